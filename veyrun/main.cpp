@@ -1,0 +1,5 @@
+#include "app/MainCommon.h"
+
+int main(int argc, char* argv[]) {
+  return veyrun::runApp(argc, argv, veyrun::Flavor::VEYRUN);
+}
