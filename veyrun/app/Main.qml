@@ -5,7 +5,23 @@ ApplicationWindow {
     id: root
     width: 1194
     height: 834
-    title: "VEYRUN"
+    title: Qt.application.displayName
     color: "black"
-    visible: true
+
+    Connections {
+        target: closeGuard
+        function onCloseRequested() { exitDialog.open() }
+    }
+
+    Dialog {
+        id: exitDialog
+        anchors.centerIn: parent
+        modal: true
+        title: closeGuard.exitQuestion
+        footer: DialogButtonBox {
+            Button { text: "Confirm"; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
+            Button { text: "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+        }
+        onAccepted: closeGuard.confirmExit()
+    }
 }

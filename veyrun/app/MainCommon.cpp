@@ -1,15 +1,84 @@
 #include "app/MainCommon.h"
 
-#include <QGuiApplication>
-#include <QQmlApplicationEngine>
+#include <cstdio>
+
+#include <QDir>
+#include <QQmlContext>
+#include <QQuickWindow>
+
+#include "app/AppFolders.h"
+#include "app/UncaughtErrors.h"
+#include "app/VeyrunApplication.h"
+#include "utils/Detached.h"
 
 namespace veyrun {
 
-int runApp(int argc, char* argv[], Flavor flavor) {
+AppStartup::AppStartup(Global& global, StartupHooks hooks)
+    : global(global), hooks(std::move(hooks)) {}
+
+void AppStartup::prepareErrorFile(const QString& executableDir) {
+  auto file = std::make_shared<const ErrorFile>(executableDir);
+  std::printf("logDir:%s\n", qPrintable(QDir(file->folder()).absolutePath()));
+  std::fflush(stdout);
+  if (!file->ensureFolder() || !file->appendLine(ErrorFile::startLine())) {
+    std::fprintf(stderr, "cannot write %s; uncaught errors go to the console only\n",
+                 qPrintable(file->path()));
+  }
+  UncaughtErrors::install(std::move(file));
+}
+
+QCoro::Task<bool> AppStartup::initModules() {
+  co_await global.init();
+  if (hooks.initDeviceDb) {
+    if (const auto opened = co_await hooks.initDeviceDb(); !opened) {
+      std::fprintf(stderr, "device database: %s\n", qPrintable(opened.error()));
+    }
+  }
+  if (hooks.initFirmwareStore) {
+    if (const auto loaded = co_await hooks.initFirmwareStore(); !loaded) {
+      reportAsyncError(QStringLiteral("firmware store: ") + loaded.error(), currentStackTrace());
+      co_return false;
+    }
+  }
+  // Discovery runs in the background: a slow network never delays the first screen.
+  if (hooks.startDeviceManager) hooks.startDeviceManager();
+  co_return true;
+}
+
+QCoro::Task<bool> AppStartup::initMain(QQmlApplicationEngine& engine, QUrl rootQml) {
+  prepareErrorFile(AppFolders::current().executableDir);
+  if (!co_await initModules()) co_return false;
+  engine.rootContext()->setContextProperty(QStringLiteral("closeGuard"), &guard);
+  engine.load(rootQml);
+  const auto roots = engine.rootObjects();
+  auto* window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());
+  if (!window) {
+    reportAsyncError(
+        QStringLiteral("the main window could not be created from ") + rootQml.toString(),
+        currentStackTrace());
+    co_return false;
+  }
+  // Close protection is on before the window can receive its first close request.
+  guard.attach(window);
+  guard.showWhenReady();
+  co_return true;
+}
+
+int runApp(int argc, char* argv[], Flavor flavor, StartupHooks hooks) {
   F::setAppFlavor(flavor);
-  QGuiApplication app(argc, argv);
+  VeyrunApplication app(argc, argv);
+  QCoreApplication::setOrganizationName(QStringLiteral("OrvelRobotics"));
+  QCoreApplication::setApplicationName(QStringLiteral("veyrun"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(VEYRUN_VERSION));
+  QGuiApplication::setApplicationDisplayName(F::title());
+  // The close confirmation decides when the process ends, not the last window.
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+
   QQmlApplicationEngine engine;
-  engine.load(QUrl(QStringLiteral("qrc:/app/Main.qml")));
+  AppStartup startup(Global::instance(), std::move(hooks));
+  detach([](AppStartup& start, QQmlApplicationEngine& qml) -> QCoro::Task<> {
+    co_await start.initMain(qml, QUrl(QStringLiteral("qrc:/app/Main.qml")));
+  }(startup, engine));
   return app.exec();
 }
 

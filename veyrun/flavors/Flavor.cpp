@@ -20,7 +20,9 @@ Flavor F::appFlavor() {
   return running().value_or(Flavor::VEYRUN);
 }
 
-bool F::isSet() { return running().has_value(); }
+bool F::isSet() {
+  return running().has_value();
+}
 
 QString F::titleOf(Flavor flavor) {
   switch (flavor) {
@@ -38,6 +40,8 @@ KavoEdition F::kavoEditionOf(Flavor flavor) {
   return flavor == Flavor::Pimra ? KavoEdition::pimra : KavoEdition::veyrun;
 }
 
-void F::resetForTest() { running().reset(); }
+void F::resetForTest() {
+  running().reset();
+}
 
 }  // namespace veyrun

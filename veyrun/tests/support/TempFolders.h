@@ -16,8 +16,8 @@ class TempFolders {
     folders.documents = path("documents");
     folders.temporary = path("temp");
     folders.executableDir = path("bin");
-    for (const auto& dir : {folders.appSupport, folders.documents, folders.temporary,
-                            folders.executableDir}) {
+    for (const auto& dir :
+         {folders.appSupport, folders.documents, folders.temporary, folders.executableDir}) {
       QDir().mkpath(dir);
     }
     AppFolders::set(folders);

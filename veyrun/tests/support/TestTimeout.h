@@ -28,6 +28,8 @@ template <class T>
 T await(QCoro::Task<T>&& task) {
   return QCoro::waitFor(std::move(task));
 }
-inline void await(QCoro::Task<>&& task) { QCoro::waitFor(std::move(task)); }
+inline void await(QCoro::Task<>&& task) {
+  QCoro::waitFor(std::move(task));
+}
 
 }  // namespace veyrun::test

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+#include <tl/expected.hpp>
+
+namespace veyrun {
+
+// A start-up step of a later part of the app; an error text on failure.
+using StartupStep = std::function<QCoro::Task<tl::expected<void, QString>>()>;
+
+// What the entry composes into the start-up; empty hooks are skipped.
+struct StartupHooks {
+  StartupStep initDeviceDb;                  // failure printed and ignored
+  StartupStep initFirmwareStore;             // failure stops the start-up
+  std::function<void()> startDeviceManager;  // started, never awaited
+};
+
+}  // namespace veyrun

@@ -1,0 +1,41 @@
+#include "app/WindowCloseGuard.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include "flavors/Flavor.h"
+
+namespace veyrun {
+
+WindowCloseGuard::WindowCloseGuard(QObject* parent) : QObject(parent) {}
+
+void WindowCloseGuard::attach(QQuickWindow* target) {
+  window = target;
+  target->installEventFilter(this);
+}
+
+bool WindowCloseGuard::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == window && event->type() == QEvent::Close) {
+    event->ignore();
+    Q_EMIT closeRequested();
+    return true;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void WindowCloseGuard::showWhenReady() {
+  if (!window) return;
+  window->show();
+  window->requestActivate();
+}
+
+QString WindowCloseGuard::exitQuestion() const {
+  return QStringLiteral("Exit %1?").arg(F::isSet() ? F::title() : F::titleOf(Flavor::VEYRUN));
+}
+
+void WindowCloseGuard::confirmExit() {
+  Q_EMIT aboutToExit();
+  QCoreApplication::exit(0);
+}
+
+}  // namespace veyrun

@@ -1,0 +1,56 @@
+#include "model/User.h"
+
+#include <QJsonValue>
+
+namespace veyrun {
+namespace {
+
+QString textOf(const QJsonValue& value) {
+  if (value.isString()) return value.toString();
+  if (value.isDouble()) return QString::number(value.toDouble(), 'g', 17);
+  if (value.isBool()) return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+  return {};
+}
+
+std::optional<QString> optionalText(const QJsonObject& json, const QString& key) {
+  const auto value = json.value(key);
+  if (value.isNull() || value.isUndefined()) return std::nullopt;
+  return textOf(value);
+}
+
+QJsonValue jsonOf(const std::optional<QString>& text) {
+  return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
+}
+
+}  // namespace
+
+User User::fromJson(const QJsonObject& json) {
+  return {
+      .id = textOf(json.value("id")),
+      .phone = textOf(json.value("phone")),
+      .token = optionalText(json, "token"),
+      .nickname = optionalText(json, "nickname"),
+      .permission = optionalText(json, "permission"),
+      .dialCode = optionalText(json, "dialCode"),
+      .email = optionalText(json, "email"),
+  };
+}
+
+QJsonObject User::toJson() const {
+  return {
+      {"id", id},
+      {"phone", phone},
+      {"token", jsonOf(token)},
+      {"nickname", jsonOf(nickname)},
+      {"permission", jsonOf(permission)},
+      {"dialCode", jsonOf(dialCode)},
+      {"email", jsonOf(email)},
+  };
+}
+
+QString accountTypeName(AccountType type) {
+  return type == AccountType::phone ? QStringLiteral("AccountType.phone")
+                                    : QStringLiteral("AccountType.email");
+}
+
+}  // namespace veyrun
