@@ -1,0 +1,115 @@
+// Throughput of the log writer's ring against a plain buffered append of the
+// same lines to one open file. Prints ours ÷ reference as a speed ratio.
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <string>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include "app/AppFolders.h"
+#include "kavo/common/log/OvLogWriter.h"
+#include "kavo/common/log/OvLogger.h"
+#include "utils/log/LogUtils.h"
+
+namespace {
+
+const QString message =
+    QStringLiteral("device SN0001 answered getDeviceInfo in 12 ms, battery 80%");
+// A line as LogUtils lays it out, so that every variant writes the same bytes.
+const QString line = QStringLiteral("2024-05-01 13:45:12.345 I Bench::append ") + message;
+
+// Points the process folders, and with them the log folder, at a fresh folder.
+class BenchFolders {
+ public:
+  BenchFolders() {
+    veyrun::AppFolders folders;
+    folders.appSupport = folders.documents = folders.temporary = folders.executableDir = dir.path();
+    veyrun::AppFolders::set(folders);
+  }
+  [[nodiscard]] QString path(const QString& name) const { return dir.filePath(name); }
+
+ private:
+  QTemporaryDir dir;
+};
+
+void finish(benchmark::State& state) {
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(state.iterations() * (line.toUtf8().size() + 2));
+}
+
+void referenceAppend(benchmark::State& state) {
+  const BenchFolders folders;
+  const std::string path = folders.path("reference.txt").toStdString();
+  const std::string bytes = line.toStdString() + "\r\n";
+  std::ofstream out(path, std::ios::binary | std::ios::app);
+  std::size_t written = 0;
+  for (auto _ : state) {
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    // Start over at the ring's file size so the disk use stays bounded.
+    if ((written += bytes.size()) >= std::size_t(kavo::OvLogger::fullFileSize)) {
+      out.close();
+      out.open(path, std::ios::binary | std::ios::trunc);
+      written = 0;
+    }
+  }
+  out.flush();
+  finish(state);
+}
+
+void writerSave(benchmark::State& state) {
+  const BenchFolders folders;
+  kavo::OvLogWriter& writer = kavo::OvLogWriter::get(QStringLiteral("app"));
+  for (auto _ : state) benchmark::DoNotOptimize(writer.save(line));
+  finish(state);
+}
+
+void logUtilsInfo(benchmark::State& state) {
+  const BenchFolders folders;
+  const QString tag = QStringLiteral("Bench");
+  const QString operation = QStringLiteral("append");
+  for (auto _ : state) veyrun::LogUtils::i(tag, operation, message);
+  finish(state);
+}
+
+BENCHMARK(referenceAppend)->Name("reference/ofstreamAppend")->UseRealTime();
+BENCHMARK(writerSave)->Name("ours/OvLogWriter::save")->UseRealTime();
+BENCHMARK(logUtilsInfo)->Name("ours/LogUtils::i")->UseRealTime();
+
+// Keeps the console output and remembers each run's rate for the ratio.
+class RateReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& reports) override {
+    for (const Run& run : reports) {
+      const auto rate = run.counters.find("items_per_second");
+      if (run.run_type == Run::RT_Iteration && rate != run.counters.end()) {
+        rates[run.run_name.function_name] = rate->second.value;
+      }
+    }
+    ConsoleReporter::ReportRuns(reports);
+  }
+  std::map<std::string, double> rates;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  RateReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  const auto reference = reporter.rates.find("reference/ofstreamAppend");
+  if (reference == reporter.rates.end() || reference->second <= 0) return 0;
+  for (const auto& [name, rate] : reporter.rates) {
+    if (name.rfind("ours/", 0) != 0) continue;
+    std::cout << "ratio " << name
+              << " / reference/ofstreamAppend (speed): " << rate / reference->second << '\n';
+  }
+  return 0;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace kavo {
+
+// Masks the values of secret-looking keys (any key containing password,
+// passwd, pwd, secret or token, in any case) with "***" in the text forms that
+// reach the logs: JSON text, also JSON text quoted inside a JSON string
+// ("key": "value"), map text (key: value, up to the next ',' or '}') and query
+// text (key=value, up to '&' or a blank). Text without such a key and value
+// comes back unchanged. Thread-safe.
+[[nodiscard]] QString redactSecrets(const QString& text);
+
+}  // namespace kavo

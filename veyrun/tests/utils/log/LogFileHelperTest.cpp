@@ -1,0 +1,128 @@
+#include "utils/log/LogFileHelper.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include "kavo/common/log/OvLogWriter.h"
+#include "support/TestTimeout.h"
+#include "utils/log/AppLogFolder.h"
+
+namespace veyrun {
+namespace {
+
+using test::AppLogFolder;
+
+// Entry names and sizes as an independent reader sees them, after it checked
+// every entry's CRC; empty on any complaint.
+QStringList listArchive(const QString& path) {
+  QProcess lister;
+  lister.start("python3", {"-c",
+                           "import zipfile,sys\n"
+                           "z = zipfile.ZipFile(sys.argv[1])\n"
+                           "assert z.testzip() is None\n"
+                           "print('\\n'.join(f'{i.filename} {i.file_size}' for i in z.infolist()))",
+                           path});
+  if (!lister.waitForFinished(int(test::longWait.count())) || lister.exitCode() != 0) {
+    ADD_FAILURE() << lister.readAllStandardError().toStdString();
+    return {};
+  }
+  QStringList lines = QString::fromUtf8(lister.readAllStandardOutput()).split('\n');
+  lines.removeAll(QString());
+  return lines;
+}
+
+Result<QString, LogArchiveError> zipLog() {
+  return test::await(LogFileHelper::zipLog());
+}
+
+QStringList zipsIn(const QString& folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+}
+
+TEST(LogFileHelperTest, archivesEveryFileBelowTheLogFolderUnderItsRelativePath) {
+  const AppLogFolder folder;
+  ASSERT_TRUE(kavo::OvLogWriter::get("app").save("app line"));
+  ASSERT_TRUE(kavo::OvLogWriter::get("rtk").save("rtk line"));
+  ASSERT_TRUE(folder.write(folder.logFile("older/extra.txt"), "12345"));
+
+  const auto archive = zipLog();
+
+  ASSERT_TRUE(archive) << archive.error().detail.toStdString();
+  EXPECT_EQ(QFileInfo(*archive).path(), folder.folders().temporary);
+  EXPECT_TRUE(QRegularExpression(R"(^\d\d-\d\d-\d\d_\d\d-\d\d-\d\d(_\d+)?\.zip$)")
+                  .match(QFileInfo(*archive).fileName())
+                  .hasMatch())
+      << archive->toStdString();
+  const QStringList entries = listArchive(*archive);
+  EXPECT_EQ(QSet<QString>(entries.begin(), entries.end()),
+            (QSet<QString>{"app_0.txt 10", "rtk_0.txt 10", "older/extra.txt 5"}));
+  EXPECT_EQ(zipsIn(folder.folders().temporary), QStringList{QFileInfo(*archive).fileName()});
+}
+
+TEST(LogFileHelperTest, twoArchivesStartedInTheSameSecondBothExist) {
+  const AppLogFolder folder;
+  ASSERT_TRUE(kavo::OvLogWriter::get("app").save("app line"));
+
+  // Tasks run to their first wait at once, so both choose their name now.
+  auto firstTask = LogFileHelper::zipLog();
+  auto secondTask = LogFileHelper::zipLog();
+  const auto first = test::await(std::move(firstTask));
+  const auto second = test::await(std::move(secondTask));
+
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(*first, *second);
+  EXPECT_EQ(listArchive(*first), QStringList{"app_0.txt 10"});
+  EXPECT_EQ(listArchive(*second), QStringList{"app_0.txt 10"});
+}
+
+TEST(LogFileHelperTest, neverReplacesAnArchiveOfTheSameName) {
+  const AppLogFolder folder;
+  ASSERT_TRUE(kavo::OvLogWriter::get("app").save("app line"));
+  // Taken names for this second and the next two, in case the clock moves on.
+  const QDateTime now = QDateTime::currentDateTime();
+  QStringList taken;
+  for (int s = 0; s < 3; ++s) {
+    taken << now.addSecs(s).toString("yy-MM-dd_HH-mm-ss") + ".zip";
+    ASSERT_TRUE(folder.write(QDir(folder.folders().temporary).filePath(taken.last()), "keep"));
+  }
+
+  const auto archive = zipLog();
+
+  ASSERT_TRUE(archive);
+  EXPECT_FALSE(taken.contains(QFileInfo(*archive).fileName()));
+  EXPECT_TRUE(QFileInfo(*archive).fileName().contains("_1.zip")) << archive->toStdString();
+  for (const QString& name : taken) {
+    EXPECT_EQ(folder.read(QDir(folder.folders().temporary).filePath(name)), "keep");
+  }
+  EXPECT_EQ(listArchive(*archive), QStringList{"app_0.txt 10"});
+}
+
+TEST(LogFileHelperTest, anEmptyLogFolderGivesAnEmptyArchive) {
+  const AppLogFolder folder;
+
+  const auto archive = zipLog();
+
+  ASSERT_TRUE(archive);
+  EXPECT_TRUE(QFileInfo::exists(*archive));
+  EXPECT_EQ(listArchive(*archive), QStringList{});
+}
+
+TEST(LogFileHelperTest, aMissingLogFolderFailsAndLeavesNoArchive) {
+  const AppLogFolder folder;
+  ASSERT_TRUE(folder.blockLogFolder());
+
+  const auto archive = zipLog();
+
+  ASSERT_FALSE(archive);
+  EXPECT_EQ(archive.error().code, LogArchiveError::LogFolderUnavailable);
+  EXPECT_EQ(zipsIn(folder.folders().temporary), QStringList{});
+}
+
+}  // namespace
+}  // namespace veyrun
