@@ -19,8 +19,8 @@ ApplicationWindow {
         modal: true
         title: closeGuard.exitQuestion
         footer: DialogButtonBox {
-            Button { text: "Confirm"; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
-            Button { text: "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+            Button { text: closeGuard.confirmText; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
+            Button { text: closeGuard.cancelText; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
         }
         onAccepted: closeGuard.confirmExit()
     }

@@ -47,7 +47,11 @@ QCoro::Task<bool> AppStartup::initModules() {
 
 QCoro::Task<bool> AppStartup::initMain(QQmlApplicationEngine& engine, QUrl rootQml) {
   prepareErrorFile(AppFolders::current().executableDir);
-  if (!co_await initModules()) co_return false;
+  if (!co_await initModules()) {
+    std::fprintf(stderr, "start-up stopped; the reason is in %s\n",
+                 qPrintable(ErrorFile(AppFolders::current().executableDir).path()));
+    co_return false;
+  }
   engine.rootContext()->setContextProperty(QStringLiteral("closeGuard"), &guard);
   engine.load(rootQml);
   const auto roots = engine.rootObjects();

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include "app/Messages.h"
 #include "flavors/Flavor.h"
 
 namespace veyrun {
@@ -31,6 +32,14 @@ void WindowCloseGuard::showWhenReady() {
 
 QString WindowCloseGuard::exitQuestion() const {
   return QStringLiteral("Exit %1?").arg(F::isSet() ? F::title() : F::titleOf(Flavor::VEYRUN));
+}
+
+QString WindowCloseGuard::confirmText() const {
+  return Messages::text(QStringLiteral("confirm"), QStringLiteral("Confirm"));
+}
+
+QString WindowCloseGuard::cancelText() const {
+  return Messages::text(QStringLiteral("cancel"), QStringLiteral("Cancel"));
 }
 
 void WindowCloseGuard::confirmExit() {

@@ -11,6 +11,8 @@ namespace veyrun {
 class WindowCloseGuard : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString exitQuestion READ exitQuestion CONSTANT)
+  Q_PROPERTY(QString confirmText READ confirmText CONSTANT)
+  Q_PROPERTY(QString cancelText READ cancelText CONSTANT)
 
  public:
   explicit WindowCloseGuard(QObject* parent = nullptr);
@@ -21,6 +23,8 @@ class WindowCloseGuard : public QObject {
   void showWhenReady();
 
   [[nodiscard]] QString exitQuestion() const;
+  [[nodiscard]] QString confirmText() const;
+  [[nodiscard]] QString cancelText() const;
   // The user confirmed: listeners clean up, then the process ends with code 0.
   Q_INVOKABLE void confirmExit();
 

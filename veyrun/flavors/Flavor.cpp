@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include "app/Messages.h"
+
 namespace veyrun {
 namespace {
 std::optional<Flavor>& running() {
@@ -38,6 +40,10 @@ QString F::titleOf(Flavor flavor) {
 
 KavoEdition F::kavoEditionOf(Flavor flavor) {
   return flavor == Flavor::Pimra ? KavoEdition::pimra : KavoEdition::veyrun;
+}
+
+QString F::company() {
+  return Messages::text(QStringLiteral("companyOrvel"), QStringLiteral("OrvelRobotics"));
 }
 
 void F::resetForTest() {

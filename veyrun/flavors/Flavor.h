@@ -26,6 +26,8 @@ class F {
 
   [[nodiscard]] static QString titleOf(Flavor flavor);
   [[nodiscard]] static KavoEdition kavoEditionOf(Flavor flavor);
+  // The company name in the current language.
+  [[nodiscard]] static QString company();
 
   // Lets a test run the entry's one-time setting again.
   static void resetForTest();
