@@ -2,16 +2,13 @@
 
 #include <memory>
 
-#include <QDeadlineTimer>
-#include <QFuture>
 #include <QLoggingCategory>
 #include <QNetworkDatagram>
-#include <QPromise>
+#include <QTimer>
 #include <QUdpSocket>
 #include <QtEndian>
 
-#include <qcoro/qcorofuture.h>
-#include <qcoro/qcoronetwork.h>
+#include <qcoro/qcorosignal.h>
 
 namespace veyrun {
 namespace {
@@ -32,10 +29,6 @@ qint64 fromNtp(quint64 ntp) {
   const auto seconds = static_cast<qint64>(ntp >> 32) - static_cast<qint64>(unixToNtpSeconds);
   const auto millis = static_cast<qint64>(((ntp & 0xFFFFFFFFULL) * 1000) >> 32);
   return seconds * 1000 + millis;
-}
-
-std::chrono::milliseconds remaining(const QDeadlineTimer& deadline) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(deadline.remainingTimeAsDuration());
 }
 
 quint64 timestampAt(const QByteArray& packet, int offset) {
@@ -80,62 +73,73 @@ std::optional<qint64> NtpClient::offsetFrom(const QByteArray& reply, qint64 tran
 
 QCoro::Task<std::optional<QDateTime>> NtpClient::query(NtpServer server,
                                                        std::chrono::milliseconds timeout) {
-  const QDeadlineTimer deadline(timeout);
-  QUdpSocket socket;
-  // A connected socket only receives datagrams from the server it asked.
-  socket.connectToHost(server.host, server.port);
-  if (socket.state() != QAbstractSocket::ConnectedState &&
-      !co_await qCoro(socket).waitForConnected(remaining(deadline))) {
-    qCDebug(ntpLog) << "cannot reach" << server.host << server.port << socket.errorString();
-    co_return std::nullopt;
-  }
-  const QDateTime started = QDateTime::currentDateTime();
-  const qint64 transmitMs = started.toMSecsSinceEpoch();
-  if (socket.write(request(transmitMs)) != packetSize) co_return std::nullopt;
-  while (!deadline.hasExpired()) {
-    if (!socket.hasPendingDatagrams() &&
-        !co_await qCoro(socket).waitForReadyRead(remaining(deadline))) {
-      break;
-    }
-    while (socket.hasPendingDatagrams()) {
-      const QByteArray reply = socket.receiveDatagram().data();
-      const qint64 receiveMs = QDateTime::currentMSecsSinceEpoch();
-      if (const auto offset = offsetFrom(reply, transmitMs, receiveMs)) {
-        co_return started.addMSecs(*offset);
-      }
-      qCDebug(ntpLog) << "unusable reply from" << server.host << "of" << reply.size() << "bytes";
-    }
-  }
-  co_return std::nullopt;
+  return firstAnswer({server.host + ':' + QString::number(server.port)}, timeout);
 }
 
 QCoro::Task<std::optional<QDateTime>> NtpClient::firstAnswer(QStringList servers,
                                                              std::chrono::milliseconds timeout) {
-  struct Race {
-    QPromise<std::optional<QDateTime>> promise;
-    int pending = 0;
-    bool decided = false;
-    void settle(std::optional<QDateTime> answer) {
-      --pending;
-      if (decided || (!answer && pending > 0)) return;
-      decided = true;
-      promise.addResult(answer);
-      promise.finish();
-    }
+  // One query per server, all owned here: when the first good answer arrives,
+  // or the time is up, leaving this scope closes every socket still waiting.
+  struct Query {
+    NtpServer server;
+    QUdpSocket socket;
+    QDateTime started;
+    bool done = false;
   };
-  auto race = std::make_shared<Race>();
-  race->promise.start();
-  QFuture<std::optional<QDateTime>> answer = race->promise.future();
-  std::vector<NtpServer> parsed;
+  std::vector<std::unique_ptr<Query>> queries;
   for (const QString& text : servers) {
-    if (auto server = NtpServer::parse(text)) parsed.push_back(*server);
+    if (auto server = NtpServer::parse(text)) {
+      queries.push_back(std::make_unique<Query>());
+      queries.back()->server = *server;
+    }
   }
-  race->pending = static_cast<int>(parsed.size());
-  if (parsed.empty()) co_return std::nullopt;
-  for (const NtpServer& server : parsed) {
-    query(server, timeout).then([race](std::optional<QDateTime> time) { race->settle(time); });
+  if (queries.empty()) co_return std::nullopt;
+
+  std::optional<QDateTime> answer;
+  int open = static_cast<int>(queries.size());
+  QTimer wake;  // fires at the deadline, or at once when the race is decided
+  wake.setSingleShot(true);
+  const auto finish = [&](Query& query, std::optional<QDateTime> time) {
+    if (query.done) return;
+    query.done = true;
+    --open;
+    if (time && !answer) answer = time;
+    if (answer || open == 0) wake.start(0);
+  };
+  for (const auto& entry : queries) {
+    Query& query = *entry;
+    // A connected socket only receives datagrams from the server it asked.
+    QObject::connect(&query.socket, &QUdpSocket::connected, [&query] {
+      query.started = QDateTime::currentDateTime();
+      query.socket.write(request(query.started.toMSecsSinceEpoch()));
+    });
+    QObject::connect(&query.socket, &QUdpSocket::readyRead, [&query, &finish] {
+      while (query.socket.hasPendingDatagrams()) {
+        const QByteArray reply = query.socket.receiveDatagram().data();
+        const qint64 receiveMs = QDateTime::currentMSecsSinceEpoch();
+        if (query.started.isValid()) {
+          if (const auto offset = offsetFrom(reply, query.started.toMSecsSinceEpoch(), receiveMs)) {
+            finish(query, query.started.addMSecs(*offset));
+            return;
+          }
+        }
+        qCDebug(ntpLog) << "unusable reply from" << query.server.host << "of" << reply.size()
+                        << "bytes";
+      }
+    });
+    QObject::connect(&query.socket, &QUdpSocket::errorOccurred, [&query, &finish] {
+      qCDebug(ntpLog) << "query of" << query.server.host << query.server.port
+                      << "failed:" << query.socket.errorString();
+      finish(query, std::nullopt);
+    });
   }
-  co_return co_await answer;
+  wake.start(timeout);
+  for (const auto& query : queries)
+    query->socket.connectToHost(query->server.host, query->server.port);
+  if (!answer && open > 0) co_await qCoro(&wake, &QTimer::timeout);
+  // The sockets outlive the handlers' captures: no signal may reach them after this.
+  for (const auto& query : queries) QObject::disconnect(&query->socket, nullptr, nullptr, nullptr);
+  co_return answer;
 }
 
 }  // namespace veyrun

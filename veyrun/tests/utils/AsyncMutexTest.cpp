@@ -32,18 +32,20 @@ TEST(AsyncMutexTest, servesWaitersInCallOrderOneAtATime) {
   EXPECT_FALSE(mutex.isLocked());
 }
 
+// Holds the lock and, while holding it, queues a second holder behind itself.
+QCoro::Task<> holdAndQueue(AsyncMutex& mutex, std::vector<int>& order, QCoro::Task<>& inner) {
+  auto guard = co_await mutex.lock();
+  order.push_back(1);
+  inner = holdFor(mutex, order, 2, 0);
+  co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+  order.push_back(-1);
+}
+
 TEST(AsyncMutexTest, waiterQueuedFromInsideHolderStartsAfterHolderEnds) {
   AsyncMutex mutex;
   std::vector<int> order;
   QCoro::Task<> inner;
-  auto outer = [&]() -> QCoro::Task<> {
-    auto guard = co_await mutex.lock();
-    order.push_back(1);
-    inner = holdFor(mutex, order, 2, 0);  // queued behind the running holder
-    co_await QCoro::sleepFor(std::chrono::milliseconds(20));
-    order.push_back(-1);
-  }();
-  test::await(std::move(outer));
+  test::await(holdAndQueue(mutex, order, inner));
   test::await(std::move(inner));
   EXPECT_EQ(order, (std::vector<int>{1, -1, 2, -2}));
 }
