@@ -1,0 +1,44 @@
+#include "route/Navigator.h"
+
+#include <algorithm>
+
+#include "route/Routes.h"
+
+namespace veyrun {
+
+Navigator::Navigator(QObject* parent) : QObject(parent) {}
+
+void Navigator::addObserver(NavigatorObserver* observer) {
+  observers.push_back(observer);
+}
+
+void Navigator::removeObserver(NavigatorObserver* observer) {
+  observers.erase(std::remove(observers.begin(), observers.end(), observer), observers.end());
+}
+
+bool Navigator::pushNamed(const QString& name, const QVariant& argument) {
+  std::optional<Route> route = Routes::route(name);
+  if (route) {
+    route->argument = argument;
+  } else if (!Routes::routeNames().contains(name)) {
+    route = Routes::onGenerateRoute({name, argument});
+  }
+  if (!route) return false;
+  const std::optional<Route> previous =
+      stack.empty() ? std::nullopt : std::optional<Route>(stack.back());
+  stack.push_back(*route);
+  for (auto* observer : observers) observer->didPush(stack.back(), previous ? &*previous : nullptr);
+  Q_EMIT pushed(route->page.page, route->page.properties);
+  return true;
+}
+
+bool Navigator::pop() {
+  if (!canPop()) return false;
+  const Route route = stack.back();
+  stack.pop_back();
+  for (auto* observer : observers) observer->didPop(route, &stack.back());
+  Q_EMIT popped();
+  return true;
+}
+
+}  // namespace veyrun

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <vector>
+
+#include <QObject>
+
+#include "route/Route.h"
+
+namespace veyrun {
+
+// Watches the navigator's stack.
+class NavigatorObserver {
+ public:
+  virtual ~NavigatorObserver() = default;
+  virtual void didPush(const Route& route, const Route* previous) = 0;
+  virtual void didPop(const Route& route, const Route* previous) = 0;
+};
+
+// The root navigator's stack of routes. The QML page stack follows its signals.
+// It never pops its last route. UI thread only.
+class Navigator : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit Navigator(QObject* parent = nullptr);
+
+  // Observers are not owned and must outlive the navigator or be removed.
+  void addObserver(NavigatorObserver* observer);
+  void removeObserver(NavigatorObserver* observer);
+
+  // A named route, else the route generator; false when no page opens.
+  bool pushNamed(const QString& name, const QVariant& argument = {});
+  // Pops the top route unless it is the last; false when nothing was popped.
+  bool pop();
+  [[nodiscard]] bool canPop() const { return stack.size() > 1; }
+  [[nodiscard]] const std::vector<Route>& routes() const { return stack; }
+
+ Q_SIGNALS:
+  void pushed(const QUrl& page, const QVariantMap& properties);
+  void popped();
+
+ private:
+  std::vector<Route> stack;
+  std::vector<NavigatorObserver*> observers;
+};
+
+}  // namespace veyrun
