@@ -1,0 +1,50 @@
+#pragma once
+
+#include <optional>
+
+#include <QLocale>
+#include <QObject>
+
+#include "app/Global.h"
+
+namespace veyrun {
+
+// The one holder of the app's current locale; changing it stores the choice
+// and reloads the message catalogues. UI thread only.
+class AppController : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QString localeName READ localeName NOTIFY localeChanged)
+  Q_PROPERTY(bool bottomBarVisible READ bottomBarVisible NOTIFY bottomBarVisibleChanged)
+
+ public:
+  explicit AppController(Global& global, QObject* parent = nullptr);
+
+  [[nodiscard]] const std::optional<SupportedLocale>& locale() const { return current; }
+  // "zh_CN"; empty while no locale is chosen.
+  [[nodiscard]] QString localeName() const;
+  [[nodiscard]] bool bottomBarVisible() const { return bottomBar; }
+
+  void setLocale(const SupportedLocale& locale);
+  Q_INVOKABLE void setLocaleTag(const QString& languageTag);
+  Q_INVOKABLE void showBottomBar();
+  Q_INVOKABLE void hideBottomBar();
+
+  // The locale the app runs in, given the system's. A stored choice wins; on a
+  // first start the system's language and country are mapped to a supported
+  // locale, which is stored and returned (so the next start agrees).
+  [[nodiscard]] SupportedLocale resolveLocale(const QLocale& system);
+
+  // "zh_CN" for a locale: language, and "_" with the country when there is one.
+  [[nodiscard]] static QString nameOf(const SupportedLocale& locale);
+
+ Q_SIGNALS:
+  void localeChanged();
+  void bottomBarVisibleChanged();
+
+ private:
+  Global& global;
+  std::optional<SupportedLocale> current;
+  bool bottomBar = true;
+};
+
+}  // namespace veyrun

@@ -1,0 +1,84 @@
+#include "app/AppController.h"
+
+#include "app/AppTheme.h"
+
+#include <gtest/gtest.h>
+
+#include "support/LogLines.h"
+#include "support/MemorySecureStore.h"
+#include "support/TempFolders.h"
+
+namespace veyrun {
+namespace {
+
+class AppControllerTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<Global> makeGlobal() {
+    GlobalDeps deps;
+    deps.prefs = std::make_unique<Preferences>(folders.path("prefs.ini"));
+    deps.secureStore = std::make_unique<test::MemorySecureStore>(secrets);
+    auto global = std::make_unique<Global>(std::move(deps));
+    global->initLocale();
+    return global;
+  }
+  QString stored() {
+    return Preferences(folders.path("prefs.ini")).text("languageCode").value_or("");
+  }
+
+  test::TempFolders folders;
+  std::map<QString, QString> secrets;
+};
+
+struct ResolveCase {
+  const char* system;
+  const char* resolved;
+};
+
+class AppControllerResolveTest : public AppControllerTest,
+                                 public ::testing::WithParamInterface<ResolveCase> {};
+
+TEST_P(AppControllerResolveTest, firstStartStoresAndReturnsTheSupportedLocale) {
+  auto global = makeGlobal();
+  AppController controller(*global);
+  const SupportedLocale locale = controller.resolveLocale(QLocale(GetParam().system));
+  EXPECT_EQ(locale.languageTag(), GetParam().resolved);
+  EXPECT_EQ(stored(), GetParam().resolved);
+  // The next start agrees with this one.
+  auto next = makeGlobal();
+  EXPECT_EQ(AppController(*next).resolveLocale(QLocale("fr_FR")).languageTag(),
+            GetParam().resolved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, AppControllerResolveTest,
+                         ::testing::Values(ResolveCase{"zh_CN", "zh-CN"},
+                                           ResolveCase{"zh-Hant-TW", "zh-TW"},
+                                           ResolveCase{"de_DE", "en"}, ResolveCase{"junk", "en"},
+                                           ResolveCase{"", "en"}));
+
+TEST_F(AppControllerTest, choosingChineseStoresLogsAndSwitchesTheFont) {
+  auto global = makeGlobal();
+  AppController controller(*global);
+  AppTheme theme(controller);
+  EXPECT_EQ(theme.fontFamily(), "Segoe UI");
+  controller.setLocaleTag("zh-CN");
+  EXPECT_EQ(stored(), "zh-CN");
+  EXPECT_EQ(controller.localeName(), "zh_CN");
+  EXPECT_EQ(theme.fontFamily(), "Microsoft YaHei UI");
+  EXPECT_EQ(test::logLines(folders.get().appSupport)
+                .filter(" I _MyAppState::setLocale 语言修改zh_CN")
+                .size(),
+            1);
+  controller.setLocaleTag("ko");
+  EXPECT_EQ(theme.fontFamily(), "Segoe UI");
+}
+
+TEST_F(AppControllerTest, startsFromTheStoredLocale) {
+  Preferences(folders.path("prefs.ini")).setText("languageCode", "zh-TW");
+  auto global = makeGlobal();
+  AppController controller(*global);
+  EXPECT_EQ(controller.localeName(), "zh_TW");
+  EXPECT_TRUE(controller.bottomBarVisible());
+}
+
+}  // namespace
+}  // namespace veyrun
