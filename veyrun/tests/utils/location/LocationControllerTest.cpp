@@ -1,0 +1,104 @@
+#include "utils/location/LocationController.h"
+
+#include <QBuffer>
+#include <QNmeaPositionInfoSource>
+
+#include <gtest/gtest.h>
+
+#include "support/LogLines.h"
+#include "support/TempFolders.h"
+#include "support/TestTimeout.h"
+
+namespace veyrun {
+namespace {
+
+using namespace std::chrono_literals;
+
+QByteArray sentence(const QByteArray& body) {
+  quint8 sum = 0;
+  for (const char c : body) sum ^= static_cast<quint8>(c);
+  return '$' + body + '*' + QByteArray::number(sum, 16).rightJustified(2, '0').toUpper() + "\r\n";
+}
+
+// A short NMEA recording near Shenzhen, replayed by Qt's own NMEA source.
+QByteArray recording() {
+  return sentence("GPGGA,020000.00,2232.1234,N,11356.5678,E,1,08,0.9,35.0,M,0.0,M,,") +
+         sentence("GPRMC,020000.00,A,2232.1234,N,11356.5678,E,0.0,0.0,151226,,,A") +
+         sentence("GPGGA,020001.00,2232.1235,N,11356.5679,E,1,08,0.9,35.0,M,0.0,M,,") +
+         sentence("GPRMC,020001.00,A,2232.1235,N,11356.5679,E,0.0,0.0,151226,,,A");
+}
+
+class LocationControllerTest : public ::testing::Test {
+ protected:
+  QtLocationPlatform::SourceFactory replaying(QByteArray nmea) {
+    return [nmea] {
+      auto source =
+          std::make_unique<QNmeaPositionInfoSource>(QNmeaPositionInfoSource::SimulationMode);
+      auto* device = new QBuffer(source.get());
+      device->setData(nmea);
+      device->open(QIODevice::ReadOnly);
+      source->setDevice(device);
+      return std::unique_ptr<QGeoPositionInfoSource>(std::move(source));
+    };
+  }
+  static QtLocationPlatform::SourceFactory serviceOff() {
+    return [] { return std::unique_ptr<QGeoPositionInfoSource>(); };
+  }
+  QStringList appLog() const { return test::logLines(folders.get().appSupport); }
+
+  test::TempFolders folders;
+  Preferences prefs{folders.path("prefs.ini")};
+  int dialogs = 0;
+};
+
+TEST_F(LocationControllerTest, storesTheCurrentPositionAsJson) {
+  QtLocationPlatform platform(replaying(recording()));
+  LocationController location(platform, prefs, [this] { ++dialogs; });
+  test::await(location.tryGetLocation(5000ms));
+  const auto stored = location.getLocalLastPosition();
+  ASSERT_TRUE(stored);
+  EXPECT_NEAR(stored->latitude, 22.535390, 1e-4);
+  EXPECT_NEAR(stored->longitude, 113.942797, 1e-4);
+  EXPECT_TRUE(prefs.text("locationData")->contains("\"altitude_accuracy\""));
+  EXPECT_EQ(appLog().filter("LocationHelper::saveLocationData").size(), 1);
+}
+
+TEST_F(LocationControllerTest, positionPastItsTimeLimitIsLoggedAndNotStored) {
+  QtLocationPlatform platform(replaying({}));  // a source that never yields a fix
+  LocationController location(platform, prefs, [this] { ++dialogs; });
+  test::await(location.tryGetLocation(300ms));
+  EXPECT_FALSE(location.getLocalLastPosition());
+  EXPECT_EQ(appLog().filter("获取位置信息异常！").size(), 1);
+}
+
+TEST_F(LocationControllerTest, serviceOffSettlesPermissionThenShowsTheDialog) {
+  QtLocationPlatform platform(serviceOff());
+  std::vector<QString> order;
+  LocationController location(platform, prefs, [&] { order.push_back("dialog"); });
+  location.onPermissionChanged = [&] { order.push_back("permission"); };
+  bool granted = false;
+  test::await(location.requestPermission([&] { granted = true; }));
+  EXPECT_FALSE(granted);
+  EXPECT_EQ(order, (std::vector<QString>{"permission", "dialog"}));
+  EXPECT_FALSE(location.isRequesting());
+  EXPECT_FALSE(test::await(location.getUsable()));
+  test::await(location.tryGetLocation());
+  EXPECT_TRUE(appLog().filter("正在获取位置信息").isEmpty())
+      << "nothing happens with the service off";
+}
+
+TEST_F(LocationControllerTest, storedPositionWithoutLatitudeReadsAsNone) {
+  QtLocationPlatform platform(serviceOff());
+  LocationController location(platform, prefs, {});
+  for (const char* stored :
+       {"not json", R"({"longitude":1})", R"({"latitude":"1","longitude":2})"}) {
+    prefs.setText("locationData", stored);
+    EXPECT_FALSE(location.getLocalLastPosition()) << stored;
+  }
+  const LocationPosition position{.latitude = 1.5, .longitude = 2.5, .floor = 3};
+  location.saveLocalLastPosition(position);
+  EXPECT_EQ(location.getLocalLastPosition(), position);
+}
+
+}  // namespace
+}  // namespace veyrun
