@@ -7,8 +7,11 @@
 #include <QQuickWindow>
 
 #include "app/AppFolders.h"
+#include "app/PluginHost.h"
 #include "app/UncaughtErrors.h"
 #include "app/VeyrunApplication.h"
+#include "channel/ChannelRegistry.h"
+#include "channel/HostChannels.h"
 #include "utils/Detached.h"
 
 namespace veyrun {
@@ -79,6 +82,10 @@ int runApp(int argc, char* argv[], Flavor flavor, StartupHooks hooks) {
   QGuiApplication::setQuitOnLastWindowClosed(false);
 
   QQmlApplicationEngine engine;
+  // The host's channels and the plug-ins are in place before anything can call them.
+  HostChannels hostChannels(ChannelRegistry::instance());
+  PluginHost plugins(ChannelRegistry::instance(), AppFolders::current().executableDir);
+  plugins.loadAll(PluginHost::appPlugins());
   AppStartup startup(Global::instance(), std::move(hooks));
   detach([](AppStartup& start, QQmlApplicationEngine& qml) -> QCoro::Task<> {
     co_await start.initMain(qml, QUrl(QStringLiteral("qrc:/app/Main.qml")));
