@@ -1,0 +1,68 @@
+#include "widgets/overlay/ToastService.h"
+
+#include <cmath>
+#include <limits>
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include "support/ManualTimerSource.h"
+
+namespace veyrun {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ToastServiceTest : public ::testing::Test {
+ protected:
+  test::ManualTimerSource timers;
+  ToastService service{timers};
+};
+
+TEST_F(ToastServiceTest, toastHidesAfterItsLength) {
+  service.showToast("Succeed!");
+  EXPECT_TRUE(service.toastVisible());
+  EXPECT_EQ(service.toastText(), "Succeed!");
+  EXPECT_FALSE(service.toastCentered());
+  timers.advance(ToastService::shortDuration - 1ms);
+  EXPECT_TRUE(service.toastVisible());
+  timers.advance(1ms);
+  EXPECT_FALSE(service.toastVisible());
+  EXPECT_EQ(timers.pendingCount(), 0u);
+}
+
+TEST_F(ToastServiceTest, aNewToastReplacesTheOldOneAndRestartsItsTime) {
+  service.showToast("Succeed!");
+  timers.advance(1500ms);
+  service.showToast("Operation failed!", ToastLength::long_, ToastPlacement::center);
+  EXPECT_EQ(timers.pendingCount(), 1u);
+  timers.advance(1500ms);
+  EXPECT_TRUE(service.toastVisible()) << "the first toast's timer must not hide the second";
+  EXPECT_EQ(service.toastText(), "Operation failed!");
+  EXPECT_TRUE(service.toastCentered());
+  timers.advance(ToastService::longDuration);
+  EXPECT_FALSE(service.toastVisible());
+}
+
+TEST_F(ToastServiceTest, busyOverlayShowsUpdatesAndHides) {
+  QSignalSpy changes(&service, &ToastService::busyChanged);
+  service.showBusy();
+  EXPECT_TRUE(service.busy());
+  EXPECT_FALSE(service.hasProgress());
+  service.showBusy("12.50%\nUpgrading", 0.125);
+  EXPECT_EQ(service.busyText(), "12.50%\nUpgrading");
+  EXPECT_DOUBLE_EQ(service.progress(), 0.125);
+  service.showBusy("12.50%\nUpgrading", 0.125);
+  EXPECT_EQ(changes.count(), 2) << "an unchanged state notifies nobody";
+  service.showBusy({}, 7.0);
+  EXPECT_DOUBLE_EQ(service.progress(), 1.0);
+  service.showBusy({}, std::numeric_limits<double>::quiet_NaN());
+  EXPECT_DOUBLE_EQ(service.progress(), 0.0);
+  service.hideBusy();
+  EXPECT_FALSE(service.busy());
+  EXPECT_FALSE(service.hasProgress());
+}
+
+}  // namespace
+}  // namespace veyrun

@@ -1,0 +1,78 @@
+#include "ui/privacy/Agreements.h"
+
+#include <QUrl>
+
+#include "app/Messages.h"
+#include "flavors/Flavor.h"
+
+namespace veyrun {
+namespace {
+QString& configuredHost() {
+  static QString host = Agreements::defaultHost();
+  return host;
+}
+
+// One document: its catalogue key and English page for the product and the
+// partner edition.
+struct Document {
+  const char* veyrunKey;
+  const char* veyrunPage;
+  const char* pimraKey;
+  const char* pimraPage;
+};
+
+QString address(const Document& document) {
+  const auto [key, page] = [&]() -> std::pair<const char*, const char*> {
+    switch (F::appFlavor()) {
+      case Flavor::VEYRUN:
+        return {document.veyrunKey, document.veyrunPage};
+      case Flavor::Pimra:
+        return {document.pimraKey, document.pimraPage};
+      case Flavor::factory:
+        break;
+    }
+    return {nullptr, nullptr};
+  }();
+  if (!key) return {};
+  const QString text =
+      Messages::text(QString::fromLatin1(key), QStringLiteral("/private/%1_en.html").arg(page));
+  const QUrl url(text);
+  if (url.scheme() == QStringLiteral("http") || url.scheme() == QStringLiteral("https")) {
+    return text;
+  }
+  QString base = Agreements::host();
+  if (base.endsWith('/')) base.chop(1);
+  return text.startsWith('/') ? base + text : base + '/' + text;
+}
+}  // namespace
+
+QString Agreements::privacyAgreement() {
+  return address(
+      {"Privacy_Agreement", "veyrun_private", "Privacy_Agreement_Pimra", "pimra_private"});
+}
+
+QString Agreements::userAgreement() {
+  return address({"User_Agreement", "veyrun_user", "User_Agreement_Pimra", "pimra_user"});
+}
+
+QString Agreements::thirdPartySdk() {
+  return address({"Third_Party_SDK", "veyrun_sdk", "Third_Party_SDK_Pimra", "pimra_sdk"});
+}
+
+QString Agreements::personalInfo() {
+  return address({"Personal_Info", "veyrun_person", "Personal_Info_Pimra", "pimra_person"});
+}
+
+QString Agreements::host() {
+  return configuredHost();
+}
+
+void Agreements::setHost(QString host) {
+  configuredHost() = std::move(host);
+}
+
+QString Agreements::defaultHost() {
+  return QStringLiteral("https://www.orvelrobotics.invalid");
+}
+
+}  // namespace veyrun

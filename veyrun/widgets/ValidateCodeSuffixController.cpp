@@ -1,0 +1,69 @@
+#include "widgets/ValidateCodeSuffixController.h"
+
+#include <QPointer>
+
+#include "app/Messages.h"
+#include "utils/Detached.h"
+
+namespace veyrun {
+
+ValidateCodeSuffixController::ValidateCodeSuffixController(TimerSource& timers,
+                                                           ValidateCodeStatus status, Send onSend,
+                                                           std::function<void()> onFinish,
+                                                           QObject* parent)
+    : QObject(parent),
+      timers(timers),
+      status(status),
+      onSend(std::move(onSend)),
+      onFinish(std::move(onFinish)),
+      shown(sendText()) {}
+
+ValidateCodeSuffixController::~ValidateCodeSuffixController() {
+  if (timer) timers.cancel(*timer);  // removed during the count-down: no onFinish
+}
+
+QString ValidateCodeSuffixController::sendText() {
+  return Messages::text(QStringLiteral("loginPageFormSendCode"), QStringLiteral("Send"));
+}
+
+void ValidateCodeSuffixController::show(const QString& text) {
+  if (text == shown) return;
+  shown = text;
+  Q_EMIT labelChanged();
+}
+
+void ValidateCodeSuffixController::send() { detach(runSend()); }
+
+QCoro::Task<> ValidateCodeSuffixController::runSend() {
+  if (counting || sending || !onSend) co_return;
+  sending = true;
+  QPointer<ValidateCodeSuffixController> self(this);
+  const auto sent = co_await onSend();
+  if (!self) co_return;
+  sending = false;
+  if (!sent || !*sent || status == ValidateCodeStatus::sent) co_return;
+  startCountDown();
+}
+
+void ValidateCodeSuffixController::startCountDown() {
+  show(QStringLiteral("%1 s").arg(seconds));
+  if (counting) return;
+  counting = true;
+  timer = timers.startSingleShot(std::chrono::seconds(1), [this] { tick(); });
+}
+
+void ValidateCodeSuffixController::tick() {
+  timer.reset();
+  if (seconds != 0) {
+    --seconds;
+    show(QStringLiteral("%1 s").arg(seconds));
+    timer = timers.startSingleShot(std::chrono::seconds(1), [this] { tick(); });
+    return;
+  }
+  show(sendText());
+  seconds = 60;
+  counting = false;
+  if (onFinish) onFinish();
+}
+
+}  // namespace veyrun

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QObject>
+#include <QString>
+
+namespace veyrun {
+
+class BaseDialog;
+
+// A button's action. It gets the dialog it came from; once it is set, closing
+// the dialog (dialog.close()) is the action's task.
+using DialogAction = std::function<void(BaseDialog& dialog)>;
+
+// What a standard dialog is made from. Absent texts become the messages
+// `confirm` and `cancel` of the current language.
+struct BaseDialogOptions {
+  std::optional<QString> title{};
+  QString content{};
+  DialogAction onConfirm{};
+  DialogAction onCancel{};
+  bool showConfirm = true;
+  bool showCancel = true;
+  std::optional<QString> confirmText{};
+  std::optional<QString> cancelText{};
+  bool dismissable = false;
+};
+
+// The standard dialog: an optional title, a content text and up to two buttons.
+// The QML body binds to it and pops its route on closeRequested(); every text
+// is shown as plain text. UI thread only.
+class BaseDialog : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(bool hasTitle READ hasTitle CONSTANT)
+  Q_PROPERTY(QString title READ title CONSTANT)
+  Q_PROPERTY(QString content READ content CONSTANT)
+  Q_PROPERTY(bool showConfirm READ showConfirm CONSTANT)
+  Q_PROPERTY(bool showCancel READ showCancel CONSTANT)
+  Q_PROPERTY(QString confirmText READ confirmText CONSTANT)
+  Q_PROPERTY(QString cancelText READ cancelText CONSTANT)
+  Q_PROPERTY(bool dismissable READ dismissable WRITE setDismissable NOTIFY dismissableChanged)
+  Q_PROPERTY(bool isClosing READ isClosing NOTIFY closeRequested)
+
+ public:
+  explicit BaseDialog(BaseDialogOptions options, QObject* parent = nullptr);
+
+  [[nodiscard]] bool hasTitle() const { return options.title.has_value(); }
+  [[nodiscard]] QString title() const { return options.title.value_or(QString()); }
+  [[nodiscard]] QString content() const { return options.content; }
+  [[nodiscard]] bool showConfirm() const { return options.showConfirm; }
+  [[nodiscard]] bool showCancel() const { return options.showCancel; }
+  [[nodiscard]] QString confirmText() const { return *options.confirmText; }
+  [[nodiscard]] QString cancelText() const { return *options.cancelText; }
+  [[nodiscard]] bool dismissable() const { return options.dismissable; }
+  void setDismissable(bool dismissable);
+  [[nodiscard]] bool isClosing() const { return closing; }
+
+  // The confirm button: its action, or closing without one.
+  Q_INVOKABLE void confirm();
+  // The cancel button: its action, or closing without one.
+  Q_INVOKABLE void cancel();
+  // A key pressed while the dialog is up: the back key (Escape, Qt's Back)
+  // closes a dismissable dialog without running its actions; others do nothing.
+  Q_INVOKABLE void pressKey(int key);
+  // Asks the dialog's route to close; later calls and button presses are
+  // ignored, so a quick second tap never pops the page below.
+  Q_INVOKABLE void close();
+
+  [[nodiscard]] static bool isBackKey(int key);
+
+ Q_SIGNALS:
+  void closeRequested();
+  void dismissableChanged();
+
+ private:
+  void run(const DialogAction& action);
+
+  BaseDialogOptions options;
+  bool closing = false;
+};
+
+}  // namespace veyrun

@@ -1,0 +1,30 @@
+#pragma once
+
+namespace veyrun {
+
+// The kinds of queued dialog. They only tag requests, so that one condition
+// reported again raises no second dialog; nothing stores them.
+enum class DialogType {
+  appUpdateContent,
+  calibrationSnError,
+  connectInternet,
+  connectionError,
+  firmwareUpdateDevice,
+  firmwareUpdateDownloadNeed,
+  firmwareUpdateDownloaded,
+  formatSsdWarn,
+  gcpConfirmDialog,
+  locationPermission,
+  memoryShortage,
+  recordPointStaticNoCamera,
+  remainPhotoError,
+  setCameraOffToOn,
+  setCameraOnToOff,
+  setCameraParam,
+  setWifiWarn,
+  slamErrorStatus,
+  slamSyncException,
+  stopWorkCheck,
+};
+
+}  // namespace veyrun

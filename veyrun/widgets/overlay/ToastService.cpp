@@ -1,0 +1,67 @@
+#include "widgets/overlay/ToastService.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "widgets/dialog/QtTimerSource.h"
+
+namespace veyrun {
+
+ToastService::ToastService(TimerSource& timers, QObject* parent)
+    : QObject(parent), timers(timers) {}
+
+ToastService::~ToastService() {
+  stopToastTimer();
+}
+
+ToastService& ToastService::instance() {
+  static QtTimerSource timers;
+  static ToastService service(timers);
+  return service;
+}
+
+void ToastService::showToast(const QString& text, ToastLength length, ToastPlacement placement) {
+  showToastFor(text, length == ToastLength::long_ ? longDuration : shortDuration, placement);
+}
+
+void ToastService::showToastFor(const QString& text, std::chrono::milliseconds duration,
+                                ToastPlacement placement) {
+  stopToastTimer();
+  setToast({.visible = true, .text = text, .centered = placement == ToastPlacement::center});
+  toastTimer = timers.startSingleShot(duration, [this] {
+    toastTimer.reset();
+    hideToast();
+  });
+}
+
+void ToastService::hideToast() {
+  stopToastTimer();
+  setToast({});
+}
+
+void ToastService::showBusy(const QString& text, std::optional<double> progress) {
+  if (progress) *progress = std::isfinite(*progress) ? std::clamp(*progress, 0.0, 1.0) : 0.0;
+  setOverlay({.busy = true, .text = text, .progress = progress});
+}
+
+void ToastService::hideBusy() {
+  setOverlay({});
+}
+
+void ToastService::setToast(Toast next) {
+  if (next == toast) return;
+  toast = std::move(next);
+  Q_EMIT toastChanged();
+}
+
+void ToastService::setOverlay(Overlay next) {
+  if (next == overlay) return;
+  overlay = std::move(next);
+  Q_EMIT busyChanged();
+}
+
+void ToastService::stopToastTimer() {
+  if (toastTimer) timers.cancel(*std::exchange(toastTimer, std::nullopt));
+}
+
+}  // namespace veyrun

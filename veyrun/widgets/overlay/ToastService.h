@@ -1,0 +1,90 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+#include <QObject>
+#include <QString>
+
+#include "widgets/dialog/TimerSource.h"
+
+namespace veyrun {
+
+// How long a toast stays.
+enum class ToastLength { short_, long_ };
+// Where the layer draws a toast.
+enum class ToastPlacement { bottom, center };
+
+// The toast and busy overlay above every page: one toast at a time (a new one
+// replaces the old and restarts its time) and one busy overlay with an optional
+// status text and progress. The QML layer only binds to it; texts are plain.
+// UI thread only.
+class ToastService : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(bool toastVisible READ toastVisible NOTIFY toastChanged)
+  Q_PROPERTY(QString toastText READ toastText NOTIFY toastChanged)
+  Q_PROPERTY(bool toastCentered READ toastCentered NOTIFY toastChanged)
+  Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+  Q_PROPERTY(QString busyText READ busyText NOTIFY busyChanged)
+  Q_PROPERTY(bool hasProgress READ hasProgress NOTIFY busyChanged)
+  // 0..1; 0 without progress.
+  Q_PROPERTY(double progress READ progress NOTIFY busyChanged)
+
+ public:
+  static constexpr std::chrono::milliseconds shortDuration{2000};
+  static constexpr std::chrono::milliseconds longDuration{3500};
+
+  explicit ToastService(TimerSource& timers, QObject* parent = nullptr);
+  ~ToastService() override;
+
+  // The app's service, on QTimer; built on first use.
+  [[nodiscard]] static ToastService& instance();
+
+  void showToast(const QString& text, ToastLength length = ToastLength::short_,
+                 ToastPlacement placement = ToastPlacement::bottom);
+  // Shows the toast for an exact time.
+  void showToastFor(const QString& text, std::chrono::milliseconds duration,
+                    ToastPlacement placement = ToastPlacement::bottom);
+  Q_INVOKABLE void hideToast();
+
+  // Shows (or updates) the busy overlay; `progress` is clamped into 0..1.
+  void showBusy(const QString& text = {}, std::optional<double> progress = std::nullopt);
+  Q_INVOKABLE void hideBusy();
+
+  [[nodiscard]] bool toastVisible() const { return toast.visible; }
+  [[nodiscard]] QString toastText() const { return toast.text; }
+  [[nodiscard]] bool toastCentered() const { return toast.centered; }
+  [[nodiscard]] bool busy() const { return overlay.busy; }
+  [[nodiscard]] QString busyText() const { return overlay.text; }
+  [[nodiscard]] bool hasProgress() const { return overlay.progress.has_value(); }
+  [[nodiscard]] double progress() const { return overlay.progress.value_or(0.0); }
+
+ Q_SIGNALS:
+  void toastChanged();
+  void busyChanged();
+
+ private:
+  struct Toast {
+    bool visible = false;
+    QString text{};
+    bool centered = false;
+    bool operator==(const Toast&) const = default;
+  };
+  struct Overlay {
+    bool busy = false;
+    QString text{};
+    std::optional<double> progress{};
+    bool operator==(const Overlay&) const = default;
+  };
+
+  void setToast(Toast next);
+  void setOverlay(Overlay next);
+  void stopToastTimer();
+
+  TimerSource& timers;
+  Toast toast;
+  Overlay overlay;
+  std::optional<TimerSource::Handle> toastTimer;
+};
+
+}  // namespace veyrun
