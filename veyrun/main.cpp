@@ -1,5 +1,9 @@
 #include "app/MainCommon.h"
+#include "generated/l10n/MessageSeam.h"
+#include "kavo/generated/AppLocalizationsDelegate.h"
 
 int main(int argc, char* argv[]) {
+  static const kavo::l10n::AppLocalizationsDelegate moduleDelegate;
+  veyrun::l10n::installMessageSeam({kavo::l10n::moduleLoad()}, {&moduleDelegate});
   return veyrun::runApp(argc, argv, veyrun::Flavor::VEYRUN);
 }

@@ -1,0 +1,32 @@
+# Message catalogue generation: key list plus data files in, accessor class S out.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+set(VEYRUN_MESSAGES_GENERATOR "${CMAKE_CURRENT_LIST_DIR}/gen_messages.py" CACHE INTERNAL "")
+# The agreement pages' host. Until the maker's host is configured the addresses
+# point under the reserved ".invalid" domain, so they can never reach anyone.
+set(VEYRUN_AGREEMENT_HOST "agreements.veyrun.invalid" CACHE STRING "Host of the agreement pages")
+
+# veyrun_add_messages(<target> FAMILY <name> NAMESPACE <ns> RANK <n> DATA_DIR <dir>
+#                     INCLUDE_SUBDIR <path>)
+# Adds the generated S of one catalogue family to <target>. The data folder holds
+# keys.json and messages_<catalogue>.json; the build reruns the generator when
+# any of them, or the generator, changes.
+function(veyrun_add_messages target)
+  cmake_parse_arguments(ARG "" "FAMILY;NAMESPACE;RANK;DATA_DIR;INCLUDE_SUBDIR" "" ${ARGN})
+  file(GLOB data CONFIGURE_DEPENDS "${ARG_DATA_DIR}/messages_*.json")
+  set(include_root "${CMAKE_BINARY_DIR}/generated_include")
+  set(out "${include_root}/${ARG_INCLUDE_SUBDIR}")
+  set(outputs "${out}/S.h" "${out}/S.cpp" "${out}/SQml.h" "${out}/SQml.cpp")
+  add_custom_command(
+    OUTPUT ${outputs}
+    COMMAND Python3::Interpreter "${VEYRUN_MESSAGES_GENERATOR}"
+      --family "${ARG_FAMILY}" --namespace "${ARG_NAMESPACE}" --rank "${ARG_RANK}"
+      --keys "${ARG_DATA_DIR}/keys.json" --data ${data} --out "${out}"
+      --header "${ARG_INCLUDE_SUBDIR}/S.h" --qml-header "${ARG_INCLUDE_SUBDIR}/SQml.h"
+      --agreement-base "https://${VEYRUN_AGREEMENT_HOST}"
+    DEPENDS "${VEYRUN_MESSAGES_GENERATOR}" "${ARG_DATA_DIR}/keys.json" ${data}
+    COMMENT "Generating the ${ARG_FAMILY} message accessors"
+    VERBATIM)
+  target_sources(${target} PRIVATE "${out}/S.h" "${out}/S.cpp")
+  target_include_directories(${target} PUBLIC "${include_root}")
+endfunction()

@@ -1,0 +1,587 @@
+#!/usr/bin/env python3
+"""Turns a family's key list and catalogue data files into the accessor class S,
+its catalogue tables and its QML singleton. Standard library only.
+
+Every problem is reported as one line "file: key: reason"; when there is any,
+nothing is written and the exit status is 1.
+"""
+import argparse
+import json
+import os
+import re
+import sys
+
+CATALOGUE_NAMES = ["ar", "de", "en", "es", "fr", "it", "ja", "ko", "ru", "uk",
+                   "zh_CN", "zh_HK", "zh_TW"]
+KEY_RE = re.compile(r"^[A-Za-z0-9_]+$")
+KINDS = {"plain", "interpolation", "fixed", "plural", "switch", "select"}
+CPP_TYPES = {"text": "const QString&", "int": "qint64", "num": "double",
+             "any": "const QVariant&", "datetime": "const QDateTime&"}
+QML_TYPES = {"text": "const QString&", "int": "qint64", "num": "double",
+             "any": "const QVariant&", "datetime": "const QDateTime&"}
+CPP_KEYWORDS = {"delete", "export", "operator", "default", "new", "this", "class", "import",
+                "module", "switch", "case", "do", "for", "if", "else", "true", "false",
+                "register", "template", "typename", "union", "using", "virtual", "volatile",
+                "auto", "break", "char", "const", "continue", "double", "enum", "extern",
+                "float", "goto", "int", "long", "return", "short", "signed", "sizeof",
+                "static", "struct", "unsigned", "void", "while", "and", "or", "not", "xor",
+                "signals", "slots", "emit", "private", "public", "protected", "friend",
+                "inline", "namespace", "try", "catch", "throw"}
+
+
+class Problems:
+    def __init__(self):
+        self.lines = []
+
+    def add(self, path, key, reason):
+        self.lines.append(f"{path}: {key}: {reason}")
+
+
+def load_json(path, problems):
+    """Parses strictly: invalid UTF-8 and keys given twice are problems."""
+    try:
+        with open(path, "rb") as f:
+            raw = f.read()
+    except OSError as e:
+        problems.add(path, "-", f"cannot read: {e.strerror}")
+        return None
+    try:
+        text = raw.decode("utf-8")
+    except UnicodeDecodeError as e:
+        problems.add(path, "-", f"not valid UTF-8 at byte {e.start}")
+        return None
+    seen_twice = []
+
+    def pairs(items):
+        out = {}
+        for k, v in items:
+            if k in out:
+                seen_twice.append(k)
+            out[k] = v
+        return out
+
+    try:
+        data = json.loads(text, object_pairs_hook=pairs)
+    except json.JSONDecodeError as e:
+        problems.add(path, "-", f"invalid JSON at line {e.lineno}: {e.msg}")
+        return None
+    for k in seen_twice:
+        problems.add(path, k, "key given twice")
+    return data
+
+
+def parse_template(text):
+    """Splits a template into ("lit", text) and ("arg", n) pieces, or raises ValueError."""
+    pieces, lit, i = [], [], 0
+    while i < len(text):
+        c = text[i]
+        if c == "{":
+            if text.startswith("{{", i):
+                lit.append("{")
+                i += 2
+                continue
+            m = re.match(r"\{([0-9]+)\}", text[i:])
+            if not m:
+                raise ValueError("a lone '{' (write '{{' for a brace)")
+            if lit:
+                pieces.append(("lit", "".join(lit)))
+                lit = []
+            pieces.append(("arg", int(m.group(1))))
+            i += len(m.group(0))
+            continue
+        if c == "}":
+            if text.startswith("}}", i):
+                lit.append("}")
+                i += 2
+                continue
+            raise ValueError("a lone '}' (write '}}' for a brace)")
+        lit.append(c)
+        i += 1
+    if lit:
+        pieces.append(("lit", "".join(lit)))
+    return pieces
+
+
+def check_entry(path, key, spec, value, lang, problems):
+    """Returns the entry in parsed form, or None after reporting."""
+    nparams = len(spec["params"])
+    shown = set()
+
+    def tmpl(text, where):
+        if not isinstance(text, str):
+            problems.add(path, key, f"{where} is not a text")
+            return None
+        try:
+            pieces = parse_template(text)
+        except ValueError as e:
+            problems.add(path, key, f"{where}: {e}")
+            return None
+        for kind, n in pieces:
+            if kind == "arg":
+                if n < 1 or n > nparams:
+                    problems.add(path, key, f"{where}: placeholder {{{n}}} is not an argument of the key")
+                    return None
+                shown.add(n)
+        return pieces
+
+    if isinstance(value, str):
+        pieces = tmpl(value, "text")
+        if pieces is None:
+            return None
+        entry = {"type": "text", "pieces": pieces}
+    elif isinstance(value, dict):
+        if spec["kind"] == "plain":
+            problems.add(path, key, "a plain key holds a plural or select")
+            return None
+        extra = {}
+        for part in ("before", "after"):
+            if part in value:
+                extra[part] = tmpl(value[part], part)
+                if extra[part] is None:
+                    return None
+        if "plural" in value:
+            allowed = {"plural", "one", "other", "before", "after"}
+            if set(value) - allowed or "one" not in value or "other" not in value:
+                problems.add(path, key, 'a plural needs exactly "one" and "other"')
+                return None
+            if value["plural"] != 1 or nparams < 1:
+                problems.add(path, key, "a plural counts argument 1")
+                return None
+            one, other = tmpl(value["one"], "one"), tmpl(value["other"], "other")
+            if one is None or other is None:
+                return None
+            entry = {"type": "plural", "one": one, "other": other, **extra}
+        elif "select" in value:
+            allowed = {"select", "cases", "before", "after"}
+            cases = value.get("cases")
+            if set(value) - allowed or not isinstance(cases, dict) or not cases:
+                problems.add(path, key, 'a select needs its "cases"')
+                return None
+            if value["select"] != 1 or nparams < 1:
+                problems.add(path, key, "a select chooses by argument 1")
+                return None
+            parsed = {}
+            for name, text in cases.items():
+                parsed[name] = tmpl(text, f"case {name}")
+                if parsed[name] is None:
+                    return None
+            entry = {"type": "select", "cases": parsed, **extra}
+        else:
+            problems.add(path, key, 'an object must be a "plural" or a "select"')
+            return None
+    else:
+        problems.add(path, key, "entry is neither a text, an object nor null")
+        return None
+    if spec["kind"] in ("interpolation", "fixed") and entry["type"] == "text":
+        missing = set(range(1, nparams + 1)) - shown
+        if missing and lang not in spec.get("mayOmit", []):
+            problems.add(path, key, f"leaves out argument {min(missing)}, which the key list does not allow in {lang}")
+            return None
+    return entry
+
+
+def load_keys(path, problems):
+    data = load_json(path, problems)
+    if data is None:
+        return None
+    out = []
+    for spec in data.get("keys", []):
+        key = spec.get("key", "")
+        if not KEY_RE.match(key):
+            problems.add(path, key or "-", "key is not made of [A-Za-z0-9_]")
+            continue
+        if spec.get("kind") not in KINDS:
+            problems.add(path, key, "unknown kind")
+            continue
+        for p in spec.get("params", []):
+            if p.get("type") not in CPP_TYPES:
+                problems.add(path, key, f"unknown parameter type {p.get('type')}")
+        if spec["kind"] != "plain" and not spec.get("params"):
+            problems.add(path, key, "a formatted key without parameters")
+        out.append(spec)
+    keys = [s["key"] for s in out]
+    if len(set(keys)) != len(keys):
+        for k in sorted({k for k in keys if keys.count(k) > 1}):
+            problems.add(path, k, "key given twice")
+    return sorted(out, key=lambda s: s["key"].encode())
+
+
+def cpp_string(text):
+    """A u"" literal that survives any content."""
+    out = []
+    for ch in text:
+        o = ord(ch)
+        if ch == "\\":
+            out.append("\\\\")
+        elif ch == '"':
+            out.append('\\"')
+        elif ch == "\n":
+            out.append("\\n")
+        elif o < 0x20 or o == 0x7f:
+            out.append(f"\\x{o:02x}\"u\"")
+        elif o < 0x80:
+            out.append(ch)
+        elif o <= 0xffff:
+            out.append(f"\\u{o:04x}")
+        else:
+            out.append(f"\\U{o:08x}")
+    return 'u"' + "".join(out) + '"'
+
+
+def qstr(text):
+    return f"QStringLiteral({cpp_string(text)})"
+
+
+def ident(key):
+    return key + "_" if key in CPP_KEYWORDS else key
+
+
+class Generator:
+    def __init__(self, args, specs, catalogues):
+        self.a = args
+        self.specs = specs
+        self.catalogues = catalogues  # name -> {key: parsed entry or None}
+        self.fn_index = {}
+        n = 0
+        for s in specs:
+            if s["params"]:
+                self.fn_index[s["key"]] = n
+                n += 1
+
+    def address(self, spec, pieces):
+        if spec.get("address"):
+            return [("lit", self.a.agreement_base)] + pieces
+        return pieces
+
+    def emit_pieces(self, pieces, indent):
+        lines = []
+        for kind, v in pieces:
+            if kind == "lit":
+                lines.append(f"{indent}text += {qstr(v)};")
+            else:
+                lines.append(f"{indent}text += argumentText(call.args, {v - 1});")
+        return lines
+
+    def emit_function(self, lang, spec, entry):
+        key = spec["key"]
+        name = f"{lang}_m{self.fn_index[key]}"
+        body = [f"QString {name}([[maybe_unused]] const MessageCall& call) {{", "  QString text;"]
+        if entry["type"] == "text":
+            body += self.emit_pieces(entry["pieces"], "  ")
+        elif entry["type"] == "plural":
+            body += self.emit_pieces(entry.get("before", []), "  ")
+            body.append("  if (takesOneForm(call.args.value(0).toDouble(), call.pluralLocale)) {")
+            body += self.emit_pieces(entry["one"], "    ")
+            body.append("  } else {")
+            body += self.emit_pieces(entry["other"], "    ")
+            body.append("  }")
+            body += self.emit_pieces(entry.get("after", []), "  ")
+        else:
+            names = list(entry["cases"])
+            body.append("  const QString choice = call.args.value(0).toString();")
+            body.append("  const auto picked = selectCase(choice, {" +
+                        ", ".join(cpp_string(n) for n in names) + "});")
+            body.append("  if (!picked) {")
+            body.append(f"    reportMissingCase(u\"{key}\", choice);")
+            body.append("    return {};")
+            body.append("  }")
+            body += self.emit_pieces(entry.get("before", []), "  ")
+            body.append("  switch (*picked) {")
+            for i, n in enumerate(names):
+                body.append(f"    case {i}:")
+                body += self.emit_pieces(entry["cases"][n], "      ")
+                body.append("      break;")
+            body.append("    default:")
+            body.append("      break;")
+            body.append("  }")
+            body += self.emit_pieces(entry.get("after", []), "  ")
+        body += ["  return text;", "}", ""]
+        return name, body
+
+    def catalogues_cpp(self):
+        ns = self.a.namespace
+        out = ["// Generated by gen_messages.py from the catalogue data files. Do not edit.",
+               f'#include "{self.a.header}"', "",
+               "#include <QHash>", "",
+               '#include "generated/runtime/MessageLookup.h"',
+               '#include "generated/runtime/PluralRules.h"', "",
+               f"namespace {ns} {{", "namespace {", "",
+               "using veyrun::l10n::argumentText;",
+               "using veyrun::l10n::MessageCall;",
+               "using veyrun::l10n::MessageEntry;",
+               "using veyrun::l10n::MessageLookup;",
+               "using veyrun::l10n::reportMissingCase;",
+               "using veyrun::l10n::selectCase;",
+               "using veyrun::l10n::takesOneForm;", ""]
+        for lang, entries in self.catalogues.items():
+            inserts = []
+            for spec in self.specs:
+                key = spec["key"]
+                entry = entries.get(key)
+                if entry is None:
+                    continue
+                if spec["params"]:
+                    if entry["type"] == "text":
+                        entry = dict(entry, pieces=self.address(spec, entry["pieces"]))
+                    name, body = self.emit_function(lang, spec, entry)
+                    out += body
+                    inserts.append(f"  messages.insert({qstr(key)}, MessageEntry{{{{}}, &{name}}});")
+                else:
+                    text = "".join(v for _, v in self.address(spec, entry["pieces"]))
+                    inserts.append(f"  messages.insert({qstr(key)}, MessageEntry{{{qstr(text)}, nullptr}});")
+            out += [f"const MessageLookup& catalogue_{lang}() {{",
+                    "  // Built on first registration only, then kept for the run.",
+                    f"  static const MessageLookup catalogue({qstr(lang)}, [] {{",
+                    "    QHash<QString, MessageEntry> messages;",
+                    f"    messages.reserve({len(inserts)});"]
+            out += ["  " + line for line in inserts]
+            out += ["    return messages;", "  }());", "  return catalogue;", "}", ""]
+        # English fallbacks of the catalogue-only keys, for look-up by name.
+        out.append("struct NamedFallback {")
+        out.append("  const char16_t* key;")
+        out.append("  const char16_t* text;")
+        out.append("  QString (*function)(const MessageCall&);")
+        out.append("};")
+        out.append("")
+        out.append("const NamedFallback namedFallbacks[] = {")
+        en = self.catalogues["en"]
+        for spec in self.specs:
+            if spec.get("accessor", True):
+                continue
+            entry = en[spec["key"]]
+            if spec["params"]:
+                out.append(f"    {{{cpp_string(spec['key'])}, nullptr, &en_m{self.fn_index[spec['key']]}}},")
+            else:
+                text = "".join(v for _, v in self.address(spec, entry["pieces"]))
+                out.append(f"    {{{cpp_string(spec['key'])}, {cpp_string(text)}, nullptr}},")
+        out += ["};", "", "}  // namespace", ""]
+        out.append("std::vector<veyrun::l10n::CatalogueSource> S::catalogueTable() {")
+        out.append("  return {")
+        for lang in self.catalogues:
+            out.append(f"      {{{qstr(lang)}, &catalogue_{lang}}},")
+        out += ["  };", "}", ""]
+        out += ["std::optional<QString> S::lookupByName(const QString& key, const QVariantList& args) {",
+                "  if (auto found = veyrun::l10n::MessageRegistry::instance().lookup(key, args)) return found;",
+                "  for (const NamedFallback& fallback : namedFallbacks) {",
+                "    if (QStringView(fallback.key) != key) continue;",
+                "    if (fallback.function) return fallback.function(MessageCall{args, u\"en\"});",
+                "    return QString::fromUtf16(fallback.text);",
+                "  }",
+                "  return std::nullopt;",
+                "}", ""]
+        # Accessors: the English builders are the English catalogue's functions,
+        # always chosen by the English plural rule.
+        for spec in self.specs:
+            if not spec.get("accessor", True):
+                continue
+            key = spec["key"]
+            name = ident(key)
+            if not spec["params"]:
+                text = "".join(v for _, v in self.address(spec, en[key]["pieces"]))
+                out += [f"QString S::{name}() const {{",
+                        f"  return text({qstr(key)}, {qstr(text)});", "}", ""]
+                continue
+            params = ", ".join(f"{CPP_TYPES[p['type']]} {p['name']}" for p in spec["params"])
+            values = []
+            for p in spec["params"]:
+                if p["type"] == "datetime":
+                    values.append(f"{p['name']}.toString(QStringLiteral(\"yyyy/MM/dd HH:mm:ss\"))")
+                elif p["type"] == "any":
+                    values.append(p["name"])
+                else:
+                    values.append(f"QVariant({p['name']})")
+            out += [f"QString S::{name}({params}) const {{",
+                    f"  const QVariantList args{{{', '.join(values)}}};",
+                    f"  return formatted({qstr(key)}, args, &en_m{self.fn_index[key]});", "}", ""]
+        out += [f"}}  // namespace {ns}", ""]
+        return "\n".join(out)
+
+    def accessor_decls(self, qml):
+        lines = []
+        for spec in self.specs:
+            if not spec.get("accessor", True):
+                continue
+            name = ident(spec["key"])
+            if qml:
+                if spec["params"]:
+                    params = ", ".join(f"{QML_TYPES[p['type']]} {p['name']}" for p in spec["params"])
+                    args = ", ".join(p["name"] for p in spec["params"])
+                    lines.append(f"  Q_INVOKABLE QString {name}({params}) const {{ return S().{name}({args}); }}")
+                else:
+                    lines.append(f"  Q_PROPERTY(QString {spec['key']} READ {name} NOTIFY languageChanged)")
+                    lines.append(f"  QString {name}() const {{ return S().{name}(); }}")
+            else:
+                if spec["params"]:
+                    params = ", ".join(f"{CPP_TYPES[p['type']]} {p['name']}" for p in spec["params"])
+                    lines.append(f"  [[nodiscard]] QString {name}({params}) const;")
+                else:
+                    lines.append(f"  [[nodiscard]] QString {name}() const;")
+        return lines
+
+    def header(self):
+        ns = self.a.namespace
+        return "\n".join([
+            "// Generated by gen_messages.py from the catalogue data files. Do not edit.",
+            "#pragma once", "",
+            "#include <optional>", "#include <vector>", "",
+            "#include <QDateTime>", "#include <QString>", "#include <QVariant>", "#include <QVariantList>", "",
+            '#include "generated/runtime/AccessorBase.h"',
+            '#include "generated/runtime/CatalogueFamily.h"', "",
+            f"namespace {ns} {{", "",
+            f"// The {self.a.family} family's message accessor: one accessor per key, each",
+            "// answering the current language's text and else its own English text. All",
+            "// S objects are alike; the answer depends only on the key, the arguments and",
+            "// the process-wide lookup state.",
+            f"class S : public veyrun::l10n::AccessorBase<S, {self.a.rank}> {{",
+            " public:",
+            "  // The loader table: the catalogues whose data files exist.",
+            "  [[nodiscard]] static std::vector<veyrun::l10n::CatalogueSource> catalogueTable();",
+            "  // The text of any key by name (the catalogue-only keys have no accessor);",
+            "  // none for a key the family does not have.",
+            "  [[nodiscard]] static std::optional<QString> lookupByName(const QString& key,",
+            "                                                           const QVariantList& args = {});",
+            ""] + self.accessor_decls(False) + ["};", "", f"}}  // namespace {ns}", ""])
+
+    def qml_header(self):
+        ns = self.a.namespace
+        return "\n".join([
+            "// Generated by gen_messages.py from the catalogue data files. Do not edit.",
+            "#pragma once", "",
+            "#include <QObject>", "#include <QtQml/qqmlregistration.h>", "",
+            f'#include "{self.a.header}"', "",
+            f"namespace {ns} {{", "",
+            "// S for QML: getters as properties that re-evaluate on languageChanged, and",
+            "// methods with arguments as invokables.",
+            "class SQml : public QObject {",
+            "  Q_OBJECT",
+            "  QML_NAMED_ELEMENT(S)",
+            "  QML_SINGLETON", "",
+            " public:",
+            "  explicit SQml(QObject* parent = nullptr);",
+            "  ~SQml() override;",
+            "  // Every live singleton, so the localisation scope can tell them.",
+            "  static void notifyLanguageChanged();", ""] + self.accessor_decls(True) + [
+            "", " signals:", "  void languageChanged();", "};", "",
+            f"}}  // namespace {ns}", ""])
+
+    def qml_cpp(self):
+        ns = self.a.namespace
+        return "\n".join([
+            "// Generated by gen_messages.py from the catalogue data files. Do not edit.",
+            f'#include "{self.a.qml_header}"', "",
+            "#include <algorithm>", "#include <vector>", "",
+            f"namespace {ns} {{", "namespace {",
+            "std::vector<SQml*>& liveSingletons() {",
+            "  static std::vector<SQml*> singletons;",
+            "  return singletons;", "}", "}  // namespace", "",
+            "SQml::SQml(QObject* parent) : QObject(parent) { liveSingletons().push_back(this); }", "",
+            "SQml::~SQml() {",
+            "  auto& all = liveSingletons();",
+            "  all.erase(std::remove(all.begin(), all.end(), this), all.end());", "}", "",
+            "void SQml::notifyLanguageChanged() {",
+            "  for (SQml* singleton : liveSingletons()) emit singleton->languageChanged();", "}", "",
+            f"}}  // namespace {ns}", ""])
+
+
+def report_counts(specs, catalogues, raw_nulls):
+    for lang, count in raw_nulls.items():
+        print(f"gen_messages: messages_{lang}.json: {count} null entries")
+    if "zh_HK" in catalogues and "zh_TW" in catalogues:
+        per_part = {}
+        for spec in specs:
+            hk, tw = catalogues["zh_HK"].get(spec["key"]), catalogues["zh_TW"].get(spec["key"])
+            if hk is not None and tw is not None and hk != tw:
+                per_part[spec.get("part", "-")] = per_part.get(spec.get("part", "-"), 0) + 1
+        for part in sorted({s.get("part", "-") for s in specs}):
+            print(f"gen_messages: part {part}: zh_HK and zh_TW differ in {per_part.get(part, 0)} keys")
+
+
+def write_if_changed(path, text):
+    try:
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return
+    except OSError:
+        pass
+    tmp = path + ".tmp"
+    with open(tmp, "w", encoding="utf-8") as f:
+        f.write(text)
+    os.replace(tmp, path)
+
+
+def main(argv=None):
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--family", required=True)
+    ap.add_argument("--namespace", required=True)
+    ap.add_argument("--rank", type=int, required=True)
+    ap.add_argument("--keys", required=True)
+    ap.add_argument("--data", nargs="+", required=True)
+    ap.add_argument("--out", required=True)
+    ap.add_argument("--header", required=True, help="include path of the generated S header")
+    ap.add_argument("--qml-header", required=True)
+    ap.add_argument("--agreement-base", default="")
+    ap.add_argument("--quiet", action="store_true")
+    a = ap.parse_args(argv)
+
+    problems = Problems()
+    specs = load_keys(a.keys, problems)
+    catalogues, raw_nulls = {}, {}
+    by_key = {s["key"]: s for s in specs or []}
+    for path in sorted(a.data):
+        base = os.path.basename(path)
+        m = re.fullmatch(r"messages_(.+)\.json", base)
+        if not m or m.group(1) not in CATALOGUE_NAMES:
+            problems.add(path, "-", "file name is not messages_<catalogue>.json for one of the 13 catalogue names")
+            continue
+        lang = m.group(1)
+        data = load_json(path, problems)
+        if data is None or specs is None:
+            continue
+        if not isinstance(data, dict):
+            problems.add(path, "-", "not a JSON object of keys")
+            continue
+        entries, nulls = {}, 0
+        for key, value in data.items():
+            if not KEY_RE.match(key):
+                problems.add(path, key, "key is not made of [A-Za-z0-9_]")
+                continue
+            spec = by_key.get(key)
+            if spec is None:
+                problems.add(path, key, "not a key of this family")
+                continue
+            if value is None:
+                if lang == "en":
+                    problems.add(path, key, "English entry is null")
+                nulls += 1
+                entries[key] = None
+                continue
+            entries[key] = check_entry(path, key, spec, value, lang, problems)
+        for spec in specs:
+            if spec["key"] not in data:
+                problems.add(path, spec["key"], "key missing")
+        catalogues[lang] = entries
+        raw_nulls[lang] = nulls
+    if specs is not None and "en" not in catalogues and not any("messages_en.json" in p for p in a.data):
+        problems.add(a.keys, "-", "no English data file")
+    if problems.lines:
+        for line in problems.lines:
+            print(line, file=sys.stderr)
+        return 1
+    ordered = {lang: catalogues[lang] for lang in CATALOGUE_NAMES if lang in catalogues}
+    gen = Generator(a, specs, ordered)
+    outputs = {
+        "S.h": gen.header(),
+        "S.cpp": gen.catalogues_cpp(),
+        "SQml.h": gen.qml_header(),
+        "SQml.cpp": gen.qml_cpp(),
+    }
+    os.makedirs(a.out, exist_ok=True)
+    for name, text in outputs.items():
+        write_if_changed(os.path.join(a.out, name), text)
+    if not a.quiet:
+        report_counts(specs, ordered, raw_nulls)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

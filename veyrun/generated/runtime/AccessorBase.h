@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QLoggingCategory>
+#include <QString>
+#include <QVariantList>
+
+#include <qcoro/qcorotask.h>
+
+#include "generated/runtime/CatalogueFamily.h"
+#include "generated/runtime/LocaleId.h"
+#include "generated/runtime/MessageLookup.h"
+#include "generated/runtime/MessageRegistry.h"
+
+namespace veyrun::l10n {
+
+Q_DECLARE_LOGGING_CATEGORY(accessorLog)
+
+// What every family's generated S shares: the family's loading, S::current,
+// and the two lookup paths of its accessors. `Rank` orders the families in the
+// lookup (the app's 0 before the module's 1).
+template <class Derived, int Rank>
+class AccessorBase {
+ public:
+  // Loads the locale's catalogue in this family and makes its name current,
+  // unless a later load has completed first. Never fails: an unknown locale
+  // leaves the English texts.
+  [[nodiscard]] static QCoro::Task<Derived> load(LocaleId locale) {
+    if (co_await family().load(std::move(locale))) loadedOnce() = true;
+    co_return Derived{};
+  }
+
+  // The S of the last completed load. Before the first load it is an S all the
+  // same (every S answers alike), which answers English.
+  [[nodiscard]] static Derived current() {
+    if (!loadedOnce()) qCDebug(accessorLog) << "S::current read before the first load";
+    return Derived{};
+  }
+
+  // The family's loader table and registration, one per process.
+  [[nodiscard]] static CatalogueFamily& family() {
+    static CatalogueFamily instance(MessageRegistry::instance(), Rank, Derived::catalogueTable());
+    return instance;
+  }
+
+ protected:
+  [[nodiscard]] static QString text(const QString& key, const QString& english) {
+    static const QVariantList none;
+    if (auto found = MessageRegistry::instance().lookup(key, none)) return *found;
+    return english;
+  }
+  // English forms are always chosen by the English plural rule: the current
+  // language's rule belongs to that language's own texts.
+  [[nodiscard]] static QString formatted(const QString& key, const QVariantList& args,
+                                         MessageFunction english) {
+    if (auto found = MessageRegistry::instance().lookup(key, args)) return *found;
+    return english(MessageCall{args, u"en"});
+  }
+
+ private:
+  static bool& loadedOnce() {
+    static bool loaded = false;
+    return loaded;
+  }
+};
+
+}  // namespace veyrun::l10n

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include "generated/runtime/LocaleId.h"
+
+namespace veyrun::l10n {
+
+// A family's delegate for the localisation scope: which locales it serves and
+// how it loads them.
+class LocalizationDelegate {
+ public:
+  virtual ~LocalizationDelegate() = default;
+  [[nodiscard]] virtual bool isSupported(const LocaleId& locale) const = 0;
+  [[nodiscard]] virtual QCoro::Task<> load(LocaleId locale) const = 0;
+  // The scope reloads on a locale change only, never because a delegate was rebuilt.
+  [[nodiscard]] virtual bool shouldReload(const LocalizationDelegate& /*previous*/) const {
+    return false;
+  }
+};
+
+}  // namespace veyrun::l10n

@@ -1,0 +1,283 @@
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <memory>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <qcoro/qcorotimer.h>
+
+#include <gtest/gtest.h>
+#include <unicode/locid.h>
+#include <unicode/plurrule.h>
+#include <unicode/unistr.h>
+
+#include "generated/l10n/AppLocalizationDelegate.h"
+#include "generated/l10n/S.h"
+#include "generated/runtime/LocaleNames.h"
+#include "generated/runtime/PluralRules.h"
+#include "kavo/generated/AppLocalizationsDelegate.h"
+#include "kavo/generated/l10n/S.h"
+#include "support/TestTimeout.h"
+
+namespace veyrun::l10n {
+namespace {
+
+using AppS = veyrun::l10n::S;
+using ModuleS = kavo::l10n::S;
+
+LocaleId zh(const char* country) {
+  return LocaleId::fromCodes("zh", {}, QString::fromLatin1(country));
+}
+
+void loadBoth(const LocaleId& locale) {
+  test::await(AppS::load(locale));
+  test::await(ModuleS::load(locale));
+}
+
+// Each case runs in its own process, so this one sees no registration at all.
+TEST(CatalogueBeforeLoad, accessorsAnswerEnglish) {
+  EXPECT_EQ(AppS().cancel(), "Cancel");
+  EXPECT_EQ(AppS::current().timeDay(0), "0 days");
+  EXPECT_EQ(AppS::lookupByName("helloWorld"), "Hello World!");
+  EXPECT_FALSE(AppS::lookupByName("HelloWorld"));
+}
+
+struct NameRow {
+  const char* name;
+  const char* canonical;
+  const char* resolvedApp;  // "" for none
+};
+
+class LocaleNameTest : public ::testing::TestWithParam<NameRow> {};
+
+TEST_P(LocaleNameTest, canonicalFormAndResolution) {
+  const NameRow& row = GetParam();
+  EXPECT_EQ(canonicalLocaleName(row.name), row.canonical) << row.name;
+  const auto& family = AppS::family();
+  const auto resolved =
+      resolveLocaleName(row.name, [&](const QString& c) { return family.hasTableName(c); });
+  EXPECT_EQ(resolved.value_or(QString()), row.resolvedApp) << row.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, LocaleNameTest,
+    ::testing::Values(NameRow{"", "", ""}, NameRow{"C", "en_ISO", ""}, NameRow{"zh", "zh", ""},
+                      NameRow{"zh_MO", "zh_MO", ""}, NameRow{"zh_Hant_TW", "zh_Hant_TW", ""},
+                      NameRow{"pt_BR", "pt_BR", ""}, NameRow{"iw", "iw", ""},
+                      // "de" has no data file yet, so it is not in the loader table.
+                      NameRow{"de_AT", "de_AT", ""}, NameRow{"en_us", "en_US", "en"},
+                      NameRow{"zh-cn", "zh_CN", "zh_CN"}, NameRow{"zh_TW", "zh_TW", "zh_TW"},
+                      NameRow{"en_US", "en_US", "en"}));
+
+TEST(LocaleIdTest, loadNameAndDeprecatedCodes) {
+  EXPECT_EQ(LocaleId::fromCodes("en", {}, QString()).loadName(), "en");
+  EXPECT_EQ(zh("CN").loadName(), "zh_CN");
+  EXPECT_EQ(LocaleId::fromCodes("iw").languageCode, "he");
+  EXPECT_EQ(LocaleId::fromCodes("my", {}, QString("BU")).countryCode, "MM");
+  EXPECT_EQ(LocaleId::fromCodes("zh", "Hant", QString("TW")).languageTag(), "zh-Hant-TW");
+}
+
+TEST(CatalogueLoadTest, englishUsRegistersEnglishAndKeepsTheName) {
+  loadBoth(LocaleId::fromCodes("en", {}, QString("US")));
+  EXPECT_EQ(MessageRegistry::instance().currentName(), "en_US");
+  EXPECT_TRUE(AppS::family().messagesExistFor("en"));
+  EXPECT_EQ(AppS().timeHour(1), "1 hour");
+  EXPECT_EQ(AppS().timeHour(0), "0 hours");
+  EXPECT_EQ(AppS().timeHour(25), "25 hours");
+  EXPECT_EQ(AppS().homePageSyncProjectGettingSorties("SN_001", "2", "5"),
+            "Reading SN_001. Syncing projects: 2/5");
+  EXPECT_EQ(AppS().connectPellarFailFor(), QString::fromUtf8("Reasons："));
+}
+
+TEST(CatalogueLoadTest, appFamilyAnswersSharedKeysFirst) {
+  loadBoth(LocaleId::fromCodes("en"));
+  EXPECT_EQ(ModuleS().save(), "Save");
+  EXPECT_EQ(ModuleS().custom(), "Custom");
+  EXPECT_EQ(ModuleS().delete_(), "Delete");
+  EXPECT_EQ(ModuleS().on(), "On");
+  EXPECT_EQ(ModuleS::lookupByName("on").value_or(""), "On");
+  EXPECT_EQ(ModuleS().deletePoint(3), "Delete 3 Point(s)?");
+  EXPECT_EQ(ModuleS().corsInputValidLength(2), QString::fromUtf8("Need ≥ 2 Characters"));
+  EXPECT_EQ(ModuleS().corsAccessState("Error"), "Account Error");
+}
+
+struct ChineseRow {
+  const char* country;
+  const char* minute1;
+  const char* day1;
+  const char* hour2;
+};
+
+class ChineseLoadTest : public ::testing::TestWithParam<ChineseRow> {};
+
+TEST_P(ChineseLoadTest, timeSpansHaveNoOneForm) {
+  loadBoth(zh(GetParam().country));
+  EXPECT_EQ(AppS().timeMinute(1), QString::fromUtf8(GetParam().minute1));
+  EXPECT_EQ(AppS().timeDay(1), QString::fromUtf8(GetParam().day1));
+  EXPECT_EQ(AppS().timeHour(2), QString::fromUtf8(GetParam().hour2));
+  EXPECT_EQ(AppS().connectInternet("VEYRUN"), AppS().connectInternet("Pimra"));
+  EXPECT_EQ(AppS().connectPellar("SLAM"), AppS().connectPellar("X"));
+  EXPECT_TRUE(AppS().requestStatus101().contains('5'));
+  EXPECT_TRUE(AppS().requestStatus111().contains('6'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Chinese, ChineseLoadTest,
+                         ::testing::Values(ChineseRow{"CN", "1分钟", "1天", "2小时"},
+                                           ChineseRow{"HK", "1分鐘", "1天", "2小時"},
+                                           ChineseRow{"TW", "1分鐘", "1天", "2小時"}));
+
+TEST(CatalogueLoadTest, simplifiedChineseSyncLineAndEnglishFallbackForNull) {
+  loadBoth(zh("CN"));
+  EXPECT_EQ(AppS().homePageSyncProjectGettingSorties("SN_001", "2", "5"),
+            QString::fromUtf8("读取架次SN_001, 正在同步项目: 2/5"));
+  // Not yet transcribed: the next family, then English.
+  EXPECT_EQ(AppS().deviceInfo(), "Device Info");
+}
+
+TEST(CatalogueLoadTest, unresolvedLocalesShowEnglishUnderTheirName) {
+  for (const LocaleId& locale : {LocaleId::fromCodes("zh"), zh("MO"), LocaleId::fromCodes("pt")}) {
+    loadBoth(locale);
+    EXPECT_EQ(MessageRegistry::instance().currentName(), locale.loadName());
+    EXPECT_EQ(AppS().cancel(), "Cancel");
+  }
+}
+
+TEST(CatalogueLoadTest, englishFormsUseTheEnglishRuleUnderFrench) {
+  loadBoth(LocaleId::fromCodes("fr"));  // no French catalogue yet
+  EXPECT_EQ(AppS().timeDay(0), "0 days");
+  EXPECT_EQ(AppS().timeDay(1), "1 day");
+}
+
+TEST(CatalogueLoadTest, argumentsStayLiteral) {
+  loadBoth(LocaleId::fromCodes("en"));
+  for (const QString& value :
+       {QString("%1"), QString("{1}"), QString("<b>x</b>"), QString("a\nb"), QString()}) {
+    EXPECT_EQ(AppS().homePageSyncProjectGettingSorties(value, "1", "2"),
+              "Reading " + value + ". Syncing projects: 1/2");
+  }
+}
+
+TEST(CatalogueLoadTest, selectPicksCasesAndNeverThrows) {
+  loadBoth(LocaleId::fromCodes("en"));
+  EXPECT_EQ(AppS().slamPageControlPointDelete("static"), "Delete Static Point");
+  EXPECT_EQ(AppS().slamPageControlPointDelete("RecordPointType.feature"), "Delete Feature");
+  EXPECT_EQ(AppS().slamPageControlPointDelete("bogus"), "");
+  EXPECT_EQ(AppS().forgetPagePleaseEnterPhone("fax"), "Please enter your account");
+  EXPECT_EQ(AppS::lookupByName("settingsPageDeviceUsbModeType", {1}), "usb-net ");
+  EXPECT_EQ(AppS::lookupByName("settingsPageDeviceUsbModeType", {2}), "usb-massive-storage ");
+}
+
+TEST(CatalogueLoadTest, keysMatchExactly) {
+  loadBoth(LocaleId::fromCodes("en"));
+  EXPECT_TRUE(AppS::lookupByName("aboutPageCurrent"));
+  EXPECT_FALSE(AppS::lookupByName("AboutPageCurrent"));
+  EXPECT_FALSE(AppS::lookupByName("aboutPageCurrent "));
+}
+
+// A registry and families of their own, with loaders the test releases in any order.
+TEST(LoadOrderTest, overtakenCompletionIsIgnoredAndAppFamilyStaysFirst) {
+  MessageRegistry registry;
+  std::vector<std::shared_ptr<bool>> pending;
+  auto gated = [&pending](QString) -> QCoro::Task<> {
+    auto released = std::make_shared<bool>(false);
+    pending.push_back(released);
+    while (!*released) co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+  };
+  CatalogueFamily module(registry, 1, ModuleS::catalogueTable(), gated);
+  CatalogueFamily app(registry, 0, AppS::catalogueTable(), gated);
+  auto moduleEn = module.load(LocaleId::fromCodes("en"));
+  auto appEn = app.load(LocaleId::fromCodes("en"));
+  auto appTw = app.load(zh("TW"));
+  ASSERT_EQ(pending.size(), 3u);
+  *pending[0] = true;  // the module's English registers before any app catalogue
+  EXPECT_TRUE(test::await(std::move(moduleEn)));
+  *pending[2] = true;  // zh_TW, asked last, completes before the app's English
+  EXPECT_TRUE(test::await(std::move(appTw)));
+  *pending[1] = true;
+  EXPECT_FALSE(test::await(std::move(appEn))) << "an overtaken load must not apply";
+  EXPECT_EQ(registry.currentName(), "zh_TW");
+  EXPECT_TRUE(registry.applyLoad(registry.takeLoadTicket(), "en"));
+  EXPECT_EQ(registry.lookup("save", {}).value_or(""), "Save") << "the app's family answers first";
+}
+
+TEST(DelegateTest, supportedLanguages) {
+  const AppLocalizationDelegate app;
+  const kavo::l10n::AppLocalizationsDelegate module;
+  EXPECT_TRUE(app.isSupported(zh("MO")));
+  EXPECT_TRUE(app.isSupported(LocaleId::fromCodes("en", {}, QString("GB"))));
+  EXPECT_FALSE(app.isSupported(LocaleId::fromCodes("pt")));
+  EXPECT_FALSE(app.isSupported(LocaleId::fromCodes("he")));
+  EXPECT_FALSE(app.shouldReload(app));
+  for (const QString& code : kavo::l10n::AppLocalizationsDelegate::supportedLanguageCodes()) {
+    EXPECT_TRUE(module.isSupported(LocaleId::fromCodes(code))) << code.toStdString();
+  }
+  EXPECT_EQ(AppLocalizationDelegate::supportedLocales().size(), 13u);
+}
+
+// Our one-form choice against ICU's category "one".
+TEST(PluralRulesTest, agreesWithIcu) {
+  for (const char* language :
+       {"en", "de", "es", "fr", "it", "ru", "uk", "ar", "ja", "ko", "zh", "pt"}) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::PluralRules> rules(
+        icu::PluralRules::forLocale(icu::Locale(language), status));
+    ASSERT_TRUE(U_SUCCESS(status)) << language;
+    std::vector<double> counts{0.5, 1.5, 2.5, 21.5};
+    for (int n = 0; n <= 200; ++n) counts.push_back(n);
+    for (double count : counts) {
+      icu::UnicodeString category = rules->select(count);
+      const bool icuOne = category == icu::UnicodeString("one") || count == 1.0;
+      if (QString(language) == "pt") continue;  // not one of ours: no rules
+      EXPECT_EQ(takesOneForm(count, QString::fromLatin1(language)), icuOne)
+          << language << " " << count;
+    }
+  }
+  EXPECT_FALSE(takesOneForm(-1, u"ru"));
+  EXPECT_FALSE(takesOneForm(std::numeric_limits<double>::quiet_NaN(), u"fr"));
+  EXPECT_TRUE(takesOneForm(1.0, u"ja"));
+  EXPECT_TRUE(takesOneForm(21, u"uk_UA"));
+}
+
+QJsonObject readJson(const QString& path) {
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+  return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+TEST(CatalogueDataTest, keyListsAndChineseCoverage) {
+  const QString intl = QStringLiteral(VEYRUN_INTL_DIR);
+  const auto appKeys = readJson(intl + "/keys.json")["keys"].toArray();
+  ASSERT_EQ(appKeys.size(), 811);
+  EXPECT_EQ(appKeys.first().toObject()["key"].toString(), "Personal_Info");
+  EXPECT_EQ(appKeys.last().toObject()["key"].toString(), "wlanDisabled");
+  int accessors = 0;
+  for (const auto& k : appKeys) accessors += k.toObject()["accessor"].toBool();
+  EXPECT_EQ(accessors, 622);
+  const auto moduleKeys =
+      readJson(QStringLiteral(VEYRUN_KAVO_L10N_DIR) + "/keys.json")["keys"].toArray();
+  int moduleAccessors = 0;
+  for (const auto& k : moduleKeys) moduleAccessors += k.toObject()["accessor"].toBool();
+  EXPECT_EQ(moduleKeys.size(), 265);
+  EXPECT_EQ(moduleAccessors, 167);
+
+  const QJsonObject cn = readJson(intl + "/messages_zh_CN.json");
+  const QJsonObject hk = readJson(intl + "/messages_zh_HK.json");
+  const QJsonObject tw = readJson(intl + "/messages_zh_TW.json");
+  std::map<QString, int> differing;
+  for (const auto& k : appKeys) {
+    const QString key = k.toObject()["key"].toString();
+    const QString part = k.toObject()["part"].toString();
+    if (part != "7.103" && part != "7.110") continue;
+    EXPECT_FALSE(cn[key].isNull() || hk[key].isNull() || tw[key].isNull()) << key.toStdString();
+    if (hk[key] != tw[key]) ++differing[part];
+  }
+  EXPECT_EQ(differing["7.103"], 5);
+  EXPECT_EQ(differing["7.110"], 11);
+}
+
+}  // namespace
+}  // namespace veyrun::l10n
