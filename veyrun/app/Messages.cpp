@@ -26,13 +26,17 @@ void Messages::installLoader(Loader loader) {
 }
 
 QString Messages::text(const QString& key, const QString& english) {
+  return text(key, english, {});
+}
+
+QString Messages::text(const QString& key, const QString& english, const QVariantList& args) {
   std::shared_ptr<const MessageLookup> lookup;
   {
     std::lock_guard lock(messagesMutex);
     lookup = installedLookup();
   }
   if (lookup) {
-    if (auto found = lookup->find(key)) return *found;
+    if (auto found = lookup->find(key, args)) return *found;
   }
   return english;
 }

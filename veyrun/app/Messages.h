@@ -5,6 +5,7 @@
 #include <optional>
 
 #include <QString>
+#include <QVariantList>
 
 #include <qcoro/qcorotask.h>
 
@@ -19,6 +20,11 @@ class MessageLookup {
   virtual ~MessageLookup() = default;
   // The text of `key` in the current language, none when the catalogue has none.
   [[nodiscard]] virtual std::optional<QString> find(const QString& key) const = 0;
+  // The text of a formatted message with its arguments filled in.
+  [[nodiscard]] virtual std::optional<QString> find(const QString& key,
+                                                    const QVariantList& args) const {
+    return args.isEmpty() ? find(key) : std::nullopt;
+  }
 };
 
 // The seam between the shell and the message catalogues: look-ups answer the
@@ -33,6 +39,9 @@ class Messages {
 
   // The text of `key` in the current language, else `english`.
   [[nodiscard]] static QString text(const QString& key, const QString& english);
+  // The same for a formatted message; `english` is the English text already filled in.
+  [[nodiscard]] static QString text(const QString& key, const QString& english,
+                                    const QVariantList& args);
   // Loads the catalogues of a language; completes at once when none is installed.
   [[nodiscard]] static QCoro::Task<> load(SupportedLocale locale);
 };

@@ -15,6 +15,10 @@ class RegistryLookup : public veyrun::MessageLookup {
   [[nodiscard]] std::optional<QString> find(const QString& key) const override {
     return S::lookupByName(key);
   }
+  [[nodiscard]] std::optional<QString> find(const QString& key,
+                                            const QVariantList& args) const override {
+    return S::lookupByName(key, args);
+  }
 };
 
 }  // namespace

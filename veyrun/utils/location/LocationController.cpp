@@ -2,9 +2,12 @@
 
 #include <QJsonDocument>
 
+#include "app/Global.h"
+#include "app/Messages.h"
 #include "utils/EventBusUtils.h"
 #include "utils/Events.h"
 #include "utils/log/LogUtils.h"
+#include "widgets/dialog/OvDialog.h"
 
 namespace veyrun {
 namespace {
@@ -15,6 +18,48 @@ const QString keyLocationData = QStringLiteral("locationData");
 LocationController::LocationController(LocationPlatform& platform, Preferences& prefs,
                                        ServiceDialog serviceDialog)
     : platform(platform), prefs(prefs), serviceDialog(std::move(serviceDialog)) {}
+
+LocationController& LocationController::instance() {
+  static QtLocationPlatform platform;
+  static LocationController controller(platform, Global::instance().prefs(),
+                                       queuedOn(OvDialog::instance(), platform));
+  return controller;
+}
+
+LocationController::ServiceDialog LocationController::queuedOn(OvDialog& dialogs,
+                                                               LocationPlatform& platform) {
+  return [&dialogs, &platform] {
+    const QVariantList device{QStringLiteral("SLAM")};
+    const QString bullet = QStringLiteral("•  ");
+    BaseDialogOptions options;
+    options.title = Messages::text(QStringLiteral("homePagePermissionLocationService"),
+                                   QStringLiteral("Location Service"));
+    options.content =
+        Messages::text(QStringLiteral("homePagePermissionLocationServiceNote"),
+                       QStringLiteral("Location Service is required to connect to Wi-Fi and "
+                                      "manage the SLAM device."),
+                       device) +
+        QStringLiteral("\n\n") + bullet +
+        Messages::text(QStringLiteral("homePagePermissionLocationNoteConnectWifi"),
+                       QStringLiteral("Read the Wi-Fi ssid to determine whether a SLAM is "
+                                      "connected."),
+                       device) +
+        QStringLiteral("\n") + bullet +
+        Messages::text(QStringLiteral("homePagePermissionLocationNoteConnectDevice"),
+                       QStringLiteral("Get the status of and work with the current SLAM you "
+                                      "have."),
+                       device);
+    options.cancelText = Messages::text(QStringLiteral("ignore"), QStringLiteral("Ignore"));
+    options.confirmText =
+        Messages::text(QStringLiteral("goToSettingsNext"), QStringLiteral("Continue"));
+    options.onCancel = [](BaseDialog& dialog) { dialog.close(); };
+    options.onConfirm = [&platform](BaseDialog& dialog) {
+      dialog.close();
+      platform.openAppSettings();
+    };
+    (void)dialogs.showBaseDialog(DialogType::locationPermission, std::move(options));
+  };
+}
 
 QCoro::Task<bool> LocationController::getPermission() {
   co_return co_await platform.permission() == LocationPermission::granted;

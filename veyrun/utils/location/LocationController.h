@@ -9,6 +9,10 @@
 #include "utils/location/LocationPlatform.h"
 
 namespace veyrun {
+class OvDialog;
+}
+
+namespace veyrun {
 
 // The app's one place for location: permission and service state, the request
 // to turn the service on, the current position and the last stored one.
@@ -20,6 +24,12 @@ class LocationController {
   using ServiceDialog = std::function<void()>;
 
   LocationController(LocationPlatform& platform, Preferences& prefs, ServiceDialog serviceDialog);
+
+  // The production instance: Qt Positioning, the app's preferences, the dialog queue.
+  [[nodiscard]] static LocationController& instance();
+  // Queues the location-service dialog (type locationPermission) on `dialogs`;
+  // "Continue" closes it and opens the platform's settings page of the app.
+  [[nodiscard]] static ServiceDialog queuedOn(OvDialog& dialogs, LocationPlatform& platform);
 
   [[nodiscard]] QCoro::Task<bool> getPermission();
   [[nodiscard]] QCoro::Task<bool> getServiceEnabled();

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "support/LogLines.h"
+#include "support/ManualTimerSource.h"
 #include "support/TempFolders.h"
 #include "support/TestTimeout.h"
+#include "widgets/dialog/FakeDialogLayer.h"
+#include "widgets/dialog/OvDialog.h"
 
 namespace veyrun {
 namespace {
@@ -98,6 +101,33 @@ TEST_F(LocationControllerTest, storedPositionWithoutLatitudeReadsAsNone) {
   const LocationPosition position{.latitude = 1.5, .longitude = 2.5, .floor = 3};
   location.saveLocalLastPosition(position);
   EXPECT_EQ(location.getLocalLastPosition(), position);
+}
+
+}  // namespace
+}  // namespace veyrun
+
+namespace veyrun {
+namespace {
+
+TEST(LocationServiceDialogTest, asksToTurnTheServiceOnWithIgnoreAndContinue) {
+  test::ManualTimerSource timers;
+  OvDialog dialogs(timers);
+  test::FakeDialogLayer layer;
+  dialogs.attachLayer(layer);
+  QtLocationPlatform platform([] { return std::unique_ptr<QGeoPositionInfoSource>(); });
+  const auto show = LocationController::queuedOn(dialogs, platform);
+  show();
+  show();  // a second request of the same type is dropped
+  ASSERT_EQ(layer.titles(), QStringList{"Location Service"});
+  BaseDialog& dialog = layer.top();
+  EXPECT_EQ(dialog.content(),
+            "Location Service is required to connect to Wi-Fi and manage the SLAM device.\n\n"
+            "•  Read the Wi-Fi ssid to determine whether a SLAM is connected.\n"
+            "•  Get the status of and work with the current SLAM you have.");
+  EXPECT_EQ(dialog.cancelText(), "Ignore");
+  EXPECT_EQ(dialog.confirmText(), "Continue");
+  dialog.confirm();
+  EXPECT_FALSE(dialogs.isShowing());
 }
 
 }  // namespace
