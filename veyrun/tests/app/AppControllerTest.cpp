@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "support/LogLines.h"
-#include "support/MemorySecureStore.h"
 #include "support/TempFolders.h"
+#include "support/TestGlobal.h"
 
 namespace veyrun {
 namespace {
@@ -14,10 +14,7 @@ namespace {
 class AppControllerTest : public ::testing::Test {
  protected:
   std::unique_ptr<Global> makeGlobal() {
-    GlobalDeps deps;
-    deps.prefs = std::make_unique<Preferences>(folders.path("prefs.ini"));
-    deps.secureStore = std::make_unique<test::MemorySecureStore>(secrets);
-    auto global = std::make_unique<Global>(std::move(deps));
+    auto global = std::make_unique<Global>(test::globalDeps(folders, secrets));
     global->initLocale();
     return global;
   }

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "support/LogLines.h"
-#include "support/MemorySecureStore.h"
 #include "support/TempFolders.h"
+#include "support/TestGlobal.h"
 #include "support/TestTimeout.h"
 
 namespace veyrun {
@@ -15,13 +15,7 @@ namespace {
 
 class AppStartupTest : public ::testing::Test {
  protected:
-  AppStartupTest() {
-    GlobalDeps deps;
-    deps.prefs = std::make_unique<Preferences>(folders.path("prefs.ini"));
-    deps.secureStore = std::make_unique<test::MemorySecureStore>(secrets);
-    deps.settings.projDbSource = folders.path("none.db");
-    global = std::make_unique<Global>(std::move(deps));
-  }
+  AppStartupTest() { global = std::make_unique<Global>(test::globalDeps(folders, secrets)); }
   ~AppStartupTest() override { UncaughtErrors::uninstall(); }
 
   StartupStep step(QString name, bool ok) {

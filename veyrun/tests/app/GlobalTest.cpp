@@ -10,8 +10,8 @@
 
 #include "app/StoreRecovery.h"
 #include "support/LogLines.h"
-#include "support/MemorySecureStore.h"
 #include "support/TempFolders.h"
+#include "support/TestGlobal.h"
 #include "support/TestTimeout.h"
 
 namespace veyrun {
@@ -53,11 +53,8 @@ class SqliteStoreProvider final : public LocalStoreProvider {
 class GlobalTest : public ::testing::Test {
  protected:
   std::unique_ptr<Global> makeGlobal(std::shared_ptr<LocalStoreProvider> store = {}) {
-    GlobalDeps deps;
-    deps.prefs = std::make_unique<Preferences>(folders.path("prefs.ini"));
-    deps.secureStore = std::make_unique<test::MemorySecureStore>(secrets);
+    GlobalDeps deps = test::globalDeps(folders, secrets);
     deps.localStore = std::move(store);
-    deps.settings.projDbSource = folders.path("missing-proj.db");
     return std::make_unique<Global>(std::move(deps));
   }
   void setPref(const QString& key, const QString& value) {
@@ -232,9 +229,7 @@ TEST_F(GlobalTest, copiesCoordinateDatabaseOnceAndHandsItOn) {
   ASSERT_TRUE(source.open(QIODevice::WriteOnly));
   source.write("proj");
   source.close();
-  GlobalDeps deps;
-  deps.prefs = std::make_unique<Preferences>(folders.path("prefs.ini"));
-  deps.secureStore = std::make_unique<test::MemorySecureStore>(secrets);
+  GlobalDeps deps = test::globalDeps(folders, secrets);
   deps.settings.projDbSource = source.fileName();
   QString handedOn;
   deps.initGcpDb = [&](QString path) -> QCoro::Task<> {

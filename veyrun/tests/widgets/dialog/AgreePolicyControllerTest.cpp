@@ -7,8 +7,7 @@
 
 #include "app/Global.h"
 #include "flavors/Flavor.h"
-#include "support/MemorySecureStore.h"
-#include "support/TempFolders.h"
+#include "support/TestGlobal.h"
 #include "ui/privacy/Agreements.h"
 
 namespace veyrun {
@@ -21,10 +20,7 @@ class AgreePolicyControllerTest : public ::testing::Test {
   AgreePolicyControllerTest() {
     F::resetForTest();
     F::setAppFlavor(Flavor::VEYRUN);
-    GlobalDeps deps;
-    deps.prefs = std::make_unique<Preferences>(prefsPath());
-    deps.secureStore = std::make_unique<test::MemorySecureStore>(secrets);
-    global = std::make_unique<Global>(std::move(deps));
+    global = std::make_unique<Global>(test::globalDeps(folders, secrets));
   }
   ~AgreePolicyControllerTest() override { F::resetForTest(); }
 
