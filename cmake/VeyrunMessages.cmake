@@ -7,12 +7,13 @@ set(VEYRUN_MESSAGES_GENERATOR "${CMAKE_CURRENT_LIST_DIR}/gen_messages.py" CACHE 
 set(VEYRUN_AGREEMENT_HOST "agreements.veyrun.invalid" CACHE STRING "Host of the agreement pages")
 
 # veyrun_add_messages(<target> FAMILY <name> NAMESPACE <ns> RANK <n> DATA_DIR <dir>
-#                     INCLUDE_SUBDIR <path>)
-# Adds the generated S of one catalogue family to <target>. The data folder holds
+#                     INCLUDE_SUBDIR <path> QML_URI <uri>)
+# Adds the generated S of one catalogue family to <target>, and its QML singleton
+# S as the QML module <uri> backed by <target>. The data folder holds
 # keys.json and messages_<catalogue>.json; the build reruns the generator when
 # any of them, or the generator, changes.
 function(veyrun_add_messages target)
-  cmake_parse_arguments(ARG "" "FAMILY;NAMESPACE;RANK;DATA_DIR;INCLUDE_SUBDIR" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "FAMILY;NAMESPACE;RANK;DATA_DIR;INCLUDE_SUBDIR;QML_URI" "" ${ARGN})
   file(GLOB data CONFIGURE_DEPENDS "${ARG_DATA_DIR}/messages_*.json")
   set(include_root "${CMAKE_BINARY_DIR}/generated_include")
   set(out "${include_root}/${ARG_INCLUDE_SUBDIR}")
@@ -23,10 +24,22 @@ function(veyrun_add_messages target)
       --family "${ARG_FAMILY}" --namespace "${ARG_NAMESPACE}" --rank "${ARG_RANK}"
       --keys "${ARG_DATA_DIR}/keys.json" --data ${data} --out "${out}"
       --header "${ARG_INCLUDE_SUBDIR}/S.h" --qml-header "${ARG_INCLUDE_SUBDIR}/SQml.h"
+      --qml-uri "${ARG_QML_URI}"
       --agreement-base "https://${VEYRUN_AGREEMENT_HOST}"
     DEPENDS "${VEYRUN_MESSAGES_GENERATOR}" "${ARG_DATA_DIR}/keys.json" ${data}
     COMMENT "Generating the ${ARG_FAMILY} message accessors"
     VERBATIM)
   target_sources(${target} PRIVATE "${out}/S.h" "${out}/S.cpp")
   target_include_directories(${target} PUBLIC "${include_root}")
+  # The type registration includes SQml.h by its bare name.
+  target_include_directories(${target} PRIVATE "${out}")
+  # No plugin: the app and the tests register the module through
+  # SQml::registerQmlModule, so nothing depends on a plugin being found.
+  qt_add_qml_module(${target}
+    URI ${ARG_QML_URI}
+    VERSION 1.0
+    NO_PLUGIN
+    RESOURCE_PREFIX /qt/qml
+    OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/qml/${ARG_FAMILY}"
+    SOURCES "${out}/SQml.h" "${out}/SQml.cpp")
 endfunction()

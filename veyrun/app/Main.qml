@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import "qml"
 
 ApplicationWindow {
     id: root
@@ -7,6 +8,11 @@ ApplicationWindow {
     height: 834
     title: Qt.application.displayName
     color: "black"
+    font.family: appTheme.fontFamily
+
+    AppRoot {
+        anchors.fill: parent
+    }
 
     Connections {
         target: closeGuard

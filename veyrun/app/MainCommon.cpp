@@ -5,14 +5,26 @@
 #include <QDir>
 #include <QQmlContext>
 #include <QQuickWindow>
+#include <QScopeGuard>
 
+#include "app/AppController.h"
 #include "app/AppFolders.h"
+#include "app/AppTheme.h"
 #include "app/PluginHost.h"
+#include "app/ShellController.h"
 #include "app/UncaughtErrors.h"
 #include "app/VeyrunApplication.h"
 #include "channel/ChannelRegistry.h"
 #include "channel/HostChannels.h"
+#include "route/Navigator.h"
+#include "route/RouteGuard.h"
+#include "route/Routes.h"
 #include "utils/Detached.h"
+#include "utils/location/LocationController.h"
+#include "widgets/dialog/OvDialog.h"
+#include "widgets/dialog/QmlDialogLayer.h"
+#include "widgets/dialog/QtTimerSource.h"
+#include "widgets/overlay/ToastService.h"
 
 namespace veyrun {
 
@@ -87,6 +99,37 @@ int runApp(int argc, char* argv[], Flavor flavor, StartupHooks hooks) {
   PluginHost plugins(ChannelRegistry::instance(), AppFolders::current().executableDir);
   plugins.loadAll(PluginHost::appPlugins());
   AppStartup startup(Global::instance(), std::move(hooks));
+
+  // The shell: its objects live as long as the event loop, which QML binds to.
+  Navigator navigator;
+  RouteGuard routeGuard;
+  navigator.addObserver(&routeGuard);
+  Routes::registerPage(QStringLiteral("/"),
+                       {QUrl(QStringLiteral("qrc:/app/qml/HomeMenuPage.qml")), {}});
+  AppController appController(Global::instance());
+  AppTheme appTheme(appController);
+  QtTimerSource shellTimers;
+  QtLocationPlatform locationPlatform;
+  LocationController location(locationPlatform, Global::instance().prefs(), {});
+  QmlDialogLayer dialogLayer;
+  OvDialog::instance().attachLayer(dialogLayer);
+  const auto detachDialogLayer = qScopeGuard([] { OvDialog::instance().detachLayer(); });
+  ShellController shell(ShellDeps{.global = Global::instance(),
+                                  .navigator = navigator,
+                                  .app = appController,
+                                  .dialogs = OvDialog::instance(),
+                                  .dialogLayer = dialogLayer,
+                                  .timers = shellTimers,
+                                  .channels = ChannelRegistry::instance(),
+                                  .location = location,
+                                  .pages = ShellController::registeredDesktopPages()});
+  QQmlContext& context = *engine.rootContext();
+  context.setContextProperty(QStringLiteral("navigator"), &navigator);
+  context.setContextProperty(QStringLiteral("shell"), &shell);
+  context.setContextProperty(QStringLiteral("appTheme"), &appTheme);
+  context.setContextProperty(QStringLiteral("dialogLayer"), &dialogLayer);
+  context.setContextProperty(QStringLiteral("toastService"), &ToastService::instance());
+
   detach([](AppStartup& start, QQmlApplicationEngine& qml) -> QCoro::Task<> {
     co_await start.initMain(qml, QUrl(QStringLiteral("qrc:/app/Main.qml")));
   }(startup, engine));

@@ -1,37 +1,61 @@
 #include "app/SupportedLocale.h"
 
-namespace veyrun {
+#include <algorithm>
 
-QString SupportedLocale::languageTag() const {
-  return countryCode.isEmpty() ? languageCode : languageCode + '-' + countryCode;
+namespace veyrun {
+namespace {
+
+const LocaleConfig* entryFor(const QString& languageTag) {
+  const auto& entries = supportedLocale();
+  const auto it = std::find_if(entries.begin(), entries.end(), [&](const LocaleConfig& entry) {
+    return entry.locale.languageTag() == languageTag;
+  });
+  return it == entries.end() ? nullptr : &*it;
 }
 
-const std::vector<SupportedLocale>& supportedLocales() {
-  static const std::vector<SupportedLocale> locales{
-      {"de", "", QStringLiteral("Deutsch")},
-      {"en", "", QStringLiteral("English")},
-      {"es", "", QStringLiteral("Español")},
-      {"fr", "", QStringLiteral("Français")},
-      {"it", "", QStringLiteral("Italiano")},
-      {"ru", "", QStringLiteral("Русский")},
-      {"ar", "", QStringLiteral("عربي")},
-      {"uk", "", QStringLiteral("Українська")},
-      {"ko", "", QStringLiteral("한국인")},
-      {"ja", "", QStringLiteral("日本語")},
-      {"zh", "CN", QStringLiteral("中文简体")},
-      {"zh", "HK", QStringLiteral("中文繁體（香港）")},
-      {"zh", "TW", QStringLiteral("中文繁體（台灣）")},
+}  // namespace
+
+QString SupportedLocale::languageTag() const {
+  QString tag = languageCode;
+  for (const QString* part : {&scriptCode, &countryCode}) {
+    if (!part->isEmpty()) tag += '-' + *part;
+  }
+  return tag;
+}
+
+const std::vector<LocaleConfig>& supportedLocale() {
+  static const std::vector<LocaleConfig> entries{
+      {{"de", ""}, QStringLiteral("Deutsch")},
+      {{"en", ""}, QStringLiteral("English")},
+      {{"es", ""}, QStringLiteral("Español")},
+      {{"fr", ""}, QStringLiteral("Français")},
+      {{"it", ""}, QStringLiteral("Italiano")},
+      {{"ru", ""}, QStringLiteral("Русский")},
+      {{"ar", ""}, QStringLiteral("عربي")},
+      {{"uk", ""}, QStringLiteral("Українська")},
+      {{"ko", ""}, QStringLiteral("한국인")},
+      {{"ja", ""}, QStringLiteral("日本語")},
+      {{"zh", "CN"}, QStringLiteral("中文简体")},
+      {{"zh", "HK"}, QStringLiteral("中文繁體（香港）")},
+      {{"zh", "TW"}, QStringLiteral("中文繁體（台灣）")},
   };
-  return locales;
+  return entries;
+}
+
+SupportedLocale toSupportedLocale(const SupportedLocale& locale) {
+  if (const LocaleConfig* entry = entryFor(locale.languageTag())) return entry->locale;
+  return {"en", ""};
 }
 
 SupportedLocale toSupportedLocale(const QString& languageTag) {
   QString tag = languageTag;
   tag.replace('_', '-');
-  for (const auto& locale : supportedLocales()) {
-    if (locale.languageTag() == tag) return locale;
-  }
-  return {"en", "", QStringLiteral("English")};
+  return toSupportedLocale(SupportedLocale{tag, ""});
+}
+
+const LocaleConfig& findLocaleConfig(const SupportedLocale& locale) {
+  if (const LocaleConfig* entry = entryFor(locale.languageTag())) return *entry;
+  return supportedLocale().front();
 }
 
 }  // namespace veyrun

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "generated/l10n/S.h"
+#include "generated/l10n/SQml.h"
 
 namespace veyrun::l10n {
 
@@ -29,6 +30,14 @@ bool AppLocalizationDelegate::isSupported(const LocaleId& locale) const {
 
 QCoro::Task<> AppLocalizationDelegate::load(LocaleId locale) const {
   co_await S::load(std::move(locale));
+}
+
+void AppLocalizationDelegate::notifyBindings() const {
+  SQml::notifyLanguageChanged();
+}
+
+void AppLocalizationDelegate::registerQmlModule() const {
+  SQml::registerQmlModule();
 }
 
 }  // namespace veyrun::l10n

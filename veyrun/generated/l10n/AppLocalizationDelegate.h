@@ -15,6 +15,8 @@ class AppLocalizationDelegate : public LocalizationDelegate {
   // Compares the language code only: any Chinese locale is supported.
   [[nodiscard]] bool isSupported(const LocaleId& locale) const override;
   [[nodiscard]] QCoro::Task<> load(LocaleId locale) const override;
+  void notifyBindings() const override;
+  void registerQmlModule() const override;
 };
 
 }  // namespace veyrun::l10n

@@ -24,8 +24,10 @@ class RegistryLookup : public veyrun::MessageLookup {
 }  // namespace
 
 LocaleId localeIdOf(const SupportedLocale& locale) {
-  if (locale.countryCode.isEmpty()) return LocaleId::fromCodes(locale.languageCode);
-  return LocaleId::fromCodes(locale.languageCode, {}, locale.countryCode);
+  if (locale.countryCode.isEmpty()) {
+    return LocaleId::fromCodes(locale.languageCode, locale.scriptCode);
+  }
+  return LocaleId::fromCodes(locale.languageCode, locale.scriptCode, locale.countryCode);
 }
 
 void installMessageSeam(std::vector<std::function<QCoro::Task<>(LocaleId)>> moduleLoads,
@@ -34,6 +36,7 @@ void installMessageSeam(std::vector<std::function<QCoro::Task<>(LocaleId)>> modu
   static const AppLocalizationDelegate appDelegate;
   std::vector<const LocalizationDelegate*> delegates{&appDelegate};
   delegates.insert(delegates.end(), moduleDelegates.begin(), moduleDelegates.end());
+  for (const LocalizationDelegate* delegate : delegates) delegate->registerQmlModule();
   auto scope = std::make_shared<LocalisationScope>(std::move(delegates), std::move(notifiers));
   auto loads =
       std::make_shared<std::vector<std::function<QCoro::Task<>(LocaleId)>>>(std::move(moduleLoads));

@@ -18,7 +18,8 @@ namespace veyrun::l10n {
 // Fills the shell's Messages seam: look-ups by key for code without a screen,
 // and a language change that starts the app's and the further families' loads
 // without waiting for either, then runs the localisation scope over the app's
-// delegate and `moduleDelegates`, and tells `notifiers` once all loads are done.
+// delegate and `moduleDelegates`, and tells their bindings and `notifiers` once
+// all loads are done. Registers every family's QML module.
 // Call once at start, before the first language change.
 void installMessageSeam(std::vector<std::function<QCoro::Task<>(LocaleId)>> moduleLoads,
                         std::vector<const LocalizationDelegate*> moduleDelegates,

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
+
 #include <QLoggingCategory>
+#include <QObject>
 #include <QString>
 #include <QVariantList>
 
@@ -33,6 +36,20 @@ class AccessorBase {
   // same (every S answers alike), which answers English.
   [[nodiscard]] static Derived current() {
     if (!loadedOnce()) qCDebug(accessorLog) << "S::current read before the first load";
+    return Derived{};
+  }
+
+  // The S the localisation scope loaded for the screen of `context`; none
+  // without a context or before a load of this family has completed.
+  [[nodiscard]] static std::optional<Derived> maybeOf(const QObject* context) {
+    if (!context || !loadedOnce()) return std::nullopt;
+    return Derived{};
+  }
+  // maybeOf, else an S all the same: every S answers alike, so a screen built
+  // before its language arrived shows English instead of failing.
+  [[nodiscard]] static Derived of(const QObject* context) {
+    if (auto loaded = maybeOf(context)) return *loaded;
+    qCDebug(accessorLog) << "S::of without a loaded S; answering English";
     return Derived{};
   }
 

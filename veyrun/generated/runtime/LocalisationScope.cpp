@@ -16,6 +16,9 @@ QCoro::Task<> LocalisationScope::setLocale(LocaleId locale) {
   }
   for (QCoro::Task<>& load : loads) co_await load;
   if (request != lastRequest) co_return;
+  // Every family re-evaluates, a non-supporting one too: it reads the new
+  // current language name all the same.
+  for (const LocalizationDelegate* delegate : delegates) delegate->notifyBindings();
   for (const Notifier& notify : notifiers) notify();
 }
 

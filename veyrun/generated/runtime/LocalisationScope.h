@@ -13,7 +13,8 @@ namespace veyrun::l10n {
 
 // The toolkit's part of a language change: asks each delegate, in order,
 // whether it supports the locale, runs the load of each one that does, waits
-// for all of them and only then tells the bindings. UI thread only.
+// for all of them and only then tells the bindings (each delegate's, then the
+// extra notifiers). UI thread only.
 class LocalisationScope {
  public:
   using Notifier = std::function<void()>;

@@ -17,6 +17,11 @@ class LocalizationDelegate {
   [[nodiscard]] virtual bool shouldReload(const LocalizationDelegate& /*previous*/) const {
     return false;
   }
+  // Tells the family's QML bindings to re-evaluate; the scope calls it once
+  // every load of a change has completed.
+  virtual void notifyBindings() const {}
+  // Makes the family's QML module importable.
+  virtual void registerQmlModule() const {}
 };
 
 }  // namespace veyrun::l10n

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kavo/generated/l10n/S.h"
+#include "kavo/generated/l10n/SQml.h"
 
 namespace kavo::l10n {
 
@@ -19,6 +20,14 @@ bool AppLocalizationsDelegate::isSupported(const LocaleId& locale) const {
 
 QCoro::Task<> AppLocalizationsDelegate::load(LocaleId locale) const {
   co_await S::load(std::move(locale));
+}
+
+void AppLocalizationsDelegate::notifyBindings() const {
+  SQml::notifyLanguageChanged();
+}
+
+void AppLocalizationsDelegate::registerQmlModule() const {
+  SQml::registerQmlModule();
 }
 
 std::function<QCoro::Task<>(LocaleId)> moduleLoad() {

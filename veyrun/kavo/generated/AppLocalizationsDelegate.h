@@ -16,6 +16,8 @@ class AppLocalizationsDelegate : public veyrun::l10n::LocalizationDelegate {
 
   [[nodiscard]] bool isSupported(const LocaleId& locale) const override;
   [[nodiscard]] QCoro::Task<> load(LocaleId locale) const override;
+  void notifyBindings() const override;
+  void registerQmlModule() const override;
 };
 
 // The module's S::load in the form the app's message seam starts it.

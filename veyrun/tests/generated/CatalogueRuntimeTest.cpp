@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
+#include <QStringList>
 
 #include <qcoro/qcorotimer.h>
 
@@ -44,6 +46,30 @@ TEST(CatalogueBeforeLoad, accessorsAnswerEnglish) {
   EXPECT_EQ(AppS::current().timeDay(0), "0 days");
   EXPECT_EQ(AppS::lookupByName("helloWorld"), "Hello World!");
   EXPECT_FALSE(AppS::lookupByName("HelloWorld"));
+}
+
+// Lines the accessors write, gathered while a case runs.
+QStringList accessorLines;
+void gatherAccessorLines(QtMsgType, const QMessageLogContext& context, const QString& text) {
+  if (QByteArray(context.category) == "veyrun.l10n") accessorLines << text;
+}
+
+TEST(CatalogueBeforeLoad, ofWithoutALoadAnswersEnglishAndSaysSo) {
+  QLoggingCategory::setFilterRules(QStringLiteral("veyrun.l10n.debug=true"));
+  accessorLines.clear();
+  const auto previous = qInstallMessageHandler(gatherAccessorLines);
+  const QObject screen;
+  EXPECT_FALSE(AppS::maybeOf(&screen));
+  EXPECT_FALSE(ModuleS::maybeOf(&screen));
+  EXPECT_EQ(AppS::of(&screen).cancel(), "Cancel");
+  EXPECT_EQ(ModuleS::of(nullptr).deletePoint(3), "Delete 3 Point(s)?");
+  qInstallMessageHandler(previous);
+  EXPECT_EQ(accessorLines.size(), 2) << accessorLines.join('|').toStdString();
+
+  loadBoth(zh("CN"));
+  EXPECT_TRUE(AppS::maybeOf(&screen));
+  EXPECT_FALSE(AppS::maybeOf(nullptr));
+  EXPECT_EQ(AppS::of(&screen).timeDay(1), QString::fromUtf8("1天"));
 }
 
 struct NameRow {

@@ -1,0 +1,140 @@
+// Message look-ups through the two-family lookup against a plain
+// QHash<QString, QString> look-up of the same texts, and the first registration
+// of a whole catalogue. Prints ours ÷ reference as a time ratio.
+#include <iostream>
+#include <map>
+#include <string>
+
+#include <QCoreApplication>
+#include <QHash>
+
+#include <qcoro/qcorotask.h>
+
+#include <benchmark/benchmark.h>
+
+#include "generated/l10n/S.h"
+#include "generated/runtime/CatalogueFamily.h"
+#include "generated/runtime/MessageRegistry.h"
+#include "kavo/generated/l10n/S.h"
+
+namespace {
+
+using AppS = veyrun::l10n::S;
+using ModuleS = kavo::l10n::S;
+using veyrun::l10n::LocaleId;
+
+const QString getterKey = QStringLiteral("cancel");
+const QString methodKey = QStringLiteral("homePageSyncProjectGettingSorties");
+const QString sortie = QStringLiteral("SN_001");
+const QString done = QStringLiteral("2");
+const QString total = QStringLiteral("5");
+
+// Both families loaded in simplified Chinese, as a Chinese user runs the app.
+void loadChinese() {
+  static const bool loaded = [] {
+    const LocaleId locale = LocaleId::fromCodes("zh", {}, QStringLiteral("CN"));
+    QCoro::waitFor(AppS::load(locale));
+    QCoro::waitFor(ModuleS::load(locale));
+    return true;
+  }();
+  (void)loaded;
+}
+
+// The same texts, already filled in, in a plain hash.
+const QHash<QString, QString>& referenceTexts() {
+  static const QHash<QString, QString> texts = [] {
+    loadChinese();
+    QHash<QString, QString> hash;
+    hash.insert(getterKey, AppS().cancel());
+    hash.insert(methodKey, AppS().homePageSyncProjectGettingSorties(sortie, done, total));
+    return hash;
+  }();
+  return texts;
+}
+
+void BM_GetterLookup(benchmark::State& state) {
+  loadChinese();
+  const AppS s;
+  for (auto _ : state) benchmark::DoNotOptimize(s.cancel());
+}
+BENCHMARK(BM_GetterLookup);
+
+void BM_GetterReferenceHash(benchmark::State& state) {
+  const auto& texts = referenceTexts();
+  for (auto _ : state) benchmark::DoNotOptimize(texts.value(getterKey));
+}
+BENCHMARK(BM_GetterReferenceHash);
+
+void BM_ThreeArgumentLookup(benchmark::State& state) {
+  loadChinese();
+  const AppS s;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(s.homePageSyncProjectGettingSorties(sortie, done, total));
+  }
+}
+BENCHMARK(BM_ThreeArgumentLookup);
+
+void BM_ThreeArgumentReferenceHash(benchmark::State& state) {
+  const auto& texts = referenceTexts();
+  for (auto _ : state) benchmark::DoNotOptimize(texts.value(methodKey));
+}
+BENCHMARK(BM_ThreeArgumentReferenceHash);
+
+// A catalogue is built once per run, on its first registration, so only one
+// iteration can measure it: the English one, whole (every key), which nothing
+// before this touches.
+void BM_FirstRegistration(benchmark::State& state) {
+  std::size_t keys = 0;
+  for (auto _ : state) {
+    veyrun::l10n::MessageRegistry registry;
+    veyrun::l10n::CatalogueFamily family(registry, 0, AppS::catalogueTable());
+    benchmark::DoNotOptimize(QCoro::waitFor(family.initializeMessages(QStringLiteral("en"))));
+    keys = family.findExact(QStringLiteral("en"))->messages().size();
+  }
+  state.counters["keys"] = static_cast<double>(keys);
+}
+BENCHMARK(BM_FirstRegistration)->Iterations(1)->Unit(benchmark::kMicrosecond);
+
+// Registration once the catalogue exists: what every later language change costs.
+void BM_LaterRegistration(benchmark::State& state) {
+  for (auto _ : state) {
+    veyrun::l10n::MessageRegistry registry;
+    veyrun::l10n::CatalogueFamily family(registry, 0, AppS::catalogueTable());
+    benchmark::DoNotOptimize(QCoro::waitFor(family.initializeMessages(QStringLiteral("en"))));
+  }
+}
+BENCHMARK(BM_LaterRegistration)->Unit(benchmark::kMicrosecond);
+
+// Keeps the console output and remembers each run's time per iteration.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& reports) override {
+    for (const Run& run : reports) {
+      if (run.run_type == Run::RT_Iteration)
+        times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(reports);
+  }
+  void printRatio(const std::string& ours, const std::string& reference) const {
+    const auto a = times.find(ours);
+    const auto b = times.find(reference);
+    if (a == times.end() || b == times.end() || b->second <= 0) return;
+    std::cout << ours << " / " << reference << " = " << a->second / b->second << "\n";
+  }
+
+ private:
+  std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printRatio("BM_GetterLookup", "BM_GetterReferenceHash");
+  reporter.printRatio("BM_ThreeArgumentLookup", "BM_ThreeArgumentReferenceHash");
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Controls
+import "../../widgets/qml"
+
+// The window's content: the navigator's page stack, the dialog queue's layer
+// and the toast layer above it. Keys go to the shell, which decides.
+Item {
+    id: appRoot
+
+    StackView {
+        id: pageStack
+        objectName: "pageStack"
+        anchors.fill: parent
+    }
+
+    Connections {
+        target: navigator
+        function onPushed(page, properties) { pageStack.push(page, properties, StackView.Immediate) }
+        function onPopped() { pageStack.pop(StackView.Immediate) }
+    }
+
+    DialogHost {
+        anchors.fill: parent
+        queueLayer: dialogLayer
+    }
+
+    ToastLayer {
+        anchors.fill: parent
+        service: toastService
+    }
+
+    Shortcut {
+        sequence: "Escape"
+        onActivated: shell.pressKey(Qt.Key_Escape)
+    }
+    Shortcut {
+        sequence: "Back"
+        onActivated: shell.pressKey(Qt.Key_Back)
+    }
+
+    Component.onCompleted: shell.openRoot()
+}

@@ -1,0 +1,33 @@
+import QtQuick
+import "../../widgets/qml"
+
+// The page of "/": the desktop shell, inert under the consent window until the
+// user agrees.
+Item {
+    id: page
+
+    DesktopUI {
+        anchors.fill: parent
+        enabled: shell.inputEnabled
+    }
+
+    MouseArea {
+        objectName: "inputBlocker"
+        anchors.fill: parent
+        visible: !shell.inputEnabled
+        acceptedButtons: Qt.AllButtons
+        hoverEnabled: true
+        onWheel: (wheel) => { wheel.accepted = true }
+    }
+
+    AgreePolicyWindow {
+        objectName: "consentWindow"
+        anchors.fill: parent
+        visible: shell.consentVisible
+        consent: shell.consent
+        tokens: shell.consentTokens
+    }
+
+    // After the first layout, so that the width is the window's.
+    Component.onCompleted: Qt.callLater(() => shell.onReady(page.width))
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include "widgets/dialog/DialogLayer.h"
+
+namespace veyrun {
+
+// The main window's dialog layer as QML sees it: the dialog on screen, if any,
+// for the QML body to bind to. It hands the queue's dismissal back as soon as
+// the dialog asks to close, since the QML body closes without animation.
+// UI thread only.
+class QmlDialogLayer : public QObject, public DialogLayer {
+  Q_OBJECT
+  Q_PROPERTY(bool showing READ showing NOTIFY currentChanged)
+  Q_PROPERTY(BaseDialog* dialog READ dialog NOTIFY currentChanged)
+  Q_PROPERTY(bool isSimple READ isSimple NOTIFY currentChanged)
+
+ public:
+  explicit QmlDialogLayer(QObject* parent = nullptr);
+  ~QmlDialogLayer() override;
+
+  void present(const DialogRequest& request) override;
+
+  [[nodiscard]] bool showing() const { return current.dialog != nullptr; }
+  [[nodiscard]] BaseDialog* dialog() const { return current.dialog; }
+  [[nodiscard]] bool isSimple() const { return current.kind == DialogKind::simple; }
+
+  // A key pressed while a dialog is up goes to that dialog; without one it is ignored.
+  Q_INVOKABLE void pressKey(int key);
+
+ Q_SIGNALS:
+  void currentChanged();
+
+ private:
+  void closed();
+
+  DialogRequest current;
+  QMetaObject::Connection closeConnection;
+};
+
+}  // namespace veyrun

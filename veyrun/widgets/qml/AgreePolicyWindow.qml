@@ -1,0 +1,91 @@
+import QtQuick
+import QtQuick.Layouts
+
+// The consent window: modal, neither a tap beside it nor the back key closes it.
+Item {
+    id: window
+
+    property var consent
+    property var tokens
+
+    Rectangle {
+        anchors.fill: parent
+        color: "#8A000000"
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        hoverEnabled: true
+        onWheel: (wheel) => { wheel.accepted = true }
+    }
+
+    Rectangle {
+        id: box
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: 27
+        anchors.rightMargin: 27
+        anchors.verticalCenter: parent.verticalCenter
+        height: Math.min(content.implicitHeight + 48, window.height - 48)
+        radius: 8
+        color: "white"
+
+        ColumnLayout {
+            id: content
+            anchors.fill: parent
+            anchors.margins: 24
+            spacing: 0
+
+            Text {
+                objectName: "consentTitle"
+                Layout.alignment: Qt.AlignHCenter
+                text: window.consent ? window.consent.title : ""
+                textFormat: Text.PlainText
+                color: "#333333"
+                font.pixelSize: 24
+                font.weight: 600
+            }
+
+            Item { implicitHeight: 20 }
+
+            Flickable {
+                id: summaryView
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.preferredHeight: summary.height
+                contentHeight: summary.height
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+
+                PrivacyFlow {
+                    id: summary
+                    objectName: "consentSummary"
+                    width: summaryView.width
+                    tokens: window.tokens
+                    onLinkTapped: (key) => window.consent.openLink(key)
+                }
+            }
+
+            Item { implicitHeight: 30 }
+
+            RowLayout {
+                Layout.fillWidth: true
+
+                OutlinedButton {
+                    objectName: "disagreeButton"
+                    text: window.consent ? window.consent.disagreeText : ""
+                    tone: "#999999"
+                    onClicked: window.consent.disagree()
+                }
+                Item { Layout.fillWidth: true }
+                OutlinedButton {
+                    objectName: "agreeButton"
+                    text: window.consent ? window.consent.agreeText : ""
+                    tone: "#3F67FF"
+                    onClicked: window.consent.agree()
+                }
+            }
+        }
+    }
+}

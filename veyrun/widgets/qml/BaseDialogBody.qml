@@ -1,0 +1,86 @@
+import QtQuick
+import QtQuick.Layouts
+
+// The standard dialog's body: optional title, content and up to two buttons,
+// each given equal room.
+Rectangle {
+    id: body
+
+    property var dialog
+    property bool singleLineTitle: false
+
+    color: "white"
+    implicitHeight: column.implicitHeight
+
+    ColumnLayout {
+        id: column
+        width: parent.width
+        spacing: 0
+
+        Text {
+            objectName: "dialogTitle"
+            visible: body.dialog && body.dialog.hasTitle
+            Layout.fillWidth: true
+            Layout.topMargin: 20
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
+            text: body.dialog ? body.dialog.title : ""
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            maximumLineCount: body.singleLineTitle ? 1 : 1000
+            elide: Text.ElideRight
+            color: "#333333"
+            font.pixelSize: 18
+            font.weight: 600
+        }
+
+        Text {
+            objectName: "dialogContent"
+            Layout.fillWidth: true
+            Layout.topMargin: 20
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
+            text: body.dialog ? body.dialog.content : ""
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            color: "#666666"
+            font.pixelSize: 14
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.topMargin: 20
+            Layout.bottomMargin: 10
+            spacing: 0
+
+            Item {
+                visible: body.dialog && body.dialog.showCancel
+                Layout.fillWidth: true
+                implicitHeight: cancelButton.implicitHeight
+                PlainTextButton {
+                    id: cancelButton
+                    objectName: "dialogCancel"
+                    anchors.centerIn: parent
+                    text: body.dialog ? body.dialog.cancelText : ""
+                    tone: "#999999"
+                    onClicked: body.dialog.cancel()
+                }
+            }
+            Item {
+                visible: body.dialog && body.dialog.showConfirm
+                Layout.fillWidth: true
+                implicitHeight: confirmButton.implicitHeight
+                PlainTextButton {
+                    id: confirmButton
+                    objectName: "dialogConfirm"
+                    anchors.centerIn: parent
+                    text: body.dialog ? body.dialog.confirmText : ""
+                    tone: "#3F67FF"
+                    onClicked: body.dialog.confirm()
+                }
+            }
+        }
+    }
+}

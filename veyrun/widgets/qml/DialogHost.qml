@@ -1,0 +1,31 @@
+import QtQuick
+
+// The dialog queue's layer: the dialog on screen over a barrier that ignores taps.
+Item {
+    id: host
+
+    property var queueLayer
+
+    visible: queueLayer.showing
+
+    Rectangle {
+        anchors.fill: parent
+        color: "#8A000000"
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        hoverEnabled: true
+        onWheel: (wheel) => { wheel.accepted = true }
+    }
+
+    BaseDialogBody {
+        objectName: "dialogBody"
+        anchors.centerIn: parent
+        width: Math.max(280, host.width * 0.4)
+        height: implicitHeight
+        dialog: host.queueLayer.dialog
+        singleLineTitle: host.queueLayer.isSimple
+    }
+}
