@@ -44,6 +44,12 @@ void AppController::hideBottomBar() {
   Q_EMIT bottomBarVisibleChanged();
 }
 
+void AppController::startWith(const QLocale& system) {
+  current = resolveLocale(system);
+  detach(Messages::load(*current));
+  Q_EMIT localeChanged();
+}
+
 SupportedLocale AppController::resolveLocale(const QLocale& system) {
   if (const auto& stored = global.locale()) return *stored;
   // Language and country only: the script and variants are dropped.

@@ -33,6 +33,8 @@ class AppController : public QObject {
   // first start the system's language and country are mapped to a supported
   // locale, which is stored and returned (so the next start agrees).
   [[nodiscard]] SupportedLocale resolveLocale(const QLocale& system);
+  // At start: takes the resolved locale and loads its catalogues (no log line).
+  void startWith(const QLocale& system);
 
   // "zh_CN" for a locale: language, and "_" with the country when there is one.
   [[nodiscard]] static QString nameOf(const SupportedLocale& locale);

@@ -67,6 +67,7 @@ QCoro::Task<bool> AppStartup::initMain(QQmlApplicationEngine& engine, QUrl rootQ
                  qPrintable(ErrorFile(AppFolders::current().executableDir).path()));
     co_return false;
   }
+  if (hooks.modulesStarted) hooks.modulesStarted();
   engine.rootContext()->setContextProperty(QStringLiteral("closeGuard"), &guard);
   engine.load(rootQml);
   const auto roots = engine.rootObjects();
@@ -98,7 +99,6 @@ int runApp(int argc, char* argv[], Flavor flavor, StartupHooks hooks) {
   HostChannels hostChannels(ChannelRegistry::instance());
   PluginHost plugins(ChannelRegistry::instance(), AppFolders::current().executableDir);
   plugins.loadAll(PluginHost::appPlugins());
-  AppStartup startup(Global::instance(), std::move(hooks));
 
   // The shell: its objects live as long as the event loop, which QML binds to.
   Navigator navigator;
@@ -108,9 +108,13 @@ int runApp(int argc, char* argv[], Flavor flavor, StartupHooks hooks) {
                        {QUrl(QStringLiteral("qrc:/app/qml/HomeMenuPage.qml")), {}});
   AppController appController(Global::instance());
   AppTheme appTheme(appController);
+  // The stored language is known only once the global state has started.
+  hooks.modulesStarted = [&appController] { appController.startWith(QLocale::system()); };
+  AppStartup startup(Global::instance(), std::move(hooks));
   QtTimerSource shellTimers;
   QtLocationPlatform locationPlatform;
-  LocationController location(locationPlatform, Global::instance().prefs(), {});
+  LocationController location(locationPlatform, Global::instance().prefs(),
+                              LocationController::queuedOn(OvDialog::instance(), locationPlatform));
   QmlDialogLayer dialogLayer;
   OvDialog::instance().attachLayer(dialogLayer);
   const auto detachDialogLayer = qScopeGuard([] { OvDialog::instance().detachLayer(); });

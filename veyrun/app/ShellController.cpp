@@ -59,7 +59,7 @@ std::optional<DesktopMenuKey> menuKeyOf(int key) {
 }  // namespace
 
 ShellController::ShellController(ShellDeps deps, QObject* parent)
-    : QObject(parent), deps(std::move(deps)), pages(this->deps.pages) {}
+    : QObject(parent), deps(std::move(deps)) {}
 
 ShellController::~ShellController() {
   if (tipTimer) deps.timers.cancel(*tipTimer);
@@ -195,6 +195,7 @@ void ShellController::initPortrait(double windowWidth) {
 void ShellController::selectMenu(int key) {
   const auto menuKey = menuKeyOf(key);
   if (!menuKey || !state.agreed) return;
+  if (deps.hooks.onDesktopMenuSelect) deps.hooks.onDesktopMenuSelect(*menuKey);
   State next = state;
   next.page = static_cast<int>(*menuKey);
   setState(next);

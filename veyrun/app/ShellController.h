@@ -41,6 +41,9 @@ struct ShellHooks {
   std::function<void(bool isTest)> initKavo{};
   // The internet flag of the connection controller; none while it is unknown.
   std::function<std::optional<bool>()> isInternetConnected{};
+  // Runs on every menu selection, the current item's included (the desktop
+  // controller toggles its flag).
+  std::function<void(DesktopMenuKey key)> onDesktopMenuSelect{};
 };
 
 // What the shell works with; every reference outlives the controller.
@@ -89,9 +92,9 @@ class ShellController : public QObject {
   [[nodiscard]] AgreePolicyController* consent() const { return consentWindow; }
   [[nodiscard]] PrivacyTokenModel* consentTokens() const { return consentText; }
   [[nodiscard]] int currentPage() const { return state.page; }
-  [[nodiscard]] QUrl homePage() const { return pages.home; }
-  [[nodiscard]] QUrl settingsPage() const { return pages.settings; }
-  [[nodiscard]] QUrl aboutPage() const { return pages.about; }
+  [[nodiscard]] QUrl homePage() const { return deps.pages.home; }
+  [[nodiscard]] QUrl settingsPage() const { return deps.pages.settings; }
+  [[nodiscard]] QUrl aboutPage() const { return deps.pages.about; }
 
   // Opens the root route "/" when the navigator holds nothing yet.
   Q_INVOKABLE void openRoot();
@@ -130,7 +133,6 @@ class ShellController : public QObject {
   QCoro::Task<> queryLocation();
 
   ShellDeps deps;
-  DesktopPageSlots pages;
   QPointer<AgreePolicyController> consentWindow;
   QPointer<PrivacyTokenModel> consentText;
   std::optional<TimerSource::Handle> tipTimer;

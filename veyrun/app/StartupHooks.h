@@ -14,9 +14,10 @@ using StartupStep = std::function<QCoro::Task<tl::expected<void, QString>>()>;
 
 // What the entry composes into the start-up; empty hooks are skipped.
 struct StartupHooks {
-  StartupStep initDeviceDb;                  // failure printed and ignored
-  StartupStep initFirmwareStore;             // failure stops the start-up
-  std::function<void()> startDeviceManager;  // started, never awaited
+  StartupStep initDeviceDb;                    // failure printed and ignored
+  StartupStep initFirmwareStore;               // failure stops the start-up
+  std::function<void()> startDeviceManager{};  // started, never awaited
+  std::function<void()> modulesStarted{};      // after the services, before the UI
 };
 
 }  // namespace veyrun

@@ -39,7 +39,6 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.margins: 4
-        selected: bar.selected === 2
         onTapped: bar.select(2)
         HelpIcon {
             anchors.centerIn: parent

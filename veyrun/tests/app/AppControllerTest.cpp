@@ -79,3 +79,23 @@ TEST_F(AppControllerTest, startsFromTheStoredLocale) {
 
 }  // namespace
 }  // namespace veyrun
+
+namespace veyrun {
+namespace {
+
+TEST(AppControllerStartTest, startsInTheStoredLanguageWithoutALogLine) {
+  test::TempFolders folders;
+  std::map<QString, QString> secrets;
+  Preferences(folders.path("prefs.ini")).setText("languageCode", "zh-CN");
+  Global global(test::globalDeps(folders, secrets));
+  AppController controller(global);  // made before the global state starts
+  global.initLocale();
+  AppTheme theme(controller);
+  controller.startWith(QLocale("de_DE"));
+  EXPECT_EQ(controller.localeName(), "zh_CN");
+  EXPECT_EQ(theme.fontFamily(), "Microsoft YaHei UI");
+  EXPECT_TRUE(test::logLines(folders.get().appSupport).filter("setLocale").isEmpty());
+}
+
+}  // namespace
+}  // namespace veyrun

@@ -83,6 +83,7 @@ class ShellControllerTest : public ::testing::Test {
     ShellHooks hooks;
     hooks.initKavo = [this](bool isTest) { kavoStarts.push_back(isTest); };
     hooks.isInternetConnected = [this] { return internet; };
+    hooks.onDesktopMenuSelect = [this](DesktopMenuKey key) { menuSelections.push_back(key); };
     shell = std::make_unique<ShellController>(ShellDeps{
         .global = *global,
         .navigator = navigator,
@@ -115,6 +116,7 @@ class ShellControllerTest : public ::testing::Test {
   std::vector<bool> kavoStarts;
   std::vector<int> exitCodes;
   std::optional<bool> internet;
+  std::vector<DesktopMenuKey> menuSelections;
 
   std::unique_ptr<Global> global;
   std::unique_ptr<AppController> app;
@@ -259,6 +261,10 @@ TEST_F(ShellControllerTest, menuSwitchesPagesAndIgnoresTheCurrentOrUnknownItem) 
     EXPECT_EQ(root.currentPage(), row.page) << "key " << row.key;
     EXPECT_EQ(changes.count(), row.notifications) << "key " << row.key;
   }
+  // The desktop controller hears every selection of a known item, the current one too.
+  EXPECT_EQ(menuSelections,
+            (std::vector<DesktopMenuKey>{DesktopMenuKey::about, DesktopMenuKey::about,
+                                         DesktopMenuKey::settings, DesktopMenuKey::home}));
 }
 
 TEST_F(ShellControllerTest, backKeyGoesToTheDialogFirstThenPopsWhileTheBottomBarShows) {

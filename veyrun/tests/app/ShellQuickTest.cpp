@@ -1,0 +1,167 @@
+// The shell's QML on its real controllers: navigator, dialog queue and layer,
+// consent window and menu, with timers the tests advance.
+#include <memory>
+#include <vector>
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QtQuickTest>
+
+#include "app/AppController.h"
+#include "app/AppTheme.h"
+#include "app/Global.h"
+#include "app/Preferences.h"
+#include "app/ShellController.h"
+#include "channel/ChannelRegistry.h"
+#include "channel/HostChannels.h"
+#include "route/Navigator.h"
+#include "route/RouteGuard.h"
+#include "route/Routes.h"
+#include "support/ManualTimerSource.h"
+#include "support/TempFolders.h"
+#include "utils/location/LocationController.h"
+#include "widgets/dialog/OvDialog.h"
+#include "widgets/dialog/QmlDialogLayer.h"
+#include "widgets/overlay/ToastService.h"
+
+namespace veyrun {
+namespace {
+
+std::unique_ptr<Global> makeGlobal(const QString& prefsPath, bool agreed) {
+  GlobalDeps deps;
+  deps.prefs = std::make_unique<Preferences>(prefsPath);
+  auto global = std::make_unique<Global>(std::move(deps));
+  if (agreed) global->setAgreedPolicy(true);
+  return global;
+}
+
+// Everything one test function's shell stands on.
+struct ShellWorld {
+  explicit ShellWorld(bool agreed, std::function<void(int)> exitApp)
+      : global(makeGlobal(folders.path("prefs.ini"), agreed)),
+        app(*global),
+        theme(app),
+        hostChannels(channels),
+        location(locationPlatform, global->prefs(), {}),
+        toasts(timers),
+        shell(ShellDeps{.global = *global,
+                        .navigator = navigator,
+                        .app = app,
+                        .dialogs = dialogs,
+                        .dialogLayer = layer,
+                        .timers = timers,
+                        .channels = channels,
+                        .location = location,
+                        .pages = {},
+                        .hooks = {},
+                        .exitApp = std::move(exitApp)}) {
+    navigator.addObserver(&guard);
+    dialogs.attachLayer(layer);
+  }
+  ~ShellWorld() { dialogs.detachLayer(); }
+
+  test::TempFolders folders;
+  test::ManualTimerSource timers;
+  OvDialog dialogs{timers};
+  QmlDialogLayer layer;
+  Navigator navigator;
+  RouteGuard guard;
+  std::unique_ptr<Global> global;
+  AppController app;
+  AppTheme theme;
+  ChannelRegistry channels;
+  HostChannels hostChannels;
+  // No source: the location service is off and nothing is fetched.
+  QtLocationPlatform locationPlatform{[] { return std::unique_ptr<QGeoPositionInfoSource>(); }};
+  LocationController location;
+  ToastService toasts;
+  ShellController shell;
+};
+
+class ShellHarness : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QString storedConsent READ storedConsent NOTIFY changed)
+  Q_PROPERTY(int routeCount READ routeCount NOTIFY changed)
+  Q_PROPERTY(int exitCode READ exitCode NOTIFY changed)
+
+ public:
+  void setEngine(QQmlEngine* qmlEngine) { engine = qmlEngine; }
+
+  // A fresh world for one test function; earlier worlds stay until the end, as
+  // items of the last test may still be going away.
+  Q_INVOKABLE void reset(bool agreed) {
+    exit = -1;
+    worlds.push_back(std::make_unique<ShellWorld>(agreed, [this](int code) {
+      exit = code;
+      Q_EMIT changed();
+    }));
+    ShellWorld& world = *worlds.back();
+    connect(&world.navigator, &Navigator::pushed, this, &ShellHarness::changed);
+    connect(&world.navigator, &Navigator::popped, this, &ShellHarness::changed);
+    QQmlContext& context = *engine->rootContext();
+    context.setContextProperty(QStringLiteral("navigator"), &world.navigator);
+    context.setContextProperty(QStringLiteral("shell"), &world.shell);
+    context.setContextProperty(QStringLiteral("appTheme"), &world.theme);
+    context.setContextProperty(QStringLiteral("dialogLayer"), &world.layer);
+    context.setContextProperty(QStringLiteral("toastService"), &world.toasts);
+    Q_EMIT changed();
+  }
+  Q_INVOKABLE void advance(int milliseconds) {
+    worlds.back()->timers.advance(std::chrono::milliseconds(milliseconds));
+  }
+  Q_INVOKABLE void queueDialog(const QString& content, bool dismissable) {
+    BaseDialogOptions options;
+    options.title = QStringLiteral("Queued");
+    options.content = content;
+    options.dismissable = dismissable;
+    worlds.back()->dialogs.showBaseDialog(
+        dismissable ? DialogType::formatSsdWarn : DialogType::stopWorkCheck, options);
+  }
+  Q_INVOKABLE bool pushNamed(const QString& name) {
+    return worlds.back()->navigator.pushNamed(name);
+  }
+
+  [[nodiscard]] QString storedConsent() const {
+    return worlds.empty() ? QString()
+                          : worlds.back()->global->prefs().text("isAgreedPolicy").value_or("");
+  }
+  [[nodiscard]] int routeCount() const {
+    return worlds.empty() ? 0 : static_cast<int>(worlds.back()->navigator.routes().size());
+  }
+  [[nodiscard]] int exitCode() const { return exit; }
+
+ Q_SIGNALS:
+  void changed();
+
+ private:
+  QQmlEngine* engine = nullptr;
+  std::vector<std::unique_ptr<ShellWorld>> worlds;
+  int exit = -1;
+};
+
+class Setup : public QObject {
+  Q_OBJECT
+
+ public slots:
+  void qmlEngineAvailable(QQmlEngine* engine) {
+    const QString source = QStringLiteral(VEYRUN_QML_SOURCE_DIR);
+    Routes::registerPage(QStringLiteral("/"),
+                         {QUrl::fromLocalFile(source + "/app/qml/HomeMenuPage.qml"), {}});
+    Routes::registerPage(
+        QStringLiteral("/login"),
+        {QUrl::fromLocalFile(QStringLiteral(QUICK_TEST_SOURCE_DIR) + "/BlankPage.qml"), {}});
+    harness.setEngine(engine);
+    harness.reset(false);
+    engine->rootContext()->setContextProperty(QStringLiteral("harness"), &harness);
+  }
+
+ private:
+  ShellHarness harness;
+};
+
+}  // namespace
+}  // namespace veyrun
+
+QUICK_TEST_MAIN_WITH_SETUP(shell, veyrun::Setup)
+
+#include "ShellQuickTest.moc"

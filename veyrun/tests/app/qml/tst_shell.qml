@@ -1,0 +1,135 @@
+import QtQuick
+import QtTest
+import "../../../app/qml"
+
+Item {
+    id: top
+    width: 1194
+    height: 834
+
+    Component {
+        id: rootComponent
+        AppRoot {
+            width: top.width
+            height: top.height
+        }
+    }
+
+    TestCase {
+        name: "Shell"
+        when: windowShown
+
+        function makeRoot(agreed) {
+            harness.reset(agreed)
+            const root = createTemporaryObject(rootComponent, top)
+            verify(root)
+            tryVerify(() => findChild(root, "sidebar") !== null)
+            // The shell's first build runs on the next turn of the loop.
+            tryVerify(() => shell.inputEnabled === agreed && shell.consentVisible === !agreed)
+            return root
+        }
+
+        function test_consentBlocksClicksOnTheShell() {
+            const root = makeRoot(false)
+            const consent = findChild(root, "consentWindow")
+            verify(consent.visible)
+            compare(findChild(root, "consentTitle").text, "Summary of User and Privacy Agreement")
+            mouseClick(findChild(root, "menuSettings"))
+            mouseClick(findChild(root, "menuHelp"))
+            compare(shell.currentPage, 0)
+            compare(findChild(root, "desktopPages").currentIndex, 0)
+            keyClick(Qt.Key_Escape)
+            verify(consent.visible)
+            compare(harness.storedConsent, "")
+        }
+
+        function test_agreeOpensTheShell() {
+            const root = makeRoot(false)
+            mouseClick(findChild(root, "agreeButton"))
+            compare(harness.storedConsent, "1")
+            verify(!findChild(root, "consentWindow").visible)
+            verify(!findChild(root, "inputBlocker").visible)
+            mouseClick(findChild(root, "menuSettings"))
+            compare(shell.currentPage, 1)
+            compare(findChild(root, "desktopPages").currentIndex, 1)
+        }
+
+        function test_disagreeEndsTheApp() {
+            const root = makeRoot(false)
+            mouseClick(findChild(root, "disagreeButton"))
+            compare(harness.storedConsent, "0")
+            compare(harness.exitCode, 0)
+        }
+
+        function test_menuSwitchesPages() {
+            const root = makeRoot(true)
+            const pages = findChild(root, "desktopPages")
+            const rows = [["menuHelp", 2], ["menuHelp", 2], ["menuSettings", 1], ["menuHome", 0]]
+            for (const row of rows) {
+                mouseClick(findChild(root, row[0]))
+                compare(shell.currentPage, row[1], row[0])
+                compare(pages.currentIndex, row[1], row[0])
+            }
+            verify(findChild(findChild(root, "menuHome"), "selectionMark").visible)
+            verify(!findChild(findChild(root, "menuSettings"), "selectionMark").visible)
+        }
+
+        function test_queuedDialogIsShownAndClosed() {
+            const root = makeRoot(true)
+            const body = findChild(root, "dialogBody")
+            verify(!body.visible)
+            harness.queueDialog("Format the SSD?", false)
+            tryVerify(() => body.visible)
+            compare(findChild(root, "dialogContent").text, "Format the SSD?")
+            // A tap beside the dialog does nothing.
+            mouseClick(root, 5, 5)
+            verify(body.visible)
+            mouseClick(findChild(root, "dialogConfirm"))
+            tryVerify(() => !body.visible)
+        }
+
+        function test_offlineTipAfterOneSecond() {
+            const root = makeRoot(true)
+            const body = findChild(root, "dialogBody")
+            harness.advance(999)
+            verify(!body.visible)
+            harness.advance(1)
+            tryVerify(() => body.visible)
+            compare(findChild(root, "dialogTitle").text, "Tip")
+            verify(!findChild(root, "dialogCancel").parent.visible)
+            mouseClick(findChild(root, "dialogConfirm"))
+            tryVerify(() => !body.visible)
+            harness.advance(5000)
+            verify(!body.visible)
+        }
+
+        function test_escapeClosesADismissableDialogThenPopsTheTopRoute() {
+            const root = makeRoot(true)
+            const stack = findChild(root, "pageStack")
+            const body = findChild(root, "dialogBody")
+            verify(harness.pushNamed("/login"))
+            compare(stack.depth, 2)
+
+            harness.queueDialog("locked", false)
+            tryVerify(() => body.visible)
+            keyClick(Qt.Key_Escape)
+            verify(body.visible)
+            compare(stack.depth, 2)
+            mouseClick(findChild(root, "dialogCancel"))
+            tryVerify(() => !body.visible)
+            harness.advance(100)
+
+            harness.queueDialog("dismissable", true)
+            tryVerify(() => body.visible)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !body.visible)
+            compare(stack.depth, 2)
+
+            keyClick(Qt.Key_Escape)
+            compare(stack.depth, 1)
+            compare(harness.routeCount, 1)
+            keyClick(Qt.Key_Escape)
+            compare(stack.depth, 1)
+        }
+    }
+}
