@@ -102,9 +102,9 @@ def parse_template(text):
     return pieces
 
 
-def check_entry(path, key, spec, value, lang, problems):
+def check_entry(path, key, key_def, value, lang, problems):
     """Returns the entry in parsed form, or None after reporting."""
-    nparams = len(spec["params"])
+    nparams = len(key_def["params"])
     shown = set()
 
     def tmpl(text, where):
@@ -130,7 +130,7 @@ def check_entry(path, key, spec, value, lang, problems):
             return None
         entry = {"type": "text", "pieces": pieces}
     elif isinstance(value, dict):
-        if spec["kind"] == "plain":
+        if key_def["kind"] == "plain":
             problems.add(path, key, "a plain key holds a plural or select")
             return None
         extra = {}
@@ -172,9 +172,9 @@ def check_entry(path, key, spec, value, lang, problems):
     else:
         problems.add(path, key, "entry is neither a text, an object nor null")
         return None
-    if spec["kind"] in ("interpolation", "fixed") and entry["type"] == "text":
+    if key_def["kind"] in ("interpolation", "fixed") and entry["type"] == "text":
         missing = set(range(1, nparams + 1)) - shown
-        if missing and lang not in spec.get("mayOmit", []):
+        if missing and lang not in key_def.get("mayOmit", []):
             problems.add(path, key, f"leaves out argument {min(missing)}, which the key list does not allow in {lang}")
             return None
     return entry
@@ -185,20 +185,20 @@ def load_keys(path, problems):
     if data is None:
         return None
     out = []
-    for spec in data.get("keys", []):
-        key = spec.get("key", "")
+    for key_def in data.get("keys", []):
+        key = key_def.get("key", "")
         if not KEY_RE.match(key):
             problems.add(path, key or "-", "key is not made of [A-Za-z0-9_]")
             continue
-        if spec.get("kind") not in KINDS:
+        if key_def.get("kind") not in KINDS:
             problems.add(path, key, "unknown kind")
             continue
-        for p in spec.get("params", []):
+        for p in key_def.get("params", []):
             if p.get("type") not in CPP_TYPES:
                 problems.add(path, key, f"unknown parameter type {p.get('type')}")
-        if spec["kind"] != "plain" and not spec.get("params"):
+        if key_def["kind"] != "plain" and not key_def.get("params"):
             problems.add(path, key, "a formatted key without parameters")
-        out.append(spec)
+        out.append(key_def)
     keys = [s["key"] for s in out]
     if len(set(keys)) != len(keys):
         for k in sorted({k for k in keys if keys.count(k) > 1}):
@@ -248,8 +248,8 @@ class Generator:
                 self.fn_index[s["key"]] = n
                 n += 1
 
-    def address(self, spec, pieces):
-        if spec.get("address"):
+    def address(self, key_def, pieces):
+        if key_def.get("address"):
             return [("lit", self.a.agreement_base)] + pieces
         return pieces
 
@@ -262,8 +262,8 @@ class Generator:
                 lines.append(f"{indent}text += argumentText(call.args, {v - 1});")
         return lines
 
-    def emit_function(self, lang, spec, entry):
-        key = spec["key"]
+    def emit_function(self, lang, key_def, entry):
+        key = key_def["key"]
         name = f"{lang}_m{self.fn_index[key]}"
         body = [f"QString {name}([[maybe_unused]] const MessageCall& call) {{", "  QString text;"]
         if entry["type"] == "text":
@@ -315,19 +315,19 @@ class Generator:
                "using veyrun::l10n::takesOneForm;", ""]
         for lang, entries in self.catalogues.items():
             inserts = []
-            for spec in self.specs:
-                key = spec["key"]
+            for key_def in self.specs:
+                key = key_def["key"]
                 entry = entries.get(key)
                 if entry is None:
                     continue
-                if spec["params"]:
+                if key_def["params"]:
                     if entry["type"] == "text":
-                        entry = dict(entry, pieces=self.address(spec, entry["pieces"]))
-                    name, body = self.emit_function(lang, spec, entry)
+                        entry = dict(entry, pieces=self.address(key_def, entry["pieces"]))
+                    name, body = self.emit_function(lang, key_def, entry)
                     out += body
                     inserts.append(f"  messages.insert({qstr(key)}, MessageEntry{{{{}}, &{name}}});")
                 else:
-                    text = "".join(v for _, v in self.address(spec, entry["pieces"]))
+                    text = "".join(v for _, v in self.address(key_def, entry["pieces"]))
                     inserts.append(f"  messages.insert({qstr(key)}, MessageEntry{{{qstr(text)}, nullptr}});")
             out += [f"const MessageLookup& catalogue_{lang}() {{",
                     "  // Built on first registration only, then kept for the run.",
@@ -345,15 +345,15 @@ class Generator:
         out.append("")
         out.append("const NamedFallback namedFallbacks[] = {")
         en = self.catalogues["en"]
-        for spec in self.specs:
-            if spec.get("accessor", True):
+        for key_def in self.specs:
+            if key_def.get("accessor", True):
                 continue
-            entry = en[spec["key"]]
-            if spec["params"]:
-                out.append(f"    {{{cpp_string(spec['key'])}, nullptr, &en_m{self.fn_index[spec['key']]}}},")
+            entry = en[key_def["key"]]
+            if key_def["params"]:
+                out.append(f"    {{{cpp_string(key_def['key'])}, nullptr, &en_m{self.fn_index[key_def['key']]}}},")
             else:
-                text = "".join(v for _, v in self.address(spec, entry["pieces"]))
-                out.append(f"    {{{cpp_string(spec['key'])}, {cpp_string(text)}, nullptr}},")
+                text = "".join(v for _, v in self.address(key_def, entry["pieces"]))
+                out.append(f"    {{{cpp_string(key_def['key'])}, {cpp_string(text)}, nullptr}},")
         out += ["};", "", "}  // namespace", ""]
         out.append("std::vector<veyrun::l10n::CatalogueSource> S::catalogueTable() {")
         out.append("  return {")
@@ -371,19 +371,19 @@ class Generator:
                 "}", ""]
         # Accessors: the English builders are the English catalogue's functions,
         # always chosen by the English plural rule.
-        for spec in self.specs:
-            if not spec.get("accessor", True):
+        for key_def in self.specs:
+            if not key_def.get("accessor", True):
                 continue
-            key = spec["key"]
+            key = key_def["key"]
             name = ident(key)
-            if not spec["params"]:
-                text = "".join(v for _, v in self.address(spec, en[key]["pieces"]))
+            if not key_def["params"]:
+                text = "".join(v for _, v in self.address(key_def, en[key]["pieces"]))
                 out += [f"QString S::{name}() const {{",
                         f"  return text({qstr(key)}, {qstr(text)});", "}", ""]
                 continue
-            params = ", ".join(f"{CPP_TYPES[p['type']]} {p['name']}" for p in spec["params"])
+            params = ", ".join(f"{CPP_TYPES[p['type']]} {p['name']}" for p in key_def["params"])
             values = []
-            for p in spec["params"]:
+            for p in key_def["params"]:
                 if p["type"] == "datetime":
                     values.append(f"{p['name']}.toString(QStringLiteral(\"yyyy/MM/dd HH:mm:ss\"))")
                 elif p["type"] == "any":
@@ -398,24 +398,24 @@ class Generator:
 
     def accessor_decls(self, qml):
         lines = []
-        for spec in self.specs:
-            if not spec.get("accessor", True):
+        for key_def in self.specs:
+            if not key_def.get("accessor", True):
                 continue
-            name = ident(spec["key"])
+            name = ident(key_def["key"])
             if qml:
-                if spec["params"]:
-                    params = ", ".join(f"{QML_TYPES[p['type']]} {p['name']}" for p in spec["params"])
-                    args = ", ".join(p["name"] for p in spec["params"])
+                if key_def["params"]:
+                    params = ", ".join(f"{QML_TYPES[p['type']]} {p['name']}" for p in key_def["params"])
+                    args = ", ".join(p["name"] for p in key_def["params"])
                     lines.append(f"  Q_INVOKABLE QString {name}({params}) const {{")
                     lines.append("    dependOnLanguage();")
                     lines.append(f"    return S().{name}({args});")
                     lines.append("  }")
                 else:
-                    lines.append(f"  Q_PROPERTY(QString {spec['key']} READ {name} NOTIFY languageChanged)")
+                    lines.append(f"  Q_PROPERTY(QString {key_def['key']} READ {name} NOTIFY languageChanged)")
                     lines.append(f"  QString {name}() const {{ return S().{name}(); }}")
             else:
-                if spec["params"]:
-                    params = ", ".join(f"{CPP_TYPES[p['type']]} {p['name']}" for p in spec["params"])
+                if key_def["params"]:
+                    params = ", ".join(f"{CPP_TYPES[p['type']]} {p['name']}" for p in key_def["params"])
                     lines.append(f"  [[nodiscard]] QString {name}({params}) const;")
                 else:
                     lines.append(f"  [[nodiscard]] QString {name}() const;")
@@ -514,10 +514,10 @@ def report_counts(specs, catalogues, raw_nulls):
         print(f"gen_messages: messages_{lang}.json: {count} null entries")
     if "zh_HK" in catalogues and "zh_TW" in catalogues:
         per_part = {}
-        for spec in specs:
-            hk, tw = catalogues["zh_HK"].get(spec["key"]), catalogues["zh_TW"].get(spec["key"])
+        for key_def in specs:
+            hk, tw = catalogues["zh_HK"].get(key_def["key"]), catalogues["zh_TW"].get(key_def["key"])
             if hk is not None and tw is not None and hk != tw:
-                per_part[spec.get("part", "-")] = per_part.get(spec.get("part", "-"), 0) + 1
+                per_part[key_def.get("part", "-")] = per_part.get(key_def.get("part", "-"), 0) + 1
         for part in sorted({s.get("part", "-") for s in specs}):
             print(f"gen_messages: part {part}: zh_HK and zh_TW differ in {per_part.get(part, 0)} keys")
 
@@ -572,8 +572,8 @@ def main(argv=None):
             if not KEY_RE.match(key):
                 problems.add(path, key, "key is not made of [A-Za-z0-9_]")
                 continue
-            spec = by_key.get(key)
-            if spec is None:
+            key_def = by_key.get(key)
+            if key_def is None:
                 problems.add(path, key, "not a key of this family")
                 continue
             if value is None:
@@ -582,10 +582,10 @@ def main(argv=None):
                 nulls += 1
                 entries[key] = None
                 continue
-            entries[key] = check_entry(path, key, spec, value, lang, problems)
-        for spec in specs:
-            if spec["key"] not in data:
-                problems.add(path, spec["key"], "key missing")
+            entries[key] = check_entry(path, key, key_def, value, lang, problems)
+        for key_def in specs:
+            if key_def["key"] not in data:
+                problems.add(path, key_def["key"], "key missing")
         catalogues[lang] = entries
         raw_nulls[lang] = nulls
     if specs is not None and "en" not in catalogues and not any("messages_en.json" in p for p in a.data):
