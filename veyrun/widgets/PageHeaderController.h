@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include "widgets/BackGuard.h"
+
+namespace veyrun {
+
+class Navigator;
+
+// The back action of a page header for QML: the guard decides whether a tap
+// counts and the navigator closes the route.
+class PageHeaderController : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QString backTip READ backTip CONSTANT)
+
+ public:
+  PageHeaderController(BackGuard& guard, Navigator& navigator, QObject* parent = nullptr);
+
+  // Asked before the route closes; none closes at once.
+  void setOnBackPress(BackGuard::BackPress onBackPress);
+
+  [[nodiscard]] static QString backTip();
+
+  // A tap on the guarded back button of a page header.
+  Q_INVOKABLE void back();
+  // A tap on a plain close button: no guard, no callback.
+  Q_INVOKABLE void close();
+
+ private:
+  BackGuard& guard;
+  Navigator& navigator;
+  BackGuard::BackPress onBackPress;
+};
+
+}  // namespace veyrun

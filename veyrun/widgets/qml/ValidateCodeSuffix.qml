@@ -1,0 +1,22 @@
+import QtQuick
+
+// The "Send" suffix of a code field, on its ValidateCodeSuffixController.
+Text {
+    id: suffix
+    objectName: "validateCodeSuffix"
+
+    // A ValidateCodeSuffixController: label, dimming and count-down are its.
+    required property QtObject controller
+    property bool phone: false
+
+    text: controller.label
+    textFormat: Text.PlainText
+    color: controller.dimmed ? Qt.rgba(0x40 / 255, 0x76 / 255, 1, 153 / 255) : "#4076FF"
+    font.weight: Font.Medium
+    font.pixelSize: phone ? 13 : 17
+
+    MouseArea {
+        anchors.fill: parent
+        onClicked: suffix.controller.send()
+    }
+}
