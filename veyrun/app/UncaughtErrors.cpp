@@ -47,13 +47,7 @@ void messageHandler(QtMsgType type, const QMessageLogContext& context, const QSt
 QString currentExceptionText() {
   const std::exception_ptr error = std::current_exception();
   if (!error) return QStringLiteral("terminate called without an active exception");
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown exception");
-  }
+  return describeException(error);
 }
 
 [[noreturn]] void terminateHandler() {

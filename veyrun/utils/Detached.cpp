@@ -16,21 +16,11 @@ AsyncErrorHandler& handler() {
   return installed;
 }
 
-QString describe(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown exception");
-  }
-}
-
 QCoro::Task<> guarded(QCoro::Task<> task) {
   try {
     co_await std::move(task);
   } catch (...) {
-    reportAsyncError(describe(std::current_exception()), currentStackTrace());
+    reportAsyncError(describeException(std::current_exception()), currentStackTrace());
   }
 }
 
@@ -52,6 +42,17 @@ void reportAsyncError(const QString& error, const QString& stack) {
   } else {
     std::fprintf(stderr, "uncaught asynchronous error: %s\n%s", qPrintable(error),
                  qPrintable(stack));
+  }
+}
+
+QString describeException(const std::exception_ptr& error) {
+  if (!error) return QStringLiteral("no active exception");
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+    return QStringLiteral("unknown exception");
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 
 #include <QString>
@@ -19,6 +20,9 @@ void reportAsyncError(const QString& error, const QString& stack);
 // Runs a task nobody waits for. An exception that escapes it reaches the
 // uncaught-error handler instead of vanishing with the task.
 void detach(QCoro::Task<> task);
+
+// The text of an exception: its what(), or a fixed text for other types.
+[[nodiscard]] QString describeException(const std::exception_ptr& error);
 
 // The current call stack as text, one frame per line.
 [[nodiscard]] QString currentStackTrace();

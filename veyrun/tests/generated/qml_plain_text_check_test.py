@@ -7,9 +7,9 @@ import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("check", os.path.join(HERE, "qml_plain_text_check.py"))
-check = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(check)
+loader_def = importlib.util.spec_from_file_location("check", os.path.join(HERE, "qml_plain_text_check.py"))
+check = importlib.util.module_from_spec(loader_def)
+loader_def.loader.exec_module(check)
 
 FLAGGED = {
     "getter": "Text { text: S.cancel }",
