@@ -11,3 +11,16 @@ if(VEYRUN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# A target of plain C++ (no Qt code generators) whose symbols stay hidden unless
+# exported explicitly: the channel wrapper and the plug-ins that link it.
+function(veyrun_hidden_cxx target)
+  set_target_properties(${target} PROPERTIES
+    POSITION_INDEPENDENT_CODE ON
+    AUTOMOC OFF
+    AUTOUIC OFF
+    AUTORCC OFF
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  veyrun_set_warnings(${target})
+endfunction()

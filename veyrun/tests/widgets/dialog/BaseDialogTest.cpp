@@ -6,22 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TableLookup.h"
+
 #include "app/Messages.h"
 
 namespace veyrun {
 namespace {
 
-class TableLookup final : public MessageLookup {
- public:
-  explicit TableLookup(std::map<QString, QString> table) : table(std::move(table)) {}
-  std::optional<QString> find(const QString& key) const override {
-    const auto it = table.find(key);
-    return it == table.end() ? std::nullopt : std::optional(it->second);
-  }
-
- private:
-  std::map<QString, QString> table;
-};
+using test::TableLookup;
 
 TEST(BaseDialogTest, absentTextsAreTheCurrentLanguagesConfirmAndCancel) {
   BaseDialog english({});
