@@ -1,0 +1,64 @@
+#include "app/CommandMode.h"
+
+#include <thread>
+
+#include <QJsonObject>
+
+#include "tool/logger/Logger.h"
+
+namespace streamhop {
+namespace {
+
+// Command mode has no status feed: reports only reach the log.
+void logReport(const QString& level, int code, const QString& text) {
+  LogInfo("message:", QJsonObject{{QStringLiteral("code"), code},
+                                  {QStringLiteral("level"), level},
+                                  {QStringLiteral("message"), text}});
+}
+
+}  // namespace
+
+CommandMode::CommandMode(GlobalContext& context, Options options, ModeServices services)
+    : context(context), options(std::move(options)), services(std::move(services)) {
+  if (!this->services.reporter) this->services.reporter = logReport;
+}
+
+Relay CommandMode::relayFromOptions(const Options& options) {
+  Relay relay;
+  relay.VideoConnectType = options.videoConnectionType;
+  relay.VideoDesIp = options.videoDesIp;
+  relay.VideoDesPort = options.videoDesPort;
+  relay.VideoLocalPort = options.videoLocalPort;
+  relay.ProtocolConnectType = options.protocolConnectionType;
+  relay.ProtocolLocalPort = options.protocolLocalPort;
+  relay.ProtocolDesIp = options.protocolDesIp;
+  relay.ProtocolDesPort = options.protocolDesPort;
+  return relay;
+}
+
+void CommandMode::Run() {
+  context.ConnectStatus = LinkStatus::Connecting;
+  if (!services.link) {
+    LogError("no scanner link in this build");
+    return;
+  }
+  Config config = context.config();
+  SendFunction send =
+      services.link->Run(config.Server.DeviceSN, config.Server.Secret, services.reporter, config);
+  context.ConnectStatus = LinkStatus::Connected;
+
+  config = context.config();
+  config.Relay = relayFromOptions(options);
+  context.setConfig(config);
+  if (!services.relay) {
+    LogError("no local relay in this build");
+    return;
+  }
+  // The relay never returns; it outlives this thread.
+  std::thread([relay = services.relay, send = std::move(send), reporter = services.reporter,
+               settings = config.Relay] {
+    relay->Run(send, reporter, settings);
+  }).detach();
+}
+
+}  // namespace streamhop

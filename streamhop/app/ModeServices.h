@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+
+#include "app/model/common/LocalRelay.h"
+#include "app/model/common/ScannerLink.h"
+#include "app/model/common/StatusReporter.h"
+#include "app/model/common/WebServers.h"
+
+namespace streamhop {
+
+class Console;
+class GlobalContext;
+
+// What the two run modes start: the scanner link and the local relay (command mode), the
+// HTTP and WebSocket servers (web mode), and the status reporter both use.
+struct ModeServices {
+  std::shared_ptr<ScannerLink> link;
+  std::shared_ptr<LocalRelay> relay;
+  std::shared_ptr<WebServers> web;
+  StatusReporter reporter;
+};
+
+// The production services; a part this build lacks is left empty.
+[[nodiscard]] ModeServices makeModeServices(GlobalContext& context, Console& console);
+
+}  // namespace streamhop

@@ -1,0 +1,30 @@
+#include "app/global/ByteQueue.h"
+
+namespace streamhop {
+
+ByteQueue::ByteQueue(std::size_t capacity) : limit(capacity) {}
+
+void ByteQueue::push(QByteArray block) {
+  std::unique_lock lock(mutex);
+  notFull.wait(lock, [this] { return blocks.size() < limit; });
+  blocks.push_back(std::move(block));
+  lock.unlock();
+  notEmpty.notify_one();
+}
+
+QByteArray ByteQueue::pop() {
+  std::unique_lock lock(mutex);
+  notEmpty.wait(lock, [this] { return !blocks.empty(); });
+  QByteArray block = std::move(blocks.front());
+  blocks.pop_front();
+  lock.unlock();
+  notFull.notify_one();
+  return block;
+}
+
+std::size_t ByteQueue::size() const {
+  std::lock_guard lock(mutex);
+  return blocks.size();
+}
+
+}  // namespace streamhop

@@ -1,0 +1,27 @@
+#include <cstdlib>
+#include <memory>
+
+#include <QCoreApplication>
+
+#include "app/SignalWaiter.h"
+#include "app/StartUp.h"
+#include "app/config/Deployment.h"
+#include "tool/logger/Console.h"
+#include "tool/logger/Logger.h"
+#include "tool/logger/SecretMask.h"
+
+int main(int argc, char** argv) {
+  streamhop::SignalWaiter::blockStopSignals();
+  QCoreApplication app(argc, argv);
+
+  auto mask = std::make_shared<streamhop::SecretMask>();
+  streamhop::Console console(mask);
+  streamhop::StartUpPaths paths;
+  paths.deploymentFile = streamhop::deploymentPath(QCoreApplication::applicationDirPath());
+  streamhop::StartUp startUp(console, mask, paths);
+  const int status = startUp.run(app.arguments().mid(1), qEnvironmentVariable("STREAMHOP_SECRET"));
+
+  // Links and pumps may still run on their threads: nothing is closed in order.
+  streamhop::FlushLog();
+  std::_Exit(status);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+#include "app/config/Config.h"
+#include "app/model/common/SendFunction.h"
+#include "app/model/common/StatusReporter.h"
+
+namespace streamhop {
+
+// The link to one scanner: made by the command-mode thread and by web mode's connect command.
+class ScannerLink {
+ public:
+  virtual ~ScannerLink() = default;
+  // Blocks, retrying, until the link is up; returns the function that sends on it.
+  virtual SendFunction Run(const QString& deviceSn, const QString& secret, StatusReporter reporter,
+                           const Config& config) = 0;
+};
+
+}  // namespace streamhop

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <QJsonObject>
+#include <QString>
+
+#include <mqtt/async_client.h>
+
+#include "app/model/common/Result.h"
+#include "tool/logger/Console.h"
+
+namespace streamhop {
+
+// A failed control request: the text, and the data a scanner sent along with its error.
+struct ControlError {
+  QString message;
+  QJsonObject data;
+};
+
+// The relay's MQTT client: request-and-reply control messages to a scanner through the
+// device cloud's broker, and the reconnection after a lost connection.
+// Thread-safe; the library calls back on its own threads.
+class Mqtt {
+ public:
+  static constexpr auto keepAlive = std::chrono::seconds(30);
+
+  // Builds the client (no connection yet). reconnectWait is the pause between reconnection
+  // attempts; an invalid broker address is an error.
+  [[nodiscard]] static Result<std::unique_ptr<Mqtt>> NewMqttClient(
+      const QString& broker, const QString& userName, const QString& deviceSn,
+      const QString& secret, const QString& clientId, Console& console,
+      std::chrono::milliseconds reconnectWait);
+  // "module5g_client_" followed by the machine identity.
+  [[nodiscard]] static QString ClientIdFor(const QString& identity);
+
+  ~Mqtt();
+  Mqtt(const Mqtt&) = delete;
+  Mqtt& operator=(const Mqtt&) = delete;
+
+  // Connects and waits for the outcome; the library's error when the broker refuses or
+  // cannot be reached.
+  [[nodiscard]] Result<void> Start();
+
+  // Publishes {"action", "params"} on "/control/module5g/<sn>/<secret>/<8 random>" and
+  // returns the data of the first reply on the matching "controlResult" topic. A reply
+  // with an "error" text fails with that text and its data; no reply within timeoutSeconds
+  // fails with "response is timeout"; a negative timeout publishes and returns at once.
+  [[nodiscard]] Result<QJsonObject, ControlError> ControlRequest(const QString& deviceSn,
+                                                                 const QString& secret,
+                                                                 const QString& action,
+                                                                 const QJsonObject& params,
+                                                                 int timeoutSeconds);
+
+  // Subscribes the responder to "/control/module5g/<sn>/<secret>/+".
+  [[nodiscard]] Result<void> ControlEstablish();
+
+ private:
+  class ReplySlot;
+  using Handler = std::function<QJsonObject(const QJsonObject& params)>;
+
+  Mqtt(std::shared_ptr<mqtt::async_client> client, const QString& userName, const QString& deviceSn,
+       const QString& secret, Console& console, std::chrono::milliseconds reconnectWait);
+
+  void onConnectionLost();
+  void reconnectLoop(const std::stop_token& stop);
+  void onMessage(const mqtt::const_message_ptr& message);
+  void respond(const std::string& topic, const QByteArray& payload);
+  [[nodiscard]] bool waitStop(const std::stop_token& stop, std::chrono::milliseconds pause);
+  [[nodiscard]] QString responderTopic() const;
+
+  std::shared_ptr<mqtt::async_client> client;  // shared with the responder's reply tasks
+  mqtt::connect_options options;
+  QString UserName;
+  QString DeviceSN;
+  QString Secret;
+  Console& console;
+  const std::chrono::milliseconds reconnectWait;
+  std::map<QString, Handler>
+      controlSubs;  // the responder's handlers by action; none are registered
+
+  std::mutex pendingMutex;
+  std::map<std::string, std::shared_ptr<ReplySlot>> pending;  // result topic -> its one reply
+
+  std::mutex loopMutex;
+  std::condition_variable_any loopWake;
+  bool reconnecting = false;
+  bool closing = false;
+  std::jthread reconnectThread;
+};
+
+}  // namespace streamhop

@@ -1,0 +1,166 @@
+#include "app/config/ConfigFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "support/Python.h"
+
+namespace streamhop {
+namespace {
+
+Deployment fixedSettings() {
+  Deployment d;
+  d.System.HttpHost = "0.0.0.0:8001";
+  d.System.WsHost = "0.0.0.0:8002";
+  d.Mqtt.Broker = "tcp://broker.test:2883";
+  d.ICEServers = {{"ice.test:3478", "user", "pass"}};
+  return d;
+}
+
+class ConfigFileTest : public ::testing::Test {
+ protected:
+  QString write(const QByteArray& text, const QString& name = "config.yaml") const {
+    QFile file(dir.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    return file.fileName();
+  }
+  QTemporaryDir dir;
+};
+
+TEST_F(ConfigFileTest, ReadsBothSectionsAndAppliesTheFixedSettings) {
+  const auto config = InitConfig(write(R"(server:
+  deviceSn: "SN-42"
+  secret: "c0de"
+relay:
+  videoConnectionType: udp
+  videoLocalIp: 10.0.0.1
+  videoLocalPort: 5000
+  videoDesIp: 127.0.0.1
+  videoDesPort: 6000
+  protocolConnectionType: tcp
+  protocolLocalIp: 10.0.0.2
+  protocolLocalPort: 5001
+  protocolDesIp: 127.0.0.2
+  protocolDesPort: 6001
+  unknownKey: 1
+system:
+  httpHost: "0.0.0.0:1"
+mqtt:
+  broker: "tcp://evil:1"
+extra: [1, 2]
+)"),
+                                 fixedSettings());
+  ASSERT_TRUE(config) << config.error().message.toStdString();
+  EXPECT_EQ(config->Server, (Server{"SN-42", "c0de"}));
+  EXPECT_EQ(config->Relay, (Relay{"udp", "10.0.0.1", 5000, "127.0.0.1", 6000, "tcp", "10.0.0.2",
+                                  5001, "127.0.0.2", 6001}));
+  EXPECT_EQ(config->System.HttpHost, "0.0.0.0:8001");  // the file's "system" is ignored
+  EXPECT_EQ(config->Mqtt.Broker, "tcp://broker.test:2883");
+  EXPECT_EQ(config->ICEServers, fixedSettings().ICEServers);
+}
+
+TEST_F(ConfigFileTest, EmptyFileGivesEmptySettingsAndTheFixedOnes) {
+  const auto config = InitConfig(write(""), fixedSettings());
+  ASSERT_TRUE(config) << config.error().message.toStdString();
+  EXPECT_EQ(config->Server, Server{});
+  EXPECT_EQ(config->Relay, Relay{});
+  EXPECT_EQ(config->Mqtt.Broker, "tcp://broker.test:2883");
+}
+
+struct BadCase {
+  const char* name;
+  QByteArray text;
+  const char* errorPart;
+};
+
+class BadConfigTest : public ConfigFileTest, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(BadConfigTest, IsRefusedWithAnErrorNamingWhatAndWhere) {
+  const auto config = InitConfig(write(GetParam().text), fixedSettings());
+  ASSERT_FALSE(config);
+  EXPECT_TRUE(config.error().message.contains(GetParam().errorPart))
+      << config.error().message.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bad, BadConfigTest,
+    ::testing::Values(
+        BadCase{"relay_as_list", "relay:\n  - videoLocalPort: 1\n",
+                "relay (line 2) must be a mapping"},
+        BadCase{"port_not_integer", "server:\n  deviceSn: a\nrelay:\n  videoLocalPort: abc\n",
+                "relay.videoLocalPort (line 4) must be an integer"},
+        BadCase{"port_real", "relay:\n  protocolLocalPort: 5.5\n", "relay.protocolLocalPort"},
+        BadCase{"port_out_of_range", "relay:\n  videoDesPort: 70000\n", "must lie in 0-65535"},
+        BadCase{"text_as_mapping", "server:\n  secret: {a: 1}\n",
+                "server.secret (line 2) must be a text"},
+        BadCase{"not_yaml", "server: [unclosed\n", "is not valid YAML"},
+        BadCase{"document_not_mapping", "just words\n", "the document"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConfigFileTest, MissingPathOrFileIsAnError) {
+  const auto noPath = InitConfig("", fixedSettings());
+  ASSERT_FALSE(noPath);
+  EXPECT_EQ(noPath.error().message, "config file must be provided");
+  const auto missing = InitConfig(dir.filePath("absent.yaml"), fixedSettings());
+  ASSERT_FALSE(missing);
+  EXPECT_TRUE(missing.error().message.contains("absent.yaml"));
+}
+
+TEST_F(ConfigFileTest, SavedFileHoldsOnlyServerAndRelayOwnerOnly) {
+  const QString path = write("server:\n  deviceSn: old\n");
+  auto config = InitConfig(path, fixedSettings());
+  ASSERT_TRUE(config);
+  config->Server = {"NEW-SN", "s3cr: \"et'#"};
+  config->Relay = {"tcp", "", 5002, "127.0.0.1", 6002, "udp", "", 5003, "127.0.0.3", 6003};
+  ASSERT_TRUE(SaveConfig(*config, path));
+
+  // An independent reader sees exactly the two sections.
+  const auto read = test::runPython(
+      "import json, sys, yaml\nprint(json.dumps(yaml.safe_load(open(sys.argv[1]))))", {path});
+  ASSERT_EQ(read.exitCode, 0) << read.errors.toStdString();
+  const QJsonObject saved = QJsonDocument::fromJson(read.output).object();
+  EXPECT_EQ(saved.keys(), (QStringList{"relay", "server"}));
+  EXPECT_EQ(saved["server"].toObject(),
+            (QJsonObject{{"deviceSn", "NEW-SN"}, {"secret", "s3cr: \"et'#"}}));
+  EXPECT_EQ(saved["relay"].toObject()["protocolLocalPort"].toInt(), 5003);
+  EXPECT_EQ(saved["relay"].toObject().size(), 10);
+
+  QProcess stat;
+  stat.start("stat", {"-c", "%a", path});
+  ASSERT_TRUE(stat.waitForFinished(5000));
+  EXPECT_EQ(stat.readAllStandardOutput().trimmed(), "600");
+
+  const auto again = InitConfig(path, fixedSettings());
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->Server, config->Server);
+  EXPECT_EQ(again->Relay, config->Relay);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"config.yaml"});  // no temp left
+}
+
+TEST_F(ConfigFileTest, FailedSaveLeavesTheOldFileAndReportsIt) {
+  // A folder in the file's place: the rename over it fails after the temporary was written.
+  ASSERT_TRUE(QDir(dir.path()).mkpath("config.yaml"));
+  write("keep me", "config.yaml/inside");
+  Config config;
+  config.Server = {"SN", "code"};
+  const auto saved = SaveConfig(config, dir.filePath("config.yaml"));
+  ASSERT_FALSE(saved);
+  EXPECT_TRUE(saved.error().message.contains("config.yaml"));
+  QFile inside(dir.filePath("config.yaml/inside"));
+  ASSERT_TRUE(inside.open(QIODevice::ReadOnly));
+  EXPECT_EQ(inside.readAll(), "keep me");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{});  // temporary removed
+
+  const auto noFolder = SaveConfig(config, dir.filePath("absent/config.yaml"));
+  EXPECT_FALSE(noFolder);
+}
+
+}  // namespace
+}  // namespace streamhop
