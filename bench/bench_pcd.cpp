@@ -1,0 +1,162 @@
+// Reading one cloud of 1,000,000 PointXYZRGBA points from the same ascii, binary and
+// binary_compressed files with our PCD reader and with pcl::PCDReader, and writing it
+// binary_compressed with our writer and with pcl::PCDWriter. Prints each time and the ratio
+// ours / PCL (time: below 1 means ours is faster). Our writer writes a new file beside the old one
+// and renames it over; PCL's writes in place.
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <random>
+#include <string>
+
+#include <benchmark/benchmark.h>
+#include <pcl/io/pcd_io.h>
+
+#include "pcd/PCDReader.h"
+#include "pcd/PCDWriter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t pointCount = 1000000;
+
+// The cloud and its three files, in a private folder removed at the end.
+class BenchFiles {
+ public:
+  BenchFiles() {
+    std::string pattern = (fs::temp_directory_path() / "bench-pcd-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) std::abort();
+    folder = pattern;
+    std::mt19937 engine(42);
+    std::uniform_real_distribution<float> coordinate(-1000.0f, 1000.0f);
+    cloud.reserve(pointCount);
+    for (std::size_t i = 0; i < pointCount; ++i) {
+      pcl::PointXYZRGBA point;
+      point.x = coordinate(engine);
+      point.y = coordinate(engine);
+      point.z = coordinate(engine) * 0.01f;
+      point.rgba = 0xFF000000u | (engine() & 0xFFFFFFu);
+      cloud.push_back(point);
+    }
+    pcl::PCDWriter writer;
+    if (writer.writeASCII(file("ascii"), cloud) != 0 ||
+        writer.writeBinary(file("binary"), cloud) != 0 ||
+        writer.writeBinaryCompressed(file("binary_compressed"), cloud) != 0) {
+      std::abort();
+    }
+  }
+  BenchFiles(const BenchFiles&) = delete;
+  BenchFiles& operator=(const BenchFiles&) = delete;
+  ~BenchFiles() {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
+
+  [[nodiscard]] std::string file(const std::string& encoding) const {
+    return (folder / (encoding + ".pcd")).string();
+  }
+
+  pcl::PointCloud<pcl::PointXYZRGBA> cloud;
+
+ private:
+  fs::path folder;
+};
+
+const BenchFiles* files = nullptr;
+
+void readOurs(benchmark::State& state, const std::string& encoding) {
+  const std::string file = files->file(encoding);
+  for (auto _ : state) {
+    pcl::PCLPointCloud2 cloud;
+    Eigen::Vector4f origin;
+    Eigen::Quaternionf orientation;
+    int version = 0;
+    pcl::ovio::PCDReader reader;
+    if (reader.read(file, cloud, origin, orientation, version) != 0) state.SkipWithError("read");
+    benchmark::DoNotOptimize(cloud.data.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(pointCount));
+}
+
+void readPcl(benchmark::State& state, const std::string& encoding) {
+  const std::string file = files->file(encoding);
+  for (auto _ : state) {
+    pcl::PCLPointCloud2 cloud;
+    pcl::PCDReader reader;
+    if (reader.read(file, cloud) != 0) state.SkipWithError("read");
+    benchmark::DoNotOptimize(cloud.data.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(pointCount));
+}
+
+void writeOurs(benchmark::State& state) {
+  const std::string file = files->file("written_by_ours");
+  for (auto _ : state) {
+    pcl::ovio::PCDWriter writer;
+    if (writer.writeBinaryCompressed(file, files->cloud) != 0) state.SkipWithError("write");
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(pointCount));
+}
+
+void writePcl(benchmark::State& state) {
+  const std::string file = files->file("written_by_pcl");
+  for (auto _ : state) {
+    pcl::PCDWriter writer;
+    if (writer.writeBinaryCompressed(file, files->cloud) != 0) state.SkipWithError("write");
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(pointCount));
+}
+
+// Keeps the console output and remembers each run's time for the ratios.
+class TimeReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& reports) override {
+    for (const Run& run : reports) {
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+        times[run.run_name.function_name] = run.GetAdjustedRealTime();
+      }
+    }
+    ConsoleReporter::ReportRuns(reports);
+  }
+  std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  const BenchFiles benchFiles;
+  files = &benchFiles;
+
+  const char* operations[] = {"read/ascii", "read/binary", "read/binary_compressed",
+                              "write/binary_compressed"};
+  for (const std::string encoding : {"ascii", "binary", "binary_compressed"}) {
+    benchmark::RegisterBenchmark(("ours/read/" + encoding).c_str(), readOurs, encoding)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark(("pcl/read/" + encoding).c_str(), readPcl, encoding)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  }
+  benchmark::RegisterBenchmark("ours/write/binary_compressed", writeOurs)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark("pcl/write/binary_compressed", writePcl)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+
+  TimeReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  for (const std::string operation : operations) {
+    const auto ours = reporter.times.find("ours/" + operation);
+    const auto pcl = reporter.times.find("pcl/" + operation);
+    if (ours == reporter.times.end() || pcl == reporter.times.end() || pcl->second <= 0) continue;
+    std::cout << "ratio ours / pcl, " << operation << " (time): " << ours->second / pcl->second
+              << '\n';
+  }
+  return 0;
+}

@@ -1,0 +1,408 @@
+#include "pcd/PCDReader.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+#include <pcl/conversions.h>
+#include <pcl/io/lzf.h>
+
+#include "pcd/AsciiElementParser.h"
+#include "pcd/ConsoleLog.h"
+#include "pcd/PCDHeaderParser.h"
+#include "pcd/PlaneCopy.h"
+#include "pcd/PointFieldLayout.h"
+#include "pcd/ReadOnlyFile.h"
+
+namespace pcl::ovio {
+
+namespace {
+
+const std::string headerPrefix = "[pcl::ovio::PCDReader::readHeader] ";
+const std::string asciiPrefix = "[pcl::ovio::PCDReader::readBodyASCII] ";
+const std::string readPrefix = "[pcl::ovio::PCDReader::read] ";
+const std::string smallerThanExpected =
+    readPrefix + "Corrupted PCD file. The file is smaller than expected!\n";
+
+// One LZF back reference of 3 bytes yields at most 264 bytes, so no stream expands further.
+constexpr std::uint64_t maxLzfExpansion = 88;
+
+// Absent also when a parent is no folder; other failures of the test reach the caller.
+bool fileExists(const std::string& fileName) {
+  return std::filesystem::status(fileName).type() != std::filesystem::file_type::not_found;
+}
+
+std::optional<std::uint64_t> checkedProduct(std::uint64_t a, std::uint64_t b) {
+  if (a != 0 && b > std::numeric_limits<std::uint64_t>::max() / a) return std::nullopt;
+  return a * b;
+}
+
+std::uint64_t pointsOf(const pcl::PCLPointCloud2& cloud) {
+  return std::uint64_t{cloud.width} * cloud.height;
+}
+
+std::uint32_t littleEndian32(const std::uint8_t* bytes) {
+  return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
+         std::uint32_t{bytes[3]} << 24;
+}
+
+bool layoutFits(const pcl::PCLPointCloud2& cloud, const std::string& prefix) {
+  if (const std::optional<std::string> field = fieldOutsidePoint(cloud.fields, cloud.point_step)) {
+    logError(prefix + "Field '" + *field + "' reaches past the end of a point of " +
+             std::to_string(cloud.point_step) + " bytes!\n");
+    return false;
+  }
+  return true;
+}
+
+// A real element whose exponent bits are all ones is infinite or NaN.
+bool allRealsFinite(const pcl::PCLPointCloud2& cloud) {
+  const std::uint64_t points = pointsOf(cloud);
+  for (const pcl::PCLPointField& field : cloud.fields) {
+    if (field.datatype != pcl::PCLPointField::FLOAT32 &&
+        field.datatype != pcl::PCLPointField::FLOAT64) {
+      continue;
+    }
+    const std::uint32_t size = elementSize(field.datatype);
+    for (std::uint64_t p = 0; p < points; ++p) {
+      const std::uint8_t* element = cloud.data.data() + p * cloud.point_step + field.offset;
+      for (std::uint32_t c = 0; c < field.count; ++c, element += size) {
+        if (size == 4) {
+          std::uint32_t bits = 0;
+          std::memcpy(&bits, element, 4);
+          if ((bits & 0x7F800000u) == 0x7F800000u) return false;
+        } else {
+          std::uint64_t bits = 0;
+          std::memcpy(&bits, element, 8);
+          if ((bits & 0x7FF0000000000000ull) == 0x7FF0000000000000ull) return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+// Decompresses the block at dataIndex and lays its planes out as points; 0 or -1.
+int unpackCompressed(std::span<const std::uint8_t> file, pcl::PCLPointCloud2& cloud,
+                     std::uint64_t dataIndex, std::uint64_t neededBytes) {
+  if (dataIndex > file.size() || file.size() - dataIndex < 8) {
+    logError(smallerThanExpected);
+    return -1;
+  }
+  const std::uint8_t* block = file.data() + dataIndex;
+  const std::uint32_t compressedSize = littleEndian32(block);
+  const std::uint32_t uncompressedSize = littleEndian32(block + 4);
+  logDebug(readPrefix + "Read a binary compressed file with " + std::to_string(compressedSize) +
+           " bytes compressed and " + std::to_string(uncompressedSize) + " original.\n");
+  if (file.size() - dataIndex - 8 < compressedSize) {
+    logError(smallerThanExpected);
+    return -1;
+  }
+  for (const pcl::PCLPointField& field : cloud.fields) {
+    if (isPaddingField(field)) {
+      logError(readPrefix +
+               "Binary compressed files with padding fields (\"_\") are not supported!\n");
+      return -1;
+    }
+  }
+  const std::vector<FieldPlane> planes = planesOf(cloud.fields);
+  std::uint64_t planeBytes = 0;
+  for (const FieldPlane& plane : planes) planeBytes += plane.bytesPerPoint;
+  if (planeBytes != cloud.point_step) {
+    logError(readPrefix + "The fields of the compressed planes (" + std::to_string(planeBytes) +
+             " bytes per point) do not fill the point size (" + std::to_string(cloud.point_step) +
+             ")!\n");
+    return -1;
+  }
+
+  std::uint64_t dataSize = neededBytes;
+  if (uncompressedSize != dataSize) {
+    if (uncompressedSize < dataSize) {
+      logError(readPrefix + "The saved uncompressed value (" + std::to_string(uncompressedSize) +
+               ") is smaller than the estimated cloud.data size (" + std::to_string(dataSize) +
+               ")! Data corruption?\n");
+      return -1;
+    }
+    logWarning(readPrefix + "The estimated cloud.data size (" + std::to_string(dataSize) +
+               ") is different than the saved uncompressed value (" +
+               std::to_string(uncompressedSize) + ")! Data corruption?\n");
+    dataSize = uncompressedSize;
+  }
+  if (dataSize == 0) {
+    logWarning(readPrefix + "Binary compressed file has data size of zero.\n");
+    cloud.data.clear();
+    return 0;
+  }
+  if (uncompressedSize > maxLzfExpansion * compressedSize) {
+    logError(readPrefix + "Size of decompressed lzf data (0) does not match value stored in PCD " +
+             "header (" + std::to_string(uncompressedSize) + "). Errno: " + std::to_string(EINVAL) +
+             "\n");
+    return -1;
+  }
+
+  auto planeData = std::make_unique_for_overwrite<std::uint8_t[]>(uncompressedSize);
+  errno = 0;
+  const unsigned decompressed =
+      pcl::lzfDecompress(block + 8, compressedSize, planeData.get(), uncompressedSize);
+  if (decompressed != uncompressedSize) {
+    const int error = errno;
+    logError(readPrefix + "Size of decompressed lzf data (" + std::to_string(decompressed) +
+             ") does not match value stored in PCD header (" + std::to_string(uncompressedSize) +
+             "). Errno: " + std::to_string(error) + "\n");
+    return -1;
+  }
+
+  cloud.data.assign(dataSize, 0);
+  const std::uint64_t points = pointsOf(cloud);
+  const std::uint8_t* from = planeData.get();
+  for (const FieldPlane& plane : planes) {
+    copyStrided(from, plane.bytesPerPoint, cloud.data.data() + plane.offset, cloud.point_step,
+                plane.bytesPerPoint, points);
+    from += std::uint64_t{plane.bytesPerPoint} * points;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int PCDReader::readHeader(std::istream& stream, pcl::PCLPointCloud2& cloud, Eigen::Vector4f& origin,
+                          Eigen::Quaternionf& orientation, int& pcdVersion, int& encoding,
+                          std::uint64_t& dataIndex) {
+  pcdVersion = 0;
+  encoding = asciiEncoding;
+  dataIndex = 0;
+  origin = Eigen::Vector4f::Zero();
+  orientation = Eigen::Quaternionf::Identity();
+  cloud.width = cloud.height = cloud.point_step = cloud.row_step = 0;
+  cloud.data.clear();
+
+  PCDHeaderParser parser(cloud, origin, orientation, pcdVersion, encoding);
+  const std::streamoff start = stream.tellg();
+  std::uint64_t position = start > 0 ? static_cast<std::uint64_t>(start) : 0;
+  std::string line;
+  while (std::getline(stream, line)) {
+    position += line.size() + (stream.eof() ? 0 : 1);
+    const PCDHeaderParser::Step step = parser.take(line, position);
+    if (step == PCDHeaderParser::Step::failed) {
+      dataIndex = parser.dataIndex();
+      logError(headerPrefix + parser.failureText() + "\n");
+      return -1;
+    }
+    if (step == PCDHeaderParser::Step::end) break;
+  }
+  dataIndex = parser.dataIndex();
+  return parser.finish() ? 0 : -1;
+}
+
+int PCDReader::readHeader(const std::string& fileName, pcl::PCLPointCloud2& cloud,
+                          Eigen::Vector4f& origin, Eigen::Quaternionf& orientation, int& pcdVersion,
+                          int& encoding, std::uint64_t& dataIndex, int offset) {
+  if (fileName.empty() || !fileExists(fileName)) {
+    logError(headerPrefix + "Could not find file '" + fileName + "'.\n");
+    return -1;
+  }
+  std::ifstream stream(fileName, std::ios::binary);
+  if (!stream.is_open()) {
+    logError(headerPrefix + "Could not open file '" + fileName +
+             "'! Error : " + std::strerror(errno) + "\n");
+    return -1;
+  }
+  if (stream.peek() == std::ifstream::traits_type::eof()) {
+    logError(headerPrefix + "File '" + fileName + "' is empty.\n");
+    return -1;
+  }
+  stream.seekg(offset);
+  return readHeader(stream, cloud, origin, orientation, pcdVersion, encoding, dataIndex);
+}
+
+int PCDReader::readBodyASCII(std::istream& stream, pcl::PCLPointCloud2& cloud, int) {
+  const std::uint64_t points = pointsOf(cloud);
+  std::uint64_t elementsPerLine = 0;
+  for (const pcl::PCLPointField& field : cloud.fields) elementsPerLine += field.count;
+  logDebug(asciiPrefix + "Will check that each line in the PCD file has " +
+           std::to_string(elementsPerLine) + " elements.\n");
+  if (!layoutFits(cloud, readPrefix)) return -1;
+
+  const std::size_t pointStep = cloud.point_step;
+  bool dense = true;
+  cloud.data.clear();
+  // Grown line by line, so a header that promises more points than follow allocates nothing.
+  cloud.data.reserve(std::min<std::uint64_t>(points * pointStep, std::uint64_t{1} << 26));
+  std::string line;
+  std::vector<std::string_view> words;
+  std::uint64_t index = 0;
+  while (index < points && std::getline(stream, line)) {
+    if (line.empty()) continue;
+    splitPcdWords(line, words);
+    cloud.data.resize((index + 1) * pointStep);
+    if (words.size() != elementsPerLine) {
+      ++index;
+      logWarning(asciiPrefix + "Possibly malformed PCD file: point number " +
+                 std::to_string(index) + " has " + std::to_string(words.size()) +
+                 " elements, but should have " + std::to_string(elementsPerLine) + "\n");
+      continue;
+    }
+    std::size_t word = 0;
+    std::uint8_t* point = cloud.data.data() + index * pointStep;
+    for (const pcl::PCLPointField& field : cloud.fields) {
+      const std::uint32_t size = elementSize(field.datatype);
+      if (!isPaddingField(field)) {
+        for (std::uint32_t c = 0; c < field.count; ++c) {
+          if (size == 0) {
+            logWarning(readPrefix + "Incorrect field data type specified (" +
+                       std::to_string(field.datatype) + ")!\n");
+          } else if (!parseAsciiElement(words[word + c], field.datatype,
+                                        point + field.offset + c * size)) {
+            dense = false;
+          }
+        }
+      }
+      word += field.count;
+    }
+    ++index;
+  }
+  cloud.is_dense = dense;
+  if (index != points) {
+    logError(readPrefix + "Number of points read (" + std::to_string(index) +
+             ") is different than expected (" + std::to_string(points) + ")\n");
+    return -1;
+  }
+  return 0;
+}
+
+int PCDReader::readBodyMapped(std::span<const std::uint8_t> file, pcl::PCLPointCloud2& cloud, int,
+                              bool compressed, std::uint64_t dataIndex) {
+  if (!layoutFits(cloud, readPrefix)) return -1;
+  const std::optional<std::uint64_t> needed = checkedProduct(pointsOf(cloud), cloud.point_step);
+  if (!needed) {
+    logError(smallerThanExpected);
+    return -1;
+  }
+  if (compressed) {
+    if (unpackCompressed(file, cloud, dataIndex, *needed) != 0) return -1;
+  } else {
+    if (dataIndex > file.size() || file.size() - dataIndex < *needed) {
+      logError(smallerThanExpected);
+      return -1;
+    }
+    const std::uint8_t* body = file.data() + dataIndex;
+    cloud.data.assign(body, body + *needed);
+  }
+  cloud.is_dense = allRealsFinite(cloud);
+  return 0;
+}
+
+int PCDReader::readAsciiFile(const std::string& fileName, pcl::PCLPointCloud2& cloud,
+                             int pcdVersion, std::uint64_t dataIndex) {
+  std::ifstream stream(fileName, std::ios::binary);
+  if (!stream.is_open()) {
+    logError(readPrefix + "Could not open file " + fileName + ".\n");
+    return -1;
+  }
+  stream.seekg(0, std::ios::end);
+  const std::streamoff length = stream.tellg();
+  const std::uint64_t bodyBytes = length > 0 && static_cast<std::uint64_t>(length) > dataIndex
+                                      ? static_cast<std::uint64_t>(length) - dataIndex
+                                      : 0;
+  // Each point is a line of at least one character and its line feed (the last may lack it).
+  if (pointsOf(cloud) > (bodyBytes + 1) / 2) {
+    logError(smallerThanExpected);
+    return -1;
+  }
+  stream.seekg(static_cast<std::streamoff>(dataIndex));
+  return readBodyASCII(stream, cloud, pcdVersion);
+}
+
+int PCDReader::readBinaryFile(const std::string& fileName, pcl::PCLPointCloud2& cloud,
+                              int pcdVersion, bool compressed, std::uint64_t dataIndex) {
+  std::optional<ReadOnlyFile> file = ReadOnlyFile::open(fileName);
+  if (!file) {
+    logError(readPrefix + "Failure to open file " + fileName + "\n");
+    return -1;
+  }
+  std::uint64_t needed = dataIndex;
+  bool fits = true;
+  if (compressed) {
+    std::uint8_t lengthBytes[4] = {};
+    if (file->readAt(dataIndex, lengthBytes, sizeof lengthBytes) < 0) {
+      const int error = errno;
+      logError(readPrefix + "read errno: " + std::to_string(error) +
+               " strerror: " + std::strerror(error) + "\n");
+      logError(readPrefix + "Error during read()!\n");
+      return -1;
+    }
+    needed += 8 + std::uint64_t{littleEndian32(lengthBytes)};
+  } else {
+    const std::optional<std::uint64_t> body = checkedProduct(pointsOf(cloud), cloud.point_step);
+    fits = body && *body <= std::numeric_limits<std::uint64_t>::max() - needed;
+    if (fits) needed += *body;
+  }
+  if (!fits || needed > file->length()) {
+    logError(smallerThanExpected);
+    return -1;
+  }
+  if (!file->map()) {
+    logError(readPrefix + "Error mapping view of file, " + fileName + "\n");
+    return -1;
+  }
+  return readBodyMapped(file->bytes(), cloud, pcdVersion, compressed, dataIndex);
+}
+
+int PCDReader::read(const std::string& fileName, pcl::PCLPointCloud2& cloud,
+                    Eigen::Vector4f& origin, Eigen::Quaternionf& orientation, int& pcdVersion,
+                    int offset) {
+  const auto started = std::chrono::steady_clock::now();
+  if (fileName.empty() || !fileExists(fileName)) {
+    logError(readPrefix + "Could not find file '" + fileName + "'.\n");
+    return -1;
+  }
+  int encoding = asciiEncoding;
+  std::uint64_t dataIndex = 0;
+  int result =
+      readHeader(fileName, cloud, origin, orientation, pcdVersion, encoding, dataIndex, offset);
+  if (result < 0) return result;
+
+  result = encoding == asciiEncoding ? readAsciiFile(fileName, cloud, pcdVersion, dataIndex)
+                                     : readBinaryFile(fileName, cloud, pcdVersion,
+                                                      encoding == compressedEncoding, dataIndex);
+
+  const std::chrono::duration<double, std::milli> elapsed =
+      std::chrono::steady_clock::now() - started;
+  std::ostringstream message;
+  message.imbue(std::locale::classic());
+  message << readPrefix << "Loaded " << fileName << " as a "
+          << (cloud.is_dense ? "dense" : "non-dense") << " cloud in " << elapsed.count()
+          << " ms with " << pointsOf(cloud) << " points. Available dimensions: ";
+  for (std::size_t i = 0; i < cloud.fields.size(); ++i) {
+    message << (i == 0 ? "" : " ") << cloud.fields[i].name;
+  }
+  message << ".\n";
+  logDebug(message.str());
+  return result;
+}
+
+int PCDReader::read(const std::string& fileName, pcl::PointCloud<pcl::PointXYZRGBA>& cloud) {
+  pcl::PCLPointCloud2 blob;
+  int pcdVersion = 0;
+  const int result =
+      read(fileName, blob, cloud.sensor_origin_, cloud.sensor_orientation_, pcdVersion, 0);
+  if (result == 0) pcl::fromPCLPointCloud2(blob, cloud);
+  return result;
+}
+
+int loadCloudFile(const std::string& fileName, pcl::PCLPointCloud2& cloud) {
+  PCDReader reader;
+  Eigen::Vector4f origin;
+  Eigen::Quaternionf orientation;
+  int pcdVersion = 0;
+  const int result = reader.read(fileName, cloud, origin, orientation, pcdVersion, 0);
+  return result >= 0 ? 0 : result;
+}
+
+}  // namespace pcl::ovio

@@ -1,0 +1,526 @@
+// The PCD reader against files written by PCL's own writer, and against damaged files.
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <pcl/io/pcd_io.h>
+
+#include "ConsoleCapture.h"
+#include "ScratchFolder.h"
+#include "pcd/PCDReader.h"
+#include "pcd/PCDWriter.h"
+
+namespace {
+
+using ravlo::test::ConsoleCapture;
+using ravlo::test::readBytes;
+using ravlo::test::ScratchFolder;
+using ravlo::test::writeBytes;
+
+const std::string readPrefix = "[pcl::ovio::PCDReader::read] ";
+const std::string smallerThanExpected =
+    readPrefix + "Corrupted PCD file. The file is smaller than expected!\n";
+
+pcl::PointCloud<pcl::PointXYZRGBA> randomCloud(std::size_t size, unsigned seed) {
+  std::mt19937 engine(seed);
+  std::uniform_real_distribution<float> coordinate(-500.0f, 500.0f);
+  pcl::PointCloud<pcl::PointXYZRGBA> cloud;
+  for (std::size_t i = 0; i < size; ++i) {
+    pcl::PointXYZRGBA point;
+    point.x = coordinate(engine);
+    point.y = coordinate(engine);
+    point.z = coordinate(engine);
+    point.rgba = static_cast<std::uint32_t>(engine());
+    cloud.push_back(point);
+  }
+  return cloud;
+}
+
+// A generic cloud with one field of most element types, a count of 3 among them.
+pcl::PCLPointCloud2 mixedCloud(std::uint32_t points, unsigned seed) {
+  pcl::PCLPointCloud2 cloud;
+  const auto add = [&](const char* name, std::uint8_t type, std::uint32_t count,
+                       std::uint32_t size) {
+    pcl::PCLPointField field;
+    field.name = name;
+    field.offset = cloud.point_step;
+    field.datatype = type;
+    field.count = count;
+    cloud.fields.push_back(field);
+    cloud.point_step += count * size;
+  };
+  add("a", pcl::PCLPointField::INT8, 1, 1);
+  add("b", pcl::PCLPointField::UINT16, 3, 2);
+  add("c", pcl::PCLPointField::FLOAT64, 1, 8);
+  add("d", pcl::PCLPointField::INT32, 1, 4);
+  add("e", pcl::PCLPointField::FLOAT32, 2, 4);
+  add("f", pcl::PCLPointField::UINT8, 1, 1);
+  cloud.width = points;
+  cloud.height = 1;
+  cloud.row_step = cloud.point_step * points;
+  cloud.is_dense = true;
+  cloud.data.resize(std::size_t{cloud.row_step});
+  std::mt19937 engine(seed);
+  for (std::uint32_t p = 0; p < points; ++p) {
+    std::uint8_t* point = cloud.data.data() + std::size_t{p} * cloud.point_step;
+    const std::int8_t a = static_cast<std::int8_t>(engine() % 256 - 128);
+    std::memcpy(point + 0, &a, 1);
+    for (int i = 0; i < 3; ++i) {
+      const std::uint16_t b = static_cast<std::uint16_t>(engine());
+      std::memcpy(point + 1 + 2 * i, &b, 2);
+    }
+    const double c = static_cast<double>(static_cast<std::int32_t>(engine())) / 64.0;
+    std::memcpy(point + 7, &c, 8);
+    const std::int32_t d = static_cast<std::int32_t>(engine());
+    std::memcpy(point + 15, &d, 4);
+    const float e[2] = {static_cast<float>(engine() % 4096) / 8.0f, -0.25f};
+    std::memcpy(point + 19, e, 8);
+    point[27] = static_cast<std::uint8_t>(engine());
+  }
+  return cloud;
+}
+
+struct ReadResult {
+  int result = 0;
+  pcl::PCLPointCloud2 cloud;
+  std::string console;
+};
+
+ReadResult readWithOurs(const std::string& file) {
+  ReadResult read;
+  Eigen::Vector4f origin;
+  Eigen::Quaternionf orientation;
+  int version = 0;
+  pcl::ovio::PCDReader reader;
+  ConsoleCapture console;
+  read.result = reader.read(file, read.cloud, origin, orientation, version);
+  read.console = console.text();
+  return read;
+}
+
+void expectSameFields(const pcl::PCLPointCloud2& ours, const pcl::PCLPointCloud2& theirs) {
+  ASSERT_EQ(ours.fields.size(), theirs.fields.size());
+  for (std::size_t i = 0; i < ours.fields.size(); ++i) {
+    EXPECT_EQ(ours.fields[i].name, theirs.fields[i].name);
+    EXPECT_EQ(ours.fields[i].offset, theirs.fields[i].offset);
+    EXPECT_EQ(ours.fields[i].datatype, theirs.fields[i].datatype);
+    EXPECT_EQ(ours.fields[i].count, theirs.fields[i].count);
+  }
+  EXPECT_EQ(ours.width, theirs.width);
+  EXPECT_EQ(ours.height, theirs.height);
+  EXPECT_EQ(ours.point_step, theirs.point_step);
+  EXPECT_EQ(ours.is_dense, theirs.is_dense);
+}
+
+enum class Encoding { ascii, binary, compressed };
+
+class PclWrittenFileTest : public testing::TestWithParam<Encoding> {
+ protected:
+  // PCL's writer makes the file; PCL's reader and ours must then agree.
+  void writeWithPcl(const std::string& file, const pcl::PCLPointCloud2& cloud) {
+    pcl::PCDWriter writer;
+    const Eigen::Vector4f origin(1.0f, 2.0f, 3.0f, 0.0f);
+    const Eigen::Quaternionf orientation(0.5f, 0.5f, 0.5f, 0.5f);
+    switch (GetParam()) {
+      case Encoding::ascii:
+        ASSERT_EQ(writer.writeASCII(file, cloud, origin, orientation, 8), 0);
+        break;
+      case Encoding::binary:
+        ASSERT_EQ(writer.writeBinary(file, cloud, origin, orientation), 0);
+        break;
+      case Encoding::compressed:
+        ASSERT_EQ(writer.writeBinaryCompressed(file, cloud, origin, orientation), 0);
+        break;
+    }
+  }
+};
+
+TEST_P(PclWrittenFileTest, TypedCloudReadsLikePclReadsIt) {
+  const ScratchFolder folder;
+  const std::string file = folder.file("typed.pcd");
+  pcl::PCLPointCloud2 blob;
+  pcl::toPCLPointCloud2(randomCloud(500, 11), blob);
+  writeWithPcl(file, blob);
+
+  pcl::PCLPointCloud2 theirs;
+  ASSERT_EQ(pcl::io::loadPCDFile(file, theirs), 0);
+  const ReadResult ours = readWithOurs(file);
+  ASSERT_EQ(ours.result, 0) << ours.console;
+  expectSameFields(ours.cloud, theirs);
+  EXPECT_EQ(ours.cloud.data, theirs.data);
+
+  pcl::PointCloud<pcl::PointXYZRGBA> theirPoints;
+  pcl::PointCloud<pcl::PointXYZRGBA> ourPoints;
+  ASSERT_EQ(pcl::io::loadPCDFile(file, theirPoints), 0);
+  pcl::ovio::PCDReader reader;
+  ASSERT_EQ(reader.read(file, ourPoints), 0);
+  ASSERT_EQ(ourPoints.size(), theirPoints.size());
+  for (std::size_t i = 0; i < ourPoints.size(); ++i) {
+    EXPECT_EQ(std::memcmp(ourPoints[i].data, theirPoints[i].data, 12), 0) << "point " << i;
+    EXPECT_EQ(ourPoints[i].rgba, theirPoints[i].rgba) << "point " << i;
+  }
+  EXPECT_EQ(ourPoints.sensor_origin_, theirPoints.sensor_origin_);
+  EXPECT_TRUE(
+      ourPoints.sensor_orientation_.coeffs().isApprox(theirPoints.sensor_orientation_.coeffs()));
+}
+
+TEST_P(PclWrittenFileTest, MixedFieldTypesReadLikePclReadsThem) {
+  const ScratchFolder folder;
+  const std::string file = folder.file("mixed.pcd");
+  writeWithPcl(file, mixedCloud(300, 5));
+
+  pcl::PCLPointCloud2 theirs;
+  ASSERT_EQ(pcl::io::loadPCDFile(file, theirs), 0);
+  const ReadResult ours = readWithOurs(file);
+  ASSERT_EQ(ours.result, 0) << ours.console;
+  expectSameFields(ours.cloud, theirs);
+  EXPECT_EQ(ours.cloud.data, theirs.data);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, PclWrittenFileTest,
+                         testing::Values(Encoding::ascii, Encoding::binary, Encoding::compressed),
+                         [](const testing::TestParamInfo<Encoding>& info) {
+                           switch (info.param) {
+                             case Encoding::ascii:
+                               return "ascii";
+                             case Encoding::binary:
+                               return "binary";
+                             default:
+                               return "binary_compressed";
+                           }
+                         });
+
+TEST(PCDReaderTest, MissingFileAndEmptyNameAreNotFound) {
+  const ScratchFolder folder;
+  for (const std::string& name : {folder.file("absent.pcd"), std::string()}) {
+    const ReadResult read = readWithOurs(name);
+    EXPECT_EQ(read.result, -1);
+    EXPECT_NE(read.console.find(readPrefix + "Could not find file '" + name + "'.\n"),
+              std::string::npos)
+        << read.console;
+    pcl::PCLPointCloud2 cloud;
+    ConsoleCapture console;
+    EXPECT_EQ(pcl::ovio::loadCloudFile(name, cloud), -1);
+  }
+}
+
+TEST(PCDReaderTest, EmptyFileIsReported) {
+  const ScratchFolder folder;
+  const std::string file = folder.file("empty.pcd");
+  writeBytes(file, "");
+  const ReadResult read = readWithOurs(file);
+  EXPECT_EQ(read.result, -1);
+  EXPECT_NE(read.console.find("[pcl::ovio::PCDReader::readHeader] File '" + file + "' is empty.\n"),
+            std::string::npos)
+      << read.console;
+}
+
+// A binary_compressed file of our writer for 4 points, to be damaged by a test.
+std::string compressedFile(const ScratchFolder& folder) {
+  const std::string file = folder.file("node.pcd");
+  pcl::PointCloud<pcl::PointXYZRGBA> cloud = randomCloud(4, 3);
+  pcl::ovio::PCDWriter writer;
+  EXPECT_EQ(writer.writeBinaryCompressed(file, cloud), 0);
+  return file;
+}
+
+std::size_t bodyPosition(const std::string& bytes) {
+  const std::string marker = "DATA binary_compressed\n";
+  return bytes.find(marker) + marker.size();
+}
+
+void putLittleEndian32(std::string& bytes, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+TEST(PCDReaderTest, CompressedLengthBeyondTheFileIsCorrupted) {
+  const ScratchFolder folder;
+  const std::string file = compressedFile(folder);
+  std::string bytes = readBytes(file);
+  putLittleEndian32(bytes, bodyPosition(bytes), 1000);
+  writeBytes(file, bytes);
+  const ReadResult read = readWithOurs(file);
+  EXPECT_EQ(read.result, -1);
+  EXPECT_NE(read.console.find(smallerThanExpected), std::string::npos) << read.console;
+}
+
+TEST(PCDReaderTest, UncompressedLengthLargerThanPointsWarnsAndUnpacksByTheHeader) {
+  const ScratchFolder folder;
+  const std::string file = compressedFile(folder);
+  std::string bytes = readBytes(file);
+  // The block holds 4 points; the header now claims 2.
+  bytes.replace(bytes.find("WIDTH 4"), 7, "WIDTH 2");
+  bytes.replace(bytes.find("POINTS 4"), 8, "POINTS 2");
+  writeBytes(file, bytes);
+  const ReadResult read = readWithOurs(file);
+  EXPECT_EQ(read.result, 0) << read.console;
+  EXPECT_NE(read.console.find(readPrefix + "The estimated cloud.data size (32) is different than "
+                                           "the saved uncompressed value (64)! Data corruption?\n"),
+            std::string::npos)
+      << read.console;
+  EXPECT_EQ(read.cloud.data.size(), 64u);
+  EXPECT_EQ(read.cloud.width, 2u);
+}
+
+TEST(PCDReaderTest, UncompressedLengthSmallerThanPointsIsAnError) {
+  const ScratchFolder folder;
+  const std::string file = compressedFile(folder);
+  std::string bytes = readBytes(file);
+  bytes.replace(bytes.find("WIDTH 4"), 7, "WIDTH 8");
+  bytes.replace(bytes.find("POINTS 4"), 8, "POINTS 8");
+  writeBytes(file, bytes);
+  const ReadResult read = readWithOurs(file);
+  EXPECT_EQ(read.result, -1);
+  EXPECT_NE(read.console.find("is smaller than the estimated cloud.data size (128)"),
+            std::string::npos)
+      << read.console;
+}
+
+TEST(PCDReaderTest, LzfDataThatDoesNotDecompressToItsLengthIsAnError) {
+  const ScratchFolder folder;
+  const std::string file = compressedFile(folder);
+  std::string bytes = readBytes(file);
+  // A back reference before the start of the output.
+  bytes[bodyPosition(bytes) + 8] = static_cast<char>(0xFF);
+  writeBytes(file, bytes);
+  const ReadResult read = readWithOurs(file);
+  EXPECT_EQ(read.result, -1);
+  EXPECT_NE(read.console.find(readPrefix + "Size of decompressed lzf data (0) does not match value "
+                                           "stored in PCD header (64). Errno: 22\n"),
+            std::string::npos)
+      << read.console;
+}
+
+TEST(PCDReaderTest, CompressedBodyWithPaddingFieldsIsRejected) {
+  const ScratchFolder folder;
+  const std::string file = folder.file("padded.pcd");
+  std::string bytes =
+      "FIELDS x _\nSIZE 4 4\nTYPE F F\nCOUNT 1 1\nWIDTH 1\nHEIGHT 1\nPOINTS 1\n"
+      "DATA binary_compressed\n";
+  bytes += std::string("\x05\0\0\0\x04\0\0\0\x03\0\0\x80\x3f", 13);
+  writeBytes(file, bytes);
+  const ReadResult read = readWithOurs(file);
+  EXPECT_EQ(read.result, -1);
+  EXPECT_NE(read.console.find("padding fields"), std::string::npos) << read.console;
+}
+
+// POINTS far beyond the file: 2^28 points of 16 bytes wrap to 0 in 32 bits.
+class CorruptedPointsTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(CorruptedPointsTest, FailsBeforeAllocatingTheBody) {
+  const ScratchFolder folder;
+  const std::string file = folder.file("huge.pcd");
+  writeBytes(file, std::string("FIELDS x y z w\nSIZE 4 4 4 4\nTYPE F F F F\nCOUNT 1 1 1 1\n"
+                               "WIDTH 268435456\nHEIGHT 1\nPOINTS 268435456\nDATA ") +
+                       GetParam() + "\n" + std::string(64, '\x01'));
+  const ReadResult read = readWithOurs(file);
+  EXPECT_EQ(read.result, -1);
+  EXPECT_TRUE(read.console.find(smallerThanExpected) != std::string::npos ||
+              read.console.find("is smaller than the estimated") != std::string::npos)
+      << read.console;
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, CorruptedPointsTest,
+                         testing::Values("ascii", "binary", "binary_compressed"));
+
+// A file past 2 GiB (sparse, so it costs no disk) whose length no 32-bit offset holds.
+TEST(PCDReaderTest, FileOfThreeGibibytesReadsItsBlock) {
+  const ScratchFolder folder;
+  const std::string file = compressedFile(folder);
+  std::filesystem::resize_file(file, std::uint64_t{3} << 30);
+  pcl::PointCloud<pcl::PointXYZRGBA> cloud;
+  pcl::ovio::PCDReader reader;
+  ASSERT_EQ(reader.read(file, cloud), 0);
+  const pcl::PointCloud<pcl::PointXYZRGBA> expected = randomCloud(4, 3);
+  ASSERT_EQ(cloud.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(std::memcmp(cloud[i].data, expected[i].data, 12), 0) << "point " << i;
+    EXPECT_EQ(cloud[i].rgba, expected[i].rgba) << "point " << i;
+  }
+}
+
+TEST(PCDReaderTest, BinaryBodyShorterThanTheHeaderPromisesIsCorrupted) {
+  const ScratchFolder folder;
+  const std::string file = folder.file("short.pcd");
+  pcl::PCDWriter writer;
+  ASSERT_EQ(writer.writeBinary(file, randomCloud(10, 1)), 0);
+  std::string bytes = readBytes(file);
+  bytes.resize(bytes.size() - 1);
+  writeBytes(file, bytes);
+  const ReadResult read = readWithOurs(file);
+  EXPECT_EQ(read.result, -1);
+  EXPECT_NE(read.console.find(smallerThanExpected), std::string::npos) << read.console;
+}
+
+TEST(PCDReaderTest, InfinityBitsInABinaryBodyMakeTheCloudNonDense) {
+  const ScratchFolder folder;
+  const std::string header =
+      "FIELDS x y\nSIZE 4 4\nTYPE F F\nCOUNT 1 1\nWIDTH 2\nHEIGHT 1\nPOINTS 2\nDATA binary\n";
+  const float finite[4] = {1.0f, 2.0f, 3.0f, 4.0f};
+  std::string body(reinterpret_cast<const char*>(finite), sizeof finite);
+  writeBytes(folder.file("finite.pcd"), header + body);
+  EXPECT_TRUE(readWithOurs(folder.file("finite.pcd")).cloud.is_dense);
+
+  const std::uint32_t infinity = 0x7F800000u;
+  std::memcpy(body.data() + 12, &infinity, 4);
+  writeBytes(folder.file("infinite.pcd"), header + body);
+  const ReadResult read = readWithOurs(folder.file("infinite.pcd"));
+  EXPECT_EQ(read.result, 0) << read.console;
+  EXPECT_FALSE(read.cloud.is_dense);
+}
+
+const std::string asciiHeader =
+    "FIELDS x y z\nSIZE 4 4 4\nTYPE F F F\nCOUNT 1 1 1\nWIDTH 5\nHEIGHT 1\nPOINTS 5\nDATA ascii\n";
+
+TEST(PCDReaderTest, AsciiShortLineCountsAsAPointWithZeroBytes) {
+  const ScratchFolder folder;
+  const std::string file = folder.file("short-line.pcd");
+  writeBytes(file, asciiHeader + "1 2 3\n4 5\n7 8 9\n10 11 12\n13 14 15\n");
+  const ReadResult read = readWithOurs(file);
+  ASSERT_EQ(read.result, 0) << read.console;
+  EXPECT_NE(read.console.find("[pcl::ovio::PCDReader::readBodyASCII] Possibly malformed PCD file: "
+                              "point number 2 has 2 elements, but should have 3\n"),
+            std::string::npos)
+      << read.console;
+  ASSERT_EQ(read.cloud.data.size(), 60u);
+  float values[15];
+  std::memcpy(values, read.cloud.data.data(), sizeof values);
+  EXPECT_EQ(values[2], 3.0f);
+  EXPECT_EQ(values[3], 0.0f);
+  EXPECT_EQ(values[5], 0.0f);
+  EXPECT_EQ(values[6], 7.0f);
+  EXPECT_EQ(values[14], 15.0f);
+}
+
+TEST(PCDReaderTest, AsciiBodyEndingEarlyIsAnError) {
+  const ScratchFolder folder;
+  const std::string file = folder.file("three-of-five.pcd");
+  writeBytes(file, asciiHeader + "1 2 3\n4 5 6\n7 8 9\n\n\n\n\n\n\n");
+  const ReadResult read = readWithOurs(file);
+  EXPECT_EQ(read.result, -1);
+  EXPECT_NE(
+      read.console.find(readPrefix + "Number of points read (3) is different than expected (5)\n"),
+      std::string::npos)
+      << read.console;
+}
+
+struct AsciiElementCase {
+  std::string name;
+  std::string size;
+  std::string type;
+  std::string word;
+  double expected;  // the element read back, widened to double; NaN for NaN
+  bool dense;
+};
+
+class AsciiElementTest : public testing::TestWithParam<AsciiElementCase> {};
+
+double elementAsDouble(const pcl::PCLPointCloud2& cloud) {
+  const std::uint8_t* element = cloud.data.data();
+  switch (cloud.fields.front().datatype) {
+    case pcl::PCLPointField::INT8:
+      return *reinterpret_cast<const std::int8_t*>(element);
+    case pcl::PCLPointField::UINT8:
+      return *element;
+    case pcl::PCLPointField::BOOL:
+      return *element;
+    default:
+      break;
+  }
+  const auto read = [element](auto value) {
+    std::memcpy(&value, element, sizeof value);
+    return static_cast<double>(value);
+  };
+  switch (cloud.fields.front().datatype) {
+    case pcl::PCLPointField::INT16:
+      return read(std::int16_t{});
+    case pcl::PCLPointField::UINT16:
+      return read(std::uint16_t{});
+    case pcl::PCLPointField::INT32:
+      return read(std::int32_t{});
+    case pcl::PCLPointField::UINT32:
+      return read(std::uint32_t{});
+    case pcl::PCLPointField::INT64:
+      return read(std::int64_t{});
+    case pcl::PCLPointField::UINT64:
+      return read(std::uint64_t{});
+    case pcl::PCLPointField::FLOAT32:
+      return read(float{});
+    default:
+      return read(double{});
+  }
+}
+
+TEST_P(AsciiElementTest, ConvertsTheWord) {
+  const AsciiElementCase& row = GetParam();
+  const ScratchFolder folder;
+  const std::string file = folder.file("element.pcd");
+  writeBytes(file, "FIELDS v\nSIZE " + row.size + "\nTYPE " + row.type +
+                       "\nCOUNT 1\nPOINTS 1\nDATA ascii\n" + row.word + "\n");
+  const ReadResult read = readWithOurs(file);
+  ASSERT_EQ(read.result, 0) << read.console;
+  const double value = elementAsDouble(read.cloud);
+  if (std::isnan(row.expected)) {
+    EXPECT_TRUE(std::isnan(value)) << value;
+  } else {
+    EXPECT_EQ(value, row.expected);
+  }
+  EXPECT_EQ(static_cast<bool>(read.cloud.is_dense), row.dense);
+}
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
+const AsciiElementCase asciiElementCases[] = {
+    {"FloatNanLowerCase", "4", "F", "nan", nan, false},
+    {"FloatNanMixedCase", "4", "F", "NaN", nan, false},
+    {"DoubleNanUpperCase", "8", "F", "NAN", nan, false},
+    {"FloatBeyondItsRange", "4", "F", "1e39", infinity, false},
+    {"FloatPlainValue", "4", "F", "-2.5", -2.5, true},
+    {"ByteKeepsLowBits", "1", "I", "300", 44, true},
+    {"UnsignedByteNan", "1", "U", "nan", 0, false},
+    {"ShortSaturatesHigh", "2", "I", "70000", 32767, true},
+    {"ShortSaturatesLow", "2", "I", "-70000", -32768, true},
+    {"UnsignedShortNegative", "2", "U", "-1", 0, true},
+    {"IntNan", "4", "I", "nan", 0, false},
+    {"IntBeyondItsRange", "4", "I", "99999999999", 2147483647, true},
+    {"IntStopsAtTheExponent", "4", "I", "1e30", 1, true},
+    {"IntStopsAtThePoint", "4", "I", "3.7", 3, true},
+    {"UnsignedIntBeyondItsRange", "4", "U", "4294967296", 4294967295.0, true},
+    {"LongBeyondItsRange", "8", "I", "-99999999999999999999", -9223372036854775808.0, true},
+    {"UnsignedLongBeyondItsRange", "8", "U", "99999999999999999999", 18446744073709551615.0, true},
+    {"BooleanOne", "1", "B", "1", 1, true},
+    {"BooleanTwo", "1", "B", "2", 1, true},
+    {"BooleanNan", "1", "B", "nan", 0, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Types, AsciiElementTest, testing::ValuesIn(asciiElementCases),
+                         [](const testing::TestParamInfo<AsciiElementCase>& info) {
+                           return info.param.name;
+                         });
+
+TEST(PCDReaderTest, HeaderReadOfAHugeCloudAllocatesNothing) {
+  const ScratchFolder folder;
+  const std::string file = folder.file("huge-header.pcd");
+  writeBytes(file,
+             "FIELDS x y z rgba\nSIZE 4 4 4 4\nTYPE F F F U\nCOUNT 1 1 1 1\nWIDTH 1000000\n"
+             "HEIGHT 1000000\nPOINTS 1000000000000\nDATA binary_compressed\n" +
+                 std::string(8, '\0'));
+  pcl::PCLPointCloud2 cloud;
+  Eigen::Vector4f origin;
+  Eigen::Quaternionf orientation;
+  int version = 0;
+  int encoding = 0;
+  std::uint64_t dataIndex = 0;
+  pcl::ovio::PCDReader reader;
+  ASSERT_EQ(reader.readHeader(file, cloud, origin, orientation, version, encoding, dataIndex), 0);
+  EXPECT_EQ(std::uint64_t{cloud.width} * cloud.height, 1000000000000u);
+  EXPECT_TRUE(cloud.data.empty());
+  EXPECT_EQ(readWithOurs(file).result, -1);
+}
+
+}  // namespace
