@@ -1,9 +1,12 @@
 #include "app/MainCommon.h"
+#include "common/database/StorageStartup.h"
 #include "generated/l10n/MessageSeam.h"
 #include "kavo/generated/AppLocalizationsDelegate.h"
 
 int main(int argc, char* argv[]) {
   static const kavo::l10n::AppLocalizationsDelegate moduleDelegate;
   veyrun::l10n::installMessageSeam({kavo::l10n::moduleLoad()}, {&moduleDelegate});
-  return veyrun::runApp(argc, argv, veyrun::Flavor::VEYRUN);
+  veyrun::StartupHooks hooks;
+  veyrun::StorageStartup::compose(hooks);
+  return veyrun::runApp(argc, argv, veyrun::Flavor::VEYRUN, std::move(hooks));
 }

@@ -6,6 +6,7 @@
 #include "app/model/common/ScannerLink.h"
 #include "app/model/common/StatusReporter.h"
 #include "app/model/common/WebServers.h"
+#include "tool/logger/SecretMask.h"
 
 namespace streamhop {
 
@@ -21,7 +22,8 @@ struct ModeServices {
   StatusReporter reporter;
 };
 
-// The production services; a part this build lacks is left empty.
-[[nodiscard]] ModeServices makeModeServices(GlobalContext& context, Console& console);
+// The production services; texts they print or log pass mask.
+[[nodiscard]] ModeServices makeModeServices(GlobalContext& context, Console& console,
+                                            std::shared_ptr<const SecretMask> mask);
 
 }  // namespace streamhop

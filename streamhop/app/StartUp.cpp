@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include <QUrl>
+
 #include "app/CommandLine.h"
 #include "app/CommandMode.h"
 #include "app/ModeServices.h"
@@ -62,7 +64,11 @@ int StartUp::run(const QStringList& arguments, const QString& secretFromEnvironm
     console.printError(deployment.error().message);
     return statusFatal;
   }
-  for (const ICEServer& server : deployment->ICEServers) mask->add(server.Password);
+  for (const ICEServer& server : deployment->ICEServers) {
+    mask->add(server.Password);
+    // The TURN URI carries it percent-encoded.
+    mask->add(QString::fromLatin1(QUrl::toPercentEncoding(server.Password)));
+  }
   auto config = InitConfig(paths.configFile, *deployment);
   if (!config) {
     console.printError(config.error().message);
@@ -72,7 +78,7 @@ int StartUp::run(const QStringList& arguments, const QString& secretFromEnvironm
   config->Server.Secret = options.secret;
 
   context.setConfig(*config);
-  ModeServices services = makeModeServices(context, console);
+  ModeServices services = makeModeServices(context, console, mask);
   if (options.serverType == QLatin1String("cmd")) {
     std::thread([mode = std::make_shared<CommandMode>(context, options, std::move(services))] {
       mode->Run();

@@ -1,5 +1,7 @@
 #include "app/AppController.h"
 
+#include <QPointer>
+
 #include "app/Messages.h"
 #include "utils/Detached.h"
 #include "utils/log/LogUtils.h"
@@ -24,7 +26,7 @@ void AppController::setLocale(const SupportedLocale& locale) {
   LogUtils::i(QStringLiteral("_MyAppState"), QStringLiteral("setLocale"),
               QStringLiteral("语言修改") + nameOf(locale));
   // Both families load; the look-up tells the screens once both are in.
-  detach(Messages::load(locale));
+  detach(loadTexts(locale));
   Q_EMIT localeChanged();
 }
 
@@ -46,8 +48,14 @@ void AppController::hideBottomBar() {
 
 void AppController::startWith(const QLocale& system) {
   current = resolveLocale(system);
-  detach(Messages::load(*current));
+  detach(loadTexts(*current));
   Q_EMIT localeChanged();
+}
+
+QCoro::Task<> AppController::loadTexts(SupportedLocale locale) {
+  const QPointer<AppController> self(this);
+  co_await Messages::load(locale);
+  if (self) Q_EMIT self->textsLoaded();
 }
 
 SupportedLocale AppController::resolveLocale(const QLocale& system) {

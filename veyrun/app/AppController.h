@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <qcoro/qcorotask.h>
 #include <QLocale>
 #include <QObject>
 
@@ -41,9 +42,14 @@ class AppController : public QObject {
 
  Q_SIGNALS:
   void localeChanged();
+  // After the catalogues of the latest change are loaded: texts read in C++
+  // are current from here on.
+  void textsLoaded();
   void bottomBarVisibleChanged();
 
  private:
+  QCoro::Task<> loadTexts(SupportedLocale locale);
+
   Global& global;
   std::optional<SupportedLocale> current;
   bool bottomBar = true;

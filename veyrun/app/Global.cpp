@@ -90,8 +90,9 @@ void Global::install(std::unique_ptr<Global> global) {
   installed() = std::move(global);
 }
 
-std::unique_ptr<Global> Global::makeProduction() {
+std::unique_ptr<Global> Global::makeProduction(std::shared_ptr<LocalStoreProvider> localStore) {
   GlobalDeps deps;
+  deps.localStore = std::move(localStore);
   deps.prefs = std::make_unique<Preferences>();
   deps.secureStore = std::make_unique<KeychainSecureStore>();
   return std::make_unique<Global>(std::move(deps));

@@ -39,7 +39,9 @@ class Global {
   // The installed instance; the production one is built on first use.
   [[nodiscard]] static Global& instance();
   static void install(std::unique_ptr<Global> global);
-  [[nodiscard]] static std::unique_ptr<Global> makeProduction();
+  // localStore: the storage layer's project store; none runs without one.
+  [[nodiscard]] static std::unique_ptr<Global> makeProduction(
+      std::shared_ptr<LocalStoreProvider> localStore = {});
 
   // The start-up sequence; runs once.
   QCoro::Task<> init();

@@ -16,11 +16,18 @@
 #include "app/VeyrunApplication.h"
 #include "channel/ChannelRegistry.h"
 #include "channel/HostChannels.h"
+#include "route/ControllerRegistry.h"
 #include "route/Navigator.h"
 #include "route/RouteGuard.h"
 #include "route/Routes.h"
 #include "utils/Detached.h"
 #include "utils/location/LocationController.h"
+#include "widgets/AppStyles.h"
+#include "widgets/BackGuard.h"
+#include "widgets/ControlFactory.h"
+#include "widgets/ControlTexts.h"
+#include "widgets/DesktopUrlOpener.h"
+#include "widgets/UiDimens.h"
 #include "widgets/dialog/OvDialog.h"
 #include "widgets/dialog/QmlDialogLayer.h"
 #include "widgets/dialog/QtTimerSource.h"
@@ -93,6 +100,8 @@ int runApp(int argc, char* argv[], Flavor flavor, StartupHooks hooks) {
   QGuiApplication::setApplicationDisplayName(F::title());
   // The close confirmation decides when the process ends, not the last window.
   QGuiApplication::setQuitOnLastWindowClosed(false);
+  // The global state holds the project store, which the storage layer gives.
+  if (hooks.localStore) Global::install(Global::makeProduction(hooks.localStore));
 
   QQmlApplicationEngine engine;
   // The host's channels and the plug-ins are in place before anything can call them.
@@ -108,6 +117,20 @@ int runApp(int argc, char* argv[], Flavor flavor, StartupHooks hooks) {
                        {QUrl(QStringLiteral("qrc:/app/qml/HomeMenuPage.qml")), {}});
   AppController appController(Global::instance());
   AppTheme appTheme(appController);
+  // Registered controllers go before the objects above, which they may hold on to.
+  const auto clearControllers = qScopeGuard([] { ControllerRegistry::instance().clear(); });
+  UiDimens uiDimens;
+  AppStyles appStyles(uiDimens);
+  ControlTexts controlTexts;
+  QObject::connect(&appController, &AppController::textsLoaded, &controlTexts,
+                   &ControlTexts::refresh);
+  DesktopUrlOpener browserOpener;
+  ControlFactory controls(
+      ControlFactory::Services{.pageHeaderGuard = BackGuard::pageHeader(),
+                               .slamSettingGuard = BackGuard::slamSettingHeader(),
+                               .navigator = navigator,
+                               .toasts = ToastService::instance(),
+                               .opener = browserOpener});
   // The stored language is known only once the global state has started.
   hooks.modulesStarted = [&appController] { appController.startWith(QLocale::system()); };
   AppStartup startup(Global::instance(), std::move(hooks));
@@ -126,6 +149,7 @@ int runApp(int argc, char* argv[], Flavor flavor, StartupHooks hooks) {
                                   .timers = shellTimers,
                                   .channels = ChannelRegistry::instance(),
                                   .location = location,
+                                  .controllers = ControllerRegistry::instance(),
                                   .pages = ShellController::registeredDesktopPages()});
   QQmlContext& context = *engine.rootContext();
   context.setContextProperty(QStringLiteral("navigator"), &navigator);
@@ -133,6 +157,10 @@ int runApp(int argc, char* argv[], Flavor flavor, StartupHooks hooks) {
   context.setContextProperty(QStringLiteral("appTheme"), &appTheme);
   context.setContextProperty(QStringLiteral("dialogLayer"), &dialogLayer);
   context.setContextProperty(QStringLiteral("toastService"), &ToastService::instance());
+  context.setContextProperty(QStringLiteral("uiDimens"), &uiDimens);
+  context.setContextProperty(QStringLiteral("appStyles"), &appStyles);
+  context.setContextProperty(QStringLiteral("controlTexts"), &controlTexts);
+  context.setContextProperty(QStringLiteral("controls"), &controls);
 
   detach([](AppStartup& start, QQmlApplicationEngine& qml) -> QCoro::Task<> {
     co_await start.initMain(qml, QUrl(QStringLiteral("qrc:/app/Main.qml")));

@@ -7,6 +7,7 @@
 #include "app/Messages.h"
 #include "channel/ApmApi.h"
 #include "flavors/Flavor.h"
+#include "route/ControllerRegistry.h"
 #include "route/Navigator.h"
 #include "utils/Detached.h"
 #include "utils/ScreenClass.h"
@@ -101,6 +102,7 @@ void ShellController::onReady(double windowWidth) {
   next.agreed = deps.global.isAgreedPolicy();
   setState(next);
   initPortrait(windowWidth);
+  provideDesktopController();
   if (state.agreed) {
     initPlugin();
     scheduleOfflineTip();
@@ -192,10 +194,17 @@ void ShellController::initPortrait(double windowWidth) {
                   QStringLiteral(", locked"));
 }
 
+void ShellController::provideDesktopController() {
+  const QString name = QString::fromLatin1(desktopControllerName);
+  if (!deps.controllers.isRegistered(name)) return;
+  desktop = deps.controllers.findOrCreate(name);
+  Q_EMIT stateChanged();
+}
+
 void ShellController::selectMenu(int key) {
   const auto menuKey = menuKeyOf(key);
   if (!menuKey || !state.agreed) return;
-  if (deps.hooks.onDesktopMenuSelect) deps.hooks.onDesktopMenuSelect(*menuKey);
+  if (auto* flag = dynamic_cast<DesktopMenuFlag*>(desktop.data())) flag->toggleMenuFlag();
   State next = state;
   next.page = static_cast<int>(*menuKey);
   setState(next);

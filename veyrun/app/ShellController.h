@@ -18,6 +18,7 @@ namespace veyrun {
 
 class AppController;
 class ChannelRegistry;
+class ControllerRegistry;
 class Global;
 class LocationController;
 class Navigator;
@@ -35,15 +36,20 @@ struct DesktopPageSlots {
   QUrl about{};
 };
 
+// What the shell needs of the desktop settings controller: a flag it toggles on
+// every menu selection.
+class DesktopMenuFlag {
+ public:
+  virtual ~DesktopMenuFlag() = default;
+  virtual void toggleMenuFlag() = 0;
+};
+
 // Seams of parts of the app that come later; empty hooks are skipped.
 struct ShellHooks {
   // Starts the RTK module; `isTest` is true in the DEV environment. Not awaited.
   std::function<void(bool isTest)> initKavo{};
   // The internet flag of the connection controller; none while it is unknown.
   std::function<std::optional<bool>()> isInternetConnected{};
-  // Runs on every menu selection, the current item's included (the desktop
-  // controller toggles its flag).
-  std::function<void(DesktopMenuKey key)> onDesktopMenuSelect{};
 };
 
 // What the shell works with; every reference outlives the controller.
@@ -56,6 +62,8 @@ struct ShellDeps {
   TimerSource& timers;
   const ChannelRegistry& channels;
   LocationController& location;
+  // Where the desktop controller is made, when a part of the app registered it.
+  ControllerRegistry& controllers;
   DesktopPageSlots pages{};
   ShellHooks hooks{};
   // Ends the process (consent refused); the consent window's default when empty.
@@ -76,9 +84,14 @@ class ShellController : public QObject {
   Q_PROPERTY(QUrl homePage READ homePage CONSTANT)
   Q_PROPERTY(QUrl settingsPage READ settingsPage CONSTANT)
   Q_PROPERTY(QUrl aboutPage READ aboutPage CONSTANT)
+  // The desktop controller for the pages; null until the first build, or when
+  // none is registered.
+  Q_PROPERTY(QObject* desktopController READ desktopController NOTIFY stateChanged)
 
  public:
   static constexpr std::chrono::milliseconds offlineTipDelay{1000};
+  // The desktop controller's name in the controller registry.
+  static constexpr const char* desktopControllerName = "DesktopController";
 
   explicit ShellController(ShellDeps deps, QObject* parent = nullptr);
   ~ShellController() override;
@@ -95,13 +108,17 @@ class ShellController : public QObject {
   [[nodiscard]] QUrl homePage() const { return deps.pages.home; }
   [[nodiscard]] QUrl settingsPage() const { return deps.pages.settings; }
   [[nodiscard]] QUrl aboutPage() const { return deps.pages.about; }
+  [[nodiscard]] QObject* desktopController() const { return desktop; }
 
   // Opens the root route "/" when the navigator holds nothing yet.
   Q_INVOKABLE void openRoot();
   // The shell's first build, in a window `windowWidth` logical pixels wide:
-  // the orientation log line, then the consent window or the services. Once.
+  // the orientation log line, the desktop controller, then the consent window
+  // or the services. Once.
   Q_INVOKABLE void onReady(double windowWidth);
-  // A menu item (DesktopMenuKey as int); the current one or an unknown one does nothing.
+  // A menu item (DesktopMenuKey as int): toggles the desktop controller's flag,
+  // then switches the page; the current one leaves the page, an unknown one
+  // does nothing.
   Q_INVOKABLE void selectMenu(int key);
   // A key pressed anywhere in the window: the dialog on screen takes it, else
   // the back key pops the top route while the bottom bar is shown. Nothing
@@ -129,12 +146,14 @@ class ShellController : public QObject {
   void scheduleOfflineTip();
   void checkOffline();
   void initPortrait(double windowWidth);
+  void provideDesktopController();
   QCoro::Task<> startCrashReporter();
   QCoro::Task<> queryLocation();
 
   ShellDeps deps;
   QPointer<AgreePolicyController> consentWindow;
   QPointer<PrivacyTokenModel> consentText;
+  QPointer<QObject> desktop;
   std::optional<TimerSource::Handle> tipTimer;
   State state;
 };

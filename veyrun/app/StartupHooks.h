@@ -1,11 +1,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 #include <tl/expected.hpp>
+
+#include "app/LocalStoreProvider.h"
 
 namespace veyrun {
 
@@ -14,10 +17,11 @@ using StartupStep = std::function<QCoro::Task<tl::expected<void, QString>>()>;
 
 // What the entry composes into the start-up; empty hooks are skipped.
 struct StartupHooks {
-  StartupStep initDeviceDb;                    // failure printed and ignored
-  StartupStep initFirmwareStore;               // failure stops the start-up
-  std::function<void()> startDeviceManager{};  // started, never awaited
-  std::function<void()> modulesStarted{};      // after the services, before the UI
+  StartupStep initDeviceDb;                          // failure printed and ignored
+  StartupStep initFirmwareStore;                     // failure stops the start-up
+  std::function<void()> startDeviceManager{};        // started, never awaited
+  std::function<void()> modulesStarted{};            // after the services, before the UI
+  std::shared_ptr<LocalStoreProvider> localStore{};  // the project store of the global state
 };
 
 }  // namespace veyrun

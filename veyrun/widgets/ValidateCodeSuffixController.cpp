@@ -32,7 +32,9 @@ void ValidateCodeSuffixController::show(const QString& text) {
   Q_EMIT labelChanged();
 }
 
-void ValidateCodeSuffixController::send() { detach(runSend()); }
+void ValidateCodeSuffixController::send() {
+  detach(runSend());
+}
 
 QCoro::Task<> ValidateCodeSuffixController::runSend() {
   if (counting || sending || !onSend) co_return;

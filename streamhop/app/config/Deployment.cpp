@@ -37,7 +37,8 @@ Result<void> readSystem(const YamlSection& root, System& system) {
 Result<void> readIceServers(const YamlSection& root, const QString& path,
                             std::vector<ICEServer>& servers) {
   const YAML::Node list = root.node("iceServers");
-  if (!list.IsDefined() || !list.IsSequence() || list.size() == 0) {
+  // An empty list is allowed: host candidates only (a closed network, or tests).
+  if (!list.IsDefined() || !list.IsSequence()) {
     return failure(root.where("iceServers", list) + QStringLiteral(" must list the ICE servers"));
   }
   for (std::size_t i = 0; i < list.size(); ++i) {

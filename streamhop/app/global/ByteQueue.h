@@ -1,9 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <mutex>
+#include <optional>
 
 #include <QByteArray>
 
@@ -17,6 +19,8 @@ class ByteQueue {
 
   void push(QByteArray block);
   [[nodiscard]] QByteArray pop();
+  // Like pop, but gives up after limit; nothing when the queue stayed empty.
+  [[nodiscard]] std::optional<QByteArray> popFor(std::chrono::milliseconds limit);
   [[nodiscard]] std::size_t size() const;
   [[nodiscard]] std::size_t capacity() const { return limit; }
 

@@ -24,6 +24,7 @@ class FakeLink : public ScannerLink {
       return {};
     };
   }
+  void CloseStream() override {}
   GlobalContext& context;
   QString sn;
   QString code;

@@ -3,9 +3,13 @@ import QtQuick.Controls
 import "../../widgets/qml"
 
 // The window's content: the navigator's page stack, the dialog queue's layer
-// and the toast layer above it. Keys go to the shell, which decides.
+// and the toast layer above it. Keys go to the shell, which decides. Every
+// size change reaches the screen-unit scaling.
 Item {
     id: appRoot
+
+    onWidthChanged: uiDimens.setWindowSize(width, height)
+    onHeightChanged: uiDimens.setWindowSize(width, height)
 
     StackView {
         id: pageStack
@@ -38,5 +42,8 @@ Item {
         onActivated: shell.pressKey(Qt.Key_Back)
     }
 
-    Component.onCompleted: shell.openRoot()
+    Component.onCompleted: {
+        uiDimens.setWindowSize(width, height)
+        shell.openRoot()
+    }
 }

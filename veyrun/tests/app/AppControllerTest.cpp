@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <qcoro/qcorotimer.h>
+#include <QTimer>
+
+#include "app/Messages.h"
 #include "support/LogLines.h"
 #include "support/TempFolders.h"
 #include "support/TestGlobal.h"
+#include "support/TestTimeout.h"
 
 namespace veyrun {
 namespace {
@@ -95,6 +100,35 @@ TEST(AppControllerStartTest, startsInTheStoredLanguageWithoutALogLine) {
   EXPECT_EQ(controller.localeName(), "zh_CN");
   EXPECT_EQ(theme.fontFamily(), "Microsoft YaHei UI");
   EXPECT_TRUE(test::logLines(folders.get().appSupport).filter("setLocale").isEmpty());
+}
+
+}  // namespace
+}  // namespace veyrun
+
+namespace veyrun {
+namespace {
+
+TEST_F(AppControllerTest, tellsTextsLoadedOnlyOnceTheCataloguesAreIn) {
+  bool loadDone = false;
+  Messages::installLoader([&loadDone](SupportedLocale) -> QCoro::Task<> {
+    QTimer timer;
+    timer.start(std::chrono::milliseconds(20));
+    co_await timer;
+    loadDone = true;
+  });
+  auto global = makeGlobal();
+  AppController controller(*global);
+  bool doneWhenTold = false;
+  int told = 0;
+  QObject::connect(&controller, &AppController::textsLoaded, [&] {
+    doneWhenTold = loadDone;
+    ++told;
+  });
+  controller.setLocaleTag("zh-CN");
+  EXPECT_EQ(told, 0);
+  EXPECT_TRUE(test::waitUntil([&] { return told == 1; }));
+  EXPECT_TRUE(doneWhenTold);
+  Messages::installLoader({});
 }
 
 }  // namespace

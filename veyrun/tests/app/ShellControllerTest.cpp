@@ -13,6 +13,7 @@
 #include "channel/ChannelNames.h"
 #include "channel/ChannelRegistry.h"
 #include "channel/StandardCodec.h"
+#include "route/ControllerRegistry.h"
 #include "route/Navigator.h"
 #include "route/RouteGuard.h"
 #include "route/Routes.h"
@@ -45,6 +46,17 @@ class CountingLocation final : public LocationPlatform {
   void openAppSettings() override {}
 
   int permissionQueries = 0;
+};
+
+// Stands in for the desktop settings controller that a later part registers.
+class FlagController final : public QObject, public DesktopMenuFlag {
+ public:
+  void toggleMenuFlag() override {
+    flag = !flag;
+    ++toggles;
+  }
+  bool flag = false;
+  int toggles = 0;
 };
 
 class ShellControllerTest : public ::testing::Test {
@@ -83,7 +95,6 @@ class ShellControllerTest : public ::testing::Test {
     ShellHooks hooks;
     hooks.initKavo = [this](bool isTest) { kavoStarts.push_back(isTest); };
     hooks.isInternetConnected = [this] { return internet; };
-    hooks.onDesktopMenuSelect = [this](DesktopMenuKey key) { menuSelections.push_back(key); };
     shell = std::make_unique<ShellController>(ShellDeps{
         .global = *global,
         .navigator = navigator,
@@ -93,6 +104,7 @@ class ShellControllerTest : public ::testing::Test {
         .timers = timers,
         .channels = channels,
         .location = *location,
+        .controllers = controllers,
         .pages = {},
         .hooks = std::move(hooks),
         .exitApp = [this](int code) { exitCodes.push_back(code); },
@@ -116,7 +128,7 @@ class ShellControllerTest : public ::testing::Test {
   std::vector<bool> kavoStarts;
   std::vector<int> exitCodes;
   std::optional<bool> internet;
-  std::vector<DesktopMenuKey> menuSelections;
+  ControllerRegistry controllers;
 
   std::unique_ptr<Global> global;
   std::unique_ptr<AppController> app;
@@ -246,8 +258,19 @@ TEST_F(ShellControllerTest, firstBuildLogsTheScreenClassOnce) {
 
 TEST_F(ShellControllerTest, menuSwitchesPagesAndIgnoresTheCurrentOrUnknownItem) {
   storeConsent("1");
+  int made = 0;
+  controllers.registerFactory(ShellController::desktopControllerName, [&made] {
+    ++made;
+    return std::make_unique<FlagController>();
+  });
   ShellController& root = makeShell();
+  EXPECT_EQ(root.desktopController(), nullptr);
   root.onReady(1194);
+  root.onReady(1194);
+  ASSERT_EQ(made, 1);
+  auto* desktop = dynamic_cast<FlagController*>(root.desktopController());
+  ASSERT_NE(desktop, nullptr);
+  EXPECT_EQ(controllers.find(ShellController::desktopControllerName), desktop);
   QSignalSpy changes(&root, &ShellController::stateChanged);
   struct Row {
     int key;
@@ -261,10 +284,17 @@ TEST_F(ShellControllerTest, menuSwitchesPagesAndIgnoresTheCurrentOrUnknownItem) 
     EXPECT_EQ(root.currentPage(), row.page) << "key " << row.key;
     EXPECT_EQ(changes.count(), row.notifications) << "key " << row.key;
   }
-  // The desktop controller hears every selection of a known item, the current one too.
-  EXPECT_EQ(menuSelections,
-            (std::vector<DesktopMenuKey>{DesktopMenuKey::about, DesktopMenuKey::about,
-                                         DesktopMenuKey::settings, DesktopMenuKey::home}));
+  // Every selection of a known item toggles the flag, the current one's too.
+  EXPECT_EQ(desktop->toggles, 4);
+}
+
+TEST_F(ShellControllerTest, shellRunsWithoutADesktopController) {
+  storeConsent("1");
+  ShellController& root = makeShell();
+  root.onReady(1194);
+  EXPECT_EQ(root.desktopController(), nullptr);
+  root.selectMenu(1);
+  EXPECT_EQ(root.currentPage(), 1);
 }
 
 TEST_F(ShellControllerTest, backKeyGoesToTheDialogFirstThenPopsWhileTheBottomBarShows) {

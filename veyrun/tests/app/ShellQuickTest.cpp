@@ -5,6 +5,8 @@
 
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QtQuickTest>
 
 #include "app/AppController.h"
@@ -14,12 +16,16 @@
 #include "app/ShellController.h"
 #include "channel/ChannelRegistry.h"
 #include "channel/HostChannels.h"
+#include "route/ControllerRegistry.h"
 #include "route/Navigator.h"
 #include "route/RouteGuard.h"
 #include "route/Routes.h"
 #include "support/ManualTimerSource.h"
 #include "support/TempFolders.h"
 #include "utils/location/LocationController.h"
+#include "widgets/AppStyles.h"
+#include "widgets/ControlTexts.h"
+#include "widgets/UiDimens.h"
 #include "widgets/dialog/OvDialog.h"
 #include "widgets/dialog/QmlDialogLayer.h"
 #include "widgets/overlay/ToastService.h"
@@ -27,18 +33,22 @@
 namespace veyrun {
 namespace {
 
-std::unique_ptr<Global> makeGlobal(const QString& prefsPath, bool agreed) {
+// `languageTag` is the stored language ("" for none), read as at start-up.
+std::unique_ptr<Global> makeGlobal(const QString& prefsPath, bool agreed,
+                                   const QString& languageTag) {
   GlobalDeps deps;
   deps.prefs = std::make_unique<Preferences>(prefsPath);
+  if (!languageTag.isEmpty()) deps.prefs->setText(QStringLiteral("languageCode"), languageTag);
   auto global = std::make_unique<Global>(std::move(deps));
+  (void)global->initLocale();
   if (agreed) global->setAgreedPolicy(true);
   return global;
 }
 
 // Everything one test function's shell stands on.
 struct ShellWorld {
-  explicit ShellWorld(bool agreed, std::function<void(int)> exitApp)
-      : global(makeGlobal(folders.path("prefs.ini"), agreed)),
+  ShellWorld(bool agreed, const QString& languageTag, std::function<void(int)> exitApp)
+      : global(makeGlobal(folders.path("prefs.ini"), agreed, languageTag)),
         app(*global),
         theme(app),
         hostChannels(channels),
@@ -52,6 +62,7 @@ struct ShellWorld {
                         .timers = timers,
                         .channels = channels,
                         .location = location,
+                        .controllers = controllers,
                         .pages = {},
                         .hooks = {},
                         .exitApp = std::move(exitApp)}) {
@@ -74,7 +85,11 @@ struct ShellWorld {
   // No source: the location service is off and nothing is fetched.
   QtLocationPlatform locationPlatform{[] { return std::unique_ptr<QGeoPositionInfoSource>(); }};
   LocationController location;
+  ControllerRegistry controllers;
   ToastService toasts;
+  UiDimens dimens;
+  AppStyles styles{dimens};
+  ControlTexts texts;
   ShellController shell;
 };
 
@@ -89,9 +104,9 @@ class ShellHarness : public QObject {
 
   // A fresh world for one test function; earlier worlds stay until the end, as
   // items of the last test may still be going away.
-  Q_INVOKABLE void reset(bool agreed) {
+  Q_INVOKABLE void reset(bool agreed, const QString& languageTag = {}) {
     exit = -1;
-    worlds.push_back(std::make_unique<ShellWorld>(agreed, [this](int code) {
+    worlds.push_back(std::make_unique<ShellWorld>(agreed, languageTag, [this](int code) {
       exit = code;
       Q_EMIT changed();
     }));
@@ -104,6 +119,9 @@ class ShellHarness : public QObject {
     context.setContextProperty(QStringLiteral("appTheme"), &world.theme);
     context.setContextProperty(QStringLiteral("dialogLayer"), &world.layer);
     context.setContextProperty(QStringLiteral("toastService"), &world.toasts);
+    context.setContextProperty(QStringLiteral("uiDimens"), &world.dimens);
+    context.setContextProperty(QStringLiteral("appStyles"), &world.styles);
+    context.setContextProperty(QStringLiteral("controlTexts"), &world.texts);
     Q_EMIT changed();
   }
   Q_INVOKABLE void advance(int milliseconds) {
@@ -116,6 +134,13 @@ class ShellHarness : public QObject {
     options.dismissable = dismissable;
     worlds.back()->dialogs.showBaseDialog(
         dismissable ? DialogType::formatSsdWarn : DialogType::stopWorkCheck, options);
+  }
+  // Saves what the window shows when VEYRUN_SHELL_SCREENSHOT names a file, so
+  // a person can look at the menu, the blur and the consent text.
+  Q_INVOKABLE bool saveScreenshot(QQuickItem* item) {
+    const QString path = qEnvironmentVariable("VEYRUN_SHELL_SCREENSHOT");
+    if (path.isEmpty() || !item || !item->window()) return false;
+    return item->window()->grabWindow().save(path);
   }
   Q_INVOKABLE bool pushNamed(const QString& name) {
     return worlds.back()->navigator.pushNamed(name);

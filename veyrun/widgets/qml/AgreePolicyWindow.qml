@@ -24,8 +24,8 @@ Item {
         id: box
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.leftMargin: 27
-        anchors.rightMargin: 27
+        anchors.leftMargin: 27 * uiDimens.w
+        anchors.rightMargin: 27 * uiDimens.w
         anchors.verticalCenter: parent.verticalCenter
         height: Math.min(content.implicitHeight + 48, window.height - 48)
         radius: 8
@@ -42,12 +42,12 @@ Item {
                 Layout.alignment: Qt.AlignHCenter
                 text: window.consent ? window.consent.title : ""
                 textFormat: Text.PlainText
-                color: "#333333"
-                font.pixelSize: 24
-                font.weight: 600
+                color: appStyles.titleStyle.color
+                font.pixelSize: appStyles.titleStyle.fontSize
+                font.weight: appStyles.titleStyle.weight
             }
 
-            Item { implicitHeight: 20 }
+            Item { implicitHeight: 20 * uiDimens.w }
 
             Flickable {
                 id: summaryView
@@ -67,22 +67,22 @@ Item {
                 }
             }
 
-            Item { implicitHeight: 30 }
+            Item { implicitHeight: 30 * uiDimens.w }
 
             RowLayout {
                 Layout.fillWidth: true
 
-                OutlinedButton {
+                StyledButton {
                     objectName: "disagreeButton"
+                    buttonStyle: appStyles.cancelButtonStyle
                     text: window.consent ? window.consent.disagreeText : ""
-                    tone: "#999999"
                     onClicked: window.consent.disagree()
                 }
                 Item { Layout.fillWidth: true }
-                OutlinedButton {
+                StyledButton {
                     objectName: "agreeButton"
+                    buttonStyle: appStyles.confirmButtonStyle
                     text: window.consent ? window.consent.agreeText : ""
-                    tone: "#3F67FF"
                     onClicked: window.consent.agree()
                 }
             }

@@ -10,12 +10,14 @@ ItemDelegate {
     // A PageHeaderController; its close() pops the route without the guard.
     required property QtObject controller
 
-    width: 60
-    height: 60
+    readonly property real w: uiDimens.w
+
+    width: 60 * w
+    height: 60 * w
     padding: 0
 
     background: Rectangle {
-        radius: 25
+        radius: 25 * button.w
         color: button.down ? Qt.rgba(1, 1, 1, 0.2) : "transparent"
     }
 
@@ -24,6 +26,7 @@ ItemDelegate {
             anchors.centerIn: parent
             width: 30
             height: 30
+            scale: button.w
             ShapePath {
                 strokeColor: "white"
                 strokeWidth: 3

@@ -23,7 +23,8 @@ Item {
     BaseDialogBody {
         objectName: "dialogBody"
         anchors.centerIn: parent
-        width: Math.max(280, host.width * 0.4)
+        // A phone keeps 40 px free at each side, a larger screen 30 % of its width.
+        width: uiDimens.isPhone ? host.width - 80 : host.width * 0.4
         height: implicitHeight
         dialog: host.queueLayer.dialog
         singleLineTitle: host.queueLayer.isSimple

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 
 // A page's header: the guarded back button, then an empty title row.
 Item {
@@ -7,33 +6,21 @@ Item {
 
     // A PageHeaderController; it decides whether the tap closes the route.
     required property QtObject controller
-    property bool phone: false
+    property bool phone: uiDimens.isPhone
+    readonly property real w: uiDimens.w
 
-    implicitWidth: parent ? parent.width : 0
-    implicitHeight: 50
+    implicitWidth: uiDimens.screenWidth
+    implicitHeight: 50 * w
 
     Row {
         anchors.fill: parent
-        leftPadding: header.phone ? 0 : 20
+        leftPadding: header.phone ? 0 : 20 * header.w
 
-        ItemDelegate {
+        HeaderBackButton {
             id: backButton
             objectName: "pageHeaderBack"
-            width: 50
-            height: 50
-            padding: 0
-            background: Rectangle {
-                radius: 50
-                color: backButton.down ? Qt.rgba(1, 1, 1, 0.2) : "transparent"
-            }
-            contentItem: Image {
-                source: "images/headback.png"
-                sourceSize.width: header.phone ? 48 : 74
-                fillMode: Image.PreserveAspectFit
-            }
-            ToolTip.visible: hovered
-            ToolTip.text: header.controller.backTip
-            onClicked: header.controller.back()
+            controller: header.controller
+            phone: header.phone
         }
 
         Text {
@@ -42,7 +29,7 @@ Item {
             text: ""
             textFormat: Text.PlainText
             color: "white"
-            font.pixelSize: 16
+            font.pixelSize: 16 * uiDimens.sp
             verticalAlignment: Text.AlignVCenter
         }
     }

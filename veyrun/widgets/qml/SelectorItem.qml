@@ -9,11 +9,13 @@ Item {
 
     signal tap()
 
-    implicitHeight: 45
+    readonly property real w: uiDimens.w
+
+    implicitHeight: 45 * w
 
     Text {
         anchors.left: parent.left
-        anchors.leftMargin: 20
+        anchors.leftMargin: 20 * item.w
         anchors.right: mark.left
         anchors.verticalCenter: parent.verticalCenter
         text: item.text
@@ -25,10 +27,10 @@ Item {
 
     Item {
         id: mark
-        width: 25
-        height: 25
+        width: 25 * item.w
+        height: 25 * item.w
         anchors.right: parent.right
-        anchors.rightMargin: 15
+        anchors.rightMargin: 15 * item.w
         anchors.verticalCenter: parent.verticalCenter
         Image {
             anchors.fill: parent

@@ -8,10 +8,10 @@ Rectangle {
     // The caller's dialog route closes on closeRoute(); confirmed() follows it.
     property var items: []
     property string value
-    property bool phone: false
-    property real screenWidth: parent ? parent.width : 0
-    property string cancelText: "Cancel"
-    property string confirmText: "Confirm"
+    property bool phone: uiDimens.isPhone
+    property real screenWidth: uiDimens.screenWidth
+    property string cancelText: controlTexts.cancel
+    property string confirmText: controlTexts.confirm
     // The selected text; starts as `value` and only taps change it.
     property string selectedText
 
@@ -20,9 +20,11 @@ Rectangle {
 
     Component.onCompleted: selectedText = value
 
-    width: phone ? screenWidth - 32 : 300
-    implicitHeight: 300
-    radius: 10
+    readonly property real w: uiDimens.w
+
+    width: (phone ? screenWidth - 32 * w : 300 * w)
+    implicitHeight: 300 * w
+    radius: 10 * w
     color: "white"
 
     ListView {
@@ -30,7 +32,7 @@ Rectangle {
         objectName: "selectorEntries"
         anchors.top: parent.top
         width: parent.width
-        height: parent.height - 100
+        height: parent.height - 100 * list.w
         clip: true
         model: list.items
         delegate: SelectorItem {
@@ -45,25 +47,26 @@ Rectangle {
     Row {
         anchors.bottom: parent.bottom
         width: parent.width
-        height: 100
+        height: 100 * list.w
 
         Item {
             width: parent.width / 2
             height: parent.height
-            PlainTextButton {
+            StyledButton {
                 objectName: "selectorCancel"
                 anchors.centerIn: parent
+                buttonStyle: appStyles.cancelButtonStyle
                 text: list.cancelText
-                tone: "#999999"
                 onClicked: list.closeRoute()
             }
         }
         Item {
             width: parent.width / 2
             height: parent.height
-            PlainTextButton {
+            StyledButton {
                 objectName: "selectorConfirm"
                 anchors.centerIn: parent
+                buttonStyle: appStyles.activeButtonStyle
                 text: list.confirmText
                 onClicked: {
                     list.closeRoute()

@@ -7,19 +7,20 @@ Button {
 
     // Called on press; without it the button is disabled.
     property var pressAction: null
-    property bool phone: false
+    property bool phone: uiDimens.isPhone
+    readonly property real w: uiDimens.w
     // Replaces the default background when set; a set `width` replaces the default width.
     property var color: undefined
 
     readonly property color defaultColor: phone ? "transparent" : "#FF3F67FF"
 
     enabled: pressAction !== null && pressAction !== undefined
-    implicitWidth: phone ? 302 : 670
-    topPadding: 10
-    bottomPadding: 10
+    implicitWidth: (phone ? 302 : 670) * w
+    topPadding: 10 * uiDimens.h
+    bottomPadding: 10 * uiDimens.h
 
     background: Rectangle {
-        radius: button.phone ? 10 : 60
+        radius: (button.phone ? 10 : 60) * button.w
         color: button.color !== undefined ? button.color : button.defaultColor
         opacity: button.enabled ? 1 : 0.5
         Behavior on opacity { NumberAnimation { duration: 300 } }
@@ -30,7 +31,7 @@ Button {
         text: button.text
         textFormat: Text.PlainText
         color: "white"
-        font.pixelSize: button.phone ? 16 : 20
+        font.pixelSize: (button.phone ? 16 : 20) * uiDimens.sp
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }

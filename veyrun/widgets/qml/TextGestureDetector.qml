@@ -4,13 +4,13 @@ import QtQuick
 Text {
     id: label
 
-    property bool phone: false
+    property bool phone: uiDimens.isPhone
 
     signal tap()
 
     textFormat: Text.PlainText
     color: tapArea.pressed ? Qt.rgba(0x33 / 255, 0x33 / 255, 0x33 / 255, 153 / 255) : "#333333"
-    font.pixelSize: phone ? 13 : 16
+    font.pixelSize: (phone ? 13 : 16) * uiDimens.sp
 
     MouseArea {
         id: tapArea

@@ -13,7 +13,7 @@ AbstractButton {
     checkable: true
     implicitWidth: 30
     implicitHeight: 30
-    padding: 6
+    padding: 6 * uiDimens.w
 
     Component.onCompleted: checked = value
 

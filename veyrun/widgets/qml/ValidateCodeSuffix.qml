@@ -7,13 +7,13 @@ Text {
 
     // A ValidateCodeSuffixController: label, dimming and count-down are its.
     required property QtObject controller
-    property bool phone: false
+    property bool phone: uiDimens.isPhone
 
     text: controller.label
     textFormat: Text.PlainText
     color: controller.dimmed ? Qt.rgba(0x40 / 255, 0x76 / 255, 1, 153 / 255) : "#4076FF"
     font.weight: Font.Medium
-    font.pixelSize: phone ? 13 : 17
+    font.pixelSize: (phone ? 13 : 17) * uiDimens.sp
 
     MouseArea {
         anchors.fill: parent

@@ -15,6 +15,8 @@ class ScannerLink {
   // Blocks, retrying, until the link is up; returns the function that sends on it.
   virtual SendFunction Run(const QString& deviceSn, const QString& secret, StatusReporter reporter,
                            const Config& config) = 0;
+  // Closes the stream made last, if any, and stops a Run still making it.
+  virtual void CloseStream() = 0;
 };
 
 }  // namespace streamhop

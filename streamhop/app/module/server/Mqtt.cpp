@@ -7,7 +7,7 @@
 #include "app/module/server/TopicSegment.h"
 #include "tool/system/RandStr.h"
 
-namespace streamhop {
+namespace streamhop::server {
 namespace {
 
 constexpr int qos = 1;
@@ -280,4 +280,4 @@ Result<QJsonObject, ControlError> Mqtt::ControlRequest(const QString& deviceSn,
   return response->data;
 }
 
-}  // namespace streamhop
+}  // namespace streamhop::server

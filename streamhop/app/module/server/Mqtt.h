@@ -25,6 +25,9 @@ struct ControlError {
   QJsonObject data;
 };
 
+// The package name keeps the client apart from the configuration's Mqtt section.
+namespace server {
+
 // The relay's MQTT client: request-and-reply control messages to a scanner through the
 // device cloud's broker, and the reconnection after a lost connection.
 // Thread-safe; the library calls back on its own threads.
@@ -96,4 +99,5 @@ class Mqtt {
   std::jthread reconnectThread;
 };
 
+}  // namespace server
 }  // namespace streamhop

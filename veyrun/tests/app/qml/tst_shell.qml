@@ -3,15 +3,15 @@ import QtTest
 import "../../../app/qml"
 
 Item {
-    id: top
+    id: testWindow
     width: 1194
     height: 834
 
     Component {
         id: rootComponent
         AppRoot {
-            width: top.width
-            height: top.height
+            width: testWindow.width
+            height: testWindow.height
         }
     }
 
@@ -19,14 +19,48 @@ Item {
         name: "Shell"
         when: windowShown
 
-        function makeRoot(agreed) {
-            harness.reset(agreed)
-            const root = createTemporaryObject(rootComponent, top)
+        function makeRoot(agreed, languageTag) {
+            harness.reset(agreed, languageTag === undefined ? "" : languageTag)
+            const root = createTemporaryObject(rootComponent, testWindow)
             verify(root)
             tryVerify(() => findChild(root, "sidebar") !== null)
             // The shell's first build runs on the next turn of the loop.
             tryVerify(() => shell.inputEnabled === agreed && shell.consentVisible === !agreed)
             return root
+        }
+
+        function test_windowSizeSetsTheDesignSize() {
+            const root = makeRoot(true)
+            compare(uiDimens.designSize, Qt.size(1194, 834))
+            verify(!uiDimens.isPhone)
+            root.width = 400
+            root.height = 700
+            compare(uiDimens.designSize, Qt.size(375, 667))
+            verify(uiDimens.isPhone)
+            root.height = 300
+            compare(uiDimens.designSize, Qt.size(667, 375))
+            // The narrow window still shows the desktop shell.
+            verify(findChild(root, "sidebar").visible)
+            // A phone-size dialog keeps 40 px free at each side.
+            const body = findChild(root, "dialogBody")
+            harness.queueDialog("Format the SSD?", false)
+            tryVerify(() => body.visible)
+            compare(body.width, 400 - 80)
+            root.width = 1194
+            compare(body.width, 1194 * 0.4)
+        }
+
+        function test_chineseConsentSummaryHasNoBlankAfterTheWelcome() {
+            const root = makeRoot(false, "zh-CN")
+            const summary = findChild(root, "consentSummary")
+            let text = ""
+            for (let i = 0; i < summary.children.length; ++i) {
+                const cell = summary.children[i]
+                if (cell.piece !== undefined && !cell.isBreak) text += cell.piece
+            }
+            verify(text.startsWith("欢迎使用VEYRUN！"), text.substring(0, 20))
+            waitForRendering(root)
+            harness.saveScreenshot(root)
         }
 
         function test_consentBlocksClicksOnTheShell() {

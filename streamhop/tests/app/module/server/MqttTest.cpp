@@ -21,6 +21,8 @@
 namespace streamhop {
 namespace {
 
+using server::Mqtt;
+
 using test::longWait;
 using test::waitUntil;
 

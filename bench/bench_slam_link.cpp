@@ -1,0 +1,156 @@
+// Scanner link throughput against the in-process scanner emulator: request
+// round trips through SlamHttp and a service beside bare QNetworkAccessManager
+// GETs, and JSON-RPC notifications to a bus listener beside bare QWebSocket
+// text messages. Prints ours ÷ reference for both as speed ratios.
+#include <iostream>
+#include <map>
+#include <string>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QWebSocket>
+
+#include <benchmark/benchmark.h>
+
+#include "ScannerEmulator.h"
+#include "slam/service/SorvikApi.h"
+#include "slam/src/protocol/SlamRpc.h"
+#include "utils/Detached.h"
+
+namespace {
+
+using veyrun::emulator::ScannerEmulator;
+
+constexpr int notificationsPerIteration = 100;
+
+// Runs the event loop until done() holds; false after ten seconds.
+template <class Done>
+bool spinUntil(Done done) {
+  QDeadlineTimer deadline(10000);
+  while (!done() && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return done();
+}
+
+ScannerEmulator& scanner() {
+  static ScannerEmulator* emulator = [] {
+    auto* made = new ScannerEmulator({}, QCoreApplication::instance());
+    if (!made->start()) std::cerr << "emulator: " << made->errorString().toStdString() << '\n';
+    return made;
+  }();
+  return *emulator;
+}
+
+void slamHttpRoundTrip(benchmark::State& state) {
+  veyrun::SlamHttp http;
+  veyrun::SlamApiSettings settings;
+  settings.port = scanner().port();
+  settings.sorvikHost = QStringLiteral("127.0.0.1");
+  veyrun::SorvikApi api(http, settings);
+  for (auto _ : state) {
+    const veyrun::ResultData result = QCoro::waitFor(api.getSnCode());
+    if (!result.isSuccess()) state.SkipWithError("request failed");
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void bareNetworkGet(benchmark::State& state) {
+  QNetworkAccessManager manager;
+  manager.setProxy(QNetworkProxy::NoProxy);
+  const QUrl url(scanner().origin() + QStringLiteral("/slam/get_serial_number"));
+  for (auto _ : state) {
+    QNetworkReply* reply = manager.get(QNetworkRequest(url));
+    if (!spinUntil([reply] { return reply->isFinished(); })) state.SkipWithError("no answer");
+    benchmark::DoNotOptimize(reply->readAll());
+    reply->deleteLater();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void rpcNotificationsToBus(benchmark::State& state) {
+  veyrun::SlamRpc link(QStringLiteral("127.0.0.1"), scanner().port());
+  qint64 received = 0;
+  const veyrun::Subscription subscription =
+      link.eventBus().listen([&received](const veyrun::DeviceNotification&) { ++received; });
+  veyrun::detach(link.connect());
+  if (!spinUntil([&] { return scanner().rpc().clientCount() == 1 && link.isOpen(); })) {
+    state.SkipWithError("no link");
+  }
+  for (auto _ : state) {
+    const qint64 target = received + notificationsPerIteration;
+    for (int i = 0; i < notificationsPerIteration; ++i) {
+      scanner().rpc().notify(QStringLiteral("OnBattery"), {{"rsoc", i}});
+    }
+    if (!spinUntil([&] { return received >= target; })) state.SkipWithError("lost notifications");
+  }
+  link.disconnect();
+  spinUntil([] { return scanner().rpc().clientCount() == 0; });
+  state.SetItemsProcessed(state.iterations() * notificationsPerIteration);
+}
+
+void bareWebSocketText(benchmark::State& state) {
+  QWebSocket socket;
+  socket.setProxy(QNetworkProxy::NoProxy);
+  qint64 received = 0;
+  QObject::connect(&socket, &QWebSocket::textMessageReceived,
+                   [&received](const QString&) { ++received; });
+  socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(scanner().port())));
+  if (!spinUntil([] { return scanner().rpc().clientCount() == 1; })) state.SkipWithError("no link");
+  for (auto _ : state) {
+    const qint64 target = received + notificationsPerIteration;
+    for (int i = 0; i < notificationsPerIteration; ++i) {
+      scanner().rpc().notify(QStringLiteral("OnBattery"), {{"rsoc", i}});
+    }
+    if (!spinUntil([&] { return received >= target; })) state.SkipWithError("lost messages");
+  }
+  socket.close();
+  spinUntil([] { return scanner().rpc().clientCount() == 0; });
+  state.SetItemsProcessed(state.iterations() * notificationsPerIteration);
+}
+
+BENCHMARK(slamHttpRoundTrip)->Name("ours/SlamHttp+SorvikApi::getSnCode")->UseRealTime();
+BENCHMARK(bareNetworkGet)->Name("reference/QNetworkAccessManager::get")->UseRealTime();
+BENCHMARK(rpcNotificationsToBus)->Name("ours/SlamRpc notifications to bus")->UseRealTime();
+BENCHMARK(bareWebSocketText)->Name("reference/QWebSocket text messages")->UseRealTime();
+
+// Keeps the console output and remembers each run's rate for the ratios.
+class RateReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& reports) override {
+    for (const Run& run : reports) {
+      const auto rate = run.counters.find("items_per_second");
+      if (run.run_type == Run::RT_Iteration && rate != run.counters.end()) {
+        rates[run.run_name.function_name] = rate->second.value;
+      }
+    }
+    ConsoleReporter::ReportRuns(reports);
+  }
+  std::map<std::string, double> rates;
+};
+
+void printRatio(const RateReporter& reporter, const std::string& ours,
+                const std::string& reference) {
+  const auto a = reporter.rates.find(ours);
+  const auto b = reporter.rates.find(reference);
+  if (a == reporter.rates.end() || b == reporter.rates.end() || b->second <= 0) return;
+  std::cout << "ratio " << ours << " / " << reference << " (speed): " << a->second / b->second
+            << '\n';
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  RateReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  printRatio(reporter, "ours/SlamHttp+SorvikApi::getSnCode",
+             "reference/QNetworkAccessManager::get");
+  printRatio(reporter, "ours/SlamRpc notifications to bus", "reference/QWebSocket text messages");
+  return 0;
+}

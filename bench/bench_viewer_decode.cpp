@@ -1,0 +1,177 @@
+// Payload decoding of the viewer library against a plain memcpy of the same bytes (for
+// Draco, against Draco's own decoder call alone). Prints ours / reference as a speed ratio.
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <draco/compression/decode.h>
+#include <draco/compression/encode.h>
+#include <draco/point_cloud/point_cloud_builder.h>
+
+#include "ScannerPayloads.h"
+#include "cloud/ComposeFrameDecoder.h"
+#include "cloud/DracoCloudDecoder.h"
+#include "cloud/RawCloudDecoder.h"
+
+namespace {
+
+using veyrun::payloads::Bytes;
+
+std::vector<veyrun::payloads::XyzPoint> points(std::size_t count) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> coordinate(-50.0f, 50.0f);
+  std::vector<veyrun::payloads::XyzPoint> out(count);
+  for (auto& p : out) {
+    p = {coordinate(random), coordinate(random), coordinate(random) / 4.0f};
+  }
+  return out;
+}
+
+Bytes rawPayload(std::size_t count) {
+  return veyrun::payloads::rawCloud(points(count));
+}
+
+Bytes composedPayload(std::size_t count) {
+  std::vector<veyrun::payloads::ColouredPoint> coloured;
+  for (const auto& p : points(count)) {
+    coloured.push_back({p.x, p.y, p.z, 100, 10, 20, 30});
+  }
+  return veyrun::payloads::composedFrame({}, coloured);
+}
+
+// What draco_encoder makes by default: 11-bit quantised positions.
+Bytes dracoPayload(std::size_t count) {
+  const auto source = points(count);
+  draco::PointCloudBuilder builder;
+  builder.Start(static_cast<draco::PointIndex::ValueType>(count));
+  const int position =
+      builder.AddAttribute(draco::GeometryAttribute::POSITION, 3, draco::DT_FLOAT32);
+  for (std::size_t i = 0; i < count; ++i) {
+    builder.SetAttributeValueForPoint(position, draco::PointIndex(static_cast<std::uint32_t>(i)),
+                                      &source[i]);
+  }
+  const auto cloud = builder.Finalize(false);
+  draco::Encoder encoder;
+  encoder.SetAttributeQuantization(draco::GeometryAttribute::POSITION, 11);
+  draco::EncoderBuffer buffer;
+  if (!encoder.EncodePointCloudToBuffer(*cloud, &buffer).ok()) {
+    return {};
+  }
+  return veyrun::payloads::dracoCloud(
+      std::vector<std::uint8_t>(buffer.data(), buffer.data() + buffer.size()));
+}
+
+void finish(benchmark::State& state, std::size_t bytes, std::size_t pointCount) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * pointCount));
+}
+
+void memcpyOf(benchmark::State& state, const Bytes& payload, std::size_t count) {
+  Bytes target(payload.size());
+  for (auto _ : state) {
+    std::memcpy(target.data(), payload.data(), payload.size());
+    benchmark::DoNotOptimize(target.data());
+    benchmark::ClobberMemory();
+  }
+  finish(state, payload.size(), count);
+}
+
+void oursRaw(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  const Bytes payload = rawPayload(count);
+  for (auto _ : state) {
+    auto cloud = ravlo::decodeRawCloud(payload);
+    benchmark::DoNotOptimize(cloud);
+  }
+  finish(state, payload.size(), count);
+}
+
+void referenceRaw(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  memcpyOf(state, rawPayload(count), count);
+}
+
+void oursCompose(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  const Bytes payload = composedPayload(count);
+  for (auto _ : state) {
+    auto frame = ravlo::decodeComposeFrame(payload);
+    benchmark::DoNotOptimize(frame);
+  }
+  finish(state, payload.size(), count);
+}
+
+void referenceCompose(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  memcpyOf(state, composedPayload(count), count);
+}
+
+void oursDraco(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  const Bytes payload = dracoPayload(count);
+  for (auto _ : state) {
+    auto cloud = ravlo::decodeDracoCloud(payload);
+    benchmark::DoNotOptimize(cloud);
+  }
+  finish(state, payload.size(), count);
+}
+
+void referenceDraco(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  const Bytes payload = dracoPayload(count);
+  for (auto _ : state) {
+    draco::DecoderBuffer buffer;
+    buffer.Init(reinterpret_cast<const char*>(payload.data() + 16), payload.size() - 16);
+    draco::Decoder decoder;
+    auto cloud = decoder.DecodePointCloudFromBuffer(&buffer);
+    benchmark::DoNotOptimize(cloud);
+  }
+  finish(state, payload.size(), count);
+}
+
+BENCHMARK(oursRaw)->Name("ours/raw")->Arg(20000)->Arg(100000);
+BENCHMARK(referenceRaw)->Name("reference/raw")->Arg(20000)->Arg(100000);
+BENCHMARK(oursCompose)->Name("ours/compose")->Arg(20000);
+BENCHMARK(referenceCompose)->Name("reference/compose")->Arg(20000);
+BENCHMARK(oursDraco)->Name("ours/draco")->Arg(100000);
+BENCHMARK(referenceDraco)->Name("reference/draco")->Arg(100000);
+
+class RateReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& reports) override {
+    for (const Run& run : reports) {
+      const auto rate = run.counters.find("bytes_per_second");
+      if (run.run_type == Run::RT_Iteration && rate != run.counters.end()) {
+        rates[run.benchmark_name()] = rate->second.value;
+      }
+    }
+    ConsoleReporter::ReportRuns(reports);
+  }
+  std::map<std::string, double> rates;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RateReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  for (const auto& [name, rate] : reporter.rates) {
+    if (name.rfind("ours/", 0) != 0) {
+      continue;
+    }
+    const std::string reference = "reference/" + name.substr(5);
+    const auto match = reporter.rates.find(reference);
+    if (match == reporter.rates.end() || match->second <= 0) {
+      continue;
+    }
+    std::cout << "ratio " << name << " / " << reference << " (speed): " << rate / match->second
+              << '\n';
+  }
+  return 0;
+}

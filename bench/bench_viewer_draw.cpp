@@ -1,0 +1,206 @@
+// Drawing a point state through the viewer's kit and cloud program against a bare GL_POINTS
+// program over the same vertex buffer layout. Needs a display (run under xvfb-run -a).
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <GLFW/glfw3.h>
+
+#include "app/GfxKit.h"
+#include "cloud/CloudTypes.h"
+#include "render/CameraOps.h"
+#include "render/ShaderPrograms.h"
+#include "render/TDrawState.h"
+#include "render/VsParams.h"
+
+namespace {
+
+constexpr int side = 800;
+
+struct GlContext {
+  GlContext() {
+    if (glfwInit() != GLFW_TRUE) {
+      return;
+    }
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    glfwWindowHint(GLFW_DEPTH_BITS, 24);
+    window = glfwCreateWindow(side, side, "bench", nullptr, nullptr);
+    if (window != nullptr) {
+      glfwMakeContextCurrent(window);
+      glfwSwapInterval(0);
+    }
+  }
+  ~GlContext() {
+    if (window != nullptr) {
+      glfwDestroyWindow(window);
+    }
+    glfwTerminate();
+  }
+  GLFWwindow* window = nullptr;
+};
+
+ravlo::CloudPtr sampleCloud(std::size_t count) {
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> coordinate(-40.0f, 40.0f);
+  ravlo::CloudPtr cloud = ravlo::makeCloud();
+  for (std::size_t i = 0; i < count; ++i) {
+    cloud->push_back(ravlo::Point(coordinate(random), coordinate(random), coordinate(random) / 4,
+                                  200, 100, 50, 255));
+  }
+  return cloud;
+}
+
+ravlo::VsParams uniforms() {
+  ravlo::TViewCamera camera;
+  ravlo::setProjection(camera, side, side);
+  ravlo::VsParams params;
+  params.u_mvp = camera.mvp;
+  params.u_mv = camera.view;
+  params.pointSize = 3.0f;
+  params.iColorMode = 1;
+  return params;
+}
+
+void oursDraw(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  ravlo::GfxKit::setup({1024, 1024, 32, 1, {}});
+  const ravlo::ShaderPrograms programs = ravlo::ShaderPrograms::create();
+  ravlo::GfxPipelineDesc desc;
+  desc.shader = programs.imgui;
+  desc.attributes = {{ravlo::GfxVertexFormat::Float4},
+                     {ravlo::GfxVertexFormat::UByte4Norm},
+                     {ravlo::GfxVertexFormat::Float3}};
+  desc.depthCompare = ravlo::GfxCompare::LessEqual;
+  desc.depthWrite = true;
+  desc.blend = true;
+  ravlo::TDrawState drawState;
+  drawState.pip = ravlo::GfxKit::makePipeline(desc);
+  const auto cloud = sampleCloud(count);
+  ravlo::UpdateDrawState(drawState, cloud->points.data(), 32, static_cast<std::int64_t>(count));
+  const ravlo::VsParams params = uniforms();
+  for (auto _ : state) {
+    ravlo::GfxKit::beginPass({}, side, side);
+    ravlo::DrawDrawState(drawState, &params, sizeof(params));
+    ravlo::GfxKit::endPass();
+    ravlo::GfxKit::commit();
+    glFinish();
+  }
+  ravlo::GfxKit::shutdown();
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
+}
+
+GLuint compile(GLenum stage, const char* source) {
+  const GLuint shader = glCreateShader(stage);
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  return shader;
+}
+
+void referenceDraw(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  const GLuint program = glCreateProgram();
+  const GLuint vs = compile(GL_VERTEX_SHADER, R"(#version 430
+layout(location = 0) in vec4 position;
+uniform mat4 mvp;
+void main() { gl_Position = mvp * position; gl_PointSize = 3.0; })");
+  const GLuint fs = compile(GL_FRAGMENT_SHADER, R"(#version 430
+out vec4 color;
+void main() { color = vec4(1.0); })");
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glLinkProgram(program);
+  GLuint vao = 0;
+  GLuint vbo = 0;
+  glGenVertexArrays(1, &vao);
+  glBindVertexArray(vao);
+  glGenBuffers(1, &vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  const auto cloud = sampleCloud(count);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(32 * count), cloud->points.data(),
+               GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 32, nullptr);
+  glUseProgram(program);
+  const ravlo::VsParams params = uniforms();
+  glUniformMatrix4fv(glGetUniformLocation(program, "mvp"), 1, GL_FALSE, params.u_mvp.data());
+  glEnable(GL_PROGRAM_POINT_SIZE);
+  glEnable(GL_DEPTH_TEST);
+  for (auto _ : state) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(count));
+    glFinish();
+  }
+  glDeleteBuffers(1, &vbo);
+  glDeleteVertexArrays(1, &vao);
+  glDeleteProgram(program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
+}
+
+BENCHMARK(oursDraw)->Name("ours/draw")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(referenceDraw)
+    ->Name("reference/draw")
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+
+class RateReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& reports) override {
+    for (const Run& run : reports) {
+      const auto rate = run.counters.find("items_per_second");
+      if (run.run_type == Run::RT_Iteration && rate != run.counters.end()) {
+        rates[run.benchmark_name()] = rate->second.value;
+      }
+    }
+    ConsoleReporter::ReportRuns(reports);
+  }
+  std::map<std::string, double> rates;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Without a display, run again under a private Xvfb server.
+  if (std::getenv("DISPLAY") == nullptr && std::getenv("RAVLO_BENCH_XVFB") == nullptr) {
+    ::setenv("RAVLO_BENCH_XVFB", "1", 1);
+    std::vector<char*> args{const_cast<char*>("xvfb-run"), const_cast<char*>("-a")};
+    args.insert(args.end(), argv, argv + argc);
+    args.push_back(nullptr);
+    ::execvp("xvfb-run", args.data());
+  }
+  const GlContext context;
+  if (context.window == nullptr) {
+    std::cerr << "no display or no OpenGL 4.3 core context; run under xvfb-run -a\n";
+    return 1;
+  }
+  benchmark::Initialize(&argc, argv);
+  RateReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  for (const auto& [name, rate] : reporter.rates) {
+    if (name.rfind("ours/", 0) != 0) {
+      continue;
+    }
+    const std::string reference = "reference/" + name.substr(5);
+    const auto match = reporter.rates.find(reference);
+    if (match != reporter.rates.end() && match->second > 0) {
+      std::cout << "ratio " << name << " / " << reference << " (speed): " << rate / match->second
+                << '\n';
+    }
+  }
+  return 0;
+}

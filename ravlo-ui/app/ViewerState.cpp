@@ -1,0 +1,10 @@
+#include "ViewerState.h"
+
+namespace ravlo {
+
+ViewerState& viewerState() {
+  static ViewerState state;
+  return state;
+}
+
+}  // namespace ravlo

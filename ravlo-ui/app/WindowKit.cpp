@@ -1,0 +1,230 @@
+#include "WindowKit.h"
+
+#include <algorithm>
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+#include <epoxy/gl.h>
+
+#include <GLFW/glfw3.h>
+
+#include "GlfwEventTranslator.h"
+
+namespace ravlo {
+
+namespace {
+
+struct GlfwWindowDeleter {
+  void operator()(GLFWwindow* window) const { glfwDestroyWindow(window); }
+};
+
+struct KitState {
+  std::atomic<bool> quit{false};
+  std::atomic<int> width{0};
+  std::atomic<int> height{0};
+  std::atomic<int> samples{1};
+  std::mutex postedMutex;
+  std::deque<KitEvent> posted;
+  std::mutex hookMutex;
+  std::function<void(const FramePixels&)> frameEndHook;
+  // Window thread only, during run().
+  const WindowDesc* desc = nullptr;
+  GlfwEventTranslator translator;
+};
+
+KitState& kit() {
+  static KitState state;
+  return state;
+}
+
+KitLog currentLog;
+
+void logLine(std::string_view line) {
+  if (currentLog) {
+    currentLog(line);
+  }
+}
+
+void deliver(const KitEvent& event) {
+  if (kit().desc != nullptr && kit().desc->event) {
+    kit().desc->event(event);
+  }
+}
+
+void installCallbacks(GLFWwindow* window) {
+  glfwSetWindowCloseCallback(window, [](GLFWwindow*) { WindowKit::requestQuit(); });
+  glfwSetKeyCallback(window, [](GLFWwindow*, int key, int, int action, int) {
+    if (auto event = GlfwEventTranslator::key(key, action)) {
+      deliver(*event);
+    }
+  });
+  glfwSetMouseButtonCallback(window, [](GLFWwindow* w, int button, int action, int) {
+    if (auto event = GlfwEventTranslator::mouseButton(button, action)) {
+      double x = 0.0;
+      double y = 0.0;
+      glfwGetCursorPos(w, &x, &y);
+      event->mouseX = static_cast<float>(x);
+      event->mouseY = static_cast<float>(y);
+      deliver(*event);
+    }
+  });
+  glfwSetCursorPosCallback(
+      window, [](GLFWwindow*, double x, double y) { deliver(kit().translator.cursorMoved(x, y)); });
+  glfwSetScrollCallback(
+      window, [](GLFWwindow*, double x, double y) { deliver(GlfwEventTranslator::scroll(x, y)); });
+  glfwSetFramebufferSizeCallback(window, [](GLFWwindow*, int width, int height) {
+    kit().width = width;
+    kit().height = height;
+    deliver(GlfwEventTranslator::framebufferResized(width, height));
+  });
+}
+
+void deliverPosted() {
+  std::deque<KitEvent> events;
+  {
+    const std::lock_guard lock(kit().postedMutex);
+    events.swap(kit().posted);
+  }
+  for (const KitEvent& event : events) {
+    if (event.type == KitEventType::Resized) {
+      kit().width = event.framebufferWidth;
+      kit().height = event.framebufferHeight;
+    }
+    deliver(event);
+  }
+}
+
+void runFrameEndHook() {
+  // Held through the call: replacing the hook waits until its owner is no longer called.
+  const std::lock_guard lock(kit().hookMutex);
+  const auto& hook = kit().frameEndHook;
+  if (!hook) {
+    return;
+  }
+  FramePixels pixels;
+  pixels.width = kit().width;
+  pixels.height = kit().height;
+  pixels.rgba.resize(static_cast<std::size_t>(pixels.width) *
+                     static_cast<std::size_t>(pixels.height) * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, pixels.width, pixels.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.rgba.data());
+  hook(pixels);
+}
+
+std::unique_ptr<GLFWwindow, GlfwWindowDeleter> createWindow(const WindowDesc& desc) {
+  glfwDefaultWindowHints();
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+  glfwWindowHint(GLFW_DEPTH_BITS, 24);
+  glfwWindowHint(GLFW_STENCIL_BITS, 8);
+  glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
+  glfwWindowHint(GLFW_SCALE_TO_MONITOR, desc.highDpi ? GLFW_TRUE : GLFW_FALSE);
+  glfwWindowHint(GLFW_SAMPLES, desc.sampleCount > 1 ? desc.sampleCount : 0);
+  return std::unique_ptr<GLFWwindow, GlfwWindowDeleter>(
+      glfwCreateWindow(desc.width, desc.height, desc.title.c_str(), nullptr, nullptr));
+}
+
+// glfwTerminate on every way out of run(), after the window is gone.
+struct GlfwSession {
+  GlfwSession() { ok = glfwInit() == GLFW_TRUE; }
+  ~GlfwSession() {
+    if (ok) {
+      glfwTerminate();
+    }
+  }
+  GlfwSession(const GlfwSession&) = delete;
+  GlfwSession& operator=(const GlfwSession&) = delete;
+  bool ok = false;
+};
+
+}  // namespace
+
+bool WindowKit::run(const WindowDesc& desc) {
+  kit().quit = false;
+  currentLog = desc.log;
+  glfwSetErrorCallback([](int code, const char* text) {
+    logLine("GLFW error " + std::to_string(code) + ": " + (text != nullptr ? text : ""));
+  });
+  const GlfwSession session;
+  if (!session.ok) {
+    logLine("Window kit: no display available, the window cannot open");
+    return false;
+  }
+  auto window = createWindow(desc);
+  if (!window) {
+    logLine("Window kit: no OpenGL 4.3 core context, the window cannot open");
+    return false;
+  }
+  glfwMakeContextCurrent(window.get());
+  if (epoxy_gl_version() < 43) {
+    logLine("Window kit: OpenGL " + std::to_string(epoxy_gl_version()) +
+            " is below the 4.3 core profile the shaders need");
+    return false;
+  }
+  glfwSwapInterval(desc.swapInterval);
+  int width = 0;
+  int height = 0;
+  glfwGetFramebufferSize(window.get(), &width, &height);
+  kit().width = width;
+  kit().height = height;
+  kit().samples = std::max(desc.sampleCount, 1);
+  kit().desc = &desc;
+  kit().translator = {};
+  installCallbacks(window.get());
+
+  if (desc.init) {
+    desc.init();
+  }
+  while (!kit().quit.load()) {
+    glfwPollEvents();
+    deliverPosted();
+    if (desc.frame) {
+      desc.frame();
+    }
+    runFrameEndHook();
+    glfwSwapBuffers(window.get());
+  }
+  if (desc.cleanup) {
+    desc.cleanup();
+  }
+  kit().desc = nullptr;
+  {
+    const std::lock_guard lock(kit().postedMutex);
+    kit().posted.clear();
+  }
+  window.reset();
+  return true;
+}
+
+void WindowKit::requestQuit() {
+  kit().quit = true;
+}
+
+int WindowKit::framebufferWidth() {
+  return kit().width;
+}
+
+int WindowKit::framebufferHeight() {
+  return kit().height;
+}
+
+int WindowKit::sampleCount() {
+  return kit().samples;
+}
+
+void WindowKit::postEvent(const KitEvent& event) {
+  const std::lock_guard lock(kit().postedMutex);
+  kit().posted.push_back(event);
+}
+
+void WindowKit::setFrameEndHook(std::function<void(const FramePixels&)> hook) {
+  const std::lock_guard lock(kit().hookMutex);
+  kit().frameEndHook = std::move(hook);
+}
+
+}  // namespace ravlo

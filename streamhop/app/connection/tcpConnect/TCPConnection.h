@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include <QString>
+
+#include "app/connection/Connection.h"
+#include "app/connection/SocketHandle.h"
+#include "tool/logger/Console.h"
+
+namespace streamhop {
+
+// The local TCP side: a listener kept for the program's life and at most one client.
+// A second client is not accepted while one is connected.
+class TCPConnection : public Connection {
+ public:
+  // Told the port once the listener listens (the kernel's pick when port is 0).
+  using ListeningHandler = std::function<void(quint16 port)>;
+
+  TCPConnection(QString address, int port, Console& console, ListeningHandler onListening = {});
+
+  [[nodiscard]] Result<void> Close() override;
+  [[nodiscard]] Result<QByteArray> Read() override;
+  // Closes the current client, listens if not yet listening, then waits for one client.
+  [[nodiscard]] Result<void> StartConnect() override;
+  [[nodiscard]] Result<void> Write(const QByteArray& bytes) override;
+  // Writes all bytes to the client; the address and port are ignored. Without a client
+  // the bytes are dropped.
+  [[nodiscard]] Result<void> WriteTo(const QByteArray& bytes, const QString& address,
+                                     int port) override;
+
+ private:
+  [[nodiscard]] Result<void> listen();
+  [[nodiscard]] std::shared_ptr<SocketHandle> currentClient() const;
+  [[nodiscard]] bool isCurrent(const std::shared_ptr<SocketHandle>& socket) const;
+
+  const QString address;
+  const int port;
+  Console& console;
+  ListeningHandler onListening;
+  std::unique_ptr<SocketHandle> listener;  // only StartConnect touches it
+  mutable std::mutex clientMutex;
+  std::shared_ptr<SocketHandle> client;
+};
+
+}  // namespace streamhop

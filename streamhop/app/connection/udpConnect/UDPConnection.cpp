@@ -1,0 +1,83 @@
+#include "app/connection/udpConnect/UDPConnection.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+
+namespace streamhop {
+
+UDPConnection::UDPConnection(QString address, int port, ListeningHandler onListening)
+    : address(std::move(address)), boundPort(port), onListening(std::move(onListening)) {}
+
+Result<void> UDPConnection::StartConnect() {
+  (void)Close();
+  const QString where = QStringLiteral("listen udp %1:%2").arg(address).arg(boundPort);
+  sockaddr_in local{};
+  if (auto filled = fillAddress(address, boundPort, &local); !filled)
+    return failure(where + QStringLiteral(": ") + filled.error().message);
+  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return failure(systemError(where, errno));
+  auto fresh = std::make_shared<SocketHandle>(fd);
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0)
+    return failure(systemError(where, errno));
+  if (boundPort == 0) {
+    socklen_t length = sizeof local;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
+    boundPort = ntohs(local.sin_port);
+    if (onListening) onListening(static_cast<quint16>(boundPort));
+  }
+  std::lock_guard lock(socketMutex);
+  socket = std::move(fresh);
+  return {};
+}
+
+Result<void> UDPConnection::Close() {
+  std::shared_ptr<SocketHandle> old;
+  {
+    std::lock_guard lock(socketMutex);
+    old = std::move(socket);
+  }
+  if (old) old->shut();
+  return {};
+}
+
+std::shared_ptr<SocketHandle> UDPConnection::currentSocket() const {
+  std::lock_guard lock(socketMutex);
+  return socket;
+}
+
+Result<QByteArray> UDPConnection::Read() {
+  const auto current = currentSocket();
+  if (!current || !current->waitReadable()) return QByteArray();
+  QByteArray buffer(readLimit, Qt::Uninitialized);
+  ssize_t count = -1;
+  do {
+    count = ::recv(current->fd(), buffer.data(), static_cast<size_t>(buffer.size()), 0);
+  } while (count < 0 && errno == EINTR);
+  if (current->isShut()) return QByteArray();
+  if (count < 0) return failure(systemError(QStringLiteral("read udp"), errno));
+  buffer.truncate(count);
+  return buffer;
+}
+
+Result<void> UDPConnection::Write(const QByteArray& bytes) {
+  return WriteTo(bytes, address, boundPort);
+}
+
+Result<void> UDPConnection::WriteTo(const QByteArray& bytes, const QString& toAddress, int toPort) {
+  const auto current = currentSocket();
+  if (!current) return failure(QStringLiteral("write udp: socket not open"));
+  sockaddr_in target{};
+  if (auto filled = fillAddress(toAddress, toPort, &target); !filled)
+    return failure(QStringLiteral("write udp: ") + filled.error().message);
+  ssize_t sent = -1;
+  do {
+    sent = ::sendto(current->fd(), bytes.constData(), static_cast<size_t>(bytes.size()),
+                    MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&target), sizeof target);
+  } while (sent < 0 && errno == EINTR);
+  if (sent < 0) return failure(systemError(QStringLiteral("write udp"), errno));
+  return {};
+}
+
+}  // namespace streamhop

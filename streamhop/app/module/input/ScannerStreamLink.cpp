@@ -1,0 +1,77 @@
+#include "app/module/input/ScannerStreamLink.h"
+
+#include "tool/logger/Logger.h"
+
+namespace streamhop {
+
+ScannerStreamLink::ScannerStreamLink(GlobalContext& context, Console& console,
+                                     IdentitySource identity)
+    : context(context), console(console), identity(std::move(identity)) {}
+
+bool ScannerStreamLink::pause(std::chrono::milliseconds wait) {
+  std::unique_lock lock(mutex);
+  return !cancelled.wait_for(lock, wait, [this] { return closedRun == runs; });
+}
+
+SendFunction ScannerStreamLink::Run(const QString& deviceSn, const QString& secret,
+                                    StatusReporter reporter, const Config& config) {
+  std::shared_ptr<Stream> previous;
+  {
+    std::lock_guard lock(mutex);
+    ++runs;
+    previous = std::exchange(latest, nullptr);
+  }
+  // The previous stream's MQTT client goes first: two clients with one identifier would
+  // push each other off the broker.
+  if (previous) previous->Close();
+  previous.reset();
+  SendFunction send = [this](const QByteArray& message) -> Result<void> {
+    const auto stream = latestStream();
+    if (!stream) return failure(QStringLiteral("data channel not open"));
+    return stream->ChannelSend(message);
+  };
+  const auto retry = config.System.waits.linkRetry;
+  std::unique_ptr<Client> client;
+  for (;;) {
+    auto made = Client::NewClient(identity(), deviceSn, secret, config, console);
+    if (made) {
+      client = std::move(*made);
+      break;
+    }
+    reporter(QStringLiteral("error"), 1, made.error().message);
+    if (!pause(retry)) return send;
+  }
+  auto stream = std::make_shared<Stream>(context, console, std::move(client), reporter, config);
+  {
+    std::lock_guard lock(mutex);
+    if (closedRun == runs) return send;
+    latest = stream;
+  }
+  for (;;) {
+    const auto started = stream->StartWebrtc();
+    if (started) break;
+    if (stream->isClosed()) break;
+    LogError("start webrtc error", started.error());
+    reporter(QStringLiteral("error"), 1, started.error().message);
+    if (!pause(retry)) break;
+  }
+  return send;
+}
+
+void ScannerStreamLink::CloseStream() {
+  std::shared_ptr<Stream> stream;
+  {
+    std::lock_guard lock(mutex);
+    closedRun = runs;
+    stream = latest;
+  }
+  cancelled.notify_all();
+  if (stream) stream->Close();
+}
+
+std::shared_ptr<Stream> ScannerStreamLink::latestStream() const {
+  std::lock_guard lock(mutex);
+  return latest;
+}
+
+}  // namespace streamhop

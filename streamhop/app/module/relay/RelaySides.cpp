@@ -1,0 +1,76 @@
+#include "app/module/relay/RelaySides.h"
+
+#include <thread>
+
+#include "app/connection/tcpConnect/TCPConnection.h"
+#include "app/connection/udpConnect/UDPConnection.h"
+#include "tool/logger/Logger.h"
+
+namespace streamhop {
+namespace {
+
+// The local sides never listen beyond this host, whatever the settings' address fields say.
+const QString localAddress = QStringLiteral("127.0.0.1");
+
+constexpr int videoOpenCode = 6;
+constexpr int dataOpenCode = 7;
+
+QString connectErrorText(const QString& type) {
+  return type + QStringLiteral(" connect error");
+}
+
+}  // namespace
+
+std::shared_ptr<Connection> GetTcpConn(const QString& address, int port, Console& console) {
+  return std::make_shared<TCPConnection>(address, port, console);
+}
+
+std::shared_ptr<Connection> GetUdpConn(const QString& address, int port) {
+  return std::make_shared<UDPConnection>(address, port);
+}
+
+RelaySides::RelaySides(Console& console, StatusReporter reporter,
+                       std::chrono::milliseconds retryWait, DataPortHandler onDataPort)
+    : console(console),
+      reporter(std::move(reporter)),
+      retryWait(retryWait),
+      onDataPort(std::move(onDataPort)) {}
+
+std::shared_ptr<Connection> RelaySides::makeSide(const QString& type, int port,
+                                                 const DataPortHandler& onPort) const {
+  if (type == QLatin1String("tcp"))
+    return std::make_shared<TCPConnection>(localAddress, port, console, onPort);
+  if (type == QLatin1String("udp"))
+    return std::make_shared<UDPConnection>(localAddress, port, onPort);
+  return nullptr;
+}
+
+Result<OpenedSides, SideTypeError> RelaySides::Open(const Relay& settings) {
+  const DataPortHandler dataPortHandler =
+      settings.ProtocolLocalPort == 0 ? onDataPort : DataPortHandler();
+  for (;;) {
+    auto video = makeSide(settings.VideoConnectType, settings.VideoLocalPort, {});
+    if (!video) return tl::unexpected(SideTypeError::UnknownVideoType);
+    if (auto opened = video->StartConnect(); !opened) {
+      LogError(connectErrorText(settings.VideoConnectType), opened.error());
+      reporter(QStringLiteral("error"), videoOpenCode, opened.error().message);
+      std::this_thread::sleep_for(retryWait);
+      continue;
+    }
+    auto data = makeSide(settings.ProtocolConnectType, settings.ProtocolLocalPort, dataPortHandler);
+    if (!data) {
+      (void)video->Close();
+      return tl::unexpected(SideTypeError::UnknownProtocolType);
+    }
+    if (auto opened = data->StartConnect(); !opened) {
+      LogError(connectErrorText(settings.ProtocolConnectType), opened.error());
+      reporter(QStringLiteral("error"), dataOpenCode, opened.error().message);
+      (void)video->Close();
+      std::this_thread::sleep_for(retryWait);
+      continue;
+    }
+    return OpenedSides{std::move(video), std::move(data)};
+  }
+}
+
+}  // namespace streamhop

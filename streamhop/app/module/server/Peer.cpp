@@ -1,0 +1,322 @@
+#include "app/module/server/Peer.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+
+#include <gst/rtp/rtp.h>
+#include <gst/sdp/sdp.h>
+#include <gst/webrtc/webrtc.h>
+
+#include "app/module/server/GstHandles.h"
+#include "tool/logger/Logger.h"
+
+namespace streamhop {
+namespace {
+
+// Caps of the two sending transceivers, in codecs the scanner's stack answers (VP8, Opus);
+// webrtcbin makes no offer for a sending transceiver whose caps lack an ssrc.
+constexpr const char* videoCaps =
+    "application/x-rtp,media=video,encoding-name=VP8,payload=96,clock-rate=90000,ssrc=(uint)1";
+constexpr const char* audioCaps =
+    "application/x-rtp,media=audio,encoding-name=OPUS,payload=111,clock-rate=48000,"
+    "encoding-params=(string)2,ssrc=(uint)2";
+
+template <class Enum>
+QString enumNick(GType type, Enum value) {
+  GEnumClass* klass = static_cast<GEnumClass*>(g_type_class_ref(type));
+  const GEnumValue* entry = g_enum_get_value(klass, static_cast<gint>(value));
+  QString nick = entry ? QString::fromUtf8(entry->value_nick) : QString::number(value);
+  g_type_class_unref(klass);
+  return nick;
+}
+
+QString percentEncoded(const QString& text) {
+  return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+// Waits for a promise webrtcbin answers on its own thread; the reply's error, if any.
+Result<const GstStructure*> awaitReply(GstPromise* promise, const char* what) {
+  if (gst_promise_wait(promise) != GST_PROMISE_RESULT_REPLIED)
+    return failure(QStringLiteral("%1: no reply").arg(QLatin1String(what)));
+  const GstStructure* reply = gst_promise_get_reply(promise);
+  if (reply && gst_structure_has_field(reply, "error")) {
+    GError* raw = nullptr;
+    gst_structure_get(reply, "error", G_TYPE_ERROR, &raw, nullptr);
+    const GErrorPtr error(raw);
+    return failure(QStringLiteral("%1: %2").arg(
+        QLatin1String(what), error ? QString::fromUtf8(error->message) : QStringLiteral("failed")));
+  }
+  return reply;
+}
+
+QJsonObject candidateStats(const GstStructure* stats, const gchar* id) {
+  const GValue* value = id ? gst_structure_get_value(stats, id) : nullptr;
+  if (!value || !GST_VALUE_HOLDS_STRUCTURE(value)) return {};
+  const GstStructure* candidate = gst_value_get_structure(value);
+  QJsonObject entry;
+  if (const gchar* address = gst_structure_get_string(candidate, "address"))
+    entry.insert(QStringLiteral("address"), QString::fromUtf8(address));
+  guint port = 0;
+  if (gst_structure_get_uint(candidate, "port", &port))
+    entry.insert(QStringLiteral("port"), int(port));
+  if (const gchar* type = gst_structure_get_string(candidate, "candidate-type"))
+    entry.insert(QStringLiteral("type"), QString::fromUtf8(type));
+  return entry;
+}
+
+// The selected pair from webrtcbin's statistics: it reports the pair its ICE stream uses.
+void logSelectedPair(GstPromise* promise, gpointer) {
+  if (gst_promise_wait(promise) != GST_PROMISE_RESULT_REPLIED) return;
+  const GstStructure* stats = gst_promise_get_reply(promise);
+  if (!stats) return;
+  gst_structure_foreach(
+      stats,
+      [](GQuark, const GValue* value, gpointer all) -> gboolean {
+        if (!GST_VALUE_HOLDS_STRUCTURE(value)) return TRUE;
+        const GstStructure* entry = gst_value_get_structure(value);
+        GstWebRTCStatsType type{};
+        if (!gst_structure_get(entry, "type", GST_TYPE_WEBRTC_STATS_TYPE, &type, nullptr) ||
+            type != GST_WEBRTC_STATS_CANDIDATE_PAIR)
+          return TRUE;
+        const auto* stats = static_cast<const GstStructure*>(all);
+        LogInfo(
+            "Selected Candidate：",
+            QJsonObject{
+                {QStringLiteral("local"),
+                 candidateStats(stats, gst_structure_get_string(entry, "local-candidate-id"))},
+                {QStringLiteral("remote"),
+                 candidateStats(stats, gst_structure_get_string(entry, "remote-candidate-id"))}});
+        return FALSE;
+      },
+      const_cast<GstStructure*>(stats));
+  gst_promise_unref(promise);
+}
+
+}  // namespace
+
+Peer::Peer(Console& console, PeerCallbacks callbacks)
+    : console(console), callbacks(std::move(callbacks)) {}
+
+Result<std::unique_ptr<Peer>> Peer::NewPeer(const std::vector<ICEServer>& servers, Console& console,
+                                            PeerCallbacks callbacks) {
+  std::unique_ptr<Peer> peer(new Peer(console, std::move(callbacks)));
+  if (auto built = peer->build(servers); !built) return tl::unexpected(built.error());
+  return peer;
+}
+
+Result<void> Peer::build(const std::vector<ICEServer>& servers) {
+  pipeline = gst_pipeline_new(nullptr);
+  webrtc = gst_element_factory_make("webrtcbin", nullptr);
+  if (!pipeline || !webrtc) {
+    if (webrtc) gst_object_unref(webrtc);
+    return failure(QStringLiteral("webrtcbin is not available"));
+  }
+  gst_bin_add(GST_BIN(pipeline), webrtc);
+  // Under the default policy webrtcbin refuses a single-transport answer.
+  g_object_set(webrtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, nullptr);
+  if (!servers.empty()) {
+    const QByteArray stun = (QStringLiteral("stun://") + servers.front().Url).toUtf8();
+    g_object_set(webrtc, "stun-server", stun.constData(), nullptr);
+  }
+  for (const ICEServer& server : servers) {
+    const QByteArray turn = (QStringLiteral("turn://") + percentEncoded(server.Username) + ':' +
+                             percentEncoded(server.Password) + '@' + server.Url)
+                                .toUtf8();
+    gboolean added = FALSE;
+    g_signal_emit_by_name(webrtc, "add-turn-server", turn.constData(), &added);
+    if (!added) return failure(QStringLiteral("invalid TURN server %1").arg(server.Url));
+  }
+
+  g_signal_connect(webrtc, "on-ice-candidate", G_CALLBACK(onIceCandidate), this);
+  g_signal_connect(webrtc, "notify::ice-gathering-state", G_CALLBACK(onGatheringState), this);
+  g_signal_connect(webrtc, "notify::connection-state", G_CALLBACK(onConnectionStateSignal), this);
+  g_signal_connect(webrtc, "notify::ice-connection-state", G_CALLBACK(onIceConnectionState), this);
+  g_signal_connect(webrtc, "pad-added", G_CALLBACK(onPadAdded), this);
+
+  for (const char* capsText : {videoCaps, audioCaps}) {
+    GstCaps* caps = gst_caps_from_string(capsText);
+    GstWebRTCRTPTransceiver* transceiver = nullptr;
+    g_signal_emit_by_name(webrtc, "add-transceiver", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV,
+                          caps, &transceiver);
+    gst_caps_unref(caps);
+    if (!transceiver) return failure(QStringLiteral("cannot add a transceiver"));
+    gst_object_unref(transceiver);
+  }
+  if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+    return failure(QStringLiteral("cannot start the WebRTC pipeline"));
+  return {};
+}
+
+Peer::~Peer() {
+  Close();
+  if (webrtc) g_signal_handlers_disconnect_by_data(webrtc, this);
+  if (pipeline) gst_object_unref(pipeline);
+}
+
+void Peer::Close() {
+  {
+    std::lock_guard lock(stateMutex);
+    closed = true;
+  }
+  stateChanged.notify_all();
+  if (closing.exchange(true) || !pipeline) return;
+  gst_element_set_state(pipeline, GST_STATE_NULL);
+}
+
+Result<std::shared_ptr<DataChannel>> Peer::CreateDataChannel(const QString& label,
+                                                             DataChannel::Callbacks callbacks) {
+  GstWebRTCDataChannel* raw = nullptr;
+  g_signal_emit_by_name(webrtc, "create-data-channel", label.toUtf8().constData(), nullptr, &raw);
+  if (!raw) return failure(QStringLiteral("cannot create the data channel %1").arg(label));
+  auto channel = std::make_shared<DataChannel>(raw, std::move(callbacks));
+  gst_object_unref(raw);
+  return channel;
+}
+
+Result<QString> Peer::NewOffer(std::chrono::milliseconds gatherLimit) {
+  GstWebRTCSessionDescription* offer = nullptr;
+  {
+    const GstPromisePtr promise(gst_promise_new());
+    g_signal_emit_by_name(webrtc, "create-offer", nullptr, promise.get());
+    const auto reply = awaitReply(promise.get(), "create offer");
+    if (!reply) return tl::unexpected(reply.error());
+    if (!*reply ||
+        !gst_structure_get(*reply, "offer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &offer, nullptr))
+      return failure(QStringLiteral("create offer: no offer"));
+  }
+  {
+    const GstPromisePtr promise(gst_promise_new());
+    g_signal_emit_by_name(webrtc, "set-local-description", offer, promise.get());
+    gst_webrtc_session_description_free(offer);
+    if (const auto reply = awaitReply(promise.get(), "set local description"); !reply)
+      return tl::unexpected(reply.error());
+  }
+  {
+    std::unique_lock lock(stateMutex);
+    if (!stateChanged.wait_for(lock, gatherLimit, [this] { return gatheringComplete || closed; }))
+      return failure(QStringLiteral("ice gathering did not complete"));
+    if (closed) return failure(QStringLiteral("peer connection closed"));
+  }
+  GstWebRTCSessionDescription* local = nullptr;
+  g_object_get(webrtc, "local-description", &local, nullptr);
+  if (!local) return failure(QStringLiteral("no local description"));
+  const GCharPtr sdp(gst_sdp_message_as_text(local->sdp));
+  gst_webrtc_session_description_free(local);
+  const QJsonObject description{{QStringLiteral("type"), QStringLiteral("offer")},
+                                {QStringLiteral("sdp"), QString::fromUtf8(sdp.get())}};
+  return QString::fromUtf8(QJsonDocument(description).toJson(QJsonDocument::Compact));
+}
+
+Result<void> Peer::ReceiveAnswerSDP(const QString& answerJson) {
+  const QJsonDocument document = QJsonDocument::fromJson(answerJson.toUtf8());
+  const QJsonObject description = document.object();
+  if (!document.isObject() ||
+      description.value(QStringLiteral("type")) != QStringLiteral("answer") ||
+      !description.value(QStringLiteral("sdp")).isString())
+    return failure(QStringLiteral("the answer is not a session description"));
+  const QByteArray text = description.value(QStringLiteral("sdp")).toString().toUtf8();
+  GstSDPMessage* message = nullptr;
+  if (gst_sdp_message_new_from_text(text.constData(), &message) != GST_SDP_OK || !message)
+    return failure(QStringLiteral("the answer's SDP does not parse"));
+  // The SDP parser is lenient: a text without a media section is not an answer.
+  if (gst_sdp_message_medias_len(message) == 0) {
+    gst_sdp_message_free(message);
+    return failure(QStringLiteral("the answer's SDP has no media"));
+  }
+  GstWebRTCSessionDescription* answer =
+      gst_webrtc_session_description_new(GST_WEBRTC_SDP_TYPE_ANSWER, message);
+  const GstPromisePtr promise(gst_promise_new());
+  g_signal_emit_by_name(webrtc, "set-remote-description", answer, promise.get());
+  gst_webrtc_session_description_free(answer);
+  if (const auto reply = awaitReply(promise.get(), "set remote description"); !reply)
+    return tl::unexpected(reply.error());
+  return {};
+}
+
+bool Peer::WaitConnected(std::chrono::milliseconds limit) {
+  std::unique_lock lock(stateMutex);
+  stateChanged.wait_for(lock, limit, [this] { return connected || closed; });
+  return connected && !closed;
+}
+
+void Peer::onIceCandidate(GstElement*, guint, gchar* candidate, gpointer self) {
+  // "candidate:<foundation> <component> <transport> <priority> <address> <port> typ ..."
+  const QStringList fields = QString::fromUtf8(candidate).split(' ', Qt::SkipEmptyParts);
+  if (fields.size() < 6) return;
+  static_cast<Peer*>(self)->console.print({QStringLiteral("candidate"), fields[4], fields[5]});
+}
+
+void Peer::onGatheringState(GstElement* webrtc, GParamSpec*, gpointer self) {
+  GstWebRTCICEGatheringState state{};
+  g_object_get(webrtc, "ice-gathering-state", &state, nullptr);
+  if (state != GST_WEBRTC_ICE_GATHERING_STATE_COMPLETE) return;
+  auto* peer = static_cast<Peer*>(self);
+  {
+    std::lock_guard lock(peer->stateMutex);
+    peer->gatheringComplete = true;
+  }
+  peer->stateChanged.notify_all();
+}
+
+void Peer::onConnectionStateSignal(GstElement* webrtc, GParamSpec*, gpointer self) {
+  GstWebRTCPeerConnectionState state{};
+  g_object_get(webrtc, "connection-state", &state, nullptr);
+  auto* peer = static_cast<Peer*>(self);
+  {
+    std::lock_guard lock(peer->stateMutex);
+    peer->connected = state == GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED;
+  }
+  peer->stateChanged.notify_all();
+  if (peer->callbacks.onConnectionState)
+    peer->callbacks.onConnectionState(enumNick(GST_TYPE_WEBRTC_PEER_CONNECTION_STATE, state));
+}
+
+void Peer::onIceConnectionState(GstElement* webrtc, GParamSpec*, gpointer self) {
+  GstWebRTCICEConnectionState state{};
+  g_object_get(webrtc, "ice-connection-state", &state, nullptr);
+  const QString name = enumNick(GST_TYPE_WEBRTC_ICE_CONNECTION_STATE, state);
+  static_cast<Peer*>(self)->console.print(
+      {QStringLiteral("ICE Connection State has changed:"), name});
+  LogInfo("ICE Connection State has changed:", name);
+  if (state == GST_WEBRTC_ICE_CONNECTION_STATE_CONNECTED) {
+    GstPromise* promise = gst_promise_new_with_change_func(logSelectedPair, nullptr, nullptr);
+    g_signal_emit_by_name(webrtc, "get-stats", nullptr, promise);
+  }
+}
+
+void Peer::onPadAdded(GstElement*, GstPad* pad, gpointer self) {
+  if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC) return;
+  auto* peer = static_cast<Peer*>(self);
+  GstCaps* caps = gst_pad_get_current_caps(pad);
+  if (!caps) caps = gst_pad_query_caps(pad, nullptr);
+  const GstStructure* structure =
+      caps && !gst_caps_is_empty(caps) ? gst_caps_get_structure(caps, 0) : nullptr;
+  const gchar* media = structure ? gst_structure_get_string(structure, "media") : nullptr;
+  const bool isVideo = media && g_str_equal(media, "video");
+  if (caps) gst_caps_unref(caps);
+  // Every remote track ends in a sink; only video is read (and then dropped).
+  GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+  g_object_set(sink, "sync", FALSE, "async", FALSE, nullptr);
+  gst_bin_add(GST_BIN(peer->pipeline), sink);
+  gst_element_sync_state_with_parent(sink);
+  GstPad* sinkPad = gst_element_get_static_pad(sink, "sink");
+  gst_pad_link(pad, sinkPad);
+  gst_object_unref(sinkPad);
+  if (!isVideo) return;
+  if (peer->callbacks.onVideoTrack) peer->callbacks.onVideoTrack();
+  gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, onVideoBuffer, peer, nullptr);
+}
+
+GstPadProbeReturn Peer::onVideoBuffer(GstPad*, GstPadProbeInfo* info, gpointer self) {
+  auto* peer = static_cast<Peer*>(self);
+  GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+  GstRTPBuffer rtp = GST_RTP_BUFFER_INIT;
+  if (!buffer || !gst_rtp_buffer_map(buffer, GST_MAP_READ, &rtp)) return GST_PAD_PROBE_OK;
+  const quint16 sequence = gst_rtp_buffer_get_seq(&rtp);
+  gst_rtp_buffer_unmap(&rtp);
+  const bool more = !peer->callbacks.onVideoPacket || peer->callbacks.onVideoPacket(sequence);
+  return more ? GST_PAD_PROBE_OK : GST_PAD_PROBE_REMOVE;
+}
+
+}  // namespace streamhop

@@ -1,0 +1,180 @@
+#include "app/module/relay/ProtocolStream.h"
+
+#include <atomic>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "app/connection/tcpConnect/TCPConnection.h"
+#include "app/connection/udpConnect/UDPConnection.h"
+#include "app/global/GlobalContext.h"
+#include "support/ConsoleCapture.h"
+#include "support/LoopbackSocket.h"
+#include "support/Waits.h"
+
+namespace streamhop {
+namespace {
+
+using namespace std::chrono_literals;
+using test::LoopbackSocket;
+
+// The scanner's end of the data channel: what the relay sent upstream.
+class ScannerSide {
+ public:
+  SendFunction sender() {
+    return [this](const QByteArray& message) -> Result<void> {
+      std::lock_guard lock(mutex);
+      messages.push_back(message);
+      return {};
+    };
+  }
+  std::vector<QByteArray> received() const {
+    std::lock_guard lock(mutex);
+    return messages;
+  }
+  QByteArray joined() const {
+    QByteArray all;
+    for (const QByteArray& message : received()) all += message;
+    return all;
+  }
+
+ private:
+  mutable std::mutex mutex;
+  std::vector<QByteArray> messages;
+};
+
+QByteArray seededBytes(qsizetype size, unsigned seed) {
+  std::mt19937 engine(seed);
+  QByteArray bytes(size, Qt::Uninitialized);
+  for (char& byte : bytes) byte = static_cast<char>(engine() & 0xff);
+  return bytes;
+}
+
+class TcpProtocolStreamTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    connection = std::make_shared<TCPConnection>("127.0.0.1", 0, capture.console(),
+                                                 [this](quint16 port) { listenPort = port; });
+    // The relay opens the data side before the pumps start: the first client comes here.
+    std::thread opener([this] { opened = connection->StartConnect().has_value(); });
+    ASSERT_TRUE(test::waitUntil([this] { return listenPort.load() != 0; }));
+    client = LoopbackSocket::connectTcp(listenPort);
+    opener.join();
+    ASSERT_TRUE(client && opened);
+    stream = std::make_unique<ProtocolStream>(connection, scanner.sender(), StatusReporter(),
+                                              "127.0.0.1", 6001, context.ProtocolStreamChan,
+                                              capture.console(), 50ms);
+    stream->Start();
+  }
+  void TearDown() override {
+    // A pump waiting for a client would keep the stream's destructor waiting: give it one.
+    std::optional<LoopbackSocket> spare;
+    if (capture.countLines("等待客户端连接...") > clientsConnected())
+      spare = LoopbackSocket::connectTcp(listenPort);
+    stream.reset();
+  }
+  [[nodiscard]] int clientsConnected() const {
+    int count = 0;
+    for (const QString& line : capture.out().split('\n'))
+      count += line.startsWith("客户端已连接 127.0.0.1:");
+    return count;
+  }
+
+  test::ConsoleCapture capture;
+  GlobalContext context;
+  ScannerSide scanner;
+  std::atomic<quint16> listenPort{0};
+  std::atomic<bool> opened{false};
+  std::shared_ptr<TCPConnection> connection;
+  std::optional<LoopbackSocket> client;
+  std::unique_ptr<ProtocolStream> stream;
+};
+
+TEST_F(TcpProtocolStreamTest, ScannerMessagesReachTheAppWholeAndInOrder) {
+  QByteArray expected;
+  std::mt19937 sizes(7);
+  for (unsigned i = 0; i < 300; ++i) {
+    const QByteArray message = seededBytes(static_cast<qsizetype>(sizes() % 20000), i);
+    expected += message;
+    context.ProtocolStreamChan.push(message);
+  }
+  EXPECT_EQ(client->readExactly(expected.size(), test::longWait), expected);
+  EXPECT_TRUE(client->readSome(100ms).isEmpty());  // nothing added between messages
+}
+
+TEST_F(TcpProtocolStreamTest, AppWritesGoUpInMessagesOfAtMostTheReadLimit) {
+  const QByteArray written = seededBytes(25000, 1);
+  ASSERT_TRUE(client->sendAll(written));
+  ASSERT_TRUE(test::waitUntil([&] { return scanner.joined().size() == written.size(); }));
+  EXPECT_EQ(scanner.joined(), written);
+  const auto messages = scanner.received();
+  EXPECT_GE(messages.size(), 3u);
+  for (const QByteArray& message : messages) {
+    EXPECT_FALSE(message.isEmpty());
+    EXPECT_LE(message.size(), Connection::readLimit);
+  }
+  EXPECT_EQ(capture.countLines("."), static_cast<int>(messages.size()));
+}
+
+TEST_F(TcpProtocolStreamTest, AReconnectingAppGetsNothingFromTheGap) {
+  context.ProtocolStreamChan.push("before");
+  ASSERT_EQ(client->readExactly(6, test::shortWait), "before");
+  client->close();
+  ASSERT_TRUE(test::waitUntil([&] { return capture.countLines("等待客户端连接...") == 2; }));
+  context.ProtocolStreamChan.push("in the gap");
+  ASSERT_TRUE(test::waitUntil([&] { return context.ProtocolStreamChan.size() == 0; }));
+
+  client = LoopbackSocket::connectTcp(listenPort);
+  ASSERT_TRUE(client);
+  ASSERT_TRUE(test::waitUntil([&] { return clientsConnected() == 2; }));
+  context.ProtocolStreamChan.push("after");
+  EXPECT_EQ(client->readExactly(5, test::shortWait), "after");
+  EXPECT_TRUE(client->readSome(100ms).isEmpty());
+  EXPECT_TRUE(scanner.received().empty());  // end of file is not a message
+}
+
+TEST_F(TcpProtocolStreamTest, ASecondClientIsNotServedWhileOneIsConnected) {
+  auto second = LoopbackSocket::connectTcp(listenPort);  // the kernel's backlog takes it
+  ASSERT_TRUE(second);
+  context.ProtocolStreamChan.push("only for the first");
+  EXPECT_EQ(client->readExactly(18, test::shortWait), "only for the first");
+  EXPECT_TRUE(second->readSome(200ms).isEmpty());
+  EXPECT_EQ(clientsConnected(), 1);
+}
+
+TEST(UdpProtocolStreamTest, DatagramsGoBothWaysAndLongOnesAreCut) {
+  test::ConsoleCapture capture;
+  GlobalContext context;
+  ScannerSide scanner;
+  std::atomic<quint16> boundPort{0};
+  auto connection =
+      std::make_shared<UDPConnection>("127.0.0.1", 0, [&](quint16 port) { boundPort = port; });
+  ASSERT_TRUE(connection->StartConnect());
+  ASSERT_NE(boundPort.load(), 0);
+  auto destination = LoopbackSocket::bindUdp();
+  ASSERT_TRUE(destination);
+  ProtocolStream stream(connection, scanner.sender(), StatusReporter(), "127.0.0.1",
+                        destination->localPort(), context.ProtocolStreamChan, capture.console(),
+                        50ms);
+  stream.Start();
+
+  context.ProtocolStreamChan.push("to the app");
+  EXPECT_EQ(destination->readSome(test::shortWait), "to the app");
+
+  auto senderA = LoopbackSocket::bindUdp();
+  auto senderB = LoopbackSocket::bindUdp();
+  ASSERT_TRUE(senderA && senderB);
+  const QByteArray longDatagram = seededBytes(12000, 3);
+  ASSERT_TRUE(senderA->sendTo(longDatagram, boundPort));
+  ASSERT_TRUE(test::waitUntil([&] { return scanner.received().size() == 1; }));
+  ASSERT_TRUE(senderB->sendTo("from B", boundPort));
+  ASSERT_TRUE(test::waitUntil([&] { return scanner.received().size() == 2; }));
+  const auto messages = scanner.received();
+  EXPECT_EQ(messages[0], longDatagram.left(Connection::readLimit));
+  EXPECT_EQ(messages[1], "from B");
+}
+
+}  // namespace
+}  // namespace streamhop

@@ -1,0 +1,132 @@
+// The emulator's default answers decode under the app's own records, per model.
+#include "ScannerApiRoutes.h"
+
+#include <functional>
+
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+#include "slam/models/BaseStatus.h"
+#include "slam/models/Battery.h"
+#include "slam/models/Camera.h"
+#include "slam/models/DeviceCodes.h"
+#include "slam/models/MappingStatus.h"
+#include "slam/models/MotorBoard.h"
+#include "slam/models/OptionalSettings.h"
+#include "slam/models/PellarErrorStatus.h"
+#include "slam/models/PellarVersions.h"
+#include "slam/models/QuillonVersions.h"
+#include "slam/models/RunState.h"
+#include "slam/models/SdkStatus.h"
+#include "slam/models/SlamGen2Status.h"
+#include "slam/models/SlamMotorStatus.h"
+#include "slam/models/SlamRecordPoint.h"
+#include "slam/models/SlamTakeCareInfo.h"
+#include "slam/models/SlamTime.h"
+#include "slam/models/SorvikVersions.h"
+#include "slam/models/StorageStatus.h"
+#include "slam/models/TormundVersions.h"
+#include "slam/models/WifiStatusPellar.h"
+#include "slam/models/WifiStatusSorvik.h"
+
+namespace veyrun::emulator {
+namespace {
+
+// The "data" of the answer to GET target, after checking the envelope.
+QJsonObject dataOf(const RouteTable& routes, const char* target) {
+  HttpRequest request;
+  request.method = "GET";
+  request.target = target;
+  const HttpResponse response = routes.handle(request);
+  EXPECT_EQ(response.status, 200) << target;
+  const QJsonObject envelope = QJsonDocument::fromJson(response.body).object();
+  EXPECT_EQ(envelope.value("status").toInt(-1), 0) << target;
+  EXPECT_TRUE(envelope.value("message").isString()) << target;
+  return envelope.value("data").toObject();
+}
+
+template <class Record>
+std::function<bool(const QJsonObject&)> reads(RecordResult<Record> (*read)(const QJsonObject&)) {
+  return [read](const QJsonObject& data) {
+    const auto record = read(data);
+    if (!record) ADD_FAILURE() << record.error().detail.toStdString();
+    return record.has_value();
+  };
+}
+
+struct Decode {
+  const char* target;
+  std::function<bool(const QJsonObject&)> read;
+};
+
+class ScannerApiRoutesTest : public ::testing::TestWithParam<ScannerModel> {
+ protected:
+  void SetUp() override {
+    state.model = GetParam();
+    state.resetWork();
+    ScannerApiRoutes::install(routes, state);
+  }
+  void expectDecoded(const std::vector<Decode>& decodes) {
+    for (const Decode& decode : decodes) {
+      EXPECT_TRUE(decode.read(dataOf(routes, decode.target))) << decode.target;
+    }
+  }
+
+  ScannerState state;
+  RouteTable routes;
+};
+
+TEST_P(ScannerApiRoutesTest, sharedAnswersDecode) {
+  expectDecoded({{"/", reads(&SdkStatus::map)},
+                 {"/slam/get_sys_time", reads(&SlamTime::fromMap)},
+                 {"/slam/get_take_care_info", reads(&SlamTakeCareInfo::map)},
+                 {"/slam/get_mapping_info", reads(&MappingStatus::fromJson)},
+                 {"/slam/record_point_with_name?type=1&name=p", reads(&SlamRecordPoint::fromMap)}});
+  EXPECT_EQ(dataOf(routes, "/slam/get_serial_number").value("serialNo").toString(), state.serial);
+}
+
+TEST_P(ScannerApiRoutesTest, generationAnswersDecode) {
+  switch (GetParam()) {
+    case ScannerModel::pellar:
+      expectDecoded({{"/slam/get_version", reads(&PellarVersions::map)},
+                     {"/slam/get_error_status", reads(&PellarErrorStatus::map)},
+                     {"/slam/get_wifi_status", reads(&WifiStatusPellar::map)},
+                     {"/slam/get_sd_card_status", reads(&StorageStatus::map)},
+                     {"/slam/get_motor_status", reads(&SlamMotorStatus::map)},
+                     {"/slam/get_device_code", reads(&DeviceCodes::map)},
+                     {"/slam/get_device_status", reads(&BaseStatus::map)},
+                     {"/slam/get_optional_settings", reads(&OptionalSettings::fromMap)}});
+      {
+        const auto status = PellarErrorStatus::map(dataOf(routes, "/slam/get_error_status"));
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(status->allSet()) << status->toString().toStdString();
+      }
+      return;
+    case ScannerModel::quillon:
+      expectDecoded({{"/slam/get_version", reads(&QuillonVersions::map)}});
+      break;
+    case ScannerModel::tormund:
+      expectDecoded({{"/slam/get_version", reads(&TormundVersions::map)}});
+      break;
+    case ScannerModel::sorvik:
+      expectDecoded({{"/slam/get_version", reads(&SorvikVersions::map)}});
+      break;
+  }
+  expectDecoded({{"/slam/get_error_status", reads(&SlamGen2Status::fromMap)},
+                 {"/slam/get_wifi_status", reads(&WifiStatusSorvik::fromMap)},
+                 {"/sorvik/get_battery_state", reads(&Battery::fromMap)},
+                 {"/sorvik/get_camera_info", reads(&Camera::fromMap)},
+                 {"/sorvik/get_run_state", reads(&RunState::fromMap)},
+                 {"/sorvik/get_motor_board_state", reads(&MotorBoard::fromMap)}});
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ScannerApiRoutesTest,
+                         ::testing::Values(ScannerModel::pellar, ScannerModel::quillon,
+                                           ScannerModel::tormund, ScannerModel::sorvik),
+                         [](const auto& info) {
+                           return scannerModelText(info.param).toStdString();
+                         });
+
+}  // namespace
+}  // namespace veyrun::emulator

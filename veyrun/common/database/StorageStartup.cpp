@@ -1,0 +1,17 @@
+#include "common/database/StorageStartup.h"
+
+#include "common/database/DatabaseHelper.h"
+#include "common/database/ProjectStoreProvider.h"
+
+namespace veyrun {
+
+void StorageStartup::compose(StartupHooks& hooks) {
+  hooks.localStore = std::make_shared<ProjectStoreProvider>(RealmDatabase::instance());
+  hooks.initDeviceDb = []() -> QCoro::Task<tl::expected<void, QString>> {
+    auto opened = co_await DatabaseHelper::instance().initDb();
+    if (!opened) co_return tl::unexpected(opened.error().detail);
+    co_return tl::expected<void, QString>();
+  };
+}
+
+}  // namespace veyrun

@@ -1,0 +1,112 @@
+#include "common/database/StoreWriter.h"
+
+#include "common/database/ObjectStore.h"
+#include "common/database/SchemaMigrator.h"
+#include "common/database/SqliteConnection.h"
+#include "common/database/SqliteStatement.h"
+
+namespace veyrun {
+
+StoreResult<void> StoreWriter::putRow(const QString& table, const QVariantList& row) {
+  auto schema = store.tableOf(table);
+  if (!schema) return tl::unexpected(schema.error());
+  const TableSchema& declared = **schema;
+  if (row.size() != qsizetype(declared.fields.size())) {
+    return failure(StoreCode::invalidRecord, QStringLiteral("%1 needs %2 values, not %3")
+                                                 .arg(table)
+                                                 .arg(declared.fields.size())
+                                                 .arg(row.size()));
+  }
+  QVariantList values;
+  for (int i = 0; i < row.size(); ++i) {
+    auto value = store.checkValue(declared.fields[size_t(i)], row[i]);
+    if (!value) return tl::unexpected(value.error());
+    values << *value;
+  }
+  const auto pk = declared.primaryKey();
+  bool exists = false;
+  if (pk) {
+    auto found = store.findRow(table, values[*pk]);
+    if (!found) return tl::unexpected(found.error());
+    exists = found->has_value();
+  }
+  QStringList names;
+  QStringList marks;
+  for (const auto& field : declared.fields) {
+    names << quoted(field.name);
+    marks << QStringLiteral("?");
+  }
+  QString sql;
+  if (exists) {
+    QStringList sets;
+    for (const auto& name : names) sets << name + QStringLiteral(" = ?");
+    sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+              .arg(quoted(table), sets.join(", "), names[*pk]);
+    values << values[*pk];
+  } else {
+    sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+              .arg(quoted(table), names.join(", "), marks.join(", "));
+  }
+  auto statement = store.connection->prepare(sql);
+  if (!statement) return tl::unexpected(statement.error());
+  for (int i = 0; i < values.size(); ++i) {
+    if (auto bound = statement->bind(i + 1, values[i]); !bound) {
+      return tl::unexpected(bound.error());
+    }
+  }
+  if (auto ran = statement->run(); !ran) return ran;
+  TableChanges& changes = done[table];
+  const QVariant key = pk ? values[*pk] : QVariant(store.connection->lastInsertRowId());
+  (exists ? changes.changed : changes.inserted) << key;
+  return {};
+}
+
+StoreResult<QVariant> StoreWriter::addRow(const QString& table, QVariantList row) {
+  auto schema = store.tableOf(table);
+  if (!schema) return tl::unexpected(schema.error());
+  const auto pk = (*schema)->primaryKey();
+  if (pk && *pk < row.size() && row[*pk].isNull() &&
+      (*schema)->fields[size_t(*pk)].type == FieldType::integer) {
+    auto id = nextId(table);
+    if (!id) return tl::unexpected(id.error());
+    row[*pk] = *id;
+  }
+  if (auto put = putRow(table, row); !put) return tl::unexpected(put.error());
+  return pk ? row[*pk] : QVariant(store.connection->lastInsertRowId());
+}
+
+StoreResult<bool> StoreWriter::removeRow(const QString& table, const QVariant& key) {
+  auto schema = store.tableOf(table);
+  if (!schema) return tl::unexpected(schema.error());
+  const auto pk = (*schema)->primaryKey();
+  if (!pk) return failure(StoreCode::invalidQuery, table + QStringLiteral(" has no primary key"));
+  const FieldSpec& field = (*schema)->fields[size_t(*pk)];
+  auto value = store.checkValue(field, key);
+  if (!value) return failure(StoreCode::invalidQuery, value.error().detail);
+  auto statement = store.connection->prepare(
+      QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(quoted(table), quoted(field.name)));
+  if (!statement) return tl::unexpected(statement.error());
+  if (auto bound = statement->bind(1, *value); !bound) return tl::unexpected(bound.error());
+  if (auto ran = statement->run(); !ran) return tl::unexpected(ran.error());
+  const bool removed = store.connection->changes() > 0;
+  if (removed) done[table].deleted << *value;
+  return removed;
+}
+
+StoreResult<qint64> StoreWriter::nextId(const QString& table) {
+  auto schema = store.tableOf(table);
+  if (!schema) return tl::unexpected(schema.error());
+  const auto pk = (*schema)->primaryKey();
+  if (!pk || (*schema)->fields[size_t(*pk)].type != FieldType::integer) {
+    return failure(StoreCode::invalidQuery, table + QStringLiteral(" has no integer key"));
+  }
+  auto statement = store.connection->prepare(
+      QStringLiteral("SELECT coalesce(max(%1), 0) + 1 FROM %2")
+          .arg(quoted((*schema)->fields[size_t(*pk)].name), quoted(table)));
+  if (!statement) return tl::unexpected(statement.error());
+  auto row = statement->step();
+  if (!row) return tl::unexpected(row.error());
+  return statement->integer(0);
+}
+
+}  // namespace veyrun

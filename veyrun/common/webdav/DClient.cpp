@@ -1,0 +1,315 @@
+#include "common/webdav/DClient.h"
+
+#include <QAuthenticator>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSaveFile>
+#include <QScopeGuard>
+#include <QStringDecoder>
+
+#include <qcoro/qcorosignal.h>
+
+#include "common/webdav/MultistatusParser.h"
+
+namespace veyrun {
+namespace {
+
+const QByteArray propfindBody = QByteArrayLiteral(
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+    "<d:propfind xmlns:d=\"DAV:\"><d:prop>"
+    "<d:displayname/><d:resourcetype/><d:getcontentlength/>"
+    "<d:getcontenttype/><d:getetag/><d:getlastmodified/>"
+    "</d:prop></d:propfind>");
+
+constexpr char authTriedProperty[] = "veyrunDavAuthTried";
+
+// Accepted statuses, named outside the coroutines (GCC 12 rejects braced
+// lists in a coroutine body).
+const std::vector<int> okOnly{200};
+const std::vector<int> folderMade{201, 405};
+const std::vector<int> written{200, 201, 204};
+const std::vector<int> deleted{200, 204, 404};
+const std::vector<int> moved{201, 204, 207};
+
+QByteArray header(const char* text) {
+  return QByteArray(text);
+}
+
+QString folderPath(const QString& path) {
+  QString folder = path;
+  if (!folder.startsWith('/')) folder.prepend('/');
+  if (!folder.endsWith('/')) folder.append('/');
+  return folder;
+}
+
+// Connection, proxy and protocol failures: no usable answer, whatever status came.
+bool isTransportFailure(QNetworkReply::NetworkError error) {
+  const int code = int(error);
+  return (code >= 1 && code < 200) || (code >= 301 && code < 400);
+}
+
+template <class T = void>
+tl::unexpected<Error<DavError>> responseError(int status, const QString& what) {
+  return failure(DavError{DavErrorKind::response, status},
+                 QStringLiteral("%1 answered %2").arg(what).arg(status));
+}
+
+}  // namespace
+
+DClient::DClient(const QString& url, QString username, QString password, DavSettings settings,
+                 QObject* parent)
+    : QObject(parent),
+      base(url.endsWith('/') ? url : url + '/'),
+      user(std::move(username)),
+      password(std::move(password)),
+      settings(std::move(settings)) {
+  // A manager per client: its credential cache then never mixes two accounts.
+  manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+  connect(&manager, &QNetworkAccessManager::authenticationRequired, this,
+          &DClient::answerChallenge);
+}
+
+bool DClient::isOwnServer(const QUrl& url) const {
+  return url.scheme() == base.scheme() && url.host() == base.host() &&
+         url.port(80) == base.port(80);
+}
+
+void DClient::answerChallenge(QNetworkReply* reply, QAuthenticator* authenticator) {
+  // One answer per request: a refused account ends as 401, never as a loop.
+  if (!isOwnServer(reply->url()) || reply->property(authTriedProperty).toBool()) return;
+  reply->setProperty(authTriedProperty, true);
+  authenticator->setUser(user);
+  authenticator->setPassword(password);
+}
+
+QUrl DClient::urlFor(const QString& path) const {
+  QByteArray encoded;
+  const QStringList segments = path.split('/', Qt::SkipEmptyParts);
+  for (const QString& segment : segments) {
+    encoded += '/' + QUrl::toPercentEncoding(segment);
+  }
+  if (path.endsWith('/') || segments.isEmpty()) encoded += '/';
+  QByteArray root = base.toEncoded();
+  root.chop(1);
+  return QUrl::fromEncoded(root + encoded, QUrl::StrictMode);
+}
+
+QCoro::Task<DavResult<DClient::Answer>> DClient::send(Request outgoing) {
+  const QUrl url = urlFor(outgoing.path);
+  if (base.host().isEmpty()) {
+    co_return failure(DavError{DavErrorKind::network, 0},
+                      QStringLiteral("no scanner address for %1").arg(outgoing.path));
+  }
+  if (settings.allowRequest && !settings.allowRequest(url)) {
+    co_return failure(DavError{DavErrorKind::network, 0},
+                      QStringLiteral("request to %1 refused").arg(url.host()));
+  }
+  QNetworkRequest request(url);
+  request.setTransferTimeout(int(settings.transferTimeout.count()));
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                       QNetworkRequest::ManualRedirectPolicy);
+  request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+  // Bodies arrive as stored: no compression, so lengths and progress are real.
+  request.setRawHeader("Accept-Encoding", "identity");
+  for (const auto& [name, value] : outgoing.headers) request.setRawHeader(name, value);
+  const QPointer<QNetworkReply> reply(
+      outgoing.bodyDevice ? manager.sendCustomRequest(request, outgoing.verb, outgoing.bodyDevice)
+                          : manager.sendCustomRequest(request, outgoing.verb, outgoing.body));
+  const auto release = qScopeGuard([reply] {
+    if (reply) reply->deleteLater();
+  });
+  if (outgoing.uploadProgress) {
+    connect(reply, &QNetworkReply::uploadProgress, reply, outgoing.uploadProgress);
+  }
+  if (outgoing.downloadProgress) {
+    connect(reply, &QNetworkReply::downloadProgress, reply, outgoing.downloadProgress);
+  }
+  bool sinkFailed = false;
+  if (outgoing.sink) {
+    connect(reply, &QNetworkReply::readyRead, reply, [&, sink = outgoing.sink] {
+      const QByteArray chunk = reply->readAll();
+      if (sink->write(chunk) != chunk.size()) sinkFailed = true;
+    });
+  }
+  if (!reply->isFinished()) co_await qCoro(reply.data(), &QNetworkReply::finished);
+  if (!reply) co_return failure(DavError{DavErrorKind::network, 0}, QStringLiteral("closed"));
+  const QString what = QString::fromLatin1(outgoing.verb) + ' ' + outgoing.path;
+  if (isTransportFailure(reply->error())) {
+    co_return failure(DavError{DavErrorKind::network, 0},
+                      what + QStringLiteral(": ") + reply->errorString());
+  }
+  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (!status.isValid()) {
+    co_return failure(DavError{DavErrorKind::network, 0},
+                      what + QStringLiteral(": no answer: ") + reply->errorString());
+  }
+  Answer answer{status.toInt(), {}};
+  if (outgoing.sink) {
+    const QByteArray rest = reply->readAll();
+    if (outgoing.sink->write(rest) != rest.size()) sinkFailed = true;
+    if (sinkFailed) {
+      co_return failure(DavError{DavErrorKind::file, 0},
+                        what + QStringLiteral(": cannot write the local file"));
+    }
+  } else {
+    answer.body = reply->readAll();
+  }
+  co_return answer;
+}
+
+QCoro::Task<DavResult<void>> DClient::expect(Request request, std::vector<int> accepted) {
+  const QString what = QString::fromLatin1(request.verb) + ' ' + request.path;
+  auto answer = co_await send(std::move(request));
+  if (!answer) co_return tl::unexpected(answer.error());
+  if (std::find(accepted.begin(), accepted.end(), answer->status) == accepted.end()) {
+    co_return responseError(answer->status, what);
+  }
+  co_return DavResult<void>();
+}
+
+QCoro::Task<DavResult<void>> DClient::checkServer(QString path) {
+  return expect(Request::of("OPTIONS", std::move(path)), okOnly);
+}
+
+DClient::Request DClient::Request::of(const char* verb, QString path) {
+  Request request;
+  request.verb = QByteArray(verb);
+  request.path = std::move(path);
+  return request;
+}
+
+DClient::Request DClient::propfind(const QString& folder) {
+  Request request = Request::of("PROPFIND", folder);
+  request.body = propfindBody;
+  request.headers = {{header("Depth"), header("1")},
+                     {header("Content-Type"), header("application/xml;charset=UTF-8")},
+                     {header("Accept"), header("application/xml,text/xml")},
+                     {header("Accept-Charset"), header("utf-8")}};
+  return request;
+}
+
+QCoro::Task<DavResult<std::vector<FileInfo>>> DClient::ls(QString path) {
+  const QString folder = folderPath(path);
+  auto answer = co_await send(propfind(folder));
+  if (!answer) co_return tl::unexpected(answer.error());
+  if (answer->status != 207) co_return responseError(answer->status, "PROPFIND " + folder);
+  co_return MultistatusParser::parse(answer->body, folder);
+}
+
+QCoro::Task<DavResult<QByteArray>> DClient::get(QString path) {
+  if (auto checked = co_await checkServer(path); !checked) {
+    co_return tl::unexpected(checked.error());
+  }
+  auto answer = co_await send(Request::of("GET", path));
+  if (!answer) co_return tl::unexpected(answer.error());
+  if (answer->status != 200) co_return responseError(answer->status, "GET " + path);
+  co_return answer->body;
+}
+
+QCoro::Task<DavResult<void>> DClient::download(QString remotePath, QString localPath,
+                                               DavProgress onProgress) {
+  if (auto checked = co_await checkServer(remotePath); !checked) {
+    co_return tl::unexpected(checked.error());
+  }
+  // Written beside the target and renamed only when the whole file arrived.
+  QSaveFile file(localPath);
+  if (!file.open(QIODevice::WriteOnly)) {
+    co_return failure(DavError{DavErrorKind::file, 0},
+                      localPath + QStringLiteral(": ") + file.errorString());
+  }
+  Request request = Request::of("GET", remotePath);
+  request.downloadProgress = std::move(onProgress);
+  request.sink = &file;
+  auto answer = co_await send(std::move(request));
+  if (!answer) {
+    file.cancelWriting();
+    co_return tl::unexpected(answer.error());
+  }
+  if (answer->status != 200) {
+    file.cancelWriting();
+    co_return responseError(answer->status, "GET " + remotePath);
+  }
+  if (!file.commit()) {
+    co_return failure(DavError{DavErrorKind::file, 0},
+                      localPath + QStringLiteral(": ") + file.errorString());
+  }
+  co_return DavResult<void>();
+}
+
+QCoro::Task<DavResult<QString>> DClient::downloadToBinaryString(QString path) {
+  auto bytes = co_await get(path);
+  if (!bytes) co_return tl::unexpected(bytes.error());
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+  QString text = decoder.decode(*bytes);
+  if (decoder.hasError()) {
+    co_return failure(DavError{DavErrorKind::encoding, 200},
+                      path + QStringLiteral(" is not UTF-8 text"));
+  }
+  co_return text;
+}
+
+QCoro::Task<DavResult<void>> DClient::makeParents(QString path) {
+  const QStringList segments = path.split('/', Qt::SkipEmptyParts);
+  QString parent = QStringLiteral("/");
+  for (qsizetype i = 0; i + 1 < segments.size(); ++i) {
+    parent += segments[i] + '/';
+    if (auto made = co_await expect(Request::of("MKCOL", parent), folderMade); !made) {
+      co_return made;
+    }
+  }
+  co_return DavResult<void>();
+}
+
+QCoro::Task<DavResult<void>> DClient::upload(QByteArray bytes, QString path) {
+  if (auto checked = co_await checkServer(path); !checked) co_return checked;
+  if (auto made = co_await makeParents(path); !made) co_return made;
+  Request put = Request::of("PUT", path);
+  put.body = std::move(bytes);
+  co_return co_await expect(std::move(put), written);
+}
+
+QCoro::Task<DavResult<void>> DClient::uploadFile(QString localPath, QString remotePath,
+                                                 DavProgress onProgress) {
+  QFile file(localPath);
+  if (!file.open(QIODevice::ReadOnly)) {
+    co_return failure(DavError{DavErrorKind::file, 0},
+                      localPath + QStringLiteral(": ") + file.errorString());
+  }
+  if (auto checked = co_await checkServer(remotePath); !checked) co_return checked;
+  if (auto made = co_await makeParents(remotePath); !made) co_return made;
+  Request put = Request::of("PUT", remotePath);
+  put.bodyDevice = &file;
+  put.uploadProgress = std::move(onProgress);
+  put.headers.emplace_back(header("Content-Length"), QByteArray::number(file.size()));
+  co_return co_await expect(std::move(put), written);
+}
+
+QCoro::Task<DavResult<void>> DClient::mkdir() {
+  return expect(Request::of("MKCOL", QStringLiteral("/OTA/")), folderMade);
+}
+
+QCoro::Task<DavResult<void>> DClient::remove(QString path) {
+  return expect(Request::of("DELETE", std::move(path)), deleted);
+}
+
+QCoro::Task<DavResult<void>> DClient::rename(QString from, QString to) {
+  Request move = Request::of("MOVE", from);
+  move.headers.emplace_back(header("Destination"), urlFor(to).toEncoded());
+  move.headers.emplace_back(header("Overwrite"), header("F"));
+  auto answer = co_await send(move);
+  if (!answer) co_return tl::unexpected(answer.error());
+  if (answer->status == 409) {
+    // The target's folder is missing: make it, then try once more.
+    if (auto made = co_await makeParents(to); !made) co_return made;
+    co_return co_await expect(move, moved);
+  }
+  if (std::find(moved.begin(), moved.end(), answer->status) == moved.end()) {
+    co_return responseError(answer->status, "MOVE " + from);
+  }
+  co_return DavResult<void>();
+}
+
+}  // namespace veyrun

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <vector>
+
+#include <QByteArray>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include "common/webdav/DavError.h"
+#include "common/webdav/FileInfo.h"
+
+class QIODevice;
+class QNetworkReply;
+
+namespace veyrun {
+
+struct DavSettings {
+  // A transfer that moves no byte for this long fails with a network error.
+  std::chrono::milliseconds transferTimeout{30000};
+  // Asked with every request's URL before it is sent; false fails the
+  // request without sending it (tests keep all traffic on loopback).
+  std::function<bool(const QUrl&)> allowRequest;
+};
+
+// Bytes done and total bytes of a transfer (total -1 when unknown).
+using DavProgress = std::function<void(qint64 done, qint64 total)>;
+
+// A WebDAV client of a scanner's file service: one base URL and one account.
+// Paths are relative to the base URL; each segment is percent-encoded, so a
+// name reaches the server as it is. Redirects are never followed, and the
+// account goes only to the base URL's host and port (Basic or Digest, as the
+// server asks, without retrying a refused account). Several requests may be
+// outstanding; nothing is kept between them. UI thread only.
+class DClient : public QObject {
+  Q_OBJECT
+
+ public:
+  DClient(const QString& url, QString username, QString password, DavSettings settings = {},
+          QObject* parent = nullptr);
+
+  [[nodiscard]] const QUrl& baseUrl() const { return base; }
+  [[nodiscard]] const QString& username() const { return user; }
+
+  // The folder's direct entries in the server's order (PROPFIND, depth 1).
+  [[nodiscard]] QCoro::Task<DavResult<std::vector<FileInfo>>> ls(QString path);
+  // Stores the remote file at localPath through a temporary file beside it,
+  // so a failed transfer leaves the old file or nothing.
+  [[nodiscard]] QCoro::Task<DavResult<void>> download(QString remotePath, QString localPath,
+                                                      DavProgress onProgress = {});
+  // The remote file decoded as UTF-8; fails when it is not UTF-8.
+  [[nodiscard]] QCoro::Task<DavResult<QString>> downloadToBinaryString(QString path);
+  // Writes the bytes as the remote file, making missing parent folders first.
+  [[nodiscard]] QCoro::Task<DavResult<void>> upload(QByteArray bytes, QString path);
+  [[nodiscard]] QCoro::Task<DavResult<void>> uploadFile(QString localPath, QString remotePath,
+                                                        DavProgress onProgress = {});
+  // Makes "/OTA/"; an existing folder (405) is success.
+  [[nodiscard]] QCoro::Task<DavResult<void>> mkdir();
+  // Deletes the file or folder with its content; a missing path (404) is success.
+  [[nodiscard]] QCoro::Task<DavResult<void>> remove(QString path);
+  // Moves without replacing an existing target.
+  [[nodiscard]] QCoro::Task<DavResult<void>> rename(QString from, QString to);
+
+  // The bare client's names for the same operations.
+  [[nodiscard]] QCoro::Task<DavResult<void>> write(QString path, QByteArray bytes) {
+    return upload(std::move(bytes), std::move(path));
+  }
+  [[nodiscard]] QCoro::Task<DavResult<std::vector<FileInfo>>> readDir(QString path) {
+    return ls(std::move(path));
+  }
+
+  // The full URL of a path, each segment percent-encoded.
+  [[nodiscard]] QUrl urlFor(const QString& path) const;
+
+ private:
+  struct Answer {
+    int status = 0;
+    QByteArray body;
+  };
+  struct Request {
+    QByteArray verb{};
+    QString path{};
+    std::vector<std::pair<QByteArray, QByteArray>> headers{};
+    QByteArray body{};
+    QIODevice* bodyDevice = nullptr;
+    DavProgress uploadProgress{};
+    DavProgress downloadProgress{};
+    QIODevice* sink = nullptr;  // receives the body as it arrives
+
+    // Made outside coroutines: GCC 12 rejects string literals in aggregates
+    // initialised inside a coroutine body.
+    static Request of(const char* verb, QString path);
+  };
+
+  [[nodiscard]] static Request propfind(const QString& folder);
+  [[nodiscard]] QCoro::Task<DavResult<Answer>> send(Request request);
+  [[nodiscard]] QCoro::Task<DavResult<void>> expect(Request request, std::vector<int> accepted);
+  [[nodiscard]] QCoro::Task<DavResult<void>> checkServer(QString path);
+  [[nodiscard]] QCoro::Task<DavResult<void>> makeParents(QString path);
+  [[nodiscard]] QCoro::Task<DavResult<QByteArray>> get(QString path);
+  void answerChallenge(QNetworkReply* reply, class QAuthenticator* authenticator);
+  [[nodiscard]] bool isOwnServer(const QUrl& url) const;
+
+  QUrl base;
+  QString user;
+  QString password;
+  DavSettings settings;
+  QNetworkAccessManager manager;
+};
+
+}  // namespace veyrun

@@ -1,0 +1,197 @@
+#include "common/webdav/MultistatusParser.h"
+
+#include <map>
+
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QUrl>
+#include <QXmlStreamReader>
+
+namespace veyrun {
+namespace {
+
+Q_LOGGING_CATEGORY(davLog, "veyrun.common.webdav")
+
+const QString dav = QStringLiteral("DAV:");
+
+struct PropStat {
+  std::map<QString, QString> props;
+  bool isCollection = false;
+  QString status;
+};
+
+struct Response {
+  QString href;
+  std::vector<PropStat> propstats;
+};
+
+bool isDav(const QXmlStreamReader& xml, const char* name) {
+  return xml.namespaceUri() == dav && xml.name() == QLatin1String(name);
+}
+
+// Skips to the end of the current element, children included.
+void skipElement(QXmlStreamReader& xml) {
+  xml.skipCurrentElement();
+}
+
+void readProp(QXmlStreamReader& xml, PropStat& propstat) {
+  while (xml.readNextStartElement()) {
+    if (xml.namespaceUri() != dav) {
+      skipElement(xml);
+      continue;
+    }
+    const QString name = xml.name().toString();
+    if (name == QStringLiteral("resourcetype")) {
+      while (xml.readNextStartElement()) {
+        if (isDav(xml, "collection")) propstat.isCollection = true;
+        skipElement(xml);
+      }
+    } else {
+      propstat.props[name] = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+    }
+  }
+}
+
+PropStat readPropStat(QXmlStreamReader& xml) {
+  PropStat propstat;
+  while (xml.readNextStartElement()) {
+    if (isDav(xml, "prop")) {
+      readProp(xml, propstat);
+    } else if (isDav(xml, "status")) {
+      propstat.status = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+    } else {
+      skipElement(xml);
+    }
+  }
+  return propstat;
+}
+
+Response readResponse(QXmlStreamReader& xml) {
+  Response response;
+  while (xml.readNextStartElement()) {
+    if (isDav(xml, "href")) {
+      response.href = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+    } else if (isDav(xml, "propstat")) {
+      response.propstats.push_back(readPropStat(xml));
+    } else {
+      skipElement(xml);
+    }
+  }
+  return response;
+}
+
+const PropStat* okBlock(const Response& response) {
+  for (const auto& propstat : response.propstats) {
+    if (propstat.status.contains(QStringLiteral("200"))) return &propstat;
+  }
+  return nullptr;
+}
+
+// The decoded last segment of an href, "/" for the root.
+QString nameOf(const QString& href) {
+  QString path = href;
+  if (path.startsWith(QStringLiteral("http://")) || path.startsWith(QStringLiteral("https://"))) {
+    path = QUrl(href).path(QUrl::FullyEncoded);
+  }
+  while (path.endsWith('/')) path.chop(1);
+  if (path.isEmpty()) return QStringLiteral("/");
+  return QUrl::fromPercentEncoding(path.section('/', -1).toUtf8());
+}
+
+bool isPlausibleName(const QString& name) {
+  if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..") ||
+      name.contains('/')) {
+    return false;
+  }
+  return std::none_of(name.begin(), name.end(),
+                      [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+}
+
+}  // namespace
+
+QDateTime MultistatusParser::parseDate(const QString& text) {
+  const QString trimmed = text.trimmed();
+  QDateTime time =
+      QLocale::c().toDateTime(trimmed, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+  if (time.isValid()) return QDateTime(time.date(), time.time(), Qt::UTC);
+  time = QDateTime::fromString(trimmed, Qt::ISODateWithMs);
+  if (!time.isValid()) time = QDateTime::fromString(trimmed, Qt::ISODate);
+  return time.isValid() ? time.toUTC() : QDateTime();
+}
+
+DavResult<std::vector<FileInfo>> MultistatusParser::parse(const QByteArray& body,
+                                                          const QString& folderPath) {
+  QXmlStreamReader xml(body);
+  std::vector<Response> responses;
+  bool inMultistatus = false;
+  while (!xml.atEnd()) {
+    const auto token = xml.readNext();
+    if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference) {
+      return failure(DavError{DavErrorKind::parse, 207},
+                     QStringLiteral("listing with a DTD or an entity is refused"));
+    }
+    if (token != QXmlStreamReader::StartElement) continue;
+    if (!inMultistatus) {
+      if (!isDav(xml, "multistatus")) break;
+      inMultistatus = true;
+      continue;
+    }
+    if (isDav(xml, "response")) {
+      responses.push_back(readResponse(xml));
+    } else {
+      skipElement(xml);
+    }
+  }
+  if (xml.hasError() || !inMultistatus) {
+    return failure(DavError{DavErrorKind::parse, 207},
+                   QStringLiteral("not a multistatus: ") +
+                       (xml.hasError() ? xml.errorString() : QStringLiteral("other root")));
+  }
+  if (responses.empty()) {
+    return failure(DavError{DavErrorKind::parse, 207}, QStringLiteral("empty multistatus"));
+  }
+  const PropStat* self = okBlock(responses.front());
+  if (!self || !self->isCollection) {
+    return failure(DavError{DavErrorKind::parse, 207},
+                   QStringLiteral("%1 is not a folder").arg(folderPath));
+  }
+  std::vector<FileInfo> entries;
+  for (size_t i = 1; i < responses.size(); ++i) {
+    const Response& response = responses[i];
+    const QString name = nameOf(response.href);
+    if (!isPlausibleName(name)) {
+      qCWarning(davLog) << "dropped a listing entry with an impossible name:" << response.href;
+      continue;
+    }
+    const PropStat* ok = okBlock(response);
+    if (!ok) {
+      return failure(DavError{DavErrorKind::parse, 207},
+                     QStringLiteral("no properties for ") + response.href);
+    }
+    const auto prop = [&](const char* key) {
+      const auto it = ok->props.find(QString::fromLatin1(key));
+      return it == ok->props.end() ? QString() : it->second;
+    };
+    FileInfo info;
+    info.path = folderPath + name + (ok->isCollection ? QStringLiteral("/") : QString());
+    bool isNumber = false;
+    const qint64 length = prop("getcontentlength").toLongLong(&isNumber);
+    info.size =
+        ok->isCollection || !isNumber || length < 0 ? QStringLiteral("0") : QString::number(length);
+    info.contentType = prop("getcontenttype");
+    const QDateTime modified = parseDate(prop("getlastmodified"));
+    const QDateTime created = parseDate(prop("creationdate"));
+    if (modified.isValid()) info.lastModified = modified;
+    info.modificationTime =
+        modified.isValid() ? FileInfo::timeText(modified) : QStringLiteral("null");
+    info.creationTime = created.isValid() ? created : modified;
+    if (!info.creationTime.isValid()) {
+      return failure(DavError{DavErrorKind::parse, 207},
+                     QStringLiteral("no date for ") + info.path);
+    }
+    entries.push_back(std::move(info));
+  }
+  return entries;
+}
+
+}  // namespace veyrun

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace veyrun::test {
+
+// Debian's Apache with mod_dav on 127.0.0.1 and a free port, configured in a
+// temporary folder, for the whole test executable. Accounts: quibex/quibex
+// and brumqelt4/brumqelt4. Below the document root, "calib/" opens only to
+// the calibration account and "digest/" asks for Digest authentication.
+class ApacheDav {
+ public:
+  // The running server, started on first use; stopped when the tests end.
+  [[nodiscard]] static ApacheDav& shared();
+
+  ApacheDav();
+  ~ApacheDav();
+  ApacheDav(const ApacheDav&) = delete;
+  ApacheDav& operator=(const ApacheDav&) = delete;
+
+  [[nodiscard]] bool isRunning() const { return pid > 0; }
+  [[nodiscard]] int port() const { return listenPort; }
+  // "http://127.0.0.1:<port>/"
+  [[nodiscard]] QString url() const;
+  [[nodiscard]] QString documentRoot() const { return dir.filePath("root"); }
+  // A new empty folder below the document root, owned by the server's user;
+  // returns its name.
+  [[nodiscard]] QString makeTestFolder();
+  // Hands a path below the document root to the server's user (as root).
+  void handOver(const QString& path) const;
+  [[nodiscard]] QString errorLog() const;
+  void stop();
+
+ private:
+  bool start();
+  void writeConfig(int port) const;
+
+  QTemporaryDir dir;
+  int listenPort = 0;
+  qint64 pid = 0;
+  int folders = 0;
+};
+
+}  // namespace veyrun::test

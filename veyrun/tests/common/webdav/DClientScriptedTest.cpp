@@ -1,0 +1,148 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "common/webdav/DClient.h"
+#include "common/webdav/ScriptedHttpServer.h"
+#include "support/TestTimeout.h"
+
+namespace veyrun {
+namespace {
+
+using test::ScriptedHttpServer;
+
+const QByteArray folderOnly =
+    R"(<?xml version="1.0"?><D:multistatus xmlns:D="DAV:"><D:response><D:href>/x/</D:href>)"
+    R"(<D:propstat><D:prop><D:resourcetype><D:collection/></D:resourcetype></D:prop>)"
+    R"(<D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response></D:multistatus>)";
+
+DavSettings shortTimeout() {
+  DavSettings settings;
+  settings.transferTimeout = std::chrono::milliseconds(400);
+  return settings;
+}
+
+TEST(webdavClientScriptedTest, listingSendsTheDepthHeadersAndTheSixProperties) {
+  ScriptedHttpServer peer;
+  peer.script(ScriptedHttpServer::reply(401, {}, "WWW-Authenticate: Basic realm=\"r\"\r\n"));
+  peer.script(ScriptedHttpServer::reply(207, folderOnly));
+  DClient dav(peer.url(), "quibex", "quibex", shortTimeout());
+  auto listed = test::await(dav.ls("x"));
+  ASSERT_TRUE(listed) << listed.error().detail.toStdString();
+  EXPECT_TRUE(listed->empty());
+  ASSERT_EQ(peer.requests().size(), 2u);
+  const auto& request = peer.requests().back();
+  EXPECT_EQ(request.method, "PROPFIND");
+  EXPECT_EQ(request.target, "/x/");
+  EXPECT_EQ(request.headers.value("depth"), "1");
+  EXPECT_EQ(request.headers.value("content-type"), "application/xml;charset=UTF-8");
+  EXPECT_EQ(request.headers.value("accept"), "application/xml,text/xml");
+  EXPECT_EQ(request.headers.value("accept-charset"), "utf-8");
+  EXPECT_EQ(request.headers.value("authorization"), "Basic cXVpYmV4OnF1aWJleA==");
+  for (const char* prop : {"displayname", "resourcetype", "getcontentlength", "getcontenttype",
+                           "getetag", "getlastmodified"}) {
+    EXPECT_TRUE(request.body.contains(prop)) << prop;
+  }
+}
+
+struct StatusCase {
+  const char* name;
+  QByteArray reply;
+  DavError expected;
+};
+
+class webdavClientListingStatusTest : public ::testing::TestWithParam<StatusCase> {};
+
+TEST_P(webdavClientListingStatusTest, failsWithTheStatusOrAParseError) {
+  ScriptedHttpServer peer;
+  peer.script(GetParam().reply);
+  DClient dav(peer.url(), "quibex", "quibex", shortTimeout());
+  auto listed = test::await(dav.ls("/"));
+  ASSERT_FALSE(listed);
+  EXPECT_EQ(listed.error().code, GetParam().expected) << listed.error().detail.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, webdavClientListingStatusTest,
+    ::testing::Values(
+        StatusCase{
+            "ok200", ScriptedHttpServer::reply(200, folderOnly), {DavErrorKind::response, 200}},
+        StatusCase{"notFound", ScriptedHttpServer::reply(404), {DavErrorKind::response, 404}},
+        StatusCase{"serverError", ScriptedHttpServer::reply(500), {DavErrorKind::response, 500}},
+        StatusCase{"notXml", ScriptedHttpServer::reply(207, "hello"), {DavErrorKind::parse, 207}},
+        StatusCase{"truncated",
+                   ScriptedHttpServer::reply(207, folderOnly.left(120)),
+                   {DavErrorKind::parse, 207}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(webdavClientScriptedTest, redirectIsNotFollowed) {
+  ScriptedHttpServer other;
+  ScriptedHttpServer peer;
+  peer.script(ScriptedHttpServer::reply(302, {}, "Location: " + other.url().toUtf8() + "x/\r\n"));
+  DClient dav(peer.url(), "quibex", "quibex", shortTimeout());
+  auto listed = test::await(dav.ls("/"));
+  ASSERT_FALSE(listed);
+  EXPECT_EQ(listed.error().code, (DavError{DavErrorKind::response, 302}));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(other.requests().empty());
+}
+
+TEST(webdavClientScriptedTest, moveAnswered409MakesTheTargetFoldersAndRetriesOnce) {
+  ScriptedHttpServer peer;
+  peer.script(ScriptedHttpServer::reply(409));
+  peer.script(ScriptedHttpServer::reply(201));
+  peer.script(ScriptedHttpServer::reply(201));
+  peer.script(ScriptedHttpServer::reply(201));
+  DClient dav(peer.url(), "quibex", "quibex", shortTimeout());
+  auto moved = test::await(dav.rename("/SN_1/a b", "/SN_2/new/c#d"));
+  ASSERT_TRUE(moved) << moved.error().detail.toStdString();
+  ASSERT_EQ(peer.requests().size(), 4u);
+  const auto& first = peer.requests()[0];
+  EXPECT_EQ(first.method, "MOVE");
+  EXPECT_EQ(first.target, "/SN_1/a%20b");
+  EXPECT_EQ(first.headers.value("destination"), peer.url().toUtf8() + "SN_2/new/c%23d");
+  EXPECT_EQ(first.headers.value("overwrite"), "F");
+  EXPECT_EQ(peer.requests()[1].method, "MKCOL");
+  EXPECT_EQ(peer.requests()[1].target, "/SN_2/");
+  EXPECT_EQ(peer.requests()[2].target, "/SN_2/new/");
+  EXPECT_EQ(peer.requests()[3].method, "MOVE");
+}
+
+class webdavClientBrokenDownloadTest : public ::testing::TestWithParam<bool> {};
+
+// A server that goes silent after the headers, or dies part-way.
+TEST_P(webdavClientBrokenDownloadTest, failsInTimeAndLeavesNoTruncatedFile) {
+  ScriptedHttpServer peer;
+  peer.script(ScriptedHttpServer::reply(200));
+  const QByteArray partial = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\npartial";
+  if (GetParam()) {
+    peer.scriptThenClose(partial);
+  } else {
+    peer.script(partial);
+  }
+  QTemporaryDir local;
+  const QString target = local.filePath("shot.jpeg");
+  {
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+  }
+  DClient dav(peer.url(), "quibex", "quibex", shortTimeout());
+  auto got = test::await(dav.download("/shot.jpeg", target));
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error().code.kind, DavErrorKind::network);
+  QFile kept(target);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), "old");
+  EXPECT_EQ(QDir(local.path()).entryList(QDir::Files), QStringList{"shot.jpeg"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, webdavClientBrokenDownloadTest, ::testing::Values(false, true),
+                         [](const auto& info) {
+                           return std::string(info.param ? "killed" : "silent");
+                         });
+
+}  // namespace
+}  // namespace veyrun

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <deque>
+#include <vector>
+
+#include <QByteArray>
+#include <QMap>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace veyrun::test {
+
+// A loopback HTTP peer that answers each request with the next scripted raw
+// reply and records what it received: for answers a real WebDAV server never
+// gives. A reply may stop part-way and leave the connection silent.
+class ScriptedHttpServer : public QObject {
+ public:
+  struct Received {
+    QByteArray method;
+    QByteArray target;
+    QMap<QByteArray, QByteArray> headers;  // lower-case names
+    QByteArray body;
+  };
+
+  ScriptedHttpServer() {
+    server.listen(QHostAddress::LocalHost, 0);
+    connect(&server, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket* socket = server.nextPendingConnection()) {
+        socket->setParent(this);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
+      }
+    });
+  }
+
+  [[nodiscard]] QString url() const {
+    return QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort());
+  }
+  void script(QByteArray reply) { replies.push_back({std::move(reply), false}); }
+  // Sends the bytes and then drops the connection, like a server that died.
+  void scriptThenClose(QByteArray reply) { replies.push_back({std::move(reply), true}); }
+  [[nodiscard]] const std::vector<Received>& requests() const { return received; }
+
+  // A whole reply with a body and Content-Length.
+  static QByteArray reply(int status, const QByteArray& body = {},
+                          const QByteArray& extraHeaders = {}) {
+    return "HTTP/1.1 " + QByteArray::number(status) +
+           " X\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" + extraHeaders +
+           "\r\n" + body;
+  }
+
+ private:
+  void serve(QTcpSocket* socket) {
+    QByteArray& buffer = pending[socket];
+    buffer += socket->readAll();
+    for (;;) {
+      const qsizetype end = buffer.indexOf("\r\n\r\n");
+      if (end < 0) return;
+      const QList<QByteArray> lines = buffer.left(end).split('\n');
+      Received request;
+      const QList<QByteArray> first = lines.first().trimmed().split(' ');
+      request.method = first.value(0);
+      request.target = first.value(1);
+      for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        if (colon > 0) {
+          request.headers[lines[i].left(colon).trimmed().toLower()] =
+              lines[i].mid(colon + 1).trimmed();
+        }
+      }
+      const qsizetype length = request.headers.value("content-length", "0").toLongLong();
+      if (buffer.size() < end + 4 + length) return;
+      request.body = buffer.mid(end + 4, length);
+      buffer.remove(0, end + 4 + length);
+      received.push_back(request);
+      if (replies.empty()) {
+        socket->write(reply(500));
+      } else {
+        const Scripted next = replies.front();
+        replies.pop_front();
+        socket->write(next.bytes);
+        if (next.close) {
+          socket->flush();
+          socket->abort();
+          return;
+        }
+      }
+    }
+  }
+
+  struct Scripted {
+    QByteArray bytes;
+    bool close = false;
+  };
+
+  QTcpServer server;
+  std::deque<Scripted> replies;
+  std::vector<Received> received;
+  QMap<QTcpSocket*, QByteArray> pending;
+};
+
+}  // namespace veyrun::test

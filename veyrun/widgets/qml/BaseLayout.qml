@@ -1,0 +1,59 @@
+import QtQuick
+
+// The frame of a settings page: header, large title (and the device error
+// indicator when given) and the content, at fixed places on the dark background.
+Rectangle {
+    id: layout
+
+    // A PageHeaderController for the header's back button (no back callback).
+    required property QtObject headerController
+    property string title
+    property Component errorState: null
+    default property alias content: contentArea.data
+    property bool phone: uiDimens.isPhone
+    // The screen's top inset; a desktop window has none.
+    property real topInset: 0
+
+    readonly property real w: uiDimens.w
+
+    color: "#FF0F153E"
+    implicitWidth: uiDimens.screenWidth
+    implicitHeight: uiDimens.screenHeight
+
+    PageHeader {
+        objectName: "layoutHeader"
+        x: layout.phone ? 0 : 15 * layout.w
+        y: layout.phone ? layout.topInset : 20 * uiDimens.h
+        width: layout.width
+        controller: layout.headerController
+        phone: layout.phone
+    }
+
+    Row {
+        objectName: "layoutTitleRow"
+        x: (layout.phone ? 15 : 51) * layout.w
+        y: 88 * layout.w
+        spacing: 0
+
+        Text {
+            objectName: "layoutTitle"
+            text: layout.title
+            textFormat: Text.PlainText
+            color: "white"
+            font.weight: Font.Bold
+            font.pixelSize: (layout.phone ? 26 : 36) * uiDimens.sp
+        }
+        Loader {
+            anchors.verticalCenter: parent.verticalCenter
+            sourceComponent: layout.errorState
+        }
+    }
+
+    Item {
+        id: contentArea
+        objectName: "layoutContent"
+        y: 138 * layout.w
+        width: layout.width
+        height: uiDimens.screenHeight - 90 * layout.w
+    }
+}

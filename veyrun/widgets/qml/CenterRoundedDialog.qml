@@ -1,0 +1,103 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The rounded confirmation dialog of deletions: title (after `leading`), the
+// caller's content, then Cancel, which closes it, and Confirm, which calls
+// `confirmAction` and is disabled without one. The action closes the dialog
+// itself when it should close.
+Popup {
+    id: dialog
+
+    property string title
+    property Component leading: null
+    property var confirmAction: null
+    // Laid out in a ColumnLayout: wrapping texts take Layout.fillWidth.
+    default property alias content: contentColumn.data
+    property bool phone: uiDimens.isPhone
+
+    readonly property real w: uiDimens.w
+
+    modal: true
+    closePolicy: Popup.NoAutoClose
+    anchors.centerIn: Overlay.overlay
+    width: phone ? (parent ? parent.width : uiDimens.screenWidth) - 40 * w : 400 * w
+    height: Math.min(implicitHeight, (parent ? parent.height : uiDimens.screenHeight) - 40 * w)
+    leftPadding: 26 * w
+    rightPadding: 26 * w
+    topPadding: 20 * w
+    bottomPadding: 20 * w
+
+    background: Rectangle {
+        radius: 20 * dialog.w
+        color: "white"
+    }
+
+    contentItem: Flickable {
+        id: scroller
+        implicitHeight: body.implicitHeight
+        contentWidth: width
+        contentHeight: body.implicitHeight
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        ColumnLayout {
+            id: body
+            width: scroller.width
+            spacing: 0
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.maximumWidth: body.width
+                spacing: 8 * dialog.w
+                Loader {
+                    sourceComponent: dialog.leading
+                    visible: status === Loader.Ready
+                }
+                Text {
+                    objectName: "roundedTitle"
+                    Layout.fillWidth: true
+                    text: dialog.title
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: "#FF333333"
+                    font.pixelSize: 24 * uiDimens.sp
+                    font.weight: Font.Bold
+                }
+            }
+
+            Item { implicitHeight: 30 * dialog.w }
+
+            ColumnLayout {
+                id: contentColumn
+                Layout.fillWidth: true
+                Layout.maximumWidth: body.width
+                spacing: 0
+            }
+
+            Item { implicitHeight: 30 * dialog.w }
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.maximumWidth: body.width
+                spacing: 0
+                Item { Layout.fillWidth: true }
+                StyledButton {
+                    objectName: "roundedCancel"
+                    buttonStyle: appStyles.cancelButtonStyle
+                    text: controlTexts.cancel
+                    onClicked: dialog.close()
+                }
+                Item { Layout.fillWidth: true }
+                StyledButton {
+                    objectName: "roundedConfirm"
+                    buttonStyle: appStyles.activeButtonStyle
+                    text: controlTexts.confirm
+                    enabled: dialog.confirmAction !== null && dialog.confirmAction !== undefined
+                    onClicked: dialog.confirmAction()
+                }
+                Item { Layout.fillWidth: true }
+            }
+        }
+    }
+}

@@ -1,0 +1,36 @@
+import QtQuick
+import QtQuick.Controls
+
+// The back button of the page headers: "images/headback.png" in a 50 × 50 w
+// tap area; the controller's guard decides whether a tap counts.
+ItemDelegate {
+    id: backButton
+
+    // A PageHeaderController.
+    required property QtObject controller
+    property bool phone: uiDimens.isPhone
+    readonly property real w: uiDimens.w
+
+    width: 50 * w
+    height: 50 * w
+    padding: 0
+
+    background: Rectangle {
+        radius: 50 * backButton.w
+        color: backButton.down ? Qt.rgba(1, 1, 1, 0.2) : "transparent"
+    }
+    contentItem: Item {
+        Image {
+            anchors.centerIn: parent
+            source: "images/headback.png"
+            width: (backButton.phone ? 48 : 74) * backButton.w
+            height: width
+            sourceSize.width: 148
+            fillMode: Image.PreserveAspectFit
+        }
+    }
+
+    ToolTip.visible: hovered
+    ToolTip.text: controller.backTip
+    onClicked: controller.back()
+}

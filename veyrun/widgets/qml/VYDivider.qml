@@ -1,0 +1,14 @@
+import QtQuick
+
+// The line between VYTextButton rows, on the same dark panel colour.
+Rectangle {
+    implicitHeight: Math.max(1, uiDimens.h)
+    color: appStyles.vyColorTextBg
+
+    Rectangle {
+        anchors.fill: parent
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        color: Qt.rgba(0xE1 / 255, 0xE4 / 255, 0xEB / 255, 51 / 255)
+    }
+}
