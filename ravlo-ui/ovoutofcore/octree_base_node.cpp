@@ -28,16 +28,16 @@ constexpr double rootUpperMargin = 0.00000001;
 
 template <typename PointT>
 Eigen::Vector3d widened(const PointT& point) {
-  return {static_cast<double>(point.x), static_cast<double>(point.y),
-          static_cast<double>(point.z)};
+  return {static_cast<double>(point.x), static_cast<double>(point.y), static_cast<double>(point.z)};
 }
 
 }  // namespace
 
 template <typename ContainerT, typename PointT>
-OutofcoreOctreeBaseNode<ContainerT, PointT>::OutofcoreOctreeBaseNode(
-    const Eigen::Vector3d& bbMin, const Eigen::Vector3d& bbMax, Tree* tree,
-    const fs::path& rootIndexPath)
+OutofcoreOctreeBaseNode<ContainerT, PointT>::OutofcoreOctreeBaseNode(const Eigen::Vector3d& bbMin,
+                                                                     const Eigen::Vector3d& bbMax,
+                                                                     Tree* tree,
+                                                                     const fs::path& rootIndexPath)
     : nodeMetadata(std::make_shared<OutofcoreOctreeNodeMetadata>()) {
   nodeMetadata->version_ = nodeVersion;
   init_root_node(bbMin, bbMax, tree, rootIndexPath);
@@ -206,8 +206,8 @@ std::uint64_t OutofcoreOctreeBaseNode<ContainerT, PointT>::addDataToLeaf_and_gen
 }
 
 template <typename ContainerT, typename PointT>
-OutofcoreOctreeBaseNode<ContainerT, PointT>* OutofcoreOctreeBaseNode<ContainerT, PointT>::getChildPtr(
-    std::size_t octant) const {
+OutofcoreOctreeBaseNode<ContainerT, PointT>*
+OutofcoreOctreeBaseNode<ContainerT, PointT>::getChildPtr(std::size_t octant) const {
   pcl::ovio::logDebug("[pcl::outofcore::OutofcoreOctreeBaseNode::getChildPtr] " +
                       std::to_string(octant) + "\n");
   return children.at(octant).get();
@@ -288,8 +288,8 @@ void OutofcoreOctreeBaseNode<ContainerT, PointT>::saveNodeIndex(bool recursive) 
 
 template <typename ContainerT, typename PointT>
 void OutofcoreOctreeBaseNode<ContainerT, PointT>::queryFrustumFiles(
-    const std::array<double, 24>& planes, std::vector<std::string>& files,
-    std::uint32_t queryDepth, bool skipTest) {
+    const std::array<double, 24>& planes, std::vector<std::string>& files, std::uint32_t queryDepth,
+    bool skipTest) {
   if (nodeDepth > queryDepth) return;
   bool whollyInside = true;
   if (!skipTest) {
@@ -298,13 +298,14 @@ void OutofcoreOctreeBaseNode<ContainerT, PointT>::queryFrustumFiles(
     for (std::size_t plane = 0; plane < 6; ++plane) {
       const double* p = &planes[plane * 4];
       const double m = p[0] * centre.x() + p[1] * centre.y() + p[2] * centre.z() + p[3];
-      const double n =
-          std::fabs(p[0]) * extent.x() + std::fabs(p[1]) * extent.y() + std::fabs(p[2]) * extent.z();
+      const double n = std::fabs(p[0]) * extent.x() + std::fabs(p[1]) * extent.y() +
+                       std::fabs(p[2]) * extent.z();
       if (m + n < 0) return;
       if (m - n < 0) whollyInside = false;
     }
   }
-  if (nodeDepth == queryDepth && payloadSize() != 0) files.push_back(nodeMetadata->index_path_.string());
+  if (nodeDepth == queryDepth && payloadSize() != 0)
+    files.push_back(nodeMetadata->index_path_.string());
 
   // Children are made during insertion, so in this system nothing is left to load here.
   const std::uint64_t onDisk = childCount();
@@ -346,15 +347,15 @@ void OutofcoreOctreeBaseNode<ContainerT, PointT>::sampleForLod(const AlignedPoin
     if (skipBBCheck || containsPoint(point)) candidates.push_back(&point);
   }
   const double fraction = std::pow(0.125, static_cast<double>(treeDepth() - nodeDepth));
-  const auto count =
-      static_cast<std::uint64_t>(static_cast<double>(candidates.size()) * fraction);
+  const auto count = static_cast<std::uint64_t>(static_cast<double>(candidates.size()) * fraction);
 
   sample.clear();
   const std::lock_guard lock(nodeSamplingLock);
   if (count > 0) {
     std::uniform_int_distribution<std::size_t> pick(0, candidates.size() - 1);
     sample.reserve(count);
-    for (std::uint64_t i = 0; i < count; ++i) sample.push_back(*candidates[pick(nodeSamplingEngine)]);
+    for (std::uint64_t i = 0; i < count; ++i)
+      sample.push_back(*candidates[pick(nodeSamplingEngine)]);
     return;
   }
   // Too few points for one draw: each is kept with the same chance, so small inputs still leave a
@@ -401,8 +402,8 @@ std::uint64_t OutofcoreOctreeBaseNode<ContainerT, PointT>::addPointsAtMaxDepth(
 }
 
 template <typename ContainerT, typename PointT>
-bool OutofcoreOctreeBaseNode<ContainerT, PointT>::intersectsBox(const Eigen::Vector3d& minBB,
-                                                                const Eigen::Vector3d& maxBB) const {
+bool OutofcoreOctreeBaseNode<ContainerT, PointT>::intersectsBox(
+    const Eigen::Vector3d& minBB, const Eigen::Vector3d& maxBB) const {
   const Eigen::Vector3d& nodeMin = nodeMetadata->bb_min_;
   const Eigen::Vector3d& nodeMax = nodeMetadata->bb_max_;
   for (int axis = 0; axis < 3; ++axis) {
@@ -447,8 +448,7 @@ template <typename ContainerT, typename PointT>
 std::size_t OutofcoreOctreeBaseNode<ContainerT, PointT>::octantOf(const PointT& point) const {
   const Eigen::Vector3d p = widened(point);
   const Eigen::Vector3d& mid = nodeMetadata->midpoint_;
-  return (p.x() >= mid.x() ? 1u : 0u) | (p.y() >= mid.y() ? 2u : 0u) |
-         (p.z() >= mid.z() ? 4u : 0u);
+  return (p.x() >= mid.x() ? 1u : 0u) | (p.y() >= mid.y() ? 2u : 0u) | (p.z() >= mid.z() ? 4u : 0u);
 }
 
 template class OutofcoreOctreeBaseNode<OutofcoreOctreeDiskContainer<pcl::PointXYZRGBA>,

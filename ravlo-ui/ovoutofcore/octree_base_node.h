@@ -128,7 +128,8 @@ class OutofcoreOctreeBaseNode : public pcl::octree::OctreeNode {
 
   [[nodiscard]] bool hasPendingChildren() const { return loadedChildCount() < childCount(); }
   // Closed-box tests against the query box minBB to maxBB.
-  [[nodiscard]] bool intersectsBox(const Eigen::Vector3d& minBB, const Eigen::Vector3d& maxBB) const;
+  [[nodiscard]] bool intersectsBox(const Eigen::Vector3d& minBB,
+                                   const Eigen::Vector3d& maxBB) const;
   [[nodiscard]] bool insideBox(const Eigen::Vector3d& minBB, const Eigen::Vector3d& maxBB) const;
   // Half-open: the lower corner is inside, the upper one outside.
   [[nodiscard]] bool containsPoint(const PointT& point) const;

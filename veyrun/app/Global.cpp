@@ -90,9 +90,11 @@ void Global::install(std::unique_ptr<Global> global) {
   installed() = std::move(global);
 }
 
-std::unique_ptr<Global> Global::makeProduction(std::shared_ptr<LocalStoreProvider> localStore) {
+std::unique_ptr<Global> Global::makeProduction(std::shared_ptr<LocalStoreProvider> localStore,
+                                               std::function<void()> loadSlamWifi) {
   GlobalDeps deps;
   deps.localStore = std::move(localStore);
+  deps.loadSlamWifi = std::move(loadSlamWifi);
   deps.prefs = std::make_unique<Preferences>();
   deps.secureStore = std::make_unique<KeychainSecureStore>();
   return std::make_unique<Global>(std::move(deps));

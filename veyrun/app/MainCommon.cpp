@@ -101,7 +101,9 @@ int runApp(int argc, char* argv[], Flavor flavor, StartupHooks hooks) {
   // The close confirmation decides when the process ends, not the last window.
   QGuiApplication::setQuitOnLastWindowClosed(false);
   // The global state holds the project store, which the storage layer gives.
-  if (hooks.localStore) Global::install(Global::makeProduction(hooks.localStore));
+  if (hooks.localStore) {
+    Global::install(Global::makeProduction(hooks.localStore, hooks.loadSlamWifi));
+  }
 
   QQmlApplicationEngine engine;
   // The host's channels and the plug-ins are in place before anything can call them.

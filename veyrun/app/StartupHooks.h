@@ -22,6 +22,7 @@ struct StartupHooks {
   std::function<void()> startDeviceManager{};        // started, never awaited
   std::function<void()> modulesStarted{};            // after the services, before the UI
   std::shared_ptr<LocalStoreProvider> localStore{};  // the project store of the global state
+  std::function<void()> loadSlamWifi{};              // stored scanner Wi-Fi prefixes
 };
 
 }  // namespace veyrun

@@ -365,6 +365,8 @@ TEST_F(ManagedWindowTest, ClearCountsOffOnlyTheEntriesItMarks) {
     const std::lock_guard lock(state.oocMutex);
     return !state.g_mapOOCCloud.at("waiting").pendingUpload;
   }));
+  // Nothing may upload the next entry before the clear: no change is flagged.
+  ASSERT_TRUE(waitUntil([&] { return !state.g_bOOCCloudChanged.load(); }));
   {
     const std::lock_guard lock(state.oocMutex);
     state.g_mapOOCCloud["late"] = entry(5, true);

@@ -25,8 +25,8 @@ SendFunction ScannerStreamLink::Run(const QString& deviceSn, const QString& secr
   // push each other off the broker.
   if (previous) previous->Close();
   previous.reset();
-  SendFunction send = [this](const QByteArray& message) -> Result<void> {
-    const auto stream = latestStream();
+  SendFunction send = [self = shared_from_this()](const QByteArray& message) -> Result<void> {
+    const auto stream = self->latestStream();
     if (!stream) return failure(QStringLiteral("data channel not open"));
     return stream->ChannelSend(message);
   };

@@ -13,8 +13,10 @@
 namespace streamhop {
 
 // `Run` and `CloseStream` of the scanner link: makes the stream and its first connection,
-// retrying every linkRetry, and closes the stream made last.
-class ScannerStreamLink : public ScannerLink {
+// retrying every linkRetry, and closes the stream made last. Make it through make_shared:
+// the send function it returns keeps it alive.
+class ScannerStreamLink : public ScannerLink,
+                          public std::enable_shared_from_this<ScannerStreamLink> {
  public:
   using IdentitySource = std::function<QString()>;
 

@@ -143,6 +143,20 @@ Result<void> Peer::build(const std::vector<ICEServer>& servers) {
     if (!transceiver) return failure(QStringLiteral("cannot add a transceiver"));
     gst_object_unref(transceiver);
   }
+  // libnice's keepalives need no reply by default, so a vanished far side would never
+  // fail the connection; keepalives that are connectivity checks do.
+  GstObject* ice = nullptr;
+  g_object_get(webrtc, "ice-agent", &ice, nullptr);
+  if (ice) {
+    GObject* agent = nullptr;
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(ice), "agent"))
+      g_object_get(ice, "agent", &agent, nullptr);
+    if (agent) {
+      g_object_set(agent, "keepalive-conncheck", TRUE, nullptr);
+      g_object_unref(agent);
+    }
+    gst_object_unref(ice);
+  }
   if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
     return failure(QStringLiteral("cannot start the WebRTC pipeline"));
   return {};
@@ -150,6 +164,7 @@ Result<void> Peer::build(const std::vector<ICEServer>& servers) {
 
 Peer::~Peer() {
   Close();
+  if (dtlsTransport) g_signal_handlers_disconnect_by_data(dtlsTransport.get(), this);
   if (webrtc) g_signal_handlers_disconnect_by_data(webrtc, this);
   if (pipeline) gst_object_unref(pipeline);
 }
@@ -231,7 +246,39 @@ Result<void> Peer::ReceiveAnswerSDP(const QString& answerJson) {
   gst_webrtc_session_description_free(answer);
   if (const auto reply = awaitReply(promise.get(), "set remote description"); !reply)
     return tl::unexpected(reply.error());
+  // The transports exist once the answer has been applied; with max-bundle there is one.
+  GstWebRTCSCTPTransport* sctp = nullptr;
+  g_object_get(webrtc, "sctp-transport", &sctp, nullptr);
+  GstWebRTCDTLSTransport* dtls = nullptr;
+  if (sctp) {
+    g_object_get(sctp, "transport", &dtls, nullptr);
+    gst_object_unref(sctp);
+  }
+  if (dtls) {
+    g_signal_connect(dtls, "notify::state", G_CALLBACK(onDtlsState), this);
+    std::lock_guard lock(stateMutex);
+    dtlsTransport.reset(dtls);
+  }
   return {};
+}
+
+void Peer::onDtlsState(GstWebRTCDTLSTransport* dtls, GParamSpec*, gpointer self) {
+  GstWebRTCDTLSTransportState state{};
+  g_object_get(dtls, "state", &state, nullptr);
+  auto* peer = static_cast<Peer*>(self);
+  if (state == GST_WEBRTC_DTLS_TRANSPORT_STATE_CONNECTED) {
+    peer->dtlsConnected = true;
+    return;
+  }
+  // webrtcbin stays "connected" when the far side closes (close_notify) or its DTLS
+  // fails; that loss is reported as the peer connection's "disconnected" or "failed".
+  const bool lost = state == GST_WEBRTC_DTLS_TRANSPORT_STATE_CLOSED ||
+                    state == GST_WEBRTC_DTLS_TRANSPORT_STATE_FAILED;
+  if (!lost || !peer->dtlsConnected.exchange(false) || peer->closing.load()) return;
+  if (peer->callbacks.onConnectionState)
+    peer->callbacks.onConnectionState(state == GST_WEBRTC_DTLS_TRANSPORT_STATE_CLOSED
+                                          ? QStringLiteral("disconnected")
+                                          : QStringLiteral("failed"));
 }
 
 bool Peer::WaitConnected(std::chrono::milliseconds limit) {
@@ -263,13 +310,14 @@ void Peer::onConnectionStateSignal(GstElement* webrtc, GParamSpec*, gpointer sel
   GstWebRTCPeerConnectionState state{};
   g_object_get(webrtc, "connection-state", &state, nullptr);
   auto* peer = static_cast<Peer*>(self);
+  // The owner hears of the change before a waiter wakes, so it still counts as waiting.
+  if (peer->callbacks.onConnectionState)
+    peer->callbacks.onConnectionState(enumNick(GST_TYPE_WEBRTC_PEER_CONNECTION_STATE, state));
   {
     std::lock_guard lock(peer->stateMutex);
     peer->connected = state == GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED;
   }
   peer->stateChanged.notify_all();
-  if (peer->callbacks.onConnectionState)
-    peer->callbacks.onConnectionState(enumNick(GST_TYPE_WEBRTC_PEER_CONNECTION_STATE, state));
 }
 
 void Peer::onIceConnectionState(GstElement* webrtc, GParamSpec*, gpointer self) {

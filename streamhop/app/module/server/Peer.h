@@ -11,10 +11,12 @@
 #include <QString>
 
 #include <gst/gst.h>
+#include <gst/webrtc/webrtc.h>
 
 #include "app/config/Config.h"
 #include "app/model/common/Result.h"
 #include "app/module/server/DataChannel.h"
+#include "app/module/server/GstHandles.h"
 #include "tool/logger/Console.h"
 
 namespace streamhop {
@@ -64,12 +66,15 @@ class Peer {
   static void onConnectionStateSignal(GstElement*, GParamSpec*, gpointer self);
   static void onIceConnectionState(GstElement*, GParamSpec*, gpointer self);
   static void onPadAdded(GstElement*, GstPad* pad, gpointer self);
+  static void onDtlsState(GstWebRTCDTLSTransport* dtls, GParamSpec*, gpointer self);
   static GstPadProbeReturn onVideoBuffer(GstPad*, GstPadProbeInfo* info, gpointer self);
 
   Console& console;
   const PeerCallbacks callbacks;
   GstElement* pipeline = nullptr;
   GstElement* webrtc = nullptr;  // owned by pipeline
+  std::unique_ptr<GstWebRTCDTLSTransport, GObjectUnref> dtlsTransport;
+  std::atomic<bool> dtlsConnected{false};
 
   std::mutex stateMutex;
   std::condition_variable stateChanged;

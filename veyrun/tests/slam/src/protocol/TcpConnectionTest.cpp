@@ -73,7 +73,9 @@ class StalledServer {
   ~StalledServer() { ::close(fd); }
   StalledServer(const StalledServer&) = delete;
   StalledServer& operator=(const StalledServer&) = delete;
-  [[nodiscard]] QString uri() const { return QStringLiteral("tcp://127.0.0.1:%1").arg(listeningPort); }
+  [[nodiscard]] QString uri() const {
+    return QStringLiteral("tcp://127.0.0.1:%1").arg(listeningPort);
+  }
 
  private:
   int fd = -1;
@@ -124,8 +126,7 @@ TEST_F(TcpConnectionTest, deliversChunksOnlyToListenersFromTheMomentTheyListen) 
   EXPECT_EQ(early, "beforeafter");
   EXPECT_EQ(states, std::vector<bool>{true});
   EXPECT_EQ(countLines(QStringLiteral("I Tcp::TcpConnection 连接， ") + server.uri()), 1);
-  EXPECT_EQ(countLines(QStringLiteral("I Tcp::TcpConnection 连接 %1 成功").arg(server.port())),
-            1);
+  EXPECT_EQ(countLines(QStringLiteral("I Tcp::TcpConnection 连接 %1 成功").arg(server.port())), 1);
 }
 
 class TcpConnectionSchemeTest : public TcpConnectionTest,
@@ -233,8 +234,8 @@ TEST_F(TcpConnectionTest, disconnectWhileConnectedClosesThePeersSocket) {
 
   connection.disconnect();
 
-  EXPECT_TRUE(waitUntil(
-      [&] { return server.last()->state() == QAbstractSocket::UnconnectedState; }));
+  EXPECT_TRUE(
+      waitUntil([&] { return server.last()->state() == QAbstractSocket::UnconnectedState; }));
   EXPECT_EQ(states, (std::vector<bool>{true, false}));
   EXPECT_FALSE(waitUntil([&] { return server.accepted() > 1; }, 200ms));
 }

@@ -1,0 +1,377 @@
+#include "ovoutofcore/octree_base_node.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <pcl/exceptions.h>
+
+#include "ChildProcess.h"
+#include "ConsoleCapture.h"
+#include "ScratchFolder.h"
+#include "TreeOnDisk.h"
+#include "UuidForm.h"
+#include "ovoutofcore/octree_base.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Tree = pcl::ovoutofcore::OutofcoreOctreeBase<>;
+using Node = Tree::Node;
+using ravlo::test::Cloud;
+using ravlo::test::ConsoleCapture;
+using ravlo::test::DiskNode;
+using ravlo::test::pointAt;
+using ravlo::test::ScratchFolder;
+
+class OctreeBaseNodeTest : public testing::Test {
+ protected:
+  // A tree whose root box is [0, 8] on every axis (the root's upper margin aside).
+  std::unique_ptr<Tree> makeTree(const std::string& name = "t") {
+    return std::make_unique<Tree>(3, Eigen::Vector3d(0, 0, 0), Eigen::Vector3d(8, 8, 8),
+                                  folder.path() / name / (name + ".oct_idx"), "ECEF");
+  }
+
+  static std::vector<fs::path> entriesOf(const fs::path& path) {
+    std::vector<fs::path> entries{fs::directory_iterator(path), fs::directory_iterator()};
+    std::sort(entries.begin(), entries.end());
+    return entries;
+  }
+
+  const ScratchFolder folder;
+};
+
+TEST_F(OctreeBaseNodeTest, ChildBoxesAreTheOctantsOfTheParent) {
+  const auto tree = makeTree();
+  Node& root = *tree->rootNode();
+  Eigen::Vector3d rootMin;
+  Eigen::Vector3d rootMax;
+  root.boundingBox(rootMin, rootMax);
+  const Eigen::Vector3d mid = (rootMin + rootMax) / 2;
+  for (std::size_t octant = 0; octant < 8; ++octant) {
+    root.createChild(octant);
+    const Node* child = root.getChildPtr(octant);
+    ASSERT_NE(child, nullptr) << octant;
+    Eigen::Vector3d min;
+    Eigen::Vector3d max;
+    child->boundingBox(min, max);
+    for (int axis = 0; axis < 3; ++axis) {
+      const bool upper = (octant >> axis) & 1u;
+      EXPECT_DOUBLE_EQ(min[axis], upper ? mid[axis] : rootMin[axis]) << octant << " axis " << axis;
+      EXPECT_DOUBLE_EQ(max[axis], upper ? rootMax[axis] : mid[axis]) << octant << " axis " << axis;
+    }
+    EXPECT_EQ(child->depth(), 1u);
+    EXPECT_EQ(child->metadata().getDirectory(),
+              tree->rootNode()->metadata().getDirectory() / std::to_string(octant));
+  }
+  EXPECT_EQ(root.childCount(), 8u);
+  EXPECT_EQ(root.loadedChildCount(), 8u);
+
+  // The spec'd example one level down: octant 5 of [0, 8] is x [4, 8], y [0, 4], z [4, 8].
+  Eigen::Vector3d min;
+  Eigen::Vector3d max;
+  root.getChildPtr(5)->boundingBox(min, max);
+  EXPECT_NEAR(min.x(), 4, 1e-7);
+  EXPECT_NEAR(min.y(), 0, 1e-7);
+  EXPECT_NEAR(max.y(), 4, 1e-7);
+  EXPECT_NEAR(max.z(), 8, 1e-7);
+}
+
+TEST_F(OctreeBaseNodeTest, NewChildFolderHoldsOnlyItsIndexFile) {
+  const auto tree = makeTree();
+  tree->rootNode()->createChild(3);
+  const std::vector<fs::path> entries = entriesOf(folder.path() / "t" / "3");
+  ASSERT_EQ(entries.size(), 1u);
+  const std::string name = entries[0].filename().string();
+  EXPECT_TRUE(ravlo::test::isVersionFourUuid(name.substr(0, 36))) << name;
+  EXPECT_EQ(name.substr(36), "_node.oct_idx");
+  EXPECT_EQ(tree->rootNode()->getChildPtr(3)->metadata().index_path_, entries[0]);
+
+  // Index and point file get two different ids.
+  const std::string pointName =
+      tree->rootNode()->getChildPtr(3)->metadata().bin_path_.filename().string();
+  EXPECT_NE(pointName.substr(0, 36), name.substr(0, 36));
+  EXPECT_EQ(pointName.substr(36), "_node.pcd");
+}
+
+TEST_F(OctreeBaseNodeTest, SecondChildInTheSameOctantIsRefused) {
+  const auto tree = makeTree();
+  Node& root = *tree->rootNode();
+  root.createChild(3);
+  const Node* first = root.getChildPtr(3);
+  ConsoleCapture console;
+  root.createChild(3);
+  EXPECT_NE(console.text().find("[pcl::outofcore::OutofcoreOctreeBaseNode::createChild] Not "
+                                "allowed to create a 9th child of " +
+                                root.metadata().index_path_.string()),
+            std::string::npos);
+  EXPECT_EQ(root.getChildPtr(3), first);
+  EXPECT_EQ(entriesOf(folder.path() / "t" / "3").size(), 1u);
+}
+
+TEST_F(OctreeBaseNodeTest, ChildWithoutParentIsRefused) {
+  ConsoleCapture console;
+  try {
+    Node orphan(Eigen::Vector3d::Zero(), Eigen::Vector3d::Ones(), (folder.path() / "x").string(),
+                nullptr);
+    FAIL() << "no exception";
+  } catch (const pcl::PCLException& error) {
+    EXPECT_NE(
+        std::string(error.what())
+            .find("[pcl::outofcore::OutofcoreOctreeBaseNode] Outofcore Exception: Bad parent"),
+        std::string::npos);
+  }
+  EXPECT_NE(console.text().find("[pc::outofcore::OutofcoreOctreeBaseNode] Super is null - don't "
+                                "make a root node this way!"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(folder.path() / "x"));
+}
+
+TEST_F(OctreeBaseNodeTest, DeepCopyIsNotImplemented) {
+  const auto tree = makeTree();
+  EXPECT_THROW(static_cast<void>(tree->rootNode()->deepCopy()), pcl::PCLException);
+}
+
+TEST_F(OctreeBaseNodeTest, NodeTypeFollowsTheChildFoldersOnDisk) {
+  const auto tree = makeTree();
+  Node& root = *tree->rootNode();
+  EXPECT_EQ(root.nodeType(), pcl::octree::LEAF_NODE);
+  root.createChild(1);
+  root.createChild(6);
+  EXPECT_EQ(root.nodeType(), pcl::octree::BRANCH_NODE);
+  EXPECT_EQ(root.getNodeType(), pcl::octree::BRANCH_NODE);
+  fs::remove_all(folder.path() / "t" / "1");
+  fs::remove_all(folder.path() / "t" / "6");
+  EXPECT_EQ(root.nodeType(), pcl::octree::LEAF_NODE);
+  EXPECT_EQ(root.loadedChildCount(), 2u);
+}
+
+TEST_F(OctreeBaseNodeTest, ChildFolderThatCannotBeExaminedRaisesTheExistsError) {
+  const auto tree = makeTree();
+  const fs::path base = folder.path() / "t";
+  fs::create_symlink("4", base / "3");
+  fs::create_symlink("3", base / "4");
+  try {
+    static_cast<void>(tree->rootNode()->childCount());
+    FAIL() << "no exception";
+  } catch (const fs::filesystem_error& error) {
+    EXPECT_NE(std::string(error.what()).find("exists"), std::string::npos) << error.what();
+  }
+}
+
+struct BoxCase {
+  std::string name;
+  Eigen::Vector3f point;
+  bool contains;
+};
+
+class NodeBoxTest : public testing::TestWithParam<BoxCase> {};
+
+// A node of [0, 4) on every axis: the lower corner inside, the upper corner outside.
+TEST_P(NodeBoxTest, ContainsPointIsHalfOpen) {
+  const pcl::PointXYZRGBA point =
+      pointAt(GetParam().point.x(), GetParam().point.y(), GetParam().point.z());
+  EXPECT_EQ(Node::pointInBox(Eigen::Vector3d::Zero(), Eigen::Vector3d::Constant(4), point),
+            GetParam().contains);
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, NodeBoxTest,
+                         testing::Values(BoxCase{"lowerCorner", {0, 0, 0}, true},
+                                         BoxCase{"inside", {1, 3.9f, 2}, true},
+                                         BoxCase{"upperX", {4, 1, 1}, false},
+                                         BoxCase{"upperZ", {1, 1, 4}, false},
+                                         BoxCase{"belowY", {1, -0.001f, 1}, false}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(OctreeBaseNodeTest, BoxQueriesAreClosed) {
+  const auto tree = makeTree();
+  Node& root = *tree->rootNode();
+  root.createChild(0);  // [0, 4] on every axis
+  const Node& child = *root.getChildPtr(0);
+  const Eigen::Vector3d four = Eigen::Vector3d::Constant(4);
+  // A query box that only touches the child's upper corner still meets it.
+  EXPECT_TRUE(child.intersectsBox(four, Eigen::Vector3d::Constant(6)));
+  EXPECT_FALSE(child.intersectsBox(Eigen::Vector3d::Constant(4.001), Eigen::Vector3d::Constant(6)));
+  EXPECT_TRUE(child.intersectsBox(Eigen::Vector3d::Constant(-1), Eigen::Vector3d::Constant(9)));
+  EXPECT_TRUE(child.insideBox(Eigen::Vector3d::Zero(), four));
+  EXPECT_FALSE(child.insideBox(Eigen::Vector3d::Zero(), Eigen::Vector3d::Constant(3.999)));
+  EXPECT_FALSE(child.containsPoint(pointAt(4, 4, 4)));
+}
+
+TEST_F(OctreeBaseNodeTest, EmptyInsertionWritesNothing) {
+  const auto tree = makeTree();
+  const fs::path index = tree->rootNode()->metadata().index_path_;
+  fs::remove(index);
+  EXPECT_EQ(tree->addCloudWithLod(std::make_shared<Cloud>()), 0u);
+  EXPECT_FALSE(fs::exists(index));
+  EXPECT_EQ(entriesOf(folder.path() / "t").size(), 1u);  // the tree file alone
+}
+
+TEST_F(OctreeBaseNodeTest, PointOnTheMidPlanesGoesToTheUpperOctants) {
+  const auto tree = makeTree();
+  // A box whose midpoint (4, 4, 4) a float holds exactly.
+  Node node(Eigen::Vector3d::Zero(), Eigen::Vector3d::Constant(8),
+            (folder.path() / "t" / "0").string(), tree->rootNode());
+  std::vector<Tree::AlignedPointTVector> lists;
+  node.splitIntoOctants({pointAt(4, 1, 4), pointAt(3.999f, 4, 0), pointAt(8, 8, 8)}, lists, false);
+  ASSERT_EQ(lists.size(), 8u);
+  ASSERT_EQ(lists[5].size(), 1u);  // upper x and z, lower y
+  ASSERT_EQ(lists[2].size(), 1u);  // upper y only
+  EXPECT_EQ(lists[7].size(), 0u);  // (8, 8, 8) lies outside the half-open box
+  node.splitIntoOctants({pointAt(8, 8, 8)}, lists, true);
+  EXPECT_EQ(lists[7].size(), 1u);  // unless the check is skipped
+}
+
+// Every inner node keeps floor(m * 0.125^(3 - depth)) of the m points inside it, drawn from those
+// points; every leaf keeps all of its points.
+TEST_F(OctreeBaseNodeTest, SamplesAreTheLevelFractionOfWhatPassedThrough) {
+  const auto tree = makeTree();
+  const auto cloud = ravlo::test::randomCloud(30000, 0.0f, 8.0f, 21);
+  ASSERT_EQ(tree->addCloudWithLod(cloud), cloud->size());
+
+  for (const DiskNode& node : ravlo::test::walkTree(tree->rootNode()->metadata().index_path_)) {
+    std::set<std::tuple<float, float, float>> inside;
+    std::uint64_t m = 0;
+    for (const auto& p : cloud->points) {
+      if (Node::pointInBox(node.record.bb_min_, node.record.bb_max_, p)) {
+        inside.emplace(p.x, p.y, p.z);
+        ++m;
+      }
+    }
+    const double fraction = std::pow(0.125, 3.0 - static_cast<double>(node.depth));
+    const auto expected = static_cast<std::uint64_t>(static_cast<double>(m) * fraction);
+    const Cloud stored = ravlo::test::loadPoints(node.record.bin_path_);
+    if (expected > 0) {
+      EXPECT_EQ(stored.size(), expected) << node.folder;
+    }
+    EXPECT_EQ(node.record.cloud_size_, stored.size()) << node.folder;
+    for (const auto& p : stored.points) {
+      EXPECT_TRUE(inside.count({p.x, p.y, p.z})) << node.folder << " holds a foreign point";
+    }
+  }
+}
+
+TEST_F(OctreeBaseNodeTest, SmallInputStillLeavesAFewCoarsePoints) {
+  // 100 points: at the root 100/512 rounds to none, so each is kept with probability 1/512, and
+  // a depth-2 node with m >= 8 points keeps floor(m/8) drawn with replacement.
+  const auto tree = makeTree();
+  const auto cloud = ravlo::test::randomCloud(100, 0.0f, 8.0f, 5);
+  ASSERT_EQ(tree->addCloudWithLod(cloud), 100u);
+  EXPECT_LE(tree->treeMetadata().getLodPointCount(0), 5u);
+  EXPECT_EQ(tree->treeMetadata().getLodPointCount(3), 100u);
+}
+
+TEST_F(OctreeBaseNodeTest, DeepestIndexCountsTheLatestInsertionOnly) {
+  const auto tree = makeTree();
+  auto first = std::make_shared<Cloud>();
+  auto second = std::make_shared<Cloud>();
+  for (int i = 0; i < 3; ++i) first->push_back(pointAt(0.1f * i, 0.1f, 0.1f));
+  for (int i = 0; i < 2; ++i) second->push_back(pointAt(0.1f * i, 0.2f, 0.1f));
+  ASSERT_EQ(tree->addCloudWithLod(first), 3u);
+  ASSERT_EQ(tree->addCloudWithLod(second), 2u);
+  const std::vector<DiskNode> nodes =
+      ravlo::test::walkTree(tree->rootNode()->metadata().index_path_);
+  const DiskNode& leaf = nodes.back();
+  ASSERT_EQ(leaf.depth, 3u);
+  EXPECT_EQ(leaf.folder, fs::path("0/0/0"));
+  EXPECT_EQ(leaf.record.cloud_size_, 2u);
+  EXPECT_EQ(leaf.pointCount, 5u);
+}
+
+TEST_F(OctreeBaseNodeTest, ReleasedChildrenLoadBackFromDisk) {
+  const auto tree = makeTree();
+  ASSERT_EQ(tree->addCloudWithLod(ravlo::test::randomCloud(3000, 0.0f, 8.0f, 9)), 3000u);
+  Node& root = *tree->rootNode();
+  const std::array<double, 24> everywhere{0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1,
+                                          0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+  std::vector<std::string> before;
+  tree->queryFrustumFiles(everywhere, before, 3);
+  ASSERT_FALSE(before.empty());
+
+  root.releaseChildren();
+  EXPECT_EQ(root.loadedChildCount(), 0u);
+  EXPECT_TRUE(root.hasPendingChildren());
+  root.loadChildNodes(true);
+  EXPECT_FALSE(root.hasPendingChildren());
+  EXPECT_EQ(root.getChildPtr(7)->getChildPtr(7)->loadedChildCount(), 8u);
+
+  std::vector<std::string> after;
+  tree->queryFrustumFiles(everywhere, after, 3);
+  EXPECT_EQ(after, before);
+  // A loaded node knows its own files again.
+  EXPECT_EQ(root.getChildPtr(2)->payloadSize(),
+            ravlo::test::pclPointCount(root.getChildPtr(2)->metadata().bin_path_));
+}
+
+TEST_F(OctreeBaseNodeTest, ChildFolderWithoutAReadableIndexIsRefused) {
+  for (const std::string& content : {std::string(), std::string("{ not json")}) {
+    const auto tree = makeTree(content.empty() ? "a" : "b");
+    const fs::path child = tree->rootNode()->metadata().getDirectory() / "2";
+    fs::create_directory(child);
+    if (!content.empty()) ravlo::test::writeBytes(child / "x_node.oct_idx", content);
+    ConsoleCapture console;
+    try {
+      tree->rootNode()->loadChildNodes(false);
+      FAIL() << "no exception";
+    } catch (const pcl::PCLException& error) {
+      EXPECT_NE(std::string(error.what())
+                    .find("[pcl::outofcore::OutofcoreOctreeBaseNode] Outofcore: Could not find "
+                          "node index"),
+                std::string::npos);
+    }
+    EXPECT_NE(console.text().find("[pcl::outofcore::OutofcoreOctreeBaseNode] Could not find index"),
+              std::string::npos);
+    EXPECT_EQ(tree->rootNode()->getChildPtr(2), nullptr);
+  }
+}
+
+TEST_F(OctreeBaseNodeTest, RecursiveIndexSaveRewritesTheWholeSubtree) {
+  const auto tree = makeTree();
+  ASSERT_EQ(tree->addCloudWithLod(ravlo::test::randomCloud(500, 0.0f, 8.0f, 4)), 500u);
+  const std::vector<DiskNode> nodes =
+      ravlo::test::walkTree(tree->rootNode()->metadata().index_path_);
+  for (const DiskNode& node : nodes) fs::remove(node.indexPath);
+  tree->rootNode()->getChildPtr(0)->saveNodeIndex(false);
+  EXPECT_EQ(ravlo::test::walkTree(tree->rootNode()->metadata().index_path_).size(), 0u);
+  tree->rootNode()->saveNodeIndex(true);
+  const std::vector<DiskNode> again =
+      ravlo::test::walkTree(tree->rootNode()->metadata().index_path_);
+  ASSERT_EQ(again.size(), nodes.size());
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    EXPECT_EQ(again[i].record.cloud_size_, nodes[i].record.cloud_size_) << nodes[i].folder;
+  }
+}
+
+// Two fresh processes sample alike (fixed seed); a second tree in the same process does not.
+TEST_F(OctreeBaseNodeTest, FreshProcessesDrawTheSameSamples) {
+  const fs::path a = folder.path() / "a";
+  const fs::path b = folder.path() / "b";
+  const fs::path c = folder.path() / "c";
+  ASSERT_EQ(ravlo::test::runProgram({RAVLO_OCTREE_BUILD_CHILD, a.string()}), 0);
+  ASSERT_EQ(ravlo::test::runProgram({RAVLO_OCTREE_BUILD_CHILD, b.string(), c.string()}), 0);
+
+  const auto samplesOf = [](const fs::path& tree) {
+    std::vector<std::pair<fs::path, std::vector<std::tuple<float, float, float>>>> samples;
+    for (const DiskNode& node : ravlo::test::walkTree(tree / "tree.oct_idx")) {
+      std::vector<std::tuple<float, float, float>> points;
+      for (const auto& p : ravlo::test::loadPoints(node.record.bin_path_).points)
+        points.emplace_back(p.x, p.y, p.z);
+      samples.emplace_back(node.folder, points);
+    }
+    return samples;
+  };
+  const auto first = samplesOf(a);
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(samplesOf(b), first);
+  EXPECT_NE(samplesOf(c), first);
+}
+
+}  // namespace

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QHostAddress>
+
+namespace veyrun {
+
+// Where the live-data servers listen; tests bind loopback and ephemeral ports.
+struct HttpServerSettings {
+  QHostAddress bindAddress{QHostAddress::AnyIPv4};
+  // When set, a registered port listens on a port the system picks; requests
+  // are still dispatched by the registered port.
+  bool ephemeralPorts = false;
+};
+
+}  // namespace veyrun

@@ -1,0 +1,94 @@
+#include "slam/helper/LiveHttpDispatch.h"
+
+#include <memory>
+
+#include <QLoggingCategory>
+
+#include "utils/EventBusUtils.h"
+#include "utils/Events.h"
+
+namespace veyrun {
+namespace {
+
+Q_LOGGING_CATEGORY(liveHttpLog, "veyrun.live.http")
+
+using Method = QHttpServerRequest::Method;
+using Status = QHttpServerResponder::StatusCode;
+
+LiveHttpAnswer ok() {
+  return {QStringLiteral("ok!")};
+}
+
+LiveHttpAnswer methodNotAllowed() {
+  return {QStringLiteral("method not allowed"), Status::MethodNotAllowed};
+}
+
+}  // namespace
+
+LiveHttpDispatch::LiveHttpDispatch(LiveDataSink& sink, LiveHttpPorts ports)
+    : sink(sink), ports(ports) {}
+
+LiveHttpAnswer LiveHttpDispatch::answer(const LiveHttpRequest& request) {
+  if (request.port == ports.pointCloud) return pointCloud(request);
+  if (request.port == ports.pose) return pose(request);
+  if (request.port == ports.callback) return callback(request);
+  return {QStringLiteral("not found"), Status::NotFound};
+}
+
+LiveHttpAnswer LiveHttpDispatch::pointCloud(const LiveHttpRequest& request) {
+  // Scanners post their payloads; a body sent with any other method is not one.
+  if (request.method != Method::Post) return methodNotAllowed();
+  if (request.body.isEmpty()) return ok();
+  const std::optional<QByteArray> payload = decodeBody(request.body);
+  if (!payload) return {QStringLiteral("bad base64"), Status::BadRequest};
+  sink.countPackage(*payload);
+  if (request.path == QLatin1String("/compressed")) {
+    sink.handleCompressedPointCloud(*payload);
+  } else {
+    sink.handlePointCloud(*payload);
+  }
+  return ok();
+}
+
+LiveHttpAnswer LiveHttpDispatch::pose(const LiveHttpRequest& request) {
+  if (request.method != Method::Post) return methodNotAllowed();
+  if (request.body.isEmpty()) return ok();
+  const std::optional<QByteArray> payload = decodeBody(request.body);
+  if (!payload) return {QStringLiteral("bad base64"), Status::BadRequest};
+  sink.handlePose(*payload);
+  return ok();
+}
+
+LiveHttpAnswer LiveHttpDispatch::callback(const LiveHttpRequest& request) {
+  if (request.method == Method::Get) {
+    if (request.path != QLatin1String("/on_record_point")) return {QStringLiteral("hello world!")};
+    QMap<QString, QString> data;
+    for (const auto& [key, value] : request.query.queryItems(QUrl::FullyDecoded)) {
+      data.insert(key, value);
+    }
+    qCDebug(liveHttpLog) << "slamDataHelper," << data;
+    if (!data.isEmpty()) sink.recordPoint(data);
+    return ok();
+  }
+  if (request.method == Method::Post) {
+    if (request.path.isEmpty() || request.path == QLatin1String("/")) {
+      EventBusUtils::postEvent(std::make_shared<GetWorkPictureEvent>());
+      return ok();
+    }
+    // Sent by newer scanners; nothing here acts on it.
+    if (request.path == QLatin1String("/on_record_point_list")) return ok();
+    return {QStringLiteral("not found"), Status::NotFound};
+  }
+  return methodNotAllowed();
+}
+
+std::optional<QByteArray> LiveHttpDispatch::decodeBody(const QString& body) {
+  // Line breaks of wrapped base64 are not part of the payload.
+  QByteArray text = body.toLatin1();
+  text.removeIf([](char c) { return c == '\r' || c == '\n'; });
+  auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
+  if (!decoded) return std::nullopt;
+  return *std::move(decoded);
+}
+
+}  // namespace veyrun

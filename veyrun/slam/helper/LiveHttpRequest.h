@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QHttpServerRequest>
+#include <QString>
+#include <QUrlQuery>
+
+namespace veyrun {
+
+// One request to the app's live-data servers, with its body read whole.
+struct LiveHttpRequest {
+  quint16 port = 0;  // the registered port of the server that received it
+  QHttpServerRequest::Method method = QHttpServerRequest::Method::Unknown;
+  QString path;
+  QUrlQuery query;
+  QString body;  // decoded as UTF-8
+};
+
+}  // namespace veyrun
