@@ -24,9 +24,11 @@ constexpr const char* windowTitle = "Orvel point cloud renderer v1.0";
 constexpr float markPointSize = 20.0f;
 
 // A private folder of this user (mode 0700, made by mkdtemp) below the temporary folder:
-// the cache root is emptied recursively, so it must never be the shared folder itself.
-std::optional<std::string> privateCacheRoot() {
-  static const std::optional<std::string> root = []() -> std::optional<std::string> {
+// the cache root is emptied recursively, so it must never be the shared folder itself. Made
+// once per process and removed when the library unloads.
+class PrivateCacheRoot {
+ public:
+  PrivateCacheRoot() {
     std::error_code error;
     std::string base = std::filesystem::temp_directory_path(error).string();
     if (error || base.empty()) {
@@ -36,12 +38,25 @@ std::optional<std::string> privateCacheRoot() {
       base.pop_back();
     }
     std::string pattern = base + "/ravlo-ui-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      return std::nullopt;
+    if (::mkdtemp(pattern.data()) != nullptr) {
+      root = pattern;
     }
-    return pattern;
-  }();
-  return root;
+  }
+  ~PrivateCacheRoot() {
+    if (root) {
+      std::error_code error;
+      std::filesystem::remove_all(*root, error);
+    }
+  }
+  PrivateCacheRoot(const PrivateCacheRoot&) = delete;
+  PrivateCacheRoot& operator=(const PrivateCacheRoot&) = delete;
+
+  std::optional<std::string> root;
+};
+
+std::optional<std::string> privateCacheRoot() {
+  static const PrivateCacheRoot folder;
+  return folder.root;
 }
 
 std::int64_t monotonicNs() {

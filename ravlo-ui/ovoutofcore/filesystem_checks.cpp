@@ -8,7 +8,7 @@ namespace fs = std::filesystem;
 
 bool entryExists(const fs::path& path) {
   std::error_code error;
-  const fs::file_status status = fs::symlink_status(path, error);
+  const fs::file_status status = fs::status(path, error);
   if (status.type() == fs::file_type::not_found) return false;
   if (error) throw fs::filesystem_error("exists", path, error);
   return true;

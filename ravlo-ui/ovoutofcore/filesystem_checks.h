@@ -7,7 +7,7 @@ namespace pcl::ovoutofcore {
 // File-system steps of the tree layout whose errors name the operation the way the out-of-core
 // code reports them ("exists", "create_directory"), with the path attached.
 
-// True when anything, a dangling link included, lies at path. Raises std::filesystem_error
+// True when anything lies at path (links followed). Raises std::filesystem_error
 // naming "exists" when the path cannot be examined for any reason other than "not found".
 [[nodiscard]] bool entryExists(const std::filesystem::path& path);
 

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Scanner-side WebRTC peer for the relay: answers "send_offer_sdp" over MQTT with aiortc.
 
-Prints one line per event on stdout ("ready", "offer", "answered", "channel open",
+Prints one line per event on stdout ("ready", "offer <mode> <type> <candidate types>",
+"answered", "channel open",
 "recv <size> <md5>", "sent <count> <bytes> <md5>", "state <name>", "closed") and takes
 commands on stdin, one per line:
   send <count> <size> <seed>   random blocks of size bytes, one message each
@@ -143,7 +144,12 @@ def main():
     async def handle(topic, request):
         reply_topic = topic.replace("control", "controlResult")
         mode = peer.mode
-        say("offer", mode)
+        try:
+            offer_sdp = json.loads(request["params"]["sdp"])["sdp"]
+        except (KeyError, TypeError, ValueError):
+            offer_sdp = ""
+        types = sorted(set(re.findall(r"a=candidate:.* typ (\w+)", offer_sdp)))
+        say("offer", mode, request["params"].get("type"), ",".join(types) or "none")
         if mode == "silent":
             return
         if mode == "error":

@@ -20,6 +20,13 @@ Stream::Stream(GlobalContext& context, Console& console, std::unique_ptr<Client>
       cfg(std::move(cfg)) {}
 
 Stream::~Stream() {
+  Close();
+  std::jthread running;
+  {
+    std::lock_guard lock(mutex);
+    running = std::move(reconnector);
+  }
+  if (running.joinable()) running.join();
   closeAttempt(takeCurrent());
 }
 
@@ -103,8 +110,14 @@ void Stream::onPeerState(std::uint64_t attemptId, const QString& state) {
   context.ConnectStatus = LinkStatus::Reconnecting;
   // Tested and set in one step: flaps and repeated "failed" start one reconnection.
   if (isStartingReConn.exchange(true)) return;
-  // Not on this callback's thread: the reconnection closes the peer that runs it.
-  std::thread([self = shared_from_this()] { self->attemptReconnect(); }).detach();
+  lock.lock();
+  if (closed) {
+    isStartingReConn = false;
+    return;
+  }
+  // Not on this callback's thread: the reconnection closes the peer that runs it. The
+  // previous reconnection has ended (it cleared the flag as its last step).
+  reconnector = std::jthread([this] { attemptReconnect(); });
 }
 
 void Stream::attemptReconnect() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include <QByteArray>
 #include <QString>
@@ -22,9 +23,9 @@ namespace streamhop {
 
 // The scanner stream: the current peer connection and its data channel "data", rebuilt by
 // a reconnection of its own when the connection is lost. Data-channel messages go to the
-// context's ProtocolStreamChan in arrival order. Thread-safe; make it through make_shared
-// (a reconnection thread keeps it alive).
-class Stream : public std::enable_shared_from_this<Stream> {
+// context's ProtocolStreamChan in arrival order. Thread-safe. The destructor closes the
+// stream and waits for a running reconnection (at most one offer's time-out).
+class Stream {
  public:
   Stream(GlobalContext& context, Console& console, std::unique_ptr<Client> client,
          StatusReporter SendMsgFun, Config cfg);
@@ -71,6 +72,7 @@ class Stream : public std::enable_shared_from_this<Stream> {
   bool closed = false;
   std::atomic<bool> connectStatus{false};
   std::atomic<bool> isStartingReConn{false};
+  std::jthread reconnector;  // under mutex
 };
 
 }  // namespace streamhop
