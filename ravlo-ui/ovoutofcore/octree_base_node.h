@@ -80,8 +80,7 @@ class OutofcoreOctreeBaseNode : public pcl::octree::OctreeNode {
                                                  bool skipBBCheck);
 
   [[nodiscard]] virtual std::uint64_t depth() const { return nodeDepth; }
-  // Both counts ask the file system (8 status queries) or look at the child slots, never the
-  // stored count.
+  // childCount asks the file system (8 status queries); loadedChildCount counts the filled slots.
   [[nodiscard]] virtual std::uint64_t childCount() const { return countChildDirectories(); }
   [[nodiscard]] virtual std::uint64_t loadedChildCount() const { return countLoadedChildren(); }
   // octant 0 to 7; null when that child is not in memory.
@@ -109,8 +108,8 @@ class OutofcoreOctreeBaseNode : public pcl::octree::OctreeNode {
   // points, depth first in octant order. skipTest takes the node as wholly inside.
   void queryFrustumFiles(const std::array<double, 24>& planes, std::vector<std::string>& files,
                          std::uint32_t queryDepth, bool skipTest);
-  // Appends the midpoint of every node in memory at depth (of deeper ones no node is visited; a
-  // branch ending above depth adds nothing), depth first in octant order; touches no file.
+  // Appends the midpoints of the nodes at depth (as floats, fourth coordinate 1, black), depth
+  // first in octant order; a branch that ends above depth adds nothing. Touches no file.
   void collectNodeCentres(AlignedPointTVector& centres, std::uint64_t depth) const;
 
   // The level-of-detail sample for this node: a fraction 0.125^(tree depth - node depth) of the
@@ -139,7 +138,7 @@ class OutofcoreOctreeBaseNode : public pcl::octree::OctreeNode {
   [[nodiscard]] const OutofcoreOctreeNodeMetadata& metadata() const { return *nodeMetadata; }
 
  private:
-  void init_root_node(const Eigen::Vector3d& bbMin, const Eigen::Vector3d& bbMax, Tree* tree,
+  void init_root_node(const Eigen::Vector3d& bbMin, const Eigen::Vector3d& bbMax, Tree* owner,
                       const std::filesystem::path& rootIndexPath);
   [[nodiscard]] Tree& owningTree() const { return *rootNode->tree; }
   [[nodiscard]] std::uint64_t treeDepth() const;

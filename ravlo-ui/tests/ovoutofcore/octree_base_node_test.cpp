@@ -75,7 +75,7 @@ TEST_F(OctreeBaseNodeTest, ChildBoxesAreTheOctantsOfTheParent) {
   EXPECT_EQ(root.childCount(), 8u);
   EXPECT_EQ(root.loadedChildCount(), 8u);
 
-  // The spec'd example one level down: octant 5 of [0, 8] is x [4, 8], y [0, 4], z [4, 8].
+  // Octant 5 of [0, 8] (the root's tiny upper margin aside) is x [4, 8], y [0, 4], z [4, 8].
   Eigen::Vector3d min;
   Eigen::Vector3d max;
   root.getChildPtr(5)->boundingBox(min, max);
@@ -193,9 +193,8 @@ INSTANTIATE_TEST_SUITE_P(Points, NodeBoxTest,
 
 TEST_F(OctreeBaseNodeTest, BoxQueriesAreClosed) {
   const auto tree = makeTree();
-  Node& root = *tree->rootNode();
-  root.createChild(0);  // [0, 4] on every axis
-  const Node& child = *root.getChildPtr(0);
+  const Node child(Eigen::Vector3d::Zero(), Eigen::Vector3d::Constant(4),
+                   (folder.path() / "t" / "0").string(), tree->rootNode());
   const Eigen::Vector3d four = Eigen::Vector3d::Constant(4);
   // A query box that only touches the child's upper corner still meets it.
   EXPECT_TRUE(child.intersectsBox(four, Eigen::Vector3d::Constant(6)));

@@ -50,6 +50,16 @@ bool pythonAccepts(const fs::path& file) {
   return ravlo::test::runProgram({"python3", "-m", "json.tool", file.string()}) == 0;
 }
 
+// One interpreter for many files: starting Python once per node file would dominate the test.
+bool pythonAcceptsAll(const std::vector<fs::path>& files) {
+  std::vector<std::string> command{"python3", "-c",
+                                   "import json, sys\n"
+                                   "for name in sys.argv[1:]:\n"
+                                   "    with open(name) as f: json.load(f)\n"};
+  for (const fs::path& file : files) command.push_back(file.string());
+  return ravlo::test::runProgram(command) == 0;
+}
+
 TEST(OctreeBaseTest, NewTreeWritesItsRootIndexAndTreeFile) {
   const ScratchFolder folder;
   const fs::path rootIndex = folder.path() / "tree0" / "tree0.oct_idx";
@@ -241,8 +251,9 @@ TEST(OctreeBaseTest, BuildLeavesALayoutThatOtherReadersAccept) {
   const std::vector<ravlo::test::DiskNode> nodes = ravlo::test::walkTree(rootIndex);
   EXPECT_EQ(nodes.size(), 1u + 8u + 64u + 512u);
   std::vector<std::uint64_t> perDepth(4, 0);
+  std::vector<fs::path> indexFiles{folder.path() / "tree0" / "tree0.octree"};
   for (const auto& node : nodes) {
-    EXPECT_TRUE(pythonAccepts(node.indexPath)) << node.indexPath;
+    indexFiles.push_back(node.indexPath);
     const ravlo::test::Cloud points = ravlo::test::loadPoints(node.record.bin_path_);
     EXPECT_EQ(points.size(), node.pointCount) << node.record.bin_path_;
     perDepth[node.depth] += points.size();
@@ -254,6 +265,7 @@ TEST(OctreeBaseTest, BuildLeavesALayoutThatOtherReadersAccept) {
       EXPECT_EQ(name.substr(36), "_node.oct_idx");
     }
   }
+  EXPECT_TRUE(pythonAcceptsAll(indexFiles));
   for (std::uint64_t depth = 0; depth <= 3; ++depth) {
     EXPECT_EQ(perDepth[depth], treeFile.getLodPointCount(depth)) << "depth " << depth;
   }
@@ -269,7 +281,8 @@ TEST(OctreeBaseTest, FailedWriteEndsTheBuildWithAnExceptionAndFreesTheLock) {
   const int result = ravlo::test::runWithFileSizeLimit(4096, [&] {
     auto tree = makeTree(rootIndex, {0, 0, 0}, {10, 10, 10});
     try {
-      tree->addCloudWithLod(ravlo::test::randomCloud(20000, 0.0f, 10.0f, 3));
+      // All in one deepest cell, whose point file outgrows the limit.
+      tree->addCloudWithLod(ravlo::test::randomCloud(20000, 0.0f, 1.0f, 3));
       return 1;
     } catch (const pcl::PCLException&) {
     }

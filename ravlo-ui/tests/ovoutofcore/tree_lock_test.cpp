@@ -14,7 +14,7 @@ namespace {
 using namespace std::chrono_literals;
 using pcl::ovoutofcore::TreeLock;
 
-constexpr auto settle = 200ms;  // long enough for a thread that could proceed to do so
+constexpr auto settle = 500ms;  // long enough for a thread that could proceed to do so
 constexpr auto bound = 10s;
 
 TEST(TreeLockTest, ReadersShareTheLock) {

@@ -1,0 +1,198 @@
+// Building an out-of-core tree of depth 3 from one PCD file of 2,000,000 PointXYZRGBA points: ours
+// (read the file, create the tree, addCloudWithLod, release it) against PCL's
+// `pcl_outofcore_process -depth 3 -gen_lod`, each run in a fresh folder. Prints both times, both
+// trees' total file sizes and the two ratios ours / PCL (below 1: ours is faster or smaller).
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <limits>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <pcl/io/pcd_io.h>
+
+#include "ovoutofcore/octree_base.h"
+#include "pcd/PCDReader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Cloud = pcl::PointCloud<pcl::PointXYZRGBA>;
+
+constexpr std::size_t pointCount = 2000000;
+
+// The input file and the trees, in a private folder removed at the end.
+class BenchFolder {
+ public:
+  BenchFolder() {
+    std::string pattern = (fs::temp_directory_path() / "bench-octree-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) std::abort();
+    root = pattern;
+    // A scan-like spread: wide in x and y, shallow in z.
+    std::mt19937 engine(42);
+    std::uniform_real_distribution<float> across(-500.0f, 500.0f);
+    std::uniform_real_distribution<float> height(0.0f, 30.0f);
+    Cloud cloud;
+    cloud.reserve(pointCount);
+    for (std::size_t i = 0; i < pointCount; ++i) {
+      pcl::PointXYZRGBA point;
+      point.x = across(engine);
+      point.y = across(engine);
+      point.z = height(engine);
+      point.rgba = 0xFF000000u | (engine() & 0xFFFFFFu);
+      cloud.push_back(point);
+    }
+    if (pcl::PCDWriter().writeBinaryCompressed(input().string(), cloud) != 0) std::abort();
+  }
+  BenchFolder(const BenchFolder&) = delete;
+  BenchFolder& operator=(const BenchFolder&) = delete;
+  ~BenchFolder() {
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
+
+  [[nodiscard]] fs::path input() const { return root / "cloud.pcd"; }
+  // A folder name not used before in this run.
+  [[nodiscard]] fs::path freshFolder(const std::string& who) {
+    return root / (who + std::to_string(++runs));
+  }
+
+ private:
+  fs::path root;
+  int runs = 0;
+};
+
+BenchFolder* folder = nullptr;
+std::map<std::string, std::uintmax_t> treeBytes;
+
+std::uintmax_t totalFileSize(const fs::path& tree) {
+  std::uintmax_t bytes = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(tree)) {
+    if (entry.is_regular_file()) bytes += entry.file_size();
+  }
+  return bytes;
+}
+
+void buildOurs(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    const fs::path tree = folder->freshFolder("ours");
+    state.ResumeTiming();
+    auto cloud = std::make_shared<Cloud>();
+    if (pcl::ovio::PCDReader().read(folder->input().string(), *cloud) != 0) {
+      state.SkipWithError("read");
+      break;
+    }
+    Eigen::Vector3d min = Eigen::Vector3d::Constant(std::numeric_limits<double>::max());
+    Eigen::Vector3d max = Eigen::Vector3d::Constant(std::numeric_limits<double>::lowest());
+    for (const auto& point : cloud->points) {
+      const Eigen::Vector3d p = point.getVector3fMap().cast<double>();
+      min = min.cwiseMin(p);
+      max = max.cwiseMax(p);
+    }
+    {
+      pcl::ovoutofcore::OutofcoreOctreeBase<> octree(3, min, max, tree / "tree.oct_idx", "ECEF");
+      benchmark::DoNotOptimize(octree.addCloudWithLod(cloud));
+    }
+    state.PauseTiming();
+    treeBytes["ours"] = totalFileSize(tree);
+    fs::remove_all(tree);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(pointCount));
+}
+
+int runQuietly(const std::vector<std::string>& command) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::vector<char*> arguments;
+    for (const std::string& argument : command)
+      arguments.push_back(const_cast<char*>(argument.c_str()));
+    arguments.push_back(nullptr);
+    if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr)) {
+      ::_exit(126);
+    }
+    ::execvp(arguments[0], arguments.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void buildPcl(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    const fs::path tree = folder->freshFolder("pcl");
+    state.ResumeTiming();
+    if (runQuietly({"pcl_outofcore_process", "-depth", "3", "-gen_lod", folder->input().string(),
+                    tree.string()}) != 0) {
+      state.SkipWithError("pcl_outofcore_process failed (is pcl-tools installed?)");
+      break;
+    }
+    state.PauseTiming();
+    treeBytes["pcl"] = totalFileSize(tree);
+    fs::remove_all(tree);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(pointCount));
+}
+
+// Keeps the console output and remembers each run's time for the ratios.
+class TimeReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& reports) override {
+    for (const Run& run : reports) {
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+        times[run.run_name.function_name] = run.GetAdjustedRealTime();
+      }
+    }
+    ConsoleReporter::ReportRuns(reports);
+  }
+  std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  BenchFolder benchFolder;
+  folder = &benchFolder;
+
+  // A build takes seconds: a few runs give a stable time.
+  benchmark::RegisterBenchmark("ours/build_depth3_lod", buildOurs)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(3);
+  benchmark::RegisterBenchmark("pcl/build_depth3_lod", buildPcl)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(3);
+
+  TimeReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  for (const auto& [who, bytes] : treeBytes) {
+    std::cout << "tree size, " << who << ": " << bytes << " bytes\n";
+  }
+  const auto ours = reporter.times.find("ours/build_depth3_lod");
+  const auto pcl = reporter.times.find("pcl/build_depth3_lod");
+  if (ours != reporter.times.end() && pcl != reporter.times.end() && pcl->second > 0) {
+    std::cout << "ratio ours / pcl, build time: " << ours->second / pcl->second << '\n';
+  }
+  if (treeBytes.count("ours") && treeBytes.count("pcl") && treeBytes["pcl"] > 0) {
+    std::cout << "ratio ours / pcl, tree size: "
+              << static_cast<double>(treeBytes["ours"]) / static_cast<double>(treeBytes["pcl"])
+              << '\n';
+  }
+  return 0;
+}
