@@ -22,8 +22,14 @@ struct ModeServices {
   StatusReporter reporter;
 };
 
-// The production services; texts they print or log pass mask.
+// The production services of command mode; texts they print or log pass mask.
 [[nodiscard]] ModeServices makeModeServices(GlobalContext& context, Console& console,
                                             std::shared_ptr<const SecretMask> mask);
+// Web mode's: the same link and relay, the HTTP and WebSocket servers, and the reporter
+// that feeds the WebSocket. Link codes set over HTTP join mask; settings are saved to
+// configPath.
+[[nodiscard]] ModeServices makeWebModeServices(GlobalContext& context, Console& console,
+                                               std::shared_ptr<SecretMask> mask,
+                                               const QString& configPath);
 
 }  // namespace streamhop

@@ -78,8 +78,11 @@ int StartUp::run(const QStringList& arguments, const QString& secretFromEnvironm
   config->Server.Secret = options.secret;
 
   context.setConfig(*config);
-  ModeServices services = makeModeServices(context, console, mask);
-  if (options.serverType == QLatin1String("cmd")) {
+  const bool isCommandMode = options.serverType == QLatin1String("cmd");
+  ModeServices services = isCommandMode
+                              ? makeModeServices(context, console, mask)
+                              : makeWebModeServices(context, console, mask, paths.configFile);
+  if (isCommandMode) {
     std::thread([mode = std::make_shared<CommandMode>(context, options, std::move(services))] {
       mode->Run();
     }).detach();

@@ -25,7 +25,7 @@ inline constexpr const char* deploymentPathVariable = "STREAMHOP_DEPLOYMENT";
 [[nodiscard]] QString deploymentPath(const QString& programDir);
 
 // Reads the file; a missing listen address or wait takes the built-in value, a missing
-// broker or ICE server list is an error.
+// broker or ICE server list is an error (an empty list gathers host candidates only).
 [[nodiscard]] Result<Deployment> LoadDeployment(const QString& path);
 
 }  // namespace streamhop

@@ -23,7 +23,10 @@ constexpr const char* validConfig =
     "server:\n  deviceSn: FILE-SN\n  secret: file-code\nrelay:\n"
     "  videoConnectionType: udp\n";
 
-constexpr const char* testDeployment = R"(mqtt:
+constexpr const char* testDeployment = R"(system:
+  httpHost: "127.0.0.1:0"
+  wsHost: "127.0.0.1:0"
+mqtt:
   broker: "tcp://127.0.0.1:1"
 iceServers:
   - url: "127.0.0.1:3478"
@@ -301,7 +304,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     SIGTERM,
                     0,
-                    {"当前启动模式 web", "模式 web 启动成功"},
+                    {"当前启动模式 web", "WebSocket server is running on ws://localhost127.0.0.1:0",
+                     "模式 web 启动成功"},
                     {},
                     {"caught signal, stopping...", "finished"},
                     true}),

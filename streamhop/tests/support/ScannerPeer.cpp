@@ -4,8 +4,7 @@
 
 namespace streamhop::test {
 
-ScannerPeer::ScannerPeer(quint16 brokerPort, QString sn, QString code,
-                         QStringList extraArguments)
+ScannerPeer::ScannerPeer(quint16 brokerPort, QString sn, QString code, QStringList extraArguments)
     : arguments(QStringList{QStringLiteral(STREAMHOP_SCANNER_PEER), QStringLiteral("--port"),
                             QString::number(brokerPort), QStringLiteral("--sn"), sn,
                             QStringLiteral("--code"), code} +

@@ -54,6 +54,10 @@ class Peer:
             self.channel = channel
             say("channel open", channel.label)
 
+            @channel.on("close")
+            def on_close():
+                say("channel closed")
+
             @channel.on("message")
             def on_message(message):
                 data = message.encode() if isinstance(message, str) else message
@@ -67,11 +71,10 @@ class Peer:
         await pc.setLocalDescription(await pc.createAnswer())
         sdp = pc.localDescription.sdp
         if self.mode == "noice":
-            # Candidates nobody listens on: ICE never connects.
+            # A password that is not ours and no candidates: every check fails.
             sdp = re.sub(r"a=candidate:.*\r\n", "", sdp)
             sdp = sdp.replace("a=end-of-candidates\r\n", "")
-            sdp = re.sub(r"(m=application [^\r]*\r\n)",
-                         r"\1a=candidate:1 1 udp 2130706431 198.18.0.9 9 typ host\r\n", sdp)
+            sdp = re.sub(r"a=ice-pwd:\S+", "a=ice-pwd:" + "x" * 24, sdp)
         return json.dumps({"type": pc.localDescription.type, "sdp": sdp})
 
     async def close(self):

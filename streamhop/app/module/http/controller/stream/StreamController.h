@@ -1,0 +1,39 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include <QFuture>
+#include <QHttpServerResponse>
+
+#include "app/global/GlobalContext.h"
+#include "app/model/common/LocalRelay.h"
+#include "app/model/common/ScannerLink.h"
+#include "app/model/common/StatusReporter.h"
+
+namespace streamhop {
+
+// The "stream" routes of web mode: connect (held until the link is up) and close. One
+// stream at a time: a close stops a pending connect, and a connect while reconnecting
+// closes the old stream first. The local relay starts once, at the first link, and its
+// sends always go to the current stream.
+class StreamController {
+ public:
+  StreamController(GlobalContext& context, std::shared_ptr<ScannerLink> link,
+                   std::shared_ptr<LocalRelay> relay, StatusReporter reporter);
+
+  // The reply comes once the link is up, from a pool thread; refusals come at once.
+  [[nodiscard]] QFuture<QHttpServerResponse> Connect();
+  [[nodiscard]] QHttpServerResponse CloseConnect();
+
+ private:
+  void startRelayOnce(SendFunction send);
+
+  GlobalContext& context;
+  const std::shared_ptr<ScannerLink> link;
+  const std::shared_ptr<LocalRelay> relay;
+  const StatusReporter reporter;
+  std::atomic<bool> relayStarted{false};
+};
+
+}  // namespace streamhop

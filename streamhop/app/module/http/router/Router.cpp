@@ -1,0 +1,48 @@
+#include "app/module/http/router/Router.h"
+
+#include <QTcpServer>
+
+#include "app/module/http/router/v1/Routes.h"
+#include "app/module/websocket/StatusFeed.h"
+
+namespace streamhop {
+
+Router::Router(ConfigController& config, StreamController& stream)
+    : server(std::make_unique<QHttpServer>()) {
+  v1::RegisterRoutes(*server, config, stream);
+  thread.setObjectName(QStringLiteral("http"));
+  server->moveToThread(&thread);
+  thread.start();
+}
+
+Router::~Router() {
+  thread.quit();
+  thread.wait();
+}
+
+Result<quint16> Router::Start(const QString& address) {
+  Result<quint16> outcome = failure(QStringLiteral("not started"));
+  QMetaObject::invokeMethod(
+      server.get(),
+      [&] {
+        const ListenAddress where = parseListenAddress(address);
+        if (!where.valid) {
+          outcome = failure(QStringLiteral("invalid HTTP address %1").arg(address));
+          return;
+        }
+        // Our own listener: QHttpServer's listen() gives no reason for a failure.
+        auto listener = std::make_unique<QTcpServer>();
+        if (!listener->listen(where.host, where.port)) {
+          outcome =
+              failure(QStringLiteral("listen tcp %1: %2").arg(address, listener->errorString()));
+          return;
+        }
+        outcome = listener->serverPort();
+        listener->setParent(server.get());
+        server->bind(listener.release());
+      },
+      Qt::BlockingQueuedConnection);
+  return outcome;
+}
+
+}  // namespace streamhop

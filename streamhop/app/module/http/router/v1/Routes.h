@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QHttpServer>
+
+#include "app/module/http/controller/config/ConfigController.h"
+#include "app/module/http/controller/stream/StreamController.h"
+
+namespace streamhop::v1 {
+
+// Web mode's routes, all under the root and POST only: any other method or path gets the
+// framework's unknown-route reply.
+void RegisterRoutes(QHttpServer& server, ConfigController& config, StreamController& stream);
+
+}  // namespace streamhop::v1
