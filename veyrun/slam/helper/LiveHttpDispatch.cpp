@@ -75,7 +75,7 @@ LiveHttpAnswer LiveHttpDispatch::callback(const LiveHttpRequest& request) {
       EventBusUtils::postEvent(std::make_shared<GetWorkPictureEvent>());
       return ok();
     }
-    // Sent by newer scanners; nothing here acts on it.
+    // A known call that asks nothing of the app.
     if (request.path == QLatin1String("/on_record_point_list")) return ok();
     return {QStringLiteral("not found"), Status::NotFound};
   }

@@ -19,8 +19,8 @@ QString text(const char* value) {
 QList<QByteArray> txtEntries(AvahiStringList* txt) {
   QList<QByteArray> entries;
   for (AvahiStringList* entry = txt; entry; entry = avahi_string_list_get_next(entry)) {
-    entries.prepend(QByteArray(reinterpret_cast<const char*>(avahi_string_list_get_text(entry)),
-                               static_cast<qsizetype>(avahi_string_list_get_size(entry))));
+    entries.append(QByteArray(reinterpret_cast<const char*>(avahi_string_list_get_text(entry)),
+                              static_cast<qsizetype>(avahi_string_list_get_size(entry))));
   }
   return entries;
 }
@@ -135,7 +135,8 @@ void AvahiDnsSdBrowser::removed(const Instance& instance) {
   // A service announced on several interfaces is lost only with its last announcement.
   if (!found->second.empty()) return;
   announced.erase(found);
-  DiscoveredService lost{.name = name};
+  DiscoveredService lost;
+  lost.name = name;
   if (const auto last = known.find(name); last != known.end()) {
     lost = last->second;
     known.erase(last);

@@ -4,6 +4,7 @@
 
 #include <QLoggingCategory>
 #include <QNetworkProxy>
+#include <QPointer>
 #include <QUrl>
 
 #include "utils/log/LogUtils.h"

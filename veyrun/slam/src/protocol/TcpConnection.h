@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QTcpSocket>
 
@@ -18,9 +17,10 @@ namespace veyrun {
 class QtTimerSource;
 
 // A byte stream from one host and port that reconnects by itself until
-// `disconnect`. It carries raw chunks only; framing is the caller's. Each
-// attempt ends with one `onConnect(false)`, a connection that came up also
-// began with one `onConnect(true)`. UI thread only.
+// `disconnect`. It carries raw chunks only; framing is the caller's. Every
+// attempt that fails and every connection that ends calls `onConnect(false)`
+// once; a connection that came up called `onConnect(true)` once before.
+// `disconnect` during an attempt reports nothing. UI thread only.
 class TcpConnection : public QObject {
   Q_OBJECT
 

@@ -19,24 +19,33 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::waitUntil;
-using ::testing::Contains;
+using ::testing::UnorderedElementsAre;
 
-// A private system bus and an avahi-daemon on it that works on loopback only,
-// so no announcement leaves the machine. Runs as root only (the daemon's files).
-class PrivateAvahi {
+void stopProcess(QProcess& process) {
+  if (process.state() == QProcess::NotRunning) return;
+  process.terminate();
+  if (!process.waitForFinished(5000)) {
+    process.kill();
+    process.waitForFinished(5000);
+  }
+}
+
+// A private system bus for the whole test process: the D-Bus library reads the
+// bus address once per process, so it must not change from test to test.
+class PrivateBus {
  public:
-  PrivateAvahi() {
-    if (!folder.isValid()) {
-      problem = "no temporary folder";
-      return;
-    }
+  PrivateBus() {
     for (const char* program : {"dbus-daemon", "avahi-daemon", "avahi-publish"}) {
       if (QStandardPaths::findExecutable(program).isEmpty()) {
         problem = QStringLiteral("%1 is not installed").arg(program);
         return;
       }
     }
-    busAddress = "unix:path=" + folder.filePath("system_bus");
+    if (!folder.isValid()) {
+      problem = "no temporary folder";
+      return;
+    }
+    address = "unix:path=" + folder.filePath("system_bus");
     write("bus.conf", QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC
  "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -52,55 +61,82 @@ class PrivateAvahi {
   </policy>
 </busconfig>
 )")
-                          .arg(busAddress));
+                          .arg(address));
+    // Loopback only, so no announcement leaves the machine.
     write("avahi.conf", QStringLiteral("[server]\nuse-ipv4=yes\nuse-ipv6=no\nallow-interfaces=lo\n"
                                        "enable-dbus=yes\n[wide-area]\nenable-wide-area=no\n"
                                        "[publish]\npublish-workstation=no\npublish-hinfo=no\n"));
-    environment.insert("DBUS_SYSTEM_BUS_ADDRESS", busAddress);
+    environment.insert("DBUS_SYSTEM_BUS_ADDRESS", address);
     // The code under test reaches the daemon through the same variable.
-    qputenv("DBUS_SYSTEM_BUS_ADDRESS", busAddress.toUtf8());
-
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", address.toUtf8());
     bus.setProcessEnvironment(environment);
     bus.setProcessChannelMode(QProcess::MergedChannels);
     bus.start("dbus-daemon",
               {"--config-file=" + folder.filePath("bus.conf"), "--nofork", "--nopidfile"});
     if (!waitUntil([&] { return QFile::exists(folder.filePath("system_bus")); })) {
       problem = "dbus-daemon did not start: " + QString::fromUtf8(bus.readAll());
-      return;
     }
-    startDaemon();
+  }
+  ~PrivateBus() { stopProcess(bus); }
+  PrivateBus(const PrivateBus&) = delete;
+  PrivateBus& operator=(const PrivateBus&) = delete;
+
+  [[nodiscard]] const QString& whyNot() const { return problem; }
+  [[nodiscard]] const QProcessEnvironment& env() const { return environment; }
+  [[nodiscard]] QString avahiConfig() const { return folder.filePath("avahi.conf"); }
+
+ private:
+  void write(const QString& name, const QString& text) {
+    QFile file(folder.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0) {
+      problem = "cannot write " + name;
+    }
+  }
+
+  QTemporaryDir folder;
+  QString address;
+  QString problem;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  QProcess bus;
+};
+
+// An avahi-daemon on the private bus and the services a test announces through it.
+// Runs as root only (the daemon's files); the daemon's pid file is machine-wide.
+class PrivateAvahi {
+ public:
+  explicit PrivateAvahi(const PrivateBus& bus) : bus(bus) {
+    QObject::connect(&daemon, &QProcess::readyRead, &daemon,
+                     [this] { daemonLog += daemon.readAll(); });
+    if (bus.whyNot().isEmpty()) startDaemon();
   }
   ~PrivateAvahi() {
-    publishers.clear();
-    stop(daemon);
-    stop(bus);
-    qunsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    for (const auto& publisher : publishers) stopProcess(*publisher);
+    stopProcess(daemon);
   }
   PrivateAvahi(const PrivateAvahi&) = delete;
   PrivateAvahi& operator=(const PrivateAvahi&) = delete;
 
-  [[nodiscard]] bool ready() const { return problem.isEmpty(); }
-  [[nodiscard]] const QString& whyNot() const { return problem; }
+  [[nodiscard]] QString whyNot() const {
+    if (!bus.whyNot().isEmpty()) return bus.whyNot();
+    return daemonLog.contains("Server startup complete")
+               ? QString()
+               : "avahi-daemon did not start: " + QString::fromUtf8(daemonLog);
+  }
 
   void startDaemon() {
     daemonLog.clear();
-    daemon.setProcessEnvironment(environment);
+    daemon.setProcessEnvironment(bus.env());
     daemon.setProcessChannelMode(QProcess::MergedChannels);
-    QObject::connect(
-        &daemon, &QProcess::readyRead, [this] { daemonLog += daemon.readAll(); },
-        Qt::UniqueConnection);
-    daemon.start("avahi-daemon", {"-f", folder.filePath("avahi.conf"), "--no-drop-root",
-                                  "--no-chroot", "--no-rlimits"});
-    if (!waitUntil([&] { return daemonLog.contains("Server startup complete"); }, test::longWait)) {
-      problem = "avahi-daemon did not start: " + QString::fromUtf8(daemonLog);
-    }
+    daemon.start("avahi-daemon",
+                 {"-f", bus.avahiConfig(), "--no-drop-root", "--no-chroot", "--no-rlimits"});
+    waitUntil([&] { return daemonLog.contains("Server startup complete"); }, test::longWait);
   }
-  void stopDaemon() { stop(daemon); }
+  void stopDaemon() { stopProcess(daemon); }
 
   // Announces a service until `unpublish` (or the end of the test).
   QProcess& publish(const QString& name, quint16 port, const QStringList& txt) {
     auto process = std::make_unique<QProcess>();
-    process->setProcessEnvironment(environment);
+    process->setProcessEnvironment(bus.env());
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->start("avahi-publish",
                    QStringList{"-s", name, "_slam._tcp", QString::number(port)} + txt);
@@ -108,50 +144,35 @@ class PrivateAvahi {
     publishers.push_back(std::move(process));
     return started;
   }
-  void unpublish(QProcess& publisher) { stop(publisher); }
+  void unpublish(QProcess& publisher) { stopProcess(publisher); }
 
  private:
-  void write(const QString& name, const QString& text) {
-    QFile file(folder.filePath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
-      problem = "cannot write " + name;
-  }
-  static void stop(QProcess& process) {
-    if (process.state() == QProcess::NotRunning) return;
-    process.terminate();
-    if (!process.waitForFinished(5000)) {
-      process.kill();
-      process.waitForFinished(5000);
-    }
-  }
-  struct Stopper {
-    void operator()(QProcess* process) const {
-      stop(*process);
-      delete process;
-    }
-  };
-
-  QTemporaryDir folder;
-  QString busAddress;
-  QString problem;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  QProcess bus;
+  const PrivateBus& bus;
   QProcess daemon;
   QByteArray daemonLog;
-  std::vector<std::unique_ptr<QProcess, Stopper>> publishers;
+  std::vector<std::unique_ptr<QProcess>> publishers;
 };
 
 class ServiceBrowserAvahiTest : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() { bus = std::make_unique<PrivateBus>(); }
+  static void TearDownTestSuite() { bus.reset(); }
+
   void SetUp() override {
-    if (!avahi.ready()) GTEST_SKIP() << "no private avahi-daemon: " << avahi.whyNot().toStdString();
+    avahi = std::make_unique<PrivateAvahi>(*bus);
+    if (!avahi->whyNot().isEmpty()) {
+      GTEST_SKIP() << "no private avahi-daemon: " << avahi->whyNot().toStdString();
+    }
     browser = std::make_unique<AvahiDnsSdBrowser>();
     QObject::connect(browser.get(), &ServiceBrowser::serviceFound,
                      [this](const DiscoveredService& service) { found.push_back(service); });
     QObject::connect(browser.get(), &ServiceBrowser::serviceLost,
                      [this](const DiscoveredService& service) { lost.push_back(service); });
   }
-  void TearDown() override { browser.reset(); }
+  void TearDown() override {
+    browser.reset();
+    avahi.reset();
+  }
 
   [[nodiscard]] static QString uniqueSerial() {
     return "PELLAR" + QUuid::createUuid().toString(QUuid::Id128).left(12).toUpper();
@@ -161,15 +182,18 @@ class ServiceBrowserAvahiTest : public ::testing::Test {
         found.begin(), found.end(), [&](const auto& service) { return service.name == name; }));
   }
 
-  PrivateAvahi avahi;
+  static std::unique_ptr<PrivateBus> bus;
+  std::unique_ptr<PrivateAvahi> avahi;
   std::unique_ptr<AvahiDnsSdBrowser> browser;
   std::vector<DiscoveredService> found;
   std::vector<DiscoveredService> lost;
 };
 
+std::unique_ptr<PrivateBus> ServiceBrowserAvahiTest::bus;
+
 TEST_F(ServiceBrowserAvahiTest, resolvesAnAnnouncedServiceWithItsPortAndRawTxt) {
   const QString serial = uniqueSerial();
-  avahi.publish(serial, 19700, {"ips=127.0.0.1,127.0.0.2", "flag"});
+  avahi->publish(serial, 19700, {"ips=127.0.0.1,127.0.0.2", "flag", QStringLiteral("note=\u00e9")});
 
   ASSERT_TRUE(browser->browse("_slam._tcp").has_value());
 
@@ -178,18 +202,18 @@ TEST_F(ServiceBrowserAvahiTest, resolvesAnAnnouncedServiceWithItsPortAndRawTxt) 
       *std::find_if(found.begin(), found.end(), [&](const auto& s) { return s.name == serial; });
   EXPECT_EQ(service.type, "_slam._tcp");
   EXPECT_EQ(service.port, 19700);
-  EXPECT_THAT(service.txt, Contains(QByteArray("ips=127.0.0.1,127.0.0.2")));
-  EXPECT_THAT(service.txt, Contains(QByteArray("flag")));
+  EXPECT_THAT(service.txt,
+              UnorderedElementsAre("ips=127.0.0.1,127.0.0.2", "flag", "note=\xc3\xa9"));
   EXPECT_TRUE(lost.empty());
 }
 
 TEST_F(ServiceBrowserAvahiTest, aServiceThatStopsAnnouncingIsLostWithWhatWasKnown) {
   const QString serial = uniqueSerial();
-  QProcess& publisher = avahi.publish(serial, 19711, {"ips=127.0.0.1"});
+  QProcess& publisher = avahi->publish(serial, 19711, {"ips=127.0.0.1"});
   ASSERT_TRUE(browser->browse("_slam._tcp").has_value());
   ASSERT_TRUE(waitUntil([&] { return foundCount(serial) == 1; }, test::longWait));
 
-  avahi.unpublish(publisher);
+  avahi->unpublish(publisher);
 
   ASSERT_TRUE(waitUntil([&] { return !lost.empty(); }, test::longWait));
   EXPECT_EQ(lost.front().name, serial);
@@ -198,15 +222,15 @@ TEST_F(ServiceBrowserAvahiTest, aServiceThatStopsAnnouncingIsLostWithWhatWasKnow
 
 TEST_F(ServiceBrowserAvahiTest, stopSilencesTheBrowseAndANewBrowseFindsPresentServicesAnew) {
   const QString first = uniqueSerial();
-  avahi.publish(first, 19700, {"ips=127.0.0.1"});
+  avahi->publish(first, 19700, {"ips=127.0.0.1"});
   ASSERT_TRUE(browser->browse("_slam._tcp").has_value());
   ASSERT_TRUE(waitUntil([&] { return foundCount(first) == 1; }, test::longWait));
 
   browser->stop();
   const QString second = uniqueSerial();
-  QProcess& publisher = avahi.publish(second, 19700, {"ips=127.0.0.1"});
+  QProcess& publisher = avahi->publish(second, 19700, {"ips=127.0.0.1"});
   EXPECT_FALSE(waitUntil([&] { return foundCount(second) > 0; }, 1500ms));
-  avahi.unpublish(publisher);
+  avahi->unpublish(publisher);
   EXPECT_FALSE(waitUntil([&] { return !lost.empty(); }, 500ms));
 
   ASSERT_TRUE(browser->browse("_slam._tcp").has_value());
@@ -215,28 +239,27 @@ TEST_F(ServiceBrowserAvahiTest, stopSilencesTheBrowseAndANewBrowseFindsPresentSe
 
 TEST_F(ServiceBrowserAvahiTest, aDaemonThatRestartsIsFoundAgainAtTheNextBrowse) {
   const QString serial = uniqueSerial();
-  avahi.publish(serial, 19700, {"ips=127.0.0.1"});
+  avahi->publish(serial, 19700, {"ips=127.0.0.1"});
   ASSERT_TRUE(browser->browse("_slam._tcp").has_value());
   ASSERT_TRUE(waitUntil([&] { return foundCount(serial) == 1; }, test::longWait));
 
-  avahi.stopDaemon();
+  avahi->stopDaemon();
   // The browser lets go of the lost daemon on its own; nothing else is reported.
   waitUntil([] { return false; }, 300ms);
-  avahi.startDaemon();
-  ASSERT_TRUE(avahi.ready()) << avahi.whyNot().toStdString();
+  avahi->startDaemon();
+  ASSERT_TRUE(avahi->whyNot().isEmpty()) << avahi->whyNot().toStdString();
+  // avahi-publish ends with the daemon it registered with.
+  avahi->publish(serial, 19700, {"ips=127.0.0.1"});
 
   ASSERT_TRUE(browser->browse("_slam._tcp").has_value());
   EXPECT_TRUE(waitUntil([&] { return foundCount(serial) == 2; }, test::longWait));
 }
 
-TEST(ServiceBrowserNoDaemonTest, browseFailsWhenNoDaemonAnswers) {
-  QTemporaryDir folder;
-  qputenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + folder.filePath("no_bus")).toUtf8());
-  AvahiDnsSdBrowser browser;
+TEST_F(ServiceBrowserAvahiTest, browseFailsWhileNoDaemonAnswers) {
+  avahi->stopDaemon();
 
-  const auto result = browser.browse("_slam._tcp");
+  const auto result = browser->browse("_slam._tcp");
 
-  qunsetenv("DBUS_SYSTEM_BUS_ADDRESS");
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error().code, BrowseError::DaemonUnavailable);
 }
