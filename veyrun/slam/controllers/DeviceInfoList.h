@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include "utils/AsyncMutex.h"
+#include "utils/Result.h"
+
+namespace veyrun {
+
+class Preferences;
+
+enum class DeviceInfoListError { notWritten };
+
+// The one writer of the preference "deviceInfoList" (a JSON list of device entries keyed by
+// "sn"). Every controller and the uploader go through it, one change at a time, so that
+// overlapping saves cannot drop one another's entries. UI thread only; the preferences must
+// outlive it.
+class DeviceInfoList {
+ public:
+  static constexpr const char* key = "deviceInfoList";
+
+  explicit DeviceInfoList(Preferences& prefs);
+
+  // The stored list; an absent or unreadable preference is an empty list.
+  [[nodiscard]] QJsonArray entries() const;
+
+  // Replaces the first entry with the same "sn" in place, or appends the entry. A null value
+  // of the new entry keeps what the stored entry had: a controller that does not know a
+  // value yet must not erase it. Returns the JSON text of the whole list as written.
+  [[nodiscard]] QCoro::Task<Result<QString, DeviceInfoListError>> saveEntry(QJsonObject entry);
+
+ private:
+  Preferences& prefs;
+  AsyncMutex writing;
+};
+
+}  // namespace veyrun

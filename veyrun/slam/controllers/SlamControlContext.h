@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "slam/controllers/RetryBackoff.h"
+#include "slam/service/SlamApiSettings.h"
+#include "utils/location/LocationPosition.h"
+
+namespace veyrun {
+
+class DeviceInfoList;
+class FirmwareTools;
+class SlamHttp;
+class SlamRpcPool;
+class ToastLayer;
+class WifiControl;
+
+// What every scanner controller works with. The context and everything it points at must
+// outlive the controllers built on it. A seam left null is a service that is not there:
+// no link is obtained, no Wi-Fi is joined, no firmware is newer, no toast is shown.
+struct SlamControlContext {
+  SlamHttp& http;
+  DeviceInfoList& deviceInfo;
+  // The computer's last known position (LocationController::getLocalLastPosition).
+  std::function<std::optional<LocationPosition>()> lastPosition;
+  SlamApiSettings api = {};
+  RetryBackoff backoff = RetryBackoff::standard();
+  SlamRpcPool* rpcPool = nullptr;
+  WifiControl* wifi = nullptr;
+  FirmwareTools* firmware = nullptr;
+  ToastLayer* toasts = nullptr;
+  // The port of the scanners' JSON-RPC link.
+  int rpcPort = 19700;
+};
+
+}  // namespace veyrun

@@ -1,0 +1,159 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QDateTime>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include "slam/controllers/ControlError.h"
+#include "slam/controllers/SlamControlContext.h"
+#include "slam/controllers/StatusStream.h"
+#include "slam/models/BaseSlamDevice.h"
+#include "slam/models/CameraType.h"
+#include "slam/models/SdkStatus.h"
+#include "slam/models/SlamConnectErrorState.h"
+#include "slam/models/SlamDeviceType.h"
+#include "slam/models/SlamTakeCareInfo.h"
+#include "slam/models/StorageStatus.h"
+#include "slam/service/ResultData.h"
+#include "slam/src/protocol/DeviceNotification.h"
+#include "slam/src/protocol/SlamRpc.h"
+#include "utils/Observable.h"
+
+namespace veyrun {
+
+class SlamApi;
+
+// The live controller of one known scanner: its links, connection state and latest status,
+// and the request path every model shares. Abstract: the model controllers supply the API
+// service and the model's operations. Built only by SlamControllerFactory, which also starts
+// the watch of `connectState`. UI thread only; the context must outlive the device.
+class SlamDevice : public QObject, public BaseSlamDevice {
+  Q_OBJECT
+
+ public:
+  // One request of the device's API service; nothing when it gave no result.
+  using ApiCall = std::function<QCoro::Task<std::optional<ResultData>>()>;
+
+  ~SlamDevice() override;
+
+  [[nodiscard]] const QString& tag() const { return deviceTag; }
+  [[nodiscard]] const QString& id() const { return deviceId; }
+  [[nodiscard]] const std::optional<StorageStatus>& storageStatus() const { return storage; }
+  [[nodiscard]] std::optional<qint64> version() const { return mainVersion; }
+  [[nodiscard]] const QStringList& connectFailReasons() const { return failReasons; }
+  [[nodiscard]] SlamRpc* rpc() const { return link.data(); }
+  [[nodiscard]] int failCount() const { return failures; }
+  [[nodiscard]] const std::optional<SlamTakeCareInfo>& takeCareInfo() const { return takeCare; }
+  [[nodiscard]] const std::optional<QDateTime>& lastSyncTime() const { return syncedAt; }
+  [[nodiscard]] SlamConnectErrorState connectState() const { return linkState; }
+  // Notifies when the value changes; the first value set after construction always notifies.
+  void setConnectState(SlamConnectErrorState next);
+  [[nodiscard]] StatusStream& statusStream() { return statusValues; }
+  [[nodiscard]] const StatusStream::Value& status() const { return statusValues.latest(); }
+  [[nodiscard]] bool isConnected() const { return linkState == SlamConnectErrorState::connected; }
+  [[nodiscard]] virtual SlamDeviceType deviceType() const = 0;
+
+  // Points the API service at `address` (a text that is no IP address counts as none, which
+  // is the generation's default host). A given address also takes the pool's link of that
+  // host unless the device is linked to it already; none keeps the current link.
+  void setIp(const std::optional<QString>& address);
+  // Takes a link counted for this device by the pool (obtainRpc) and starts it; the previous
+  // link goes back to the pool, or is disconnected when the device has no pool.
+  void setRpc(SlamRpc& next);
+
+  // Runs one request with up to three attempts and a jittered back-off (about 400 ms, then
+  // 800 ms). A success returns its result. When every attempt failed with a failure text
+  // (the scanner's message, "Request No Response" or "Request Failed") the error carries that
+  // text (requestFailed); an empty scanner message, or an exception that is no request
+  // failure (never retried), returns a code-1 result without data instead.
+  [[nodiscard]] QCoro::Task<ControlResult<ResultData>> send(ApiCall call);
+  // Counts failures, marks the device connected on a success, and writes the device-log line
+  // of the request tagged `operationTag`.
+  void processResult(const ResultData& result, const QString& operationTag);
+  // True when the computer is on the scanner's Wi-Fi afterwards (joined when it was not).
+  [[nodiscard]] QCoro::Task<bool> connect();
+
+  // The factory's second step: delivers the current `connectState` at once (so the model's
+  // `onDisconnected` runs) and follows every later change. Once per device.
+  void startWatching();
+
+  // The address of the API service, or the generation's default address.
+  [[nodiscard]] virtual QString ip() const = 0;
+  [[nodiscard]] virtual QCoro::Task<ControlResult<void>> onConnected() = 0;
+  // Clears the model's cached states, then runs `disconnectedBase`.
+  [[nodiscard]] virtual QCoro::Task<> onDisconnected() = 0;
+  virtual void onNotification(const DeviceNotification& notification) = 0;
+  [[nodiscard]] virtual QCoro::Task<> saveDeviceStatus() = 0;
+  [[nodiscard]] virtual QCoro::Task<ControlResult<std::optional<qint64>>> getVersion(
+      bool force = false) = 0;
+  [[nodiscard]] virtual QCoro::Task<ControlResult<std::optional<QString>>> getSnCode() = 0;
+  [[nodiscard]] virtual QCoro::Task<ControlResult<std::optional<qint64>>> getWorkStatus() = 0;
+  [[nodiscard]] virtual QCoro::Task<ControlResult<bool>> startWork() = 0;
+  [[nodiscard]] virtual QCoro::Task<ControlResult<bool>> stopWork() = 0;
+  // 1 starts the point-cloud sending, anything else stops it.
+  [[nodiscard]] virtual QCoro::Task<ControlResult<bool>> setCloudPointStatus(int status) = 0;
+  [[nodiscard]] virtual QCoro::Task<ControlResult<StatusStream::Value>> getErrorStatus() = 0;
+  // The texts of the latest status's error entries.
+  [[nodiscard]] virtual QStringList errors() const = 0;
+  [[nodiscard]] virtual QCoro::Task<ControlResult<std::optional<StorageStatus>>>
+  getStorageStatus() = 0;
+  [[nodiscard]] virtual QCoro::Task<ControlResult<std::optional<SdkStatus>>> getSdkStatus() = 0;
+  [[nodiscard]] virtual QCoro::Task<ControlResult<std::optional<bool>>> getIsCameraOn() = 0;
+  [[nodiscard]] virtual QCoro::Task<ControlResult<bool>> setRotateSpeed(double speed) = 0;
+  [[nodiscard]] virtual QCoro::Task<ControlResult<bool>> capture(
+      std::optional<CameraType> camera) = 0;
+  [[nodiscard]] virtual QCoro::Task<ControlResult<std::optional<bool>>> getRecordPointStatus() = 0;
+  [[nodiscard]] virtual QCoro::Task<ControlResult<bool>> openRecordPoint() = 0;
+  [[nodiscard]] virtual QCoro::Task<ControlResult<bool>> recordPoint() = 0;
+  [[nodiscard]] virtual QCoro::Task<ControlResult<bool>> setRecordPointName(int index,
+                                                                            QString name) = 0;
+  [[nodiscard]] virtual QCoro::Task<bool> setWifiCountryMode(QString code, int mode) = 0;
+  [[nodiscard]] virtual QCoro::Task<ControlResult<bool>> isUpgradeNeeded() = 0;
+
+ signals:
+  void connectStateChanged(veyrun::SlamConnectErrorState state);
+
+ protected:
+  SlamDevice(const BaseSlamDevice& record, SlamControlContext& context);
+
+  [[nodiscard]] virtual SlamApi& slamApi() = 0;
+  [[nodiscard]] virtual const SlamApi& slamApi() const = 0;
+  // The base part of onDisconnected: none on the status stream, then the device-info entry.
+  [[nodiscard]] QCoro::Task<> disconnectedBase();
+  // `send` of one API request, then `processResult` under `operationTag`.
+  [[nodiscard]] QCoro::Task<ControlResult<ResultData>> request(
+      QString operationTag, std::function<QCoro::Task<ResultData>()> call);
+
+  SlamControlContext& context;
+  std::optional<StorageStatus> storage;
+  std::optional<qint64> mainVersion;
+  std::optional<SlamTakeCareInfo> takeCare;
+  std::optional<QDateTime> syncedAt;
+  StatusStream statusValues;
+
+ private:
+  void handOverLink();
+  QCoro::Task<> runStateHandler(SlamConnectErrorState state);
+
+  QString deviceTag;
+  QStringList failReasons;
+  QPointer<SlamRpc> link;
+  QMetaObject::Connection linkStateWatch;
+  Subscription notificationWatch;
+  int failures = 0;
+  QString deviceId;
+  SlamConnectErrorState linkState = SlamConnectErrorState::disconnected;
+  bool stateEverSet = false;
+  bool watching = false;
+};
+
+}  // namespace veyrun
