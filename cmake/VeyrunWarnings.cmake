@@ -11,6 +11,10 @@ if(VEYRUN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+if(VEYRUN_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
 
 # A target of plain C++ (no Qt code generators) whose symbols stay hidden unless
 # exported explicitly: the channel wrapper and the plug-ins that link it.

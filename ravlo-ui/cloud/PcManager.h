@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <unordered_map>
 
 #include "CRavloSearcher.h"
 #include "CloudTypes.h"
@@ -25,6 +28,18 @@ class PcManager {
   // Empties the manager and the searcher; bWait waits for the searcher's work to end.
   virtual void ResetClouds(bool bWait) = 0;
 
+  // One received cloud at full resolution; the manager keeps it in its window.
+  virtual void ProcessRecvCloud(CloudPtr) {}
+  // The camera every 100 ms: eye, look-at point (x, y, z, 1), vertical field of view in
+  // radians and width / height of the window.
+  virtual void UpdateCameraFocus(const std::array<float, 3>&, const std::array<float, 4>&, double,
+                                 float) {}
+  // The view for the file query; false when the manager's view lock is busy.
+  [[nodiscard]] virtual bool SetQueryView(bool, const std::array<double, 3>&,
+                                          const std::array<double, 16>&) {
+    return true;
+  }
+
   [[nodiscard]] CRavloSearcher& searcher() { return *m_pSearcher; }
 
   CloudPtr m_pGlobalCloud = makeCloud();
@@ -40,6 +55,11 @@ class PcManager {
 
   std::atomic<float> m_fGlobalResolution{2.0f};
   std::atomic<float> m_fSearchResolution{0.25f};
+
+  // The last file query: node point file name to its path, under searcher().m_mtxResult;
+  // m_bOocResultReady is set when a new one is in.
+  std::atomic<bool> m_bOocResultReady{false};
+  std::unordered_map<std::string, std::string> m_mapOocFiles;
 
  private:
   std::unique_ptr<CRavloSearcher> m_pSearcher;

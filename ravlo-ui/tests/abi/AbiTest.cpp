@@ -85,9 +85,11 @@ TEST_F(AbiTest, TheAppsTwentyNineBindingsBehaveAsWithoutWindow) {
   char path[] = "/nonexistent-cache-root";
   EXPECT_FALSE(bind<Path>("apiSetCachePath")(path, static_cast<int>(std::strlen(path))));
   char las[] = "out.las";
+  // The library's own recorder runs without a window; it writes nothing until a cloud comes.
   bind<PathVoid>("apiStartSaveLasData")(las, 7);
-  EXPECT_FALSE(bind<bool()>("apiGetSavaLasDataState")());
+  EXPECT_TRUE(bind<bool()>("apiGetSavaLasDataState")());
   bind<Void>("apiStopSaveLasData")();
+  EXPECT_FALSE(bind<bool()>("apiGetSavaLasDataState")());
   EXPECT_FALSE(bind<bool(float, float)>("apiSetCloudResolutions")(2.0f, 0.25f));
   float global = -1;
   float search = -1;

@@ -1,0 +1,118 @@
+#include "SearchBlock.h"
+
+#include <chrono>
+#include <cmath>
+
+namespace ravlo {
+
+namespace {
+
+constexpr double voxelSize = 1.0;
+
+bool isFinite(const Point& p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+}  // namespace
+
+SearchBlock::SearchBlock(std::size_t reserve) : reserve(reserve) {
+  const std::lock_guard lock(m_mtx);
+  resetLocked();
+}
+
+SearchBlock::~SearchBlock() {
+  if (insertion.joinable()) {
+    insertion.join();
+  }
+}
+
+void SearchBlock::AddPoints(const Cloud& cloud) {
+  m_pPending->points.insert(m_pPending->points.end(), cloud.points.begin(), cloud.points.end());
+  m_pPending->width = static_cast<std::uint32_t>(m_pPending->points.size());
+  m_pPending->height = 1;
+  m_nPending += static_cast<std::uint32_t>(cloud.points.size());
+  if (m_nPending > insertBatch && !m_bInserting) {
+    // The previous insertion has cleared its flag; its thread is at its end.
+    if (insertion.joinable()) {
+      insertion.join();
+    }
+    m_nPending = 0;
+    m_bInserting = true;
+    CloudPtr taken = std::exchange(m_pPending, makeCloud());
+    insertion = std::thread(
+        [this, taken = std::move(taken)]() mutable { InsertPending(std::move(taken)); });
+  }
+}
+
+void SearchBlock::InsertPending(CloudPtr taken) {
+  std::unique_lock lock(m_mtx, std::defer_lock);
+  // A running view search holds the lock for its whole length.
+  while (!lock.try_lock()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  for (const Point& p : taken->points) {
+    // The octree cannot place a point without a position.
+    if (!isFinite(p)) {
+      continue;
+    }
+    m_pCloud->points.push_back(p);
+    m_pCloud->width = static_cast<std::uint32_t>(m_pCloud->points.size());
+    m_pOctree->addPointFromCloud(static_cast<pcl::uindex_t>(m_pCloud->points.size() - 1), nullptr);
+  }
+  cloudSize = m_pCloud->points.size();
+  lock.unlock();
+  m_bInserting = false;
+}
+
+CloudPtr SearchBlock::SearchColumn(const std::array<float, 4>& center, float half) const {
+  CloudPtr found = makeCloud();
+  if (m_pCloud->points.empty()) {
+    return found;
+  }
+  const Eigen::Vector3f low(center[0] - half, center[1] - half, center[2] - 500.0f);
+  const Eigen::Vector3f high(center[0] + half, center[1] + half, center[2] + 500.0f);
+  pcl::Indices indices;
+  m_pOctree->boxSearch(low, high, indices);
+  found->points.reserve(indices.size());
+  for (const auto index : indices) {
+    found->points.push_back(m_pCloud->points[static_cast<std::size_t>(index)]);
+  }
+  found->width = static_cast<std::uint32_t>(found->points.size());
+  found->height = 1;
+  return found;
+}
+
+void SearchBlock::ResetBlock() {
+  const std::lock_guard lock(m_mtx);
+  resetLocked();
+}
+
+void SearchBlock::DropPending() {
+  m_pPending = makeCloud();
+  m_nPending = 0;
+}
+
+void SearchBlock::WaitForInsertion() {
+  // Polled, not joined: the thread object belongs to whoever holds the pending lock.
+  while (m_bInserting) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+std::size_t SearchBlock::size() const {
+  return cloudSize;
+}
+
+void SearchBlock::resetLocked() {
+  if (m_pOctree) {
+    m_pOctree->deleteTree();
+  }
+  m_pCloud = makeCloud();
+  m_pCloud->points.reserve(reserve);
+  m_pCloud->height = 1;
+  m_pOctree = std::make_shared<Octree>(voxelSize);
+  m_pOctree->setInputCloud(m_pCloud);
+  cloudSize = 0;
+}
+
+}  // namespace ravlo

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "cloud/CloudTypes.h"
+
+namespace ravlo::testing {
+
+// A grid of nx x ny points spaced step apart from (x0, y0) at height z.
+inline CloudPtr gridCloud(int nx, int ny, float step, float x0 = 0.0f, float y0 = 0.0f,
+                          float z = 0.0f) {
+  CloudPtr cloud = makeCloud();
+  for (int j = 0; j < ny; ++j) {
+    for (int i = 0; i < nx; ++i) {
+      Point p;
+      p.x = x0 + step * static_cast<float>(i);
+      p.y = y0 + step * static_cast<float>(j);
+      p.z = z;
+      p.rgba = 0xFF204080u;
+      cloud->points.push_back(p);
+    }
+  }
+  cloud->width = static_cast<std::uint32_t>(cloud->points.size());
+  cloud->height = 1;
+  return cloud;
+}
+
+inline bool eventually(const std::function<bool()>& condition,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+}  // namespace ravlo::testing

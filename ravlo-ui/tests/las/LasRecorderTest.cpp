@@ -1,0 +1,303 @@
+#include "las/LasRecorder.h"
+
+#include <cjson/cJSON.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "LasFile.h"
+#include "app/ViewerSeams.h"
+#include "app/ViewerState.h"
+#include "cloud/DataPath.h"
+#include "include/ravlo_ui.h"
+#include "support/StdoutCapture.h"
+#include "support/TempDir.h"
+
+namespace ravlo {
+namespace {
+
+using testing::lineCloud;
+using testing::readLas;
+using testing::StdoutCapture;
+using testing::TempDir;
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+std::size_t countOf(const std::string& text, const std::string& line) {
+  std::size_t n = 0;
+  for (auto at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
+// The JSON that the loaders.gl script prints for a file; null when node cannot run it.
+std::unique_ptr<cJSON, decltype(&cJSON_Delete)> readWithLoadersGl(const std::string& path) {
+  std::unique_ptr<cJSON, decltype(&cJSON_Delete)> none(nullptr, cJSON_Delete);
+  if (!std::filesystem::exists(LAS_READER_MODULES)) {
+    return none;
+  }
+  const std::string command = std::string("node '") + LAS_READER_SCRIPT + "' '" + path + "'";
+  std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(command.c_str(), "r"), pclose);
+  if (!pipe) {
+    return none;
+  }
+  std::string out;
+  std::array<char, 65536> chunk{};
+  while (const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), pipe.get())) {
+    out.append(chunk.data(), n);
+  }
+  return {cJSON_Parse(out.c_str()), cJSON_Delete};
+}
+
+std::vector<double> numbers(const cJSON* json, const char* name) {
+  std::vector<double> out;
+  const cJSON* item = nullptr;
+  cJSON_ArrayForEach(item, cJSON_GetObjectItemCaseSensitive(json, name)) {
+    out.push_back(item->valuedouble);
+  }
+  return out;
+}
+
+double number(const cJSON* json, const char* name) {
+  return cJSON_GetObjectItemCaseSensitive(json, name)->valuedouble;
+}
+
+TEST(LasRecorderTest, IndependentReaderSeesBothClouds) {
+  TempDir dir;
+  const std::string path = (dir.path() / "cross.las").string();
+  const CloudPtr first = lineCloud(100, -2.0f, 0.0373f);
+  const CloudPtr second = lineCloud(50, 3.0f, 0.1111f);
+  {
+    LasRecorder recorder(path);
+    recorder.enqueue(first);
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(path); }, std::chrono::seconds(5)));
+    recorder.enqueue(second);
+  }
+  const auto json = readWithLoadersGl(path);
+  if (!json) {
+    GTEST_SKIP() << "node with @loaders.gl/las is not installed (scripts/install-deps)";
+  }
+  EXPECT_STREQ(cJSON_GetObjectItem(json.get(), "version")->valuestring, "1.2");
+  EXPECT_EQ(number(json.get(), "headerSize"), 227);
+  EXPECT_EQ(number(json.get(), "pointsOffset"), 227);
+  EXPECT_EQ(number(json.get(), "vlrCount"), 0);
+  EXPECT_EQ(number(json.get(), "pointsFormatId"), 1);
+  EXPECT_EQ(number(json.get(), "pointsStructSize"), 28);
+  EXPECT_EQ(number(json.get(), "pointsCount"), 150);
+  EXPECT_EQ(numbers(json.get(), "pointsByReturn"), (std::vector<double>{150, 0, 0, 0, 0}));
+  EXPECT_EQ(numbers(json.get(), "scale"), (std::vector<double>{0.001, 0.001, 0.001}));
+  EXPECT_EQ(numbers(json.get(), "offset"), (std::vector<double>{0, 0, 0}));
+
+  std::vector<double> expected;
+  std::array<double, 3> low{1e9, 1e9, 1e9};
+  std::array<double, 3> high{-1e9, -1e9, -1e9};
+  for (const CloudPtr& cloud : {first, second}) {
+    for (const Point& p : cloud->points) {
+      const std::array<float, 3> xyz{p.x, p.y, p.z};
+      for (std::size_t a = 0; a < 3; ++a) {
+        const double rounded = std::round(static_cast<double>(xyz[a]) / 0.001) * 0.001;
+        expected.push_back(rounded);
+        low[a] = std::min(low[a], rounded);
+        high[a] = std::max(high[a], rounded);
+      }
+    }
+  }
+  const auto positions = numbers(json.get(), "positions");
+  ASSERT_EQ(positions.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_NEAR(positions[i], expected[i], 1e-9) << "value " << i;
+  }
+  const auto mins = numbers(json.get(), "mins");
+  const auto maxs = numbers(json.get(), "maxs");
+  ASSERT_EQ(mins.size(), 3u);
+  ASSERT_EQ(maxs.size(), 3u);
+  for (std::size_t a = 0; a < 3; ++a) {
+    EXPECT_NEAR(mins[a], low[a], 1e-9);
+    EXPECT_NEAR(maxs[a], high[a], 1e-9);
+  }
+}
+
+TEST(LasRecorderTest, StopWritesWhatIsStillQueued) {
+  TempDir dir;
+  const auto path = dir.path() / "drain.las";
+  {
+    LasRecorder recorder(path.string());
+    for (int i = 0; i < 10; ++i) {
+      recorder.enqueue(lineCloud(7, static_cast<float>(i), 0.001f));
+    }
+  }
+  const auto las = readLas(path);
+  ASSERT_TRUE(las);
+  EXPECT_EQ(las->count, 70u);
+  EXPECT_EQ(las->records.size(), 70u);
+}
+
+TEST(LasRecorderTest, FullQueueDropsTheOldestAndSaysHowMany) {
+  TempDir dir;
+  const auto path = dir.path() / "bound.las";
+  StdoutCapture capture;
+  {
+    LasRecorder recorder(path.string());
+    // Well before the first 100 ms pass.
+    for (int i = 0; i < 70; ++i) {
+      recorder.enqueue(lineCloud(1, static_cast<float>(i), 0.0f));
+    }
+  }
+  const std::string log = capture.stop();
+  const auto las = readLas(path);
+  ASSERT_TRUE(las);
+  ASSERT_EQ(las->count, 65u);
+  EXPECT_EQ(las->xyz(0)[0], 5000);
+  EXPECT_NE(log.find("dropped 5 clouds"), std::string::npos) << log;
+}
+
+TEST(LasRecorderTest, NoCloudNoFile) {
+  TempDir dir;
+  const auto path = dir.path() / "none.las";
+  {
+    LasRecorder recorder(path.string());
+    EXPECT_TRUE(recorder.isRunning());
+  }
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(LasRecorderTest, EmptyPathWritesOutputLasInTheWorkingFolder) {
+  TempDir dir;
+  const auto before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  {
+    LasRecorder recorder("");
+    recorder.enqueue(lineCloud(3, 0.0f, 1.0f));
+  }
+  std::filesystem::current_path(before);
+  const auto las = readLas(dir.path() / "output.las");
+  ASSERT_TRUE(las);
+  EXPECT_EQ(las->count, 3u);
+}
+
+TEST(LasRecorderTest, MissingFolderLogsPerCloudAndKeepsRecording) {
+  TempDir dir;
+  const auto path = dir.path() / "missing" / "a.las";
+  StdoutCapture capture;
+  {
+    LasRecorder recorder(path.string());
+    recorder.enqueue(lineCloud(3, 0.0f, 1.0f));
+    recorder.enqueue(lineCloud(3, 0.0f, 1.0f));
+    EXPECT_TRUE(recorder.isRunning());
+  }
+  const std::string log = capture.stop();
+  EXPECT_EQ(countOf(log, "Unable to open or create LAS file.\n"), 2u) << log;
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));
+}
+
+TEST(LasRecorderTest, WriteErrorStopsRecordingWithOneLine) {
+  StdoutCapture capture;
+  LasRecorder recorder("/dev/full");
+  recorder.enqueue(lineCloud(3, 0.0f, 1.0f));
+  EXPECT_TRUE(waitUntil([&] { return !recorder.isRunning(); }, std::chrono::seconds(5)));
+  recorder.enqueue(lineCloud(3, 0.0f, 1.0f));
+  EXPECT_FALSE(recorder.isRunning());
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  const std::string log = capture.stop();
+  EXPECT_EQ(countOf(log, "LAS recording stopped"), 1u) << log;
+}
+
+// The C interface's slot: start replaces, stop closes; pushes go to whatever the slot holds.
+class LasSlotTest : public ::testing::Test {
+ protected:
+  LasSlotTest() { installDataPath(); }
+  ~LasSlotTest() override {
+    apiStopSaveLasData();
+    setPcManagerFactory({});
+    setViewerWorkersFactory({});
+    setLasSaverFactory({});
+  }
+  static void start(const std::filesystem::path& path) {
+    const std::string text = path.string();
+    apiStartSaveLasData(text.c_str(), static_cast<std::int32_t>(text.size()));
+  }
+  static void push(std::size_t points) {
+    ViewerState& state = viewerState();
+    const std::lock_guard lock(state.saverSlotMutex);
+    if (state.saver && state.saver->isRunning()) {
+      state.saver->enqueue(lineCloud(points, 1.0f, 0.01f));
+    }
+  }
+  TempDir dir;
+};
+
+TEST_F(LasSlotTest, StartAgainClosesTheFirstFileAndRestartsTheSamePath) {
+  const auto a = dir.path() / "a.las";
+  const auto b = dir.path() / "b.las";
+  start(a);
+  EXPECT_TRUE(apiGetSavaLasDataState());
+  push(10);
+  start(b);
+  push(4);
+  auto lasA = readLas(a);
+  ASSERT_TRUE(lasA);
+  EXPECT_EQ(lasA->count, 10u);
+  EXPECT_EQ(lasA->records.size(), 10u);
+  apiStopSaveLasData();
+  EXPECT_FALSE(apiGetSavaLasDataState());
+  EXPECT_EQ(readLas(b)->count, 4u);
+
+  start(a);
+  push(2);
+  apiStopSaveLasData();
+  lasA = readLas(a);
+  ASSERT_TRUE(lasA);
+  EXPECT_EQ(lasA->count, 2u);
+  EXPECT_EQ(lasA->fileSize, 227u + 2u * 28u);
+}
+
+TEST_F(LasSlotTest, StartStopAndPushFromSeveralThreadsLeaveConsistentFiles) {
+  std::vector<std::jthread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([this, t] {
+      std::mt19937 random(static_cast<unsigned>(t) * 7919u + 1u);
+      for (int i = 0; i < 40; ++i) {
+        switch (random() % 4) {
+          case 0:
+            start(dir.path() / ("f" + std::to_string(random() % 3) + ".las"));
+            break;
+          case 1:
+            apiStopSaveLasData();
+            break;
+          default:
+            push(1 + random() % 50);
+            (void)apiGetSavaLasDataState();
+        }
+      }
+    });
+  }
+  threads.clear();
+  apiStopSaveLasData();
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    const auto las = readLas(entry.path());
+    ASSERT_TRUE(las) << entry.path();
+    EXPECT_EQ(las->fileSize, 227u + std::uintmax_t{las->count} * 28u) << entry.path();
+  }
+}
+
+}  // namespace
+}  // namespace ravlo
