@@ -6,10 +6,10 @@
 #include <QUuid>
 
 #include "app/Messages.h"
-#include "slam/controllers/SlamRpcPool.h"
 #include "slam/controllers/WifiControl.h"
 #include "slam/models/SlamFailureException.h"
 #include "slam/service/SlamApi.h"
+#include "slam/service/SlamRpcPool.h"
 #include "slam/src/protocol/SlamRpc.h"
 #include "utils/Detached.h"
 #include "utils/log/DeviceLog.h"
