@@ -10,15 +10,15 @@ namespace streamhop {
 namespace {
 
 // One option: its name, usage text and where its value goes.
-struct OptionSpec {
+struct OptionDef {
   const char* name;
   const char* usage;
   std::variant<QString Options::*, int Options::*> field;
 };
 
-const std::vector<OptionSpec>& optionSpecs() {
-  static const std::vector<OptionSpec> specs = [] {
-    std::vector<OptionSpec> list = {
+const std::vector<OptionDef>& optionDefs() {
+  static const std::vector<OptionDef> defs = [] {
+    std::vector<OptionDef> list = {
         {"ServerType", "provide the ServerType", &Options::serverType},
         {"sn", "provide the sn to connect to", &Options::sn},
         {"secret", "provide the Secret", &Options::secret},
@@ -32,17 +32,17 @@ const std::vector<OptionSpec>& optionSpecs() {
         {"protocol_des_port", "", &Options::protocolDesPort},
     };
     // Listed by name, upper case first, as single-dash parsers print them.
-    std::sort(list.begin(), list.end(), [](const OptionSpec& a, const OptionSpec& b) {
+    std::sort(list.begin(), list.end(), [](const OptionDef& a, const OptionDef& b) {
       return std::string_view(a.name) < std::string_view(b.name);
     });
     return list;
   }();
-  return specs;
+  return defs;
 }
 
-const OptionSpec* findSpec(const QString& name) {
-  for (const OptionSpec& spec : optionSpecs()) {
-    if (name == QLatin1String(spec.name)) return &spec;
+const OptionDef* findOption(const QString& name) {
+  for (const OptionDef& option : optionDefs()) {
+    if (name == QLatin1String(option.name)) return &option;
   }
   return nullptr;
 }
@@ -51,9 +51,9 @@ tl::unexpected<CommandLineError> bad(QString message) {
   return tl::unexpected(CommandLineError{false, std::move(message)});
 }
 
-Result<void, CommandLineError> assign(const OptionSpec& spec, const QString& value,
+Result<void, CommandLineError> assign(const OptionDef& option, const QString& value,
                                       Options& options) {
-  if (const auto* text = std::get_if<QString Options::*>(&spec.field)) {
+  if (const auto* text = std::get_if<QString Options::*>(&option.field)) {
     options.*(*text) = value;
     return {};
   }
@@ -61,7 +61,7 @@ Result<void, CommandLineError> assign(const OptionSpec& spec, const QString& val
   int number = 0;
   const auto [end, ec] =
       std::from_chars(digits.constData(), digits.constData() + digits.size(), number);
-  const QString flag = QStringLiteral("-") + QLatin1String(spec.name);
+  const QString flag = QStringLiteral("-") + QLatin1String(option.name);
   if (digits.isEmpty() || ec != std::errc() || end != digits.constData() + digits.size()) {
     return bad(QStringLiteral("invalid value \"%1\" for flag %2: parse error").arg(value, flag));
   }
@@ -70,7 +70,7 @@ Result<void, CommandLineError> assign(const OptionSpec& spec, const QString& val
     return bad(
         QStringLiteral("invalid value \"%1\" for flag %2: value out of range").arg(value, flag));
   }
-  options.*std::get<int Options::*>(spec.field) = number;
+  options.*std::get<int Options::*>(option.field) = number;
   return {};
 }
 
@@ -93,8 +93,8 @@ Result<Options, CommandLineError> CommandLine::parse(const QStringList& argument
       value = name.mid(equals + 1);
       name.truncate(equals);
     }
-    const OptionSpec* spec = findSpec(name);
-    if (spec == nullptr) {
+    const OptionDef* option = findOption(name);
+    if (option == nullptr) {
       if (name == QLatin1String("h") || name == QLatin1String("help")) {
         return tl::unexpected(CommandLineError{true, QString()});
       }
@@ -106,8 +106,8 @@ Result<Options, CommandLineError> CommandLine::parse(const QStringList& argument
       }
       value = arguments[++i];
     }
-    if (auto r = assign(*spec, *value, options); !r) return tl::unexpected(r.error());
-    if (spec->field == decltype(spec->field)(&Options::secret)) secretGiven = true;
+    if (auto r = assign(*option, *value, options); !r) return tl::unexpected(r.error());
+    if (option->field == decltype(option->field)(&Options::secret)) secretGiven = true;
   }
   if (!secretGiven) options.secret = secretFromEnvironment;
   return options;
@@ -116,21 +116,21 @@ Result<Options, CommandLineError> CommandLine::parse(const QStringList& argument
 QString CommandLine::usage() {
   const Options defaults;
   QString text = QStringLiteral("Usage of streamhop:\n");
-  for (const OptionSpec& spec : optionSpecs()) {
+  for (const OptionDef& option : optionDefs()) {
     QString defaultText;
     QString type;
-    if (const auto* field = std::get_if<QString Options::*>(&spec.field)) {
+    if (const auto* field = std::get_if<QString Options::*>(&option.field)) {
       type = QStringLiteral("string");
       if (!(defaults.*(*field)).isEmpty()) {
         defaultText = QStringLiteral(" (default \"%1\")").arg(defaults.*(*field));
       }
     } else {
       type = QStringLiteral("int");
-      const int value = defaults.*std::get<int Options::*>(spec.field);
+      const int value = defaults.*std::get<int Options::*>(option.field);
       if (value != 0) defaultText = QStringLiteral(" (default %1)").arg(value);
     }
     text += QStringLiteral("  -%1 %2\n    \t%3%4\n")
-                .arg(QLatin1String(spec.name), type, QLatin1String(spec.usage), defaultText);
+                .arg(QLatin1String(option.name), type, QLatin1String(option.usage), defaultText);
   }
   return text;
 }
