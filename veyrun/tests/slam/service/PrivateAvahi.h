@@ -12,14 +12,20 @@
 
 namespace veyrun::test {
 
-// An avahi-daemon on a private system bus, and the services a test announces
-// through it. Loopback only, so no announcement leaves the machine. Runs as
-// root only (the daemon's files); the daemon's pid file is machine-wide, so
-// its tests hold a CTest resource lock. The D-Bus library reads the bus
-// address once per process: one instance per test process.
-class PrivateAvahi {
+inline void stopProcess(QProcess& process) {
+  if (process.state() == QProcess::NotRunning) return;
+  process.terminate();
+  if (!process.waitForFinished(5000)) {
+    process.kill();
+    process.waitForFinished(5000);
+  }
+}
+
+// A private system bus for the whole test process: the D-Bus library reads the
+// bus address once per process, so it must not change from test to test.
+class PrivateBus {
  public:
-  PrivateAvahi() {
+  PrivateBus() {
     for (const char* program : {"dbus-daemon", "avahi-daemon", "avahi-publish"}) {
       if (QStandardPaths::findExecutable(program).isEmpty()) {
         problem = QStringLiteral("%1 is not installed").arg(program);
@@ -30,7 +36,7 @@ class PrivateAvahi {
       problem = "no temporary folder";
       return;
     }
-    const QString address = "unix:path=" + folder.filePath("system_bus");
+    address = "unix:path=" + folder.filePath("system_bus");
     write("bus.conf", QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC
  "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -47,61 +53,30 @@ class PrivateAvahi {
 </busconfig>
 )")
                           .arg(address));
+    // Loopback only, so no announcement leaves the machine.
     write("avahi.conf", QStringLiteral("[server]\nuse-ipv4=yes\nuse-ipv6=no\nallow-interfaces=lo\n"
                                        "enable-dbus=yes\n[wide-area]\nenable-wide-area=no\n"
                                        "[publish]\npublish-workstation=no\npublish-hinfo=no\n"));
-    if (!problem.isEmpty()) return;
     environment.insert("DBUS_SYSTEM_BUS_ADDRESS", address);
     // The code under test reaches the daemon through the same variable.
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", address.toUtf8());
-    start(bus, "dbus-daemon",
-          {"--config-file=" + folder.filePath("bus.conf"), "--nofork", "--nopidfile"});
-    if (!waitUntil([&] { return QFile::exists(folder.filePath("system_bus")); })) {
+    bus.setProcessEnvironment(environment);
+    bus.setProcessChannelMode(QProcess::MergedChannels);
+    bus.start("dbus-daemon",
+              {"--config-file=" + folder.filePath("bus.conf"), "--nofork", "--nopidfile"});
+    if (!test::waitUntil([&] { return QFile::exists(folder.filePath("system_bus")); })) {
       problem = "dbus-daemon did not start: " + QString::fromUtf8(bus.readAll());
-      return;
-    }
-    QObject::connect(&daemon, &QProcess::readyRead, &daemon,
-                     [this] { daemonLog += daemon.readAll(); });
-    start(daemon, "avahi-daemon",
-          {"-f", folder.filePath("avahi.conf"), "--no-drop-root", "--no-chroot", "--no-rlimits"});
-    if (!waitUntil([&] { return daemonLog.contains("Server startup complete"); }, longWait)) {
-      problem = "avahi-daemon did not start: " + QString::fromUtf8(daemonLog);
     }
   }
-  ~PrivateAvahi() {
-    for (const auto& publisher : publishers) stop(*publisher);
-    stop(daemon);
-    stop(bus);
-  }
-  PrivateAvahi(const PrivateAvahi&) = delete;
-  PrivateAvahi& operator=(const PrivateAvahi&) = delete;
+  ~PrivateBus() { stopProcess(bus); }
+  PrivateBus(const PrivateBus&) = delete;
+  PrivateBus& operator=(const PrivateBus&) = delete;
 
-  // Empty when the daemon runs; otherwise why it does not.
   [[nodiscard]] const QString& whyNot() const { return problem; }
-
-  // Announces a "_slam._tcp" service until `unpublish` (or the end of the test).
-  QProcess& publish(const QString& name, quint16 port, const QStringList& txt) {
-    publishers.push_back(std::make_unique<QProcess>());
-    start(*publishers.back(), "avahi-publish",
-          QStringList{"-s", name, "_slam._tcp", QString::number(port)} + txt);
-    return *publishers.back();
-  }
-  static void unpublish(QProcess& publisher) { stop(publisher); }
+  [[nodiscard]] const QProcessEnvironment& env() const { return environment; }
+  [[nodiscard]] QString avahiConfig() const { return folder.filePath("avahi.conf"); }
 
  private:
-  void start(QProcess& process, const QString& program, const QStringList& arguments) {
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-  }
-  static void stop(QProcess& process) {
-    if (process.state() == QProcess::NotRunning) return;
-    process.terminate();
-    if (!process.waitForFinished(5000)) {
-      process.kill();
-      process.waitForFinished(5000);
-    }
-  }
   void write(const QString& name, const QString& text) {
     QFile file(folder.filePath(name));
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0) {
@@ -110,9 +85,60 @@ class PrivateAvahi {
   }
 
   QTemporaryDir folder;
+  QString address;
   QString problem;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   QProcess bus;
+};
+
+// An avahi-daemon on the private bus and the services a test announces through it.
+// Runs as root only (the daemon's files); the daemon's pid file is machine-wide.
+class PrivateAvahi {
+ public:
+  explicit PrivateAvahi(const PrivateBus& bus) : bus(bus) {
+    QObject::connect(&daemon, &QProcess::readyRead, &daemon,
+                     [this] { daemonLog += daemon.readAll(); });
+    if (bus.whyNot().isEmpty()) startDaemon();
+  }
+  ~PrivateAvahi() {
+    for (const auto& publisher : publishers) stopProcess(*publisher);
+    stopProcess(daemon);
+  }
+  PrivateAvahi(const PrivateAvahi&) = delete;
+  PrivateAvahi& operator=(const PrivateAvahi&) = delete;
+
+  [[nodiscard]] QString whyNot() const {
+    if (!bus.whyNot().isEmpty()) return bus.whyNot();
+    return daemonLog.contains("Server startup complete")
+               ? QString()
+               : "avahi-daemon did not start: " + QString::fromUtf8(daemonLog);
+  }
+
+  void startDaemon() {
+    daemonLog.clear();
+    daemon.setProcessEnvironment(bus.env());
+    daemon.setProcessChannelMode(QProcess::MergedChannels);
+    daemon.start("avahi-daemon",
+                 {"-f", bus.avahiConfig(), "--no-drop-root", "--no-chroot", "--no-rlimits"});
+    test::waitUntil([&] { return daemonLog.contains("Server startup complete"); }, test::longWait);
+  }
+  void stopDaemon() { stopProcess(daemon); }
+
+  // Announces a service until `unpublish` (or the end of the test).
+  QProcess& publish(const QString& name, quint16 port, const QStringList& txt) {
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(bus.env());
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->start("avahi-publish",
+                   QStringList{"-s", name, "_slam._tcp", QString::number(port)} + txt);
+    QProcess& started = *process;
+    publishers.push_back(std::move(process));
+    return started;
+  }
+  static void unpublish(QProcess& publisher) { stopProcess(publisher); }
+
+ private:
+  const PrivateBus& bus;
   QProcess daemon;
   QByteArray daemonLog;
   std::vector<std::unique_ptr<QProcess>> publishers;

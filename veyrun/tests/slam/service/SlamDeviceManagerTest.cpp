@@ -376,7 +376,9 @@ TEST_F(SlamDeviceManagerTest, browseIsRenewedEveryThirtySecondsAfterATwoSecondPa
 
 // The whole path on a real daemon: announce, confirm on the emulator, lose.
 TEST(SlamDeviceManagerAvahiTest, announcedScannerIsListedWithItsHostAndRemovedWhenItStops) {
-  test::PrivateAvahi avahi;
+  // One test in this process uses Avahi, so the bus can live with the test.
+  const test::PrivateBus bus;
+  test::PrivateAvahi avahi(bus);
   if (!avahi.whyNot().isEmpty()) {
     GTEST_SKIP() << "no private avahi-daemon: " << avahi.whyNot().toStdString();
   }
@@ -404,7 +406,7 @@ TEST(SlamDeviceManagerAvahiTest, announcedScannerIsListedWithItsHostAndRemovedWh
   ASSERT_TRUE(waitUntil([&] { return !devices.isEmpty(); }, test::longWait));
   EXPECT_THAT(devices, ElementsAre(SlamNetworkDevice{serial, "127.0.0.1", scanner.port()}));
 
-  test::PrivateAvahi::unpublish(publisher);
+  avahi.unpublish(publisher);
   EXPECT_TRUE(waitUntil([&] { return devices.isEmpty(); }, test::longWait));
   EXPECT_THAT(manager.slamDevices(), IsEmpty());
 }
