@@ -32,6 +32,8 @@ add_library(ravlo_ui_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/cloud/CRavloSearcher.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cloud/DataPath.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cloud/LivePcManager.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cloud/OocCacheFolder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cloud/OocFileSelection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cloud/OocDisplaySet.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cloud/DracoCloudDecoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cloud/PcManager.cpp
@@ -53,6 +55,7 @@ target_include_directories(ravlo_ui_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(ravlo_ui_core PUBLIC
   pcl_common draco::draco glfw PkgConfig::EPOXY tl::expected Threads::Threads)
 target_link_libraries(ravlo_ui_core PUBLIC pcl_filters pcl_octree ravlo_pcd)
+target_link_libraries(ravlo_ui_core PUBLIC ravlo_ovoutofcore)
 veyrun_hidden_cxx(ravlo_ui_core)
 
 # The shared library is the core's objects with only the api* names exported.

@@ -3,16 +3,47 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <iomanip>
+#include <iostream>
+#include <limits>
+#include <sstream>
+#include <system_error>
 #include <thread>
 
 #include "../app/ViewerLog.h"
 #include "CloudThinning.h"
+#include "OocCacheFolder.h"
+#include "OocFileSelection.h"
+#include "ovoutofcore/outofcore_node_data.h"
 
 namespace ravlo {
 
 namespace {
 
 constexpr float cellSide = 20.0f;
+// Every cache tree has three levels below its root.
+constexpr std::uint64_t oocTreeDepth = 3;
+
+namespace fs = std::filesystem;
+
+// The part after the last separator of either platform.
+std::string baseName(const std::string& path) {
+  const std::size_t cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+bool liesInside(const fs::path& file, const fs::path& folder) {
+  std::error_code error;
+  const fs::path f = fs::weakly_canonical(folder, error);
+  if (error) {
+    return false;
+  }
+  const fs::path b = fs::weakly_canonical(file, error);
+  if (error || b == f) {
+    return false;
+  }
+  return std::mismatch(f.begin(), f.end(), b.begin(), b.end()).first == f.end();
+}
 
 std::size_t blockReserve(std::uint32_t threshold) {
   return static_cast<std::size_t>(threshold) * 3 / 2;
@@ -25,7 +56,14 @@ BlockSearcher::BlockSearcher()
       m_pNextBlock(std::make_shared<SearchBlock>(blockReserve(defaultBuildThreshold))) {}
 
 BlockSearcher::~BlockSearcher() {
+  {
+    const std::lock_guard lock(buildThreadMutex);
+    if (buildThread.joinable()) {
+      buildThread.join();
+    }
+  }
   ClearAll();
+  joinDiskThreads();
 }
 
 void BlockSearcher::AddCloud(const CloudPtr& cloud) {
@@ -204,13 +242,322 @@ void BlockSearcher::waitForInsertions() const {
   nextBlock()->WaitForInsertion();
 }
 
-bool BlockSearcher::SetCachePath(const std::string&) {
-  return false;
+std::string BlockSearcher::cachePath() const {
+  const std::lock_guard lock(cachePathMutex);
+  return m_strCachePath;
 }
 
-bool BlockSearcher::QueryFiles(const std::array<double, 3>&, const std::array<double, 16>&,
-                               std::unordered_map<std::string, std::string>&) {
-  return false;
+bool BlockSearcher::hasCachePath() const {
+  return !cachePath().empty();
+}
+
+std::size_t BlockSearcher::treeCount() const {
+  const std::lock_guard lock(m_mtxTrees);
+  return m_vecTrees.size();
+}
+
+bool BlockSearcher::SetCachePath(const std::string& root) {
+  std::error_code error;
+  if (root.empty() || !fs::exists(root, error)) {
+    logLine("ooc cache root " + root + " does not exist" +
+            (error ? ": " + error.message() : std::string()));
+    const std::lock_guard lock(cachePathMutex);
+    m_strCachePath.clear();
+    return false;
+  }
+  const std::string folder = root + "/oocCache";
+  if (!OocCacheFolder::prepare(folder)) {
+    const std::lock_guard lock(cachePathMutex);
+    m_strCachePath.clear();
+    return false;
+  }
+  // The emptying removes every tree's files, so the trees go with them.
+  ClearTrees();
+  {
+    const std::lock_guard lock(cachePathMutex);
+    m_strCachePath = folder;
+  }
+  DeleteTempFiles();
+  return true;
+}
+
+void BlockSearcher::DeleteTempFiles() {
+  const std::string folder = cachePath();
+  if (folder.empty()) {
+    return;
+  }
+  // A folder deleted from outside is only logged; a later clear empties it again.
+  (void)OocCacheFolder::moveAside(folder);
+  const std::lock_guard lock(deleteThreadMutex);
+  if (deleteThread.joinable()) {
+    deleteThread.join();
+  }
+  m_bDeletingTemp = true;
+  deleteThread = std::thread([this, folder] {
+    OocCacheFolder::removeTrash(folder);
+    m_bDeletingTemp = false;
+  });
+}
+
+void BlockSearcher::ClearTrees() {
+  ++treeGeneration;
+  std::vector<std::shared_ptr<OocTreeRecord>> dropped;
+  {
+    const std::lock_guard lock(m_mtxTrees);
+    dropped.swap(m_vecTrees);
+  }
+  // Released here, before any emptying: each tree rewrites its tree file as it goes.
+}
+
+void BlockSearcher::waitForDiskWork() {
+  while (m_bBuilding || m_bDeletingTemp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+void BlockSearcher::joinDiskThreads() {
+  {
+    const std::lock_guard lock(buildThreadMutex);
+    if (buildThread.joinable()) {
+      buildThread.join();
+    }
+  }
+  const std::lock_guard lock(deleteThreadMutex);
+  if (deleteThread.joinable()) {
+    deleteThread.join();
+  }
+}
+
+void BlockSearcher::BuildTree() {
+  const std::lock_guard lock(buildThreadMutex);
+  // The previous build has cleared m_bBuilding as its last step, so this join is short.
+  if (buildThread.joinable()) {
+    buildThread.join();
+  }
+  buildThread = std::thread([this, generation = treeGeneration.load()] { runBuild(generation); });
+}
+
+void BlockSearcher::runBuild(std::uint64_t buildGeneration) {
+  const std::string folder = cachePath();
+  const std::shared_ptr<SearchBlock> block = currentBlock();
+  CloudPtr snapshot;
+  {
+    const std::size_t n = block->size();
+    const std::lock_guard lock(block->m_mtx);
+    snapshot = block->CopyPoints(n);
+  }
+  std::size_t number = 0;
+  {
+    const std::lock_guard lock(m_mtxTrees);
+    number = m_vecTrees.size();
+  }
+  const std::string name = "tree" + std::to_string(number);
+  const fs::path treeFolder = folder + "/" + name;
+  const fs::path indexPath = folder + "/" + name + "/" + name + ".oct_idx";
+  auto record = std::make_shared<OocTreeRecord>();
+  record->folder = treeFolder;
+  std::error_code error;
+  const bool existed = fs::exists(fs::symlink_status(treeFolder, error));
+  bool kept = false;
+  try {
+    CreateOocTree(*record, indexPath, snapshot);
+    const std::lock_guard lock(m_mtxTrees);
+    // A clear or a new cache path since the start makes this tree stale.
+    if (treeGeneration == buildGeneration && cachePath() == folder) {
+      m_vecTrees.push_back(record);
+      kept = true;
+    }
+  } catch (const std::exception& e) {
+    logLine("ooc tree " + indexPath.string() + " not built: " + e.what());
+  }
+  record->bBuilding = false;
+  if (!kept) {
+    record->tree.reset();
+    // Never touch a folder that was there before: it is not this build's.
+    if (!existed) {
+      fs::remove_all(treeFolder, error);
+    }
+  }
+  // Swapped even after a failure, so the full block does not keep growing.
+  swapBlocks();
+  m_bBuilding = false;
+}
+
+void BlockSearcher::CreateOocTree(OocTreeRecord& record, const fs::path& indexPath,
+                                  const CloudPtr& cloud) {
+  record.bBuilding = true;
+  const auto start = std::chrono::steady_clock::now();
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  std::array<double, 3> low{inf, inf, inf};
+  std::array<double, 3> high{-inf, -inf, -inf};
+  for (const Point& p : cloud->points) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+      continue;
+    }
+    const std::array<double, 3> v{p.x, p.y, p.z};
+    for (std::size_t i = 0; i < 3; ++i) {
+      low[i] = std::min(low[i], v[i]);
+      high[i] = std::max(high[i], v[i]);
+    }
+  }
+  if (low[0] > high[0]) {
+    low = {};
+    high = {};
+  }
+  record.bbMin = low;
+  record.bbMax = high;
+  std::error_code error;
+  if (fs::is_regular_file(fs::symlink_status(indexPath, error))) {
+    fs::remove(indexPath, error);
+  }
+  record.tree =
+      std::make_shared<OocTree>(oocTreeDepth, Eigen::Vector3d(low[0], low[1], low[2]),
+                                Eigen::Vector3d(high[0], high[1], high[2]), indexPath, "ECEF");
+  const std::uint64_t added = record.tree->addCloudWithLod(cloud);
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - start)
+                           .count();
+  logLine("build ooc tree time: " + std::to_string(elapsed) + " ms, cloud size: " +
+          std::to_string(cloud->points.size()) + " ,after build size: " + std::to_string(added));
+  double x = 0.0;
+  double y = 0.0;
+  (void)record.tree->leafCellSize(x, y);
+  std::ostringstream text;
+  text << "Build tree finished, Depth: " << record.tree->treeMetadata().getTreeDepth() << '\n'
+       << std::fixed << std::setprecision(6) << "  Resolution: [" << x << ", " << y << "]\n";
+  std::cout << text.str() << std::flush;
+  record.bBuilding = false;
+}
+
+void BlockSearcher::swapBlocks() {
+  while (true) {
+    if (!currentBlock()->isInserting()) {
+      bool idle = false;
+      if (m_bSearching.compare_exchange_strong(idle, true)) {
+        break;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  const std::shared_ptr<SearchBlock> old = currentBlock();
+  {
+    const std::lock_guard oldLock(old->m_mtx);
+    const std::lock_guard lock(blocksMutex);
+    m_pCurBlock = m_pNextBlock;
+  }
+  {
+    const std::lock_guard nextLock(m_mtxNextBlock);
+    auto fresh = std::make_shared<SearchBlock>(blockReserve(m_nBuildThreshold));
+    const std::lock_guard lock(blocksMutex);
+    m_pNextBlock = std::move(fresh);
+  }
+  m_bSearching = false;
+}
+
+std::array<double, 24> BlockSearcher::FrustumPlanes(const std::array<double, 16>& mvp) {
+  return OocFileSelection::FrustumPlanes(mvp);
+}
+
+std::vector<std::string> BlockSearcher::QueryTreeFiles(OocTreeRecord& record,
+                                                       const std::array<double, 24>& planes,
+                                                       const std::array<double, 3>& eye) {
+  std::vector<std::string> files;
+  if (record.bBuilding || !record.tree) {
+    return files;
+  }
+  record.bQuerying = true;
+  struct Done {
+    std::atomic<bool>& flag;
+    ~Done() { flag = false; }
+  } done{record.bQuerying};
+  const std::uint64_t depth = record.tree->treeMetadata().getTreeDepth();
+  OocTree::AlignedPointTVector centres;
+  record.tree->collectNodeCentres(centres, depth);
+  const std::array<float, 3> e{static_cast<float>(eye[0]), static_cast<float>(eye[1]),
+                               static_cast<float>(eye[2])};
+  float nearest = 1000000.0f;
+  for (const auto& c : centres) {
+    const float dx = c.x - e[0];
+    const float dy = c.y - e[1];
+    const float dz = c.z - e[2];
+    nearest = std::min(nearest, dx * dx + dy * dy + dz * dz);
+  }
+  record.tree->queryFrustumFiles(planes, files, OocFileSelection::queryDepth(depth, nearest));
+  return files;
+}
+
+bool BlockSearcher::QueryFiles(const std::array<double, 3>& eye, const std::array<double, 16>& mvp,
+                               std::unordered_map<std::string, std::string>& outMap) {
+  bool idle = false;
+  if (!m_bQuerying.compare_exchange_strong(idle, true)) {
+    logLine("OOCTree is searching or no ooctree, try next time 1 " + std::to_string(treeCount()));
+    return false;
+  }
+  std::vector<fs::path> folders;
+  {
+    const std::lock_guard lock(m_mtxTrees);
+    if (m_vecTrees.empty()) {
+      m_bQuerying = false;
+      logLine("OOCTree is searching or no ooctree, try next time 0 0");
+      return false;
+    }
+    const std::size_t trees = m_vecTrees.size();
+    m_vecTreeFiles.assign(trees, {});
+    m_pFrustumPlanes = FrustumPlanes(mvp);
+    const unsigned workers = std::max(4u, std::thread::hardware_concurrency());
+    std::atomic<std::size_t> nextTree{0};
+    {
+      std::vector<std::jthread> pool;
+      for (unsigned w = 0; w < std::min<std::size_t>(workers, trees); ++w) {
+        pool.emplace_back([&] {
+          for (std::size_t i = nextTree++; i < trees; i = nextTree++) {
+            try {
+              m_vecTreeFiles[i] = QueryTreeFiles(*m_vecTrees[i], m_pFrustumPlanes, eye);
+            } catch (const std::exception& e) {
+              logLine("ooc tree " + m_vecTrees[i]->folder.string() + " not queried: " + e.what());
+            }
+          }
+        });
+      }
+    }
+    for (const auto& record : m_vecTrees) {
+      folders.push_back(record->folder);
+    }
+  }
+  std::vector<OocCandidate> candidates;
+  for (std::size_t i = 0; i < m_vecTreeFiles.size(); ++i) {
+    for (const std::string& path : m_vecTreeFiles[i]) {
+      pcl::ovoutofcore::OutofcoreOctreeNodeMetadata node;
+      try {
+        if (node.loadMetadataFromPath(path) == 0) {
+          logLine("ooc node index " + path + " skipped: not loaded");
+          continue;
+        }
+      } catch (const std::exception& e) {
+        logLine("ooc node index " + path + " skipped: " + e.what());
+        continue;
+      }
+      logLine("ky points num: " + std::to_string(node.cloud_size_));
+      if (!liesInside(node.bin_path_, folders[i])) {
+        logLine("ooc node index " + path + " skipped: point file outside its tree");
+        continue;
+      }
+      const std::string bin = node.bin_path_.string();
+      candidates.push_back(
+          {baseName(bin),
+           bin,
+           node.cloud_size_,
+           {static_cast<float>(node.midpoint_.x()), static_cast<float>(node.midpoint_.y()),
+            static_cast<float>(node.midpoint_.z())}});
+    }
+  }
+  auto selected = OocFileSelection::select(candidates, eye, m_nRenderCacheBytes);
+  {
+    const std::lock_guard lock(m_mtxResult);
+    outMap = std::move(selected);
+  }
+  m_bQuerying = false;
+  return true;
 }
 
 std::shared_ptr<SearchBlock> BlockSearcher::currentBlock() const {

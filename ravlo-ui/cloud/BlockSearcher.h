@@ -3,22 +3,26 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "CRavloSearcher.h"
+#include "OocTreeRecord.h"
 #include "SearchBlock.h"
 
 namespace ravlo {
 
 // The searcher's in-memory side: the current and next block of cut points at search
 // resolution and the view search that fills the display slots around the look-at point.
-// The disk side (cache folder, tree builds, file query) is left to the virtual functions at
-// the end, which do nothing here. AddCloud from one feeding thread, Search from one search
-// thread, ClearAll from any thread.
+// Its disk side: the cache folder "oocCache", one out-of-core tree built from every full block
+// and the file query over those trees. Builds and folder emptying run on threads the searcher
+// owns; destruction waits for them. AddCloud from one feeding thread, Search from one search
+// thread, QueryFiles from one query thread, ClearAll from any thread.
 class BlockSearcher : public CRavloSearcher {
  public:
   static constexpr std::uint32_t defaultBuildThreshold = 2000000;
@@ -46,11 +50,23 @@ class BlockSearcher : public CRavloSearcher {
   // Waits until neither block inserts; for callers that need the inserted state.
   void waitForInsertions() const;
 
-  // Disk side, filled by the out-of-core tree.
+  // Uses root + "/oocCache" (made when missing) and empties it; drops the trees whose files
+  // that removes. False with the folder unset when root is missing or the folder is unsafe.
   [[nodiscard]] bool SetCachePath(const std::string& root) override;
+  // Replaces outMap (under m_mtxResult) with the node files of all trees to draw for the
+  // camera: point file name to full path. False when a query runs or there is no tree.
   [[nodiscard]] virtual bool QueryFiles(const std::array<double, 3>& eye,
                                         const std::array<double, 16>& mvp,
                                         std::unordered_map<std::string, std::string>& outMap);
+  // The six frustum planes of a column-major matrix, in the order the tree query expects.
+  [[nodiscard]] static std::array<double, 24> FrustumPlanes(const std::array<double, 16>& mvp);
+
+  [[nodiscard]] std::string cachePath() const;
+  [[nodiscard]] std::size_t treeCount() const;
+  [[nodiscard]] bool isBuilding() const { return m_bBuilding; }
+  [[nodiscard]] bool isDeletingTemp() const { return m_bDeletingTemp; }
+  // Waits until no build and no folder emptying runs; for callers that need the files settled.
+  void waitForDiskWork();
 
   std::atomic<std::uint32_t> m_nBuildThreshold{defaultBuildThreshold};
   std::atomic<float> m_fFocalDistance{150.0f};
@@ -58,10 +74,11 @@ class BlockSearcher : public CRavloSearcher {
 
  protected:
   // Starts a tree build of the current block; only called with a cache path set.
-  virtual void BuildTree() {}
-  virtual void DeleteTempFiles() {}
-  virtual void ClearTrees() {}
-  [[nodiscard]] virtual bool hasCachePath() const { return false; }
+  virtual void BuildTree();
+  // Moves the folder's contents aside at once and deletes them on the emptying thread.
+  virtual void DeleteTempFiles();
+  virtual void ClearTrees();
+  [[nodiscard]] virtual bool hasCachePath() const;
 
   std::atomic<bool> m_bSearching{false};
   std::atomic<bool> m_bQuerying{false};
@@ -72,6 +89,15 @@ class BlockSearcher : public CRavloSearcher {
   [[nodiscard]] std::shared_ptr<SearchBlock> nextBlock() const;
   void SearchCell(SearchBlock& block, std::size_t i, float leaf);
   void acquireBusyMarks();
+  void runBuild(std::uint64_t buildGeneration);
+  // Creates and fills the tree of record at indexPath; passes on the tree's exceptions.
+  static void CreateOocTree(OocTreeRecord& record, const std::filesystem::path& indexPath,
+                            const CloudPtr& cloud);
+  static std::vector<std::string> QueryTreeFiles(OocTreeRecord& record,
+                                                 const std::array<double, 24>& planes,
+                                                 const std::array<double, 3>& eye);
+  void swapBlocks();
+  void joinDiskThreads();
 
   // Guards the two block pointers; blocks are shared so a swap never frees one in use.
   mutable std::mutex blocksMutex;
@@ -79,6 +105,21 @@ class BlockSearcher : public CRavloSearcher {
   std::shared_ptr<SearchBlock> m_pNextBlock;
   mutable std::mutex m_mtxNextBlock;
   std::atomic<int> clearsWaiting{0};
+
+  mutable std::mutex cachePathMutex;
+  std::string m_strCachePath;
+  mutable std::mutex m_mtxTrees;
+  std::vector<std::shared_ptr<OocTreeRecord>> m_vecTrees;
+  // Bumped by every clear: a build that started before it throws its tree away.
+  std::atomic<std::uint64_t> treeGeneration{0};
+  std::atomic<bool> m_bDeletingTemp{false};
+  std::array<double, 24> m_pFrustumPlanes{};
+  std::vector<std::vector<std::string>> m_vecTreeFiles;
+  // Guard the thread objects, not the work they do.
+  std::mutex buildThreadMutex;
+  std::mutex deleteThreadMutex;
+  std::thread buildThread;
+  std::thread deleteThread;
 };
 
 }  // namespace ravlo

@@ -1,5 +1,6 @@
 #include "SearchBlock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -97,6 +98,16 @@ void SearchBlock::WaitForInsertion() {
   while (m_bInserting) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+}
+
+CloudPtr SearchBlock::CopyPoints(std::size_t count) const {
+  CloudPtr copy = makeCloud();
+  const std::size_t n = std::min(count, m_pCloud->points.size());
+  copy->points.assign(m_pCloud->points.begin(),
+                      m_pCloud->points.begin() + static_cast<std::ptrdiff_t>(n));
+  copy->width = static_cast<std::uint32_t>(n);
+  copy->height = 1;
+  return copy;
 }
 
 std::size_t SearchBlock::size() const {

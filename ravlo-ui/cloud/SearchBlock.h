@@ -31,6 +31,8 @@ class SearchBlock {
   // The points of the column half around center in x and y and 500 above and below it.
   // The caller holds m_mtx.
   [[nodiscard]] CloudPtr SearchColumn(const std::array<float, 4>& center, float half) const;
+  // A copy of the first count stored points (fewer when fewer are stored). The caller holds m_mtx.
+  [[nodiscard]] CloudPtr CopyPoints(std::size_t count) const;
   // Empties the cloud and its octree under m_mtx.
   void ResetBlock();
   // Drops the points that wait for insertion; the caller holds the pending cloud's lock.

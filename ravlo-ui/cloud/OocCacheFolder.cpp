@@ -1,0 +1,110 @@
+#include "OocCacheFolder.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <system_error>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "../app/ViewerLog.h"
+
+namespace ravlo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isTrash(const fs::path& entry) {
+  return entry.filename().string().starts_with(OocCacheFolder::trashPrefix);
+}
+
+std::atomic<unsigned long> trashCounter{0};
+
+}  // namespace
+
+bool OocCacheFolder::isSafe(const fs::path& folder) {
+  struct stat info {};
+  if (::lstat(folder.c_str(), &info) != 0) {
+    logLine("ooc cache folder " + folder.string() + " unusable: " + std::strerror(errno));
+    return false;
+  }
+  if (S_ISLNK(info.st_mode)) {
+    logLine("ooc cache folder " + folder.string() + " refused: it is a symbolic link");
+    return false;
+  }
+  if (!S_ISDIR(info.st_mode)) {
+    logLine("ooc cache folder " + folder.string() + " refused: not a folder");
+    return false;
+  }
+  if (info.st_uid != ::geteuid()) {
+    logLine("ooc cache folder " + folder.string() + " refused: owned by another user");
+    return false;
+  }
+  return true;
+}
+
+bool OocCacheFolder::prepare(const fs::path& folder) {
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    logLine("ooc cache folder " + folder.string() + " not created: " + std::strerror(errno));
+    return false;
+  }
+  return isSafe(folder);
+}
+
+bool OocCacheFolder::moveAside(const fs::path& folder) {
+  if (!isSafe(folder)) {
+    return false;
+  }
+  std::error_code error;
+  fs::path trash;
+  do {
+    trash = folder / (std::string(trashPrefix) + std::to_string(::getpid()) + "-" +
+                      std::to_string(trashCounter++));
+  } while (fs::exists(fs::symlink_status(trash, error)));
+  if (::mkdir(trash.c_str(), 0700) != 0) {
+    logLine("ooc cache folder " + folder.string() + " not emptied: " + std::strerror(errno));
+    return false;
+  }
+  bool moved = true;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const fs::path entry = it->path();
+    if (isTrash(entry)) {
+      continue;
+    }
+    fs::rename(entry, trash / entry.filename(), error);
+    if (error) {
+      logLine("ooc cache entry " + entry.string() + " not moved aside: " + error.message());
+      moved = false;
+      error.clear();
+    }
+  }
+  if (error) {
+    logLine("ooc cache folder " + folder.string() + " not listed: " + error.message());
+    return false;
+  }
+  return moved;
+}
+
+void OocCacheFolder::removeTrash(const fs::path& folder) {
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const fs::path entry = it->path();
+    if (!isTrash(entry)) {
+      continue;
+    }
+    std::error_code removeError;
+    const bool isFolder = it->is_directory(removeError) && !it->is_symlink(removeError);
+    // remove_all removes links themselves, never what they point at.
+    fs::remove_all(entry, removeError);
+    if (removeError) {
+      std::cerr << (isFolder ? "delete temp dir error: " : "delete temp file error: ")
+                << removeError.message() << '\n';
+    }
+  }
+}
+
+}  // namespace ravlo
