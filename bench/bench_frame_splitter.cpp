@@ -12,14 +12,14 @@
 
 #include <QByteArray>
 
+#include "QtEnvelopes.h"
 #include "ScannerPayloads.h"
 #include "slam/src/protocol/LiveFrameSplitter.h"
-#include "slam/src/protocol/RelayFrame.h"
 
 namespace {
 
 using veyrun::LiveFrameSplitter;
-using veyrun::testing::relayFrame;
+using veyrun::payloads::relayFrame;
 namespace payloads = veyrun::payloads;
 
 constexpr qsizetype chunkSize = 64 * 1024;

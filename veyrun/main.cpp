@@ -1,11 +1,47 @@
+#include <QObject>
+
 #include "app/Global.h"
 #include "app/MainCommon.h"
 #include "common/database/StorageStartup.h"
 #include "generated/l10n/MessageSeam.h"
 #include "kavo/generated/AppLocalizationsDelegate.h"
+#include "route/ControllerRegistry.h"
+#include "slam/controllers/ConnectionController.h"
+#include "slam/controllers/SlamControlStartup.h"
+#include "slam/controllers/SlamDeviceStore.h"
+#include "slam/controllers/SlamRepository.h"
 #include "slam/helper/HttpServerManager.h"
+#include "slam/helper/PushClient.h"
+#include "slam/helper/SlamDataHelper.h"
 #include "slam/models/SlamModelTable.h"
 #include "slam/service/SlamDeviceManager.h"
+#include "ui/desktop_setting/DesktopPages.h"
+
+namespace {
+
+// The live-data side cannot see the scanner control layer, so the entry joins them here.
+void joinLiveDataToScanners(veyrun::SlamRepository& repository) {
+  veyrun::SlamDataHelper::getInstance().setDeviceLookup(
+      [](const QString& sn) -> std::optional<veyrun::SlamDeviceType> {
+        const auto device = veyrun::SlamDeviceStore::instance().findDeviceBySn(sn);
+        if (!device) return std::nullopt;
+        return device->deviceType();
+      });
+  const auto followCurrent = [&repository] {
+    const auto& device = repository.currentDevice();
+    if (!device) {
+      veyrun::PushClient::setCurrentDevice(std::nullopt);
+      return;
+    }
+    veyrun::PushClient::setCurrentDevice(
+        veyrun::PushDevice{.sn = device->sn.value_or(QString()), .type = device->deviceType()});
+  };
+  followCurrent();
+  QObject::connect(&repository, &veyrun::SlamRepository::currentDeviceChanged, &repository,
+                   followCurrent);
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
   static const kavo::l10n::AppLocalizationsDelegate moduleDelegate;
@@ -18,7 +54,16 @@ int main(int argc, char* argv[]) {
   };
   hooks.startDeviceManager = [] {
     // The device manager opens the live-data ports through the app's servers.
-    veyrun::SlamDeviceManager::instance(&veyrun::HttpServerManager::getInstance()).init();
+    auto& devices = veyrun::SlamDeviceManager::instance(&veyrun::HttpServerManager::getInstance());
+    devices.init();
+    joinLiveDataToScanners(veyrun::SlamControlStartup::start(devices));
+  };
+  hooks.isInternetConnected = [] {
+    return std::optional<bool>(veyrun::ConnectionController::instance().online());
+  };
+  hooks.composeShell = [](veyrun::AppController& app, QQmlContext& context) {
+    veyrun::composeDesktopPages(veyrun::ControllerRegistry::instance(), app,
+                                veyrun::Global::instance(), context);
   };
   return veyrun::runApp(argc, argv, veyrun::Flavor::VEYRUN, std::move(hooks));
 }

@@ -16,7 +16,7 @@ ApplicationWindow {
 
     Connections {
         target: closeGuard
-        function onCloseRequested() { exitDialog.open() }
+        function onCloseRequested() { if (!closeGuard.questionTaken) exitDialog.open() }
     }
 
     Dialog {

@@ -133,13 +133,14 @@ int runApp(int argc, char* argv[], Flavor flavor, StartupHooks hooks) {
                                .navigator = navigator,
                                .toasts = ToastService::instance(),
                                .opener = browserOpener});
+  if (hooks.composeShell) hooks.composeShell(appController, *engine.rootContext());
   // The stored language is known only once the global state has started.
   hooks.modulesStarted = [&appController] { appController.startWith(QLocale::system()); };
+  const ShellHooks shellHooks{.isInternetConnected = hooks.isInternetConnected};
   AppStartup startup(Global::instance(), std::move(hooks));
   QtTimerSource shellTimers;
-  QtLocationPlatform locationPlatform;
-  LocationController location(locationPlatform, Global::instance().prefs(),
-                              LocationController::queuedOn(OvDialog::instance(), locationPlatform));
+  // The one location service; the scanner controllers read its last position too.
+  LocationController& location = LocationController::instance();
   QmlDialogLayer dialogLayer;
   OvDialog::instance().attachLayer(dialogLayer);
   const auto detachDialogLayer = qScopeGuard([] { OvDialog::instance().detachLayer(); });
@@ -152,7 +153,8 @@ int runApp(int argc, char* argv[], Flavor flavor, StartupHooks hooks) {
                                   .channels = ChannelRegistry::instance(),
                                   .location = location,
                                   .controllers = ControllerRegistry::instance(),
-                                  .pages = ShellController::registeredDesktopPages()});
+                                  .pages = ShellController::registeredDesktopPages(),
+                                  .hooks = shellHooks});
   QQmlContext& context = *engine.rootContext();
   context.setContextProperty(QStringLiteral("navigator"), &navigator);
   context.setContextProperty(QStringLiteral("shell"), &shell);

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QString>
 
@@ -10,7 +11,11 @@
 
 #include "app/LocalStoreProvider.h"
 
+class QQmlContext;
+
 namespace veyrun {
+
+class AppController;
 
 // A start-up step of a later part of the app; an error text on failure.
 using StartupStep = std::function<QCoro::Task<tl::expected<void, QString>>()>;
@@ -23,6 +28,11 @@ struct StartupHooks {
   std::function<void()> modulesStarted{};            // after the services, before the UI
   std::shared_ptr<LocalStoreProvider> localStore{};  // the project store of the global state
   std::function<void()> loadSlamWifi{};              // stored scanner Wi-Fi prefixes
+  // Later parts register their desktop pages, app-wide controllers and QML
+  // context objects here, before the shell is made.
+  std::function<void(AppController&, QQmlContext&)> composeShell{};
+  // The connection controller's internet flag for the shell's offline tip; none while unknown.
+  std::function<std::optional<bool>()> isInternetConnected{};
 };
 
 }  // namespace veyrun

@@ -42,6 +42,15 @@ QString WindowCloseGuard::cancelText() const {
   return Messages::text(QStringLiteral("cancel"), QStringLiteral("Cancel"));
 }
 
+void WindowCloseGuard::takeQuestion(QObject* owner) {
+  if (questionOwner) disconnect(questionOwner, &QObject::destroyed, this, nullptr);
+  questionOwner = owner;
+  if (owner) {
+    connect(owner, &QObject::destroyed, this, [this] { Q_EMIT questionTakenChanged(); });
+  }
+  Q_EMIT questionTakenChanged();
+}
+
 void WindowCloseGuard::confirmExit() {
   Q_EMIT aboutToExit();
   QCoreApplication::exit(0);

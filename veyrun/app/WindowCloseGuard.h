@@ -13,6 +13,8 @@ class WindowCloseGuard : public QObject {
   Q_PROPERTY(QString exitQuestion READ exitQuestion CONSTANT)
   Q_PROPERTY(QString confirmText READ confirmText CONSTANT)
   Q_PROPERTY(QString cancelText READ cancelText CONSTANT)
+  // A page asks the exit question itself; the window's own question stays unused.
+  Q_PROPERTY(bool questionTaken READ questionTaken NOTIFY questionTakenChanged)
 
  public:
   explicit WindowCloseGuard(QObject* parent = nullptr);
@@ -27,16 +29,21 @@ class WindowCloseGuard : public QObject {
   [[nodiscard]] QString cancelText() const;
   // The user confirmed: listeners clean up, then the process ends with code 0.
   Q_INVOKABLE void confirmExit();
+  // `owner` asks the exit question while it lives.
+  void takeQuestion(QObject* owner);
+  [[nodiscard]] bool questionTaken() const { return questionOwner != nullptr; }
 
  Q_SIGNALS:
   void closeRequested();
   void aboutToExit();
+  void questionTakenChanged();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QPointer<QQuickWindow> window;
+  QPointer<QObject> questionOwner;
 };
 
 }  // namespace veyrun

@@ -41,10 +41,27 @@ QCoro::Task<Result<QString, DeviceInfoListError>> DeviceInfoList::saveEntry(QJso
     }
   }
   if (!replaced) list.append(entry);
+  co_return write(list);
+}
+
+QCoro::Task<Result<QString, DeviceInfoListError>> DeviceInfoList::removeUploaded(
+    QList<QJsonObject> uploaded) {
+  const AsyncMutex::Guard guard = co_await writing.lock();
+  QJsonArray kept;
+  for (const QJsonValue& value : entries()) {
+    const QJsonObject entry = value.toObject();
+    const bool done = value.isObject() && (entry.value(QStringLiteral("isUploaded")) == true ||
+                                           uploaded.contains(entry));
+    if (!done) kept.append(value);
+  }
+  co_return write(kept);
+}
+
+Result<QString, DeviceInfoListError> DeviceInfoList::write(const QJsonArray& list) {
   const QString text = QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
   prefs.setText(QString::fromLatin1(key), text);
-  if (!prefs.sync()) co_return failure(DeviceInfoListError::notWritten, text);
-  co_return text;
+  if (!prefs.sync()) return failure(DeviceInfoListError::notWritten, text);
+  return text;
 }
 
 }  // namespace veyrun

@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -32,8 +33,14 @@ class DeviceInfoList {
   // of the new entry keeps what the stored entry had: a controller that does not know a
   // value yet must not erase it. Returns the JSON text of the whole list as written.
   [[nodiscard]] QCoro::Task<Result<QString, DeviceInfoListError>> saveEntry(QJsonObject entry);
+  // Removes the entries marked "isUploaded" and those still equal to one of `uploaded`; an
+  // entry saved again since it was read stays. Returns the JSON text of the list as written.
+  [[nodiscard]] QCoro::Task<Result<QString, DeviceInfoListError>> removeUploaded(
+      QList<QJsonObject> uploaded);
 
  private:
+  [[nodiscard]] Result<QString, DeviceInfoListError> write(const QJsonArray& list);
+
   Preferences& prefs;
   AsyncMutex writing;
 };

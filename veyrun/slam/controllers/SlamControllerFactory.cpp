@@ -1,6 +1,9 @@
 #include "slam/controllers/SlamControllerFactory.h"
 
 #include "slam/controllers/PellarController.h"
+#include "slam/controllers/QuillonController.h"
+#include "slam/controllers/SorvikController.h"
+#include "slam/controllers/TormundController.h"
 #include "slam/models/SlamModelTable.h"
 
 namespace veyrun {
@@ -16,11 +19,11 @@ std::unique_ptr<SlamDevice> build(SlamDeviceType model, const BaseSlamDevice& re
                                   SlamControlContext& context) {
   switch (model) {
     case SlamDeviceType::quillon:
+      return std::make_unique<QuillonController>(record, context);
     case SlamDeviceType::tormund:
+      return std::make_unique<TormundController>(record, context);
     case SlamDeviceType::sorvik:
-      // The second-generation controllers are not built yet; until they are, such a record
-      // gets no controller rather than the wrong one.
-      return nullptr;
+      return std::make_unique<SorvikController>(record, context);
     case SlamDeviceType::pellar:
     case SlamDeviceType::unknown:
       return std::make_unique<PellarController>(record, context);

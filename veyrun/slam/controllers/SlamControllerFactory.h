@@ -11,8 +11,7 @@ namespace veyrun {
 class SlamControllerFactory {
  public:
   // A new controller per call, already watching its connection state: its `onDisconnected`
-  // has run (clearing caches and saving its device-info entry) when this returns. None for
-  // a second-generation record while that generation has no controller.
+  // has run (clearing caches and saving its device-info entry) when this returns.
   [[nodiscard]] static std::unique_ptr<SlamDevice> createController(const BaseSlamDevice& record,
                                                                     SlamControlContext& context);
 };

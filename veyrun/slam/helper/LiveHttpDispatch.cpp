@@ -82,10 +82,13 @@ LiveHttpAnswer LiveHttpDispatch::callback(const LiveHttpRequest& request) {
   return methodNotAllowed();
 }
 
-std::optional<QByteArray> LiveHttpDispatch::decodeBody(const QString& body) {
-  // Line breaks of wrapped base64 are not part of the payload.
-  QByteArray text = body.toLatin1();
-  text.removeIf([](char c) { return c == '\r' || c == '\n'; });
+std::optional<QByteArray> LiveHttpDispatch::decodeBody(const QByteArray& body) {
+  // Line breaks of wrapped base64 are not part of the payload; most bodies
+  // have none, so they are decoded without a copy.
+  QByteArray text = body;
+  if (text.contains('\n') || text.contains('\r')) {
+    text.removeIf([](char c) { return c == '\r' || c == '\n'; });
+  }
   auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded) return std::nullopt;
   return *std::move(decoded);

@@ -24,7 +24,7 @@ class LiveHttpDispatch {
   LiveHttpAnswer pose(const LiveHttpRequest& request);
   LiveHttpAnswer callback(const LiveHttpRequest& request);
   // The payload of a base64 body; none when the body does not decode.
-  [[nodiscard]] static std::optional<QByteArray> decodeBody(const QString& body);
+  [[nodiscard]] static std::optional<QByteArray> decodeBody(const QByteArray& body);
 
   LiveDataSink& sink;
   LiveHttpPorts ports;

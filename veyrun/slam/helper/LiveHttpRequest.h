@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHttpServerRequest>
 #include <QString>
 #include <QUrlQuery>
@@ -12,7 +13,7 @@ struct LiveHttpRequest {
   QHttpServerRequest::Method method = QHttpServerRequest::Method::Unknown;
   QString path;
   QUrlQuery query;
-  QString body;  // decoded as UTF-8
+  QByteArray body;  // as received; the payload bodies are base64 text
 };
 
 }  // namespace veyrun

@@ -31,7 +31,7 @@ bool LiveHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
       .method = request.method(),
       .path = request.url().path(),
       .query = request.query(),
-      .body = QString::fromUtf8(request.body()),
+      .body = request.body(),
   };
   const LiveHttpAnswer answer = handler(live);
   makeResponder(request, socket)

@@ -26,6 +26,8 @@ struct BaseDialogOptions {
   std::optional<QString> confirmText{};
   std::optional<QString> cancelText{};
   bool dismissable = false;
+  // The confirm button warns: the action cannot be taken back.
+  bool confirmDestructive = false;
 };
 
 // The standard dialog: an optional title, a content text and up to two buttons.
@@ -38,6 +40,7 @@ class BaseDialog : public QObject {
   Q_PROPERTY(QString content READ content CONSTANT)
   Q_PROPERTY(bool showConfirm READ showConfirm CONSTANT)
   Q_PROPERTY(bool showCancel READ showCancel CONSTANT)
+  Q_PROPERTY(bool confirmDestructive READ confirmDestructive CONSTANT)
   Q_PROPERTY(QString confirmText READ confirmText CONSTANT)
   Q_PROPERTY(QString cancelText READ cancelText CONSTANT)
   Q_PROPERTY(bool dismissable READ dismissable WRITE setDismissable NOTIFY dismissableChanged)
@@ -51,6 +54,7 @@ class BaseDialog : public QObject {
   [[nodiscard]] QString content() const { return options.content; }
   [[nodiscard]] bool showConfirm() const { return options.showConfirm; }
   [[nodiscard]] bool showCancel() const { return options.showCancel; }
+  [[nodiscard]] bool confirmDestructive() const { return options.confirmDestructive; }
   [[nodiscard]] QString confirmText() const { return *options.confirmText; }
   [[nodiscard]] QString cancelText() const { return *options.cancelText; }
   [[nodiscard]] bool dismissable() const { return options.dismissable; }

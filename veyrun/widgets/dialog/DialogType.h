@@ -9,6 +9,7 @@ enum class DialogType {
   calibrationSnError,
   connectInternet,
   connectionError,
+  exitApp,
   firmwareUpdateDevice,
   firmwareUpdateDownloadNeed,
   firmwareUpdateDownloaded,

@@ -77,7 +77,7 @@ Rectangle {
                     objectName: "dialogConfirm"
                     anchors.centerIn: parent
                     text: body.dialog ? body.dialog.confirmText : ""
-                    tone: "#3F67FF"
+                    tone: body.dialog && body.dialog.confirmDestructive ? "#FF3B30" : "#3F67FF"
                     onClicked: body.dialog.confirm()
                 }
             }

@@ -37,23 +37,49 @@ bool EmulatorScript::load(const QJsonObject& script) {
   }
   for (const QJsonValue& entry : script.value("notifications").toArray()) {
     const QJsonObject cue = entry.toObject();
-    const auto send = [this, cue] {
+    startCue(cue, [this, cue] {
       if (cue.contains("text")) {
         emulator.rpc().sendText(cue.value("text").toString());
       } else {
         emulator.rpc().notify(cue.value("method").toString(), cue.value("params").toObject());
       }
-    };
-    auto* timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, send);
-    if (cue.contains("everyMs")) {
-      timer->start(cue.value("everyMs").toInt(1000));
-    } else {
-      timer->setSingleShot(true);
-      timer->start(cue.value("afterMs").toInt(0));
+    });
+  }
+  return loadData(script.value("data").toArray());
+}
+
+bool EmulatorScript::loadData(const QJsonArray& cues) {
+  for (const QJsonValue& entry : cues) {
+    const QJsonObject cue = entry.toObject();
+    const std::optional<DataPort> port = dataPortFromText(cue.value("port").toString());
+    if (!port) {
+      failure = QStringLiteral("unknown data port: %1").arg(cue.value("port").toString());
+      return false;
     }
+    QList<QByteArray> payloads;
+    for (const QJsonValue& payload : cue.value("payloads").toArray()) {
+      payloads.append(QByteArray::fromBase64(payload.toString().toLatin1()));
+    }
+    DataDelivery delivery;
+    delivery.garbage = QByteArray::fromBase64(cue.value("garbage").toString().toLatin1());
+    delivery.chunkSize = cue.value("chunkSize").toInt(0);
+    delivery.gap = std::chrono::milliseconds(cue.value("gapMs").toInt(0));
+    startCue(cue, [this, which = *port, payloads, delivery] {
+      emulator.dataPorts().sendPayloads(which, payloads, delivery);
+    });
   }
   return true;
+}
+
+void EmulatorScript::startCue(const QJsonObject& cue, std::function<void()> send) {
+  auto* timer = new QTimer(this);
+  connect(timer, &QTimer::timeout, this, std::move(send));
+  if (cue.contains("everyMs")) {
+    timer->start(cue.value("everyMs").toInt(1000));
+  } else {
+    timer->setSingleShot(true);
+    timer->start(cue.value("afterMs").toInt(0));
+  }
 }
 
 }  // namespace veyrun::emulator

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <vector>
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
@@ -14,7 +16,9 @@ namespace veyrun::emulator {
 
 // A script file for the program: {"replies": {"/path": [reply, ...]},
 // "notifications": [{"method", "params", "everyMs" | "afterMs"}, {"text": ...}],
-// "upgrade": "accept" | "refuse" | "delay" | "closeAfterOpen"}.
+// "upgrade": "accept" | "refuse" | "delay" | "closeAfterOpen",
+// "data": [{"port": "pointCloud" | "pose" | "frame", "payloads": [base64, ...],
+//           "garbage": base64, "chunkSize": bytes, "gapMs", "everyMs" | "afterMs"}]}.
 class EmulatorScript : public QObject {
   Q_OBJECT
 
@@ -27,6 +31,9 @@ class EmulatorScript : public QObject {
   [[nodiscard]] const QString& errorString() const { return failure; }
 
  private:
+  [[nodiscard]] bool loadData(const QJsonArray& cues);
+  void startCue(const QJsonObject& cue, std::function<void()> send);
+
   ScannerEmulator& emulator;
   QString failure;
 };

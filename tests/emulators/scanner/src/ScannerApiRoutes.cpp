@@ -94,14 +94,15 @@ void addShared(RouteTable& routes, ScannerState& state) {
   fixed("/slam/stop_cloud_point", QJsonObject{});
   get("/slam/start_stream", [&state](const HttpRequest&) {
     state.streamRunning = true;
-    return ok(QJsonObject{{"code", "0"}});
+    return ok(QJsonObject{{"code", state.streamCode}});
   });
   get("/slam/stop_stream", [&state](const HttpRequest&) {
     state.streamRunning = false;
     return ok(QJsonObject{});
   });
   get("/slam/get_stream_status", [&state](const HttpRequest&) {
-    return ok(QJsonObject{{"is_running", state.streamRunning}, {"code", "0"}});
+    return ok(QJsonObject{{"is_running", state.streamRunning},
+                          {"code", state.streamRunning ? state.streamCode : QString()}});
   });
   get("/slam/sync_time", [&state](const HttpRequest& request) {
     bool whole = false;

@@ -5,7 +5,10 @@
 namespace veyrun::emulator {
 
 ScannerEmulator::ScannerEmulator(EmulatorConfig config, QObject* parent)
-    : QObject(parent), config(std::move(config)), rpcService(new RpcService(this)) {
+    : QObject(parent),
+      config(std::move(config)),
+      rpcService(new RpcService(this)),
+      streams(new ScannerDataPorts(this)) {
   scanner.model = this->config.model;
   scanner.serial = this->config.serial;
   scanner.resetWork();
@@ -18,6 +21,10 @@ bool ScannerEmulator::start() {
   if (!config.address.isLoopback() && !config.allowNonLoopback) {
     failure = QStringLiteral("refusing to bind %1: not a loopback address")
                   .arg(config.address.toString());
+    return false;
+  }
+  if (config.dataPorts && !streams->start(config.address, *config.dataPorts)) {
+    failure = streams->errorString();
     return false;
   }
   if (config.stalled) {
@@ -49,6 +56,7 @@ bool ScannerEmulator::start() {
 void ScannerEmulator::stop() {
   if (listener) listener->close();
   stalledListener.close();
+  streams->stop();
 }
 
 quint16 ScannerEmulator::port() const {

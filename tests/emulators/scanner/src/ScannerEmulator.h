@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QHostAddress>
@@ -12,6 +13,7 @@
 #include "ReplyScript.h"
 #include "RouteTable.h"
 #include "RpcService.h"
+#include "ScannerDataPorts.h"
 #include "ScannerState.h"
 #include "StalledListener.h"
 
@@ -26,10 +28,13 @@ struct EmulatorConfig {
   bool allowNonLoopback = false;
   // Connections to the port never complete (for connect time-outs).
   bool stalled = false;
+  // The TCP data ports, opened on the same address when set.
+  std::optional<DataPortsConfig> dataPorts = std::nullopt;
 };
 
 // One scanner of either generation on one port: the HTTP API, scripted
-// replies and faults, the WebSocket at "/ws", and a log of every request.
+// replies and faults, the WebSocket at "/ws", and a log of every request;
+// optionally its TCP data ports beside it.
 // UI thread only.
 class ScannerEmulator : public QObject {
   Q_OBJECT
@@ -51,6 +56,7 @@ class ScannerEmulator : public QObject {
   [[nodiscard]] RouteTable& routes() { return table; }
   [[nodiscard]] ScannerState& state() { return scanner; }
   [[nodiscard]] RpcService& rpc() { return *rpcService; }
+  [[nodiscard]] ScannerDataPorts& dataPorts() { return *streams; }
   [[nodiscard]] const std::vector<HttpRequest>& requests() const { return log; }
   // The requests of one path, in order.
   [[nodiscard]] std::vector<HttpRequest> requestsTo(const QString& path) const;
@@ -65,6 +71,7 @@ class ScannerEmulator : public QObject {
   ReplyScript replies;
   std::vector<HttpRequest> log;
   RpcService* rpcService;
+  ScannerDataPorts* streams;
   HttpListener* listener = nullptr;
   StalledListener stalledListener;
   QString failure;

@@ -20,6 +20,8 @@ struct ScannerState {
   int workStatus = 0;
   bool endingWork = false;  // first generation: reports 3 once after end_work
   bool streamRunning = false;
+  // The link code the stream service hands out while it runs.
+  QString streamCode = QStringLiteral("482913");
   bool cameraOn = true;
   bool recordPointOpen = false;
   int exposure = 2;

@@ -1,5 +1,7 @@
 // scanner-emulator --model sorvik --serial SORVIK123456 --listen 127.0.0.1:19700
 //                  [--script replies.json] [--allow-non-loopback]
+//                  [--data-ports 19800,19801,19805]
+#include <array>
 #include <cstdio>
 
 #include <QCommandLineParser>
@@ -29,6 +31,21 @@ bool parseListen(const QString& text, EmulatorConfig& config) {
   return true;
 }
 
+// "pointCloud,pose,frame" ports; false when it does not parse.
+bool parseDataPorts(const QString& text, EmulatorConfig& config) {
+  const QStringList parts = text.split(',');
+  if (parts.size() != 3) return false;
+  std::array<quint16, 3> ports{};
+  for (std::size_t i = 0; i < ports.size(); ++i) {
+    bool ok = false;
+    const uint port = parts[static_cast<qsizetype>(i)].toUInt(&ok);
+    if (!ok || port > 65535) return false;
+    ports[i] = static_cast<quint16>(port);
+  }
+  config.dataPorts = veyrun::emulator::DataPortsConfig{ports[0], ports[1], ports[2]};
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -40,6 +57,8 @@ int main(int argc, char* argv[]) {
   parser.addOption({"listen", "Address and port (0 picks one).", "host:port", "127.0.0.1:19700"});
   parser.addOption({"script", "JSON script of replies and notifications.", "file"});
   parser.addOption({"allow-non-loopback", "Allow binding a non-loopback address."});
+  parser.addOption(
+      {"data-ports", "Open the TCP data ports (0 picks one).", "pointCloud,pose,frame"});
   parser.process(app);
 
   QTextStream err(stderr);
@@ -54,6 +73,11 @@ int main(int argc, char* argv[]) {
   config.allowNonLoopback = parser.isSet("allow-non-loopback");
   if (!parseListen(parser.value("listen"), config)) {
     err << "bad --listen: " << parser.value("listen") << Qt::endl;
+    return 2;
+  }
+
+  if (parser.isSet("data-ports") && !parseDataPorts(parser.value("data-ports"), config)) {
+    err << "bad --data-ports: " << parser.value("data-ports") << Qt::endl;
     return 2;
   }
 
@@ -73,5 +97,11 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   out << "listening " << emulator.origin() << Qt::endl;
+  if (config.dataPorts) {
+    using veyrun::emulator::DataPort;
+    out << "data ports " << emulator.dataPorts().port(DataPort::pointCloud) << ' '
+        << emulator.dataPorts().port(DataPort::pose) << ' '
+        << emulator.dataPorts().port(DataPort::frame) << Qt::endl;
+  }
   return app.exec();
 }

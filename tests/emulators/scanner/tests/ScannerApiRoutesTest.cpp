@@ -128,5 +128,25 @@ INSTANTIATE_TEST_SUITE_P(Models, ScannerApiRoutesTest,
                            return scannerModelText(info.param).toStdString();
                          });
 
+TEST(ScannerStreamServiceTest, startHandsOutTheCodeThatStatusReportsUntilStop) {
+  ScannerState state;
+  RouteTable routes;
+  ScannerApiRoutes::install(routes, state);
+  state.streamCode = QStringLiteral("135790");
+  const auto status = [&] { return dataOf(routes, "/slam/get_stream_status"); };
+  EXPECT_FALSE(status().value("is_running").toBool(true));
+  EXPECT_EQ(status().value("code").toString(), "");
+
+  EXPECT_EQ(dataOf(routes, "/slam/start_stream").value("code").toString(), "135790");
+  EXPECT_TRUE(state.streamRunning);
+  EXPECT_TRUE(status().value("is_running").toBool());
+  EXPECT_EQ(status().value("code").toString(), "135790");
+
+  (void)dataOf(routes, "/slam/stop_stream");
+  EXPECT_FALSE(state.streamRunning);
+  EXPECT_FALSE(status().value("is_running").toBool(true));
+  EXPECT_EQ(status().value("code").toString(), "");
+}
+
 }  // namespace
 }  // namespace veyrun::emulator

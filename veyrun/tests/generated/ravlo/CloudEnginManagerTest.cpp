@@ -6,16 +6,16 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "QtEnvelopes.h"
 #include "app/Preferences.h"
 #include "generated/ravlo/FakeViewer.h"
-#include "slam/src/protocol/RelayFrame.h"
 #include "support/TestTimeout.h"
 
 namespace veyrun {
 namespace {
 
+using payloads::relayFrame;
 using testing::FakeViewer;
-using testing::relayFrame;
 
 class CloudEnginManagerTest : public ::testing::Test {
  protected:

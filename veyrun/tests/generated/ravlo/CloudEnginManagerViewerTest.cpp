@@ -3,10 +3,10 @@
 
 #include <QTemporaryDir>
 
+#include "QtEnvelopes.h"
 #include "ScannerPayloads.h"
 #include "app/Preferences.h"
 #include "generated/ravlo/CloudEnginManager.h"
-#include "slam/src/protocol/RelayFrame.h"
 #include "support/TestTimeout.h"
 
 namespace veyrun {
@@ -31,14 +31,14 @@ TEST(CloudEnginManagerViewerTest, RelayFramesReachTheWindowAndItClosesOnRequest)
   const Point3D first{1.0, 1.0, 1.0};
   const bool running = test::waitUntil(
       [&] {
-        (void)manager.decodeData(testing::relayFrame(2, posePayload(first.x, first.y, first.z)));
+        (void)manager.decodeData(payloads::relayFrame(2, posePayload(first.x, first.y, first.z)));
         return manager.getCurrentPos() == first;
       },
       test::longWait);
   ASSERT_TRUE(running) << manager.getCurrentPos().toString().toStdString();
   const Point3D last{4.0, -3.0, 2.5};
-  ASSERT_TRUE(manager.decodeData(testing::relayFrame(2, posePayload(-1.0, 0.5, 9.0)) +
-                                 testing::relayFrame(2, posePayload(last.x, last.y, last.z))));
+  ASSERT_TRUE(manager.decodeData(payloads::relayFrame(2, posePayload(-1.0, 0.5, 9.0)) +
+                                 payloads::relayFrame(2, posePayload(last.x, last.y, last.z))));
   EXPECT_TRUE(test::waitUntil([&] { return manager.getCurrentPos() == last; }, test::longWait))
       << manager.getCurrentPos().toString().toStdString();
   ASSERT_TRUE(manager.closeWindow());

@@ -1,6 +1,7 @@
 #include "slam/controllers/SlamControllerFactory.h"
 
 #include "slam/controllers/ControllerFixture.h"
+#include "slam/controllers/SlamSeries2nd.h"
 
 namespace veyrun {
 namespace {
@@ -36,12 +37,22 @@ TEST_F(SlamControllerFactoryTest, firstGenerationAndUnknownRecordsGetAPellarCont
 }
 
 TEST_F(SlamControllerFactoryTest, secondGenerationRecordsGetNoFirstGenerationController) {
-  for (const char* sn : {"SORVIK123456", "xxTORMUND5"}) {
+  struct Row {
+    const char* sn;
+    SlamDeviceType type;
+  };
+  for (const Row row :
+       {Row{"SORVIK123456", SlamDeviceType::sorvik}, Row{"xxTORMUND5", SlamDeviceType::tormund},
+        Row{"QUILLON2204001", SlamDeviceType::quillon}}) {
     BaseSlamDevice record;
-    record.sn = QString::fromLatin1(sn);
-    EXPECT_EQ(SlamControllerFactory::createController(record, context), nullptr) << sn;
+    record.sn = QString::fromLatin1(row.sn);
+    auto device = SlamControllerFactory::createController(record, context);
+    ASSERT_NE(dynamic_cast<SlamSeries2nd*>(device.get()), nullptr) << row.sn;
+    EXPECT_EQ(dynamic_cast<PellarController*>(device.get()), nullptr) << row.sn;
+    EXPECT_EQ(device->deviceType(), row.type) << row.sn;
+    EXPECT_EQ(entryOf(storedList(), QString::fromLatin1(row.sn)).value("id"), device->id());
   }
-  EXPECT_TRUE(storedList().isEmpty());
+  EXPECT_TRUE(emulator.requests().empty());
 }
 
 TEST_F(SlamControllerFactoryTest, everyBuiltControllerHasRunItsDisconnectedStep) {

@@ -5,13 +5,13 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include "QtEnvelopes.h"
 #include "ScannerPayloads.h"
-#include "slam/src/protocol/RelayFrame.h"
 
 namespace veyrun {
 namespace {
 
-using testing::relayFrame;
+using payloads::relayFrame;
 
 QByteArray toBytes(const payloads::Bytes& bytes) {
   return QByteArray(reinterpret_cast<const char*>(bytes.data()),

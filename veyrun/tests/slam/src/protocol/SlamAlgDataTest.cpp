@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "QtEnvelopes.h"
 #include "ScannerPayloads.h"
-#include "slam/src/protocol/RelayFrame.h"
 
 namespace veyrun {
 namespace {
 
-using testing::relayFrame;
+using payloads::relayFrame;
 
 QByteArray toBytes(const payloads::Bytes& bytes) {
   return QByteArray(reinterpret_cast<const char*>(bytes.data()),
@@ -63,7 +63,7 @@ TEST(SlamAlgDataTest, TooShortCarriesTheDecodeErrorText) {
 }
 
 TEST(SlamAlgDataTest, EmptyPayloadIsSixteenBytes) {
-  const QByteArray frame = relayFrame(0, {});
+  const QByteArray frame = relayFrame(0, QByteArray());
   ASSERT_EQ(frame.size(), 16);
   const auto value = SlamAlgData::decode(frame);
   ASSERT_TRUE(value);

@@ -1,0 +1,86 @@
+#include "slam/controllers/SlamControlStartup.h"
+
+#include <memory>
+
+#include "app/Global.h"
+#include "common/database/DatabaseDeviceTable.h"
+#include "common/database/DatabaseHelper.h"
+#include "slam/controllers/CloudHttpClient.h"
+#include "slam/controllers/ConnectionController.h"
+#include "slam/controllers/DeviceInfoList.h"
+#include "slam/controllers/DeviceInfoUploader.h"
+#include "slam/controllers/ServiceToastLayer.h"
+#include "slam/controllers/SlamControlContext.h"
+#include "slam/controllers/SlamControllerFactory.h"
+#include "slam/controllers/SlamDeviceStore.h"
+#include "slam/controllers/SlamRepository.h"
+#include "slam/controllers/SystemRepositoryClock.h"
+#include "slam/controllers/SystemRepositoryWifi.h"
+#include "slam/controllers/SystemWifiState.h"
+#include "slam/service/SlamDeviceManager.h"
+#include "slam/service/SlamHttp.h"
+#include "utils/EventBusUtils.h"
+#include "utils/location/LocationController.h"
+#include "widgets/overlay/ToastService.h"
+
+namespace veyrun {
+namespace {
+
+// The app has no signed-in cloud client yet: uploads fail plainly and the entries stay.
+class NoCloudClient final : public CloudHttpClient {
+ public:
+  QCoro::Task<CloudReply> post(QString /*path*/, QVariantMap /*params*/) override {
+    co_return CloudReply{.isSuccess = false, .message = QStringLiteral("no cloud client")};
+  }
+};
+
+QString uploadToken() {
+  return Global::instance()
+      .prefs()
+      .text(QString::fromLatin1(SlamControlStartup::uploadTokenKey))
+      .value_or(QString::fromLatin1(DeviceInfoUploader::defaultUploadToken));
+}
+
+}  // namespace
+
+SlamRepository& SlamControlStartup::start(SlamDeviceManager& devices) {
+  // Everything below lives for the whole run, like the singletons it joins.
+  static DeviceInfoList deviceInfo(Global::instance().prefs());
+  static ServiceToastLayer toasts(ToastService::instance());
+  static SlamControlContext control{
+      .http = SlamHttp::instance(),
+      .deviceInfo = deviceInfo,
+      .lastPosition = [] { return LocationController::instance().getLocalLastPosition(); },
+      .rpcPool = &devices,
+      .toasts = &toasts,
+  };
+  static DatabaseDeviceTable table(DatabaseHelper::instance());
+  static NoCloudClient cloud;
+  static DeviceInfoUploader uploader(deviceInfo, cloud, uploadToken());
+  SlamDeviceStore::install(std::make_unique<SlamDeviceStore>(
+      table,
+      [](const BaseSlamDevice& record) {
+        return SlamControllerFactory::createController(record, control);
+      },
+      uploader));
+
+  static SystemWifiState wifiState(nullptr);
+  static SystemRepositoryWifi wifi(wifiState, nullptr);
+  static SystemRepositoryClock clock;
+  SlamRepository::install(std::make_unique<SlamRepository>(SlamRepositoryDeps{
+      .store = SlamDeviceStore::instance(),
+      .devices = devices,
+      .connection = ConnectionController::instance(),
+      .wifi = wifi,
+      .control = control,
+      .clock = clock,
+      .registerReceiver =
+          [](Receiver& receiver) {
+            EventBusUtils::getInstance();
+            EventBusUtils::registerReceiver(&receiver);
+          },
+  }));
+  return SlamRepository::instance();
+}
+
+}  // namespace veyrun

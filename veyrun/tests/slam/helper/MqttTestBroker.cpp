@@ -1,0 +1,127 @@
+#include "MqttTestBroker.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include "support/TestTimeout.h"
+
+namespace veyrun::test {
+namespace {
+
+quint16 freeLoopbackPort() {
+  QTcpServer server;
+  if (!server.listen(QHostAddress::LocalHost, 0)) return 0;
+  return server.serverPort();
+}
+
+// Run as root, mosquitto would drop to its own user, which cannot read the test's folder.
+QString currentUser() {
+  const passwd* entry = getpwuid(geteuid());
+  return entry ? QString::fromLocal8Bit(entry->pw_name) : QStringLiteral("root");
+}
+
+bool accepts(quint16 port) {
+  QTcpSocket probe;
+  probe.connectToHost(QHostAddress::LocalHost, port);
+  return probe.waitForConnected(200);
+}
+
+}  // namespace
+
+MqttTestBroker::MqttTestBroker(std::optional<Account> account) : account(std::move(account)) {}
+
+MqttTestBroker::~MqttTestBroker() {
+  stop();
+}
+
+QString MqttTestBroker::serverUri() const {
+  return QStringLiteral("tcp://127.0.0.1:%1").arg(brokerPort);
+}
+
+bool MqttTestBroker::writeConfig() {
+  QString text = QStringLiteral(
+                     "listener %1 127.0.0.1\n"
+                     "persistence false\n"
+                     "log_type all\n"
+                     "log_dest stderr\n"
+                     "user %2\n")
+                     .arg(brokerPort)
+                     .arg(currentUser());
+  if (account) {
+    const QString passwords = folder.filePath(QStringLiteral("passwords"));
+    const int made = QProcess::execute(
+        QStringLiteral("mosquitto_passwd"),
+        {QStringLiteral("-b"), QStringLiteral("-c"), passwords, account->user, account->password});
+    if (made != 0) return false;
+    text += QStringLiteral("allow_anonymous false\npassword_file %1\n").arg(passwords);
+  } else {
+    text += QStringLiteral("allow_anonymous true\n");
+  }
+  QFile config(folder.filePath(QStringLiteral("mosquitto.conf")));
+  return config.open(QIODevice::WriteOnly) && config.write(text.toUtf8()) == text.toUtf8().size();
+}
+
+bool MqttTestBroker::startOnce() {
+  process = std::make_unique<QProcess>();
+  process->setProcessChannelMode(QProcess::MergedChannels);
+  process->setStandardOutputFile(folder.filePath(QStringLiteral("broker-%1.log").arg(runs++)));
+  process->start(QStringLiteral("mosquitto"),
+                 {QStringLiteral("-c"), folder.filePath(QStringLiteral("mosquitto.conf")),
+                  QStringLiteral("-v")});
+  if (!process->waitForStarted(5000)) return false;
+  return waitUntil([this] { return process->state() != QProcess::Running || accepts(brokerPort); },
+                   longWait) &&
+         process->state() == QProcess::Running;
+}
+
+bool MqttTestBroker::start() {
+  stop();
+  if (brokerPort != 0) return startOnce();
+  // Another test may take the free port first: try a few.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    brokerPort = freeLoopbackPort();
+    if (!writeConfig()) return false;
+    if (startOnce()) return true;
+    stop();
+  }
+  brokerPort = 0;
+  return false;
+}
+
+void MqttTestBroker::stop() {
+  if (!process) return;
+  process->terminate();
+  if (!process->waitForFinished(5000)) {
+    process->kill();
+    process->waitForFinished(5000);
+  }
+  process.reset();
+}
+
+QString MqttTestBroker::log() const {
+  QString text;
+  for (int i = 0; i < runs; ++i) {
+    QFile file(folder.filePath(QStringLiteral("broker-%1.log").arg(i)));
+    if (file.open(QIODevice::ReadOnly)) text += QString::fromUtf8(file.readAll());
+  }
+  return text;
+}
+
+bool publishWithMosquittoPub(const MqttTestBroker& broker, const QString& topic,
+                             const QByteArray& payload) {
+  static int files = 0;
+  const QString path = broker.folderPath(QStringLiteral("payload-%1").arg(files++));
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(payload) != payload.size()) return false;
+  file.close();
+  return QProcess::execute(QStringLiteral("mosquitto_pub"),
+                           {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
+                            QString::number(broker.port()), QStringLiteral("-t"), topic,
+                            QStringLiteral("-f"), path}) == 0;
+}
+
+}  // namespace veyrun::test

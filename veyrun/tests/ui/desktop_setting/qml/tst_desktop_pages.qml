@@ -1,0 +1,125 @@
+import QtQuick
+import QtTest
+import Veyrun.L10n
+import "../../../../ui/desktop_setting"
+import "../../../../ui/about"
+
+Item {
+    id: testWindow
+    width: 1144
+    height: 834
+
+    // The shell's dark backdrop, so screenshots show the white texts.
+    Rectangle { anchors.fill: parent; color: "#111636" }
+
+    Component { id: settingsComponent; SettingsPage { anchors.fill: parent } }
+    Component { id: aboutComponent; AboutPage { anchors.fill: parent } }
+
+    // Any other text of the app, to see the whole app switch language.
+    Text { id: confirmProbe; visible: false; textFormat: Text.PlainText; text: S.confirm }
+
+    TestCase {
+        name: "DesktopPages"
+        when: windowShown
+
+        function openMenu(page) {
+            const menu = findChild(page, "languageMenu")
+            verify(menu)
+            mouseClick(findChild(page, "languageButton"))
+            tryVerify(() => menu.opened)
+            return menu
+        }
+
+        function markedItems(menu) {
+            const checked = []
+            for (let i = 0; i < menu.count; ++i) {
+                if (menu.itemAt(i).marked) checked.push(i)
+            }
+            return checked
+        }
+
+        function test_settingsPageStates_data() {
+            return [
+                { tag: "english", language: "en", country: "", shown: "English", checked: [1] },
+                { tag: "simplifiedChinese", language: "zh", country: "CN", shown: "中文简体", checked: [10] },
+                { tag: "hongKong", language: "zh", country: "HK", shown: "中文繁體（香港）", checked: [11] },
+                // No entry matches: the first entry's name and no mark.
+                { tag: "noMatchingEntry", language: "de", country: "DE", shown: "Deutsch", checked: [] },
+            ]
+        }
+
+        function test_settingsPageStates(row) {
+            harness.reset(row.language, row.country)
+            const page = createTemporaryObject(settingsComponent, testWindow)
+            verify(page)
+            compare(findChild(page, "languageLabel").text, "Language")
+            compare(findChild(page, "languageButton").text, row.shown)
+            tryCompare(findChild(page, "languageIcon"), "status", Image.Ready)
+            const menu = openMenu(page)
+            compare(menu.count, 13)
+            const names = []
+            for (let i = 0; i < menu.count; ++i) names.push(menu.itemAt(i).text)
+            compare(names, ["Deutsch", "English", "Español", "Français", "Italiano", "Русский",
+                            "عربي", "Українська", "한국인", "日本語", "中文简体",
+                            "中文繁體（香港）", "中文繁體（台灣）"])
+            compare(markedItems(menu), row.checked)
+            // The menu opens below its button.
+            const button = findChild(page, "languageButton")
+            verify(menu.y >= button.height - 1)
+        }
+
+        function test_choosingALanguageSwitchesTheWholeAppAtOnce() {
+            harness.reset("en", "")
+            tryCompare(confirmProbe, "text", "Confirm")
+            const settings = createTemporaryObject(settingsComponent, testWindow)
+            const about = createTemporaryObject(aboutComponent, testWindow)
+            about.visible = false
+            harness.saveScreenshot(settings, "desktop-settings-en")
+            const menu = openMenu(settings)
+            mouseClick(menu.itemAt(10))
+            tryVerify(() => !menu.visible)
+            compare(harness.appLocale, "zh_CN")
+            compare(harness.storedLanguage, "zh-CN")
+            compare(findChild(settings, "languageButton").text, "中文简体")
+            tryCompare(confirmProbe, "text", "确定")
+            // Keys without a Chinese text keep their English one on both pages.
+            compare(findChild(settings, "languageLabel").text, "Language")
+            compare(findChild(about, "versionLine").text, "Current version: 3.2.1")
+            compare(markedItems(openMenu(settings)), [10])
+        }
+
+        function test_choosingTheCurrentLanguageAgainKeepsIt() {
+            harness.reset("en", "")
+            const page = createTemporaryObject(settingsComponent, testWindow)
+            const menu = openMenu(page)
+            mouseClick(menu.itemAt(1))
+            tryVerify(() => !menu.visible)
+            compare(harness.appLocale, "en")
+            compare(findChild(page, "languageButton").text, "English")
+            compare(markedItems(openMenu(page)), [1])
+        }
+
+        function test_aboutPageShowsTheInstalledPackage() {
+            harness.reset("en", "")
+            const page = createTemporaryObject(aboutComponent, testWindow)
+            verify(page)
+            compare(findChild(page, "versionLine").text, "Current version: 3.2.1")
+            compare(findChild(page, "buildNumberLine").text, "Build number: 3021")
+            const header = findChild(page, "aboutHeader")
+            compare(header.width, page.width)
+            const name = findChild(page, "productName")
+            compare(name.text, "VEYRUN")
+            const centre = name.mapToItem(header, name.width / 2, name.height / 2)
+            fuzzyCompare(centre.x, header.width / 2, 1)
+            fuzzyCompare(centre.y, header.height / 2, 1)
+            tryCompare(findChild(page, "aboutHeaderImage"), "status", Image.Ready)
+            tryCompare(findChild(page, "aboutLogo"), "status", Image.Ready)
+            const logo = findChild(page, "aboutLogo")
+            const logoCentre = logo.mapToItem(page, logo.width / 2, 0)
+            fuzzyCompare(logoCentre.x, page.width / 2, 1)
+            verify(logoCentre.y >= header.height)
+            waitForRendering(page)
+            harness.saveScreenshot(page, "desktop-about")
+        }
+    }
+}

@@ -1,0 +1,98 @@
+#include "ui/home/PreviewWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include "app/Preferences.h"
+#include "generated/ravlo/CloudEnginManager.h"
+#include "generated/ravlo/FakeViewer.h"
+#include "support/TestTimeout.h"
+#include "ui/home/AppWindowOnTop.h"
+#include "ui/home/QWindowOnTop.h"
+
+namespace veyrun {
+namespace {
+
+using testing::FakeViewer;
+
+class RecordingOnTop final : public AppWindowOnTop {
+ public:
+  void setStaysOnTop(bool onTop) override { calls.append(onTop); }
+  QList<bool> calls;
+};
+
+class PreviewWindowTest : public ::testing::Test {
+ protected:
+  PreviewWindowTest()
+      : fake(FAKE_RAVLO_UI_PATH),
+        preferences(dir.filePath("settings.ini")),
+        engine({.libraryPath = FAKE_RAVLO_UI_PATH, .cacheFolder = dir.filePath("cache")},
+               preferences),
+        window(engine, onTop) {
+    subscription = window.watchWindowOpened([this](const bool& opened) { seen.append(opened); });
+  }
+
+  QTemporaryDir dir;
+  FakeViewer fake;
+  Preferences preferences;
+  CloudEnginManager engine;
+  RecordingOnTop onTop;
+  PreviewWindow window;
+  QList<bool> seen;
+  Subscription subscription;
+};
+
+TEST_F(PreviewWindowTest, IsOpenFromTheRequestUntilTheWindowHasClosed) {
+  ASSERT_TRUE(engine.init());
+  window.openPreviewWindow();
+  EXPECT_TRUE(window.windowOpened());
+  EXPECT_EQ(onTop.calls, QList<bool>{true});
+  ASSERT_TRUE(test::waitUntil([&] { return !fake.callsOf("apiOpenWindow").isEmpty(); }));
+  EXPECT_EQ(fake.threadsOf("apiOpenWindow"), QStringList{"slam_windows"});
+
+  // A second request while open changes nothing.
+  window.openPreviewWindow();
+  EXPECT_EQ(onTop.calls, QList<bool>{true});
+
+  window.closePreviewWindow();
+  ASSERT_TRUE(test::waitUntil([&] { return !window.windowOpened(); }));
+  EXPECT_EQ(fake.callsOf("apiOpenWindow").size(), 1);
+  EXPECT_EQ(fake.callsOf("apiCloseWindow").size(), 1);
+  EXPECT_EQ(seen, (QList<bool>{true, false}));
+}
+
+TEST_F(PreviewWindowTest, ClosingWithoutAWindowAsksNothing) {
+  ASSERT_TRUE(engine.init());
+  window.closePreviewWindow();
+  EXPECT_TRUE(fake.callsOf("apiCloseWindow").isEmpty());
+  EXPECT_TRUE(seen.isEmpty());
+}
+
+TEST_F(PreviewWindowTest, AWindowThatCannotOpenEndsClosed) {
+  // Without init the window thread is not running: the request fails at once.
+  window.openPreviewWindow();
+  ASSERT_TRUE(test::waitUntil([&] { return !window.windowOpened(); }));
+  EXPECT_EQ(seen, (QList<bool>{true, false}));
+  EXPECT_TRUE(fake.callsOf("apiOpenWindow").isEmpty());
+}
+
+TEST(QWindowOnTopTest, SetsAndClearsTheStayOnTopFlag) {
+  QWindow appWindow;
+  QWindowOnTop onTop(&appWindow);
+  onTop.setStaysOnTop(true);
+  EXPECT_TRUE(appWindow.flags().testFlag(Qt::WindowStaysOnTopHint));
+  onTop.setStaysOnTop(false);
+  EXPECT_FALSE(appWindow.flags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+TEST(QWindowOnTopTest, DoesNothingOnceTheWindowIsGone) {
+  auto appWindow = std::make_unique<QWindow>();
+  QWindowOnTop onTop(appWindow.get());
+  appWindow.reset();
+  onTop.setStaysOnTop(true);
+}
+
+}  // namespace
+}  // namespace veyrun

@@ -1,0 +1,142 @@
+import QtQuick
+import QtTest
+import "../../../../ui/home"
+
+Item {
+    id: testWindow
+    width: 1194
+    height: 834
+
+    Rectangle { anchors.fill: parent; color: "#111636" }
+
+    Component {
+        id: pageComponent
+        HomePage { anchors.fill: parent }
+    }
+
+    TestCase {
+        name: "HomePage"
+        when: windowShown
+
+        function makePage(devices, relayBytes) {
+            harness.reset(devices, relayBytes)
+            // The page keeps the state it was made with, as later tests make new ones.
+            const page = createTemporaryObject(pageComponent, testWindow, { pageState: harness.state })
+            verify(page)
+            return page
+        }
+
+        function modesEnabled(page) {
+            return ["Internet", "Link", "LAN"].map(name => findChild(page, "mode" + name).enabled)
+        }
+
+        function typeText(text) {
+            for (const c of text) keyClick(c)
+        }
+
+        function confirmLink(page, code) {
+            mouseClick(findChild(page, "modeLink"))
+            const field = findChild(findChild(page, "linkPanel"), "codeField")
+            field.forceActiveFocus()
+            typeText(code)
+            mouseClick(findChild(findChild(page, "linkPanel"), "confirmButton"))
+            tryCompare(findChild(page, "previewButton"), "text", "Close preview window", 5000)
+        }
+
+        function mappingStatus(state) {
+            return JSON.stringify({ jsonrpc: "2.0", method: "OnMappingStatus",
+                                    params: { id: 1, mission_id: 2, state: state, timestamp: 3, progress: 0 } })
+        }
+
+        // Each row sets the page up one way and lists what it must show then.
+        function test_pageStates_data() {
+            return [
+                { tag: "start", relayBytes: 0, act: "none",
+                  modes: [true, true, true], highlighted: "Internet", inputs: true, layer: true,
+                  button: "Open preview window", mapping: "--", work: "--", received: "Received:       0 B" },
+                // Letters and a seventh digit are not taken; the dimmed segments ignore taps.
+                { tag: "afterConfirmInLink", relayBytes: 0, act: "link", code: "48a2913x7",
+                  modes: [false, true, false], highlighted: "Link", inputs: false, layer: false,
+                  button: "Close preview window", mapping: "--", work: "--", codeShown: "482913" },
+                { tag: "mappingSeven", relayBytes: 0, act: "mapping7",
+                  modes: [true, true, true], highlighted: "Internet", inputs: true, layer: true,
+                  button: "Open preview window", mapping: "未知", work: "--" },
+                { tag: "noMappingStatus", relayBytes: 0, act: "none",
+                  modes: [true, true, true], highlighted: "Internet", inputs: true, layer: true,
+                  button: "Open preview window", mapping: "--", work: "--" },
+                { tag: "received1536Bytes", relayBytes: 1536, act: "link", code: "482913",
+                  modes: [false, true, false], highlighted: "Link", inputs: false, layer: false,
+                  button: "Close preview window", mapping: "--", work: "--",
+                  received: "Received:   1.50 KB" },
+            ]
+        }
+
+        function test_pageStates(row) {
+            const page = makePage([], row.relayBytes)
+            compare(findChild(page, "title").text, "Point Cloud Preview")
+            if (row.act === "link") {
+                confirmLink(page, row.code)
+                mouseClick(findChild(page, "modeInternet"))
+                mouseClick(findChild(page, "modeLAN"))
+            } else if (row.act === "mapping7") {
+                harness.postStatus(mappingStatus(7))
+            }
+            if (row.received !== undefined)
+                tryCompare(findChild(page, "receivedText"), "text", row.received, 10000)
+
+            compare(modesEnabled(page), row.modes)
+            compare(findChild(page, "mode" + row.highlighted).highlighted, true)
+            const panel = findChild(page, row.act === "link" ? "linkPanel" : "internetPanel")
+            compare(findChild(panel, "serialField").enabled, row.inputs)
+            compare(findChild(panel, "serialField").text, "QUILLON240012345")
+            compare(findChild(panel, "confirmButton").enabled, row.inputs)
+            compare(findChild(findChild(page, "linkPanel"), "codeField").enabled, row.inputs)
+            if (row.codeShown !== undefined)
+                compare(findChild(findChild(page, "linkPanel"), "codeField").text, row.codeShown)
+            compare(findChild(page, "sidePanelLayer").visible, row.layer)
+            compare(findChild(page, "previewButton").text, row.button)
+            compare(findChild(page, "mappingStateText").text, row.mapping)
+            compare(findChild(page, "workStateText").text, row.work)
+        }
+
+        function test_darkLayerTakesTheClicksUntilAWindowIsOpen() {
+            const page = makePage([], 0)
+            const home = harness.state.home
+            const following = home.followMode
+            mouseClick(findChild(page, "followButton"))
+            compare(home.followMode, following)
+            compare(home.windowOpened, false)
+
+            mouseClick(findChild(page, "previewButton"))
+            tryCompare(findChild(page, "previewButton"), "text", "Close preview window", 5000)
+            compare(findChild(page, "sidePanelLayer").visible, false)
+            mouseClick(findChild(page, "followButton"))
+            compare(home.followMode, !following)
+            compare(findChild(page, "followButton").selected, !following)
+            compare(findChild(page, "pointSizeText").text, home.pointSize.toFixed(1))
+
+            mouseClick(findChild(page, "previewButton"))
+            tryCompare(findChild(page, "previewButton"), "text", "Open preview window", 5000)
+        }
+
+        function test_screenshots() {
+            const start = makePage([], 0)
+            waitForRendering(start)
+            harness.saveScreenshot(start, "desktop-home-start")
+            start.destroy()
+
+            const page = makePage([["SORVIK87654321", "127.0.0.1"]], 0)
+            mouseClick(findChild(page, "modeLAN"))
+            compare(findChild(page, "modePanels").currentIndex, 2)
+            const card = findChild(page, "deviceCard_SORVIK87654321")
+            verify(card)
+            mouseClick(card)
+            compare(findChild(page, "addressField").text, "127.0.0.1")
+            mouseClick(findChild(page, "serviceSwitch"))
+            tryCompare(findChild(page, "serviceState"), "text", "Running", 5000)
+            verify(harness.scannerStreamRunning())
+            waitForRendering(page)
+            harness.saveScreenshot(page, "desktop-home-lan")
+        }
+    }
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+
+#include <QObject>
+
+#include "ui/about/AboutPageController.h"
+
+namespace veyrun {
+
+// Makes the about page's state when a page is built; QML reaches it as
+// `desktopPages`. UI thread only.
+class AboutPageFactory : public QObject {
+  Q_OBJECT
+
+ public:
+  // `package` gives the installed package as the global state knows it at
+  // the moment a page is made.
+  explicit AboutPageFactory(std::function<PackageInfo()> package, QObject* parent = nullptr);
+
+  // A page's state, owned by `owner` (the factory when null).
+  Q_INVOKABLE veyrun::AboutPageController* aboutPage(QObject* owner);
+
+ private:
+  std::function<PackageInfo()> package;
+};
+
+}  // namespace veyrun

@@ -1,0 +1,391 @@
+#include "ui/home/HomeDesktopController.h"
+
+#include <algorithm>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QTemporaryFile>
+
+#include "app/WindowCloseGuard.h"
+#include "generated/ravlo/CloudEnginManager.h"
+#include "slam/models/SlamSettingRepo.h"
+#include "slam/src/protocol/TcpConnection.h"
+#include "ui/home/AppWindowOnTop.h"
+#include "ui/home/LasFileName.h"
+#include "ui/home/PreviewSubscriber.h"
+#include "ui/home/PreviewWindow.h"
+#include "ui/home/RelayProcess.h"
+#include "ui/home/Snackbar.h"
+#include "ui/home/WallClock.h"
+
+namespace veyrun {
+namespace {
+Q_LOGGING_CATEGORY(homeLog, "veyrun.ui.home")
+
+template <class T>
+bool reported(const ViewerResult<T>& result, const char* what) {
+  if (result) return true;
+  qCWarning(homeLog) << what << "failed:" << result.error().detail;
+  return false;
+}
+
+// The model's name as the preview topics spell it ("quillon"); none for an unknown model.
+std::optional<QString> modelName(SlamDeviceType type) {
+  switch (type) {
+    case SlamDeviceType::pellar:
+      return QStringLiteral("pellar");
+    case SlamDeviceType::quillon:
+      return QStringLiteral("quillon");
+    case SlamDeviceType::tormund:
+      return QStringLiteral("tormund");
+    case SlamDeviceType::sorvik:
+      return QStringLiteral("sorvik");
+    case SlamDeviceType::unknown:
+      break;
+  }
+  return std::nullopt;
+}
+
+// Characters that would break an MQTT topic or the relay's identity.
+bool hasForbiddenCharacter(const QString& text) {
+  return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+    return c == QLatin1Char('/') || c == QLatin1Char('+') || c == QLatin1Char('#') ||
+           c == QChar(u'\0');
+  });
+}
+}  // namespace
+
+HomeDesktopController::HomeDesktopController(HomeDesktopDeps deps, QObject* parent)
+    : SlamViewControlPanelController(deps.engine, parent), deps(std::move(deps)) {
+  state.lasFolder = this->deps.settings.lasFolder;
+  storePointSize(initialDesktopPointSize);
+  connect(&this->deps.window, &PreviewWindow::windowOpenedChanged, this,
+          &HomeDesktopController::windowOpenedChanged);
+}
+
+HomeDesktopController::~HomeDesktopController() {
+  stopRateTimer();
+  disconnectRelay();
+}
+
+bool HomeDesktopController::windowOpened() const {
+  return deps.window.windowOpened();
+}
+
+bool HomeDesktopController::isRelayRunning() const {
+  return relay && relay->isRunning();
+}
+
+void HomeDesktopController::setSerialText(const QString& text) {
+  State next = state;
+  next.serial = text;
+  setState(next);
+}
+
+void HomeDesktopController::setCodeText(const QString& text) {
+  State next = state;
+  next.code = text;
+  setState(next);
+}
+
+void HomeDesktopController::onInit() {
+  State next = state;
+  if (const ViewerResult<bool> follow = viewer().isFollowMode(); reported(follow, "follow mode"))
+    next.followMode = *follow;
+  if (const ViewerResult<ViewDimension> dimension = viewer().viewDimension();
+      reported(dimension, "view dimension"))
+    next.dimension = *dimension;
+  if (const ViewerResult<bool> saving = viewer().isSavingLasData(); reported(saving, "LAS state"))
+    next.lasRecording = *saving;
+  setState(next);
+  deps.subscriber.init();
+  if (deps.closeGuard) {
+    exitConnection = connect(deps.closeGuard, &WindowCloseGuard::aboutToExit, this,
+                             &HomeDesktopController::onExitConfirmed);
+  }
+  SlamViewControlPanelController::onInit();
+}
+
+void HomeDesktopController::initValue() {
+  SlamViewControlPanelController::initValue();
+  storePointSize(std::max(pointSize(), 1.0));
+}
+
+void HomeDesktopController::onReady() {
+  onClosePreviewWindow();
+  windowWatch = deps.window.watchWindowOpened([this](const bool& opened) {
+    if (!opened) onClosePreviewWindow();
+  });
+}
+
+void HomeDesktopController::onClose() {
+  disconnectRelay();
+  disconnect(exitConnection);
+  windowWatch.cancel();
+  deps.subscriber.unsubscribe();
+  killRelay();
+  stopRateTimer();
+}
+
+void HomeDesktopController::onExitConfirmed() {
+  killRelay();
+}
+
+void HomeDesktopController::startPreview() {
+  runStartPreview();
+}
+
+QCoro::Task<> HomeDesktopController::runStartPreview() {
+  QPointer<HomeDesktopController> self(this);
+  bool started = true;
+  switch (state.mode) {
+    case ConnectMode::internet:
+      started = co_await startInternet();
+      break;
+    case ConnectMode::link:
+      started = co_await startLink();
+      break;
+    case ConnectMode::local:
+      // The LAN panel starts its own source.
+      break;
+  }
+  if (!self || !started) co_return;
+  deps.window.openPreviewWindow();
+}
+
+QCoro::Task<bool> HomeDesktopController::startInternet() {
+  const QString sn = state.serial;
+  if (refuseBadText(sn, QStringLiteral("serial number"))) co_return false;
+  const std::optional<QString> model = modelName(deps.models.getSlamDeviceType(sn));
+  if (!model) {
+    qCWarning(homeLog) << "no model for serial number" << sn;
+    showError(QStringLiteral("网络异常"));
+    co_return false;
+  }
+  QPointer<HomeDesktopController> self(this);
+  const Result<void, PreviewSubscribeError> subscribed =
+      co_await deps.subscriber.subscribe(sn, *model);
+  if (!self) co_return false;
+  if (!subscribed) {
+    qCWarning(homeLog) << "subscribing the preview of" << sn
+                       << "failed:" << subscribed.error().detail;
+    showError(QStringLiteral("网络异常"));
+    co_return false;
+  }
+  co_return true;
+}
+
+QCoro::Task<bool> HomeDesktopController::startLink() {
+  const QString sn = state.serial;
+  const QString code = state.code;
+  if (refuseBadText(sn, QStringLiteral("serial number"))) co_return false;
+  if (refuseBadText(code, QStringLiteral("link code"))) co_return false;
+  setBytes({});
+  startRateTimer();
+  // At most one relay: a new start replaces the earlier one and its connection.
+  disconnectRelay();
+  killRelay();
+  relay = std::make_unique<RelayProcess>();
+  connect(relay.get(), &RelayProcess::portReady, this, &HomeDesktopController::connectRelay);
+  QPointer<HomeDesktopController> self(this);
+  RelayProcess* starting = relay.get();
+  // A named value: GCC 12 destroys a braced temporary in a co_await argument twice.
+  RelayLaunch launch{
+      .program = deps.settings.relayProgram,
+      .workingFolder = deps.settings.relayWorkingFolder,
+      .sn = sn,
+      .code = code,
+      .startTimeout = deps.settings.relayStartTimeout,
+  };
+  const Result<void, RelayError> started = co_await starting->start(std::move(launch));
+  if (!self) co_return false;
+  if (!started) {
+    qCWarning(homeLog).noquote() << "the relay did not start:" << started.error().detail;
+    if (relay.get() == starting) relay.reset();
+    showError(QStringLiteral("relay program could not be started"));
+    co_return false;
+  }
+  co_return true;
+}
+
+void HomeDesktopController::startRateTimer() {
+  stopRateTimer();
+  previousTotal = 0;
+  rateTimer = deps.timers.startSingleShot(rateTick, [this] {
+    rateTimer.reset();
+    onRateTick();
+  });
+}
+
+void HomeDesktopController::onRateTick() {
+  Bytes next = bytes;
+  next.perSecond = bytes.received - previousTotal;
+  previousTotal = bytes.received;
+  setBytes(next);
+  if (!deps.window.windowOpened()) return;
+  rateTimer = deps.timers.startSingleShot(rateTick, [this] {
+    rateTimer.reset();
+    onRateTick();
+  });
+}
+
+void HomeDesktopController::stopRateTimer() {
+  if (rateTimer) deps.timers.cancel(*rateTimer);
+  rateTimer.reset();
+}
+
+void HomeDesktopController::connectRelay(quint16 port) {
+  disconnectRelay();
+  relayConnection = std::make_unique<TcpConnection>(deps.relayConnection);
+  relayChunks = relayConnection->listen([this](const QByteArray& chunk) { decodeData(chunk); });
+  // The relay binds 127.0.0.1 only; "localhost" may resolve to ::1 first.
+  relayConnection->startConnect(QStringLiteral("tcp://127.0.0.1:%1").arg(port));
+}
+
+void HomeDesktopController::disconnectRelay() {
+  relayChunks.cancel();
+  if (!relayConnection) return;
+  relayConnection->disconnect();
+  relayConnection.reset();
+}
+
+void HomeDesktopController::killRelay() {
+  if (!relay) return;
+  relay->kill();
+}
+
+void HomeDesktopController::decodeData(const QByteArray& chunk) {
+  if (const ViewerResult<void> handed = deps.engine.decodeData(chunk); !handed) {
+    qCDebug(homeLog) << "relay chunk dropped:" << handed.error().detail;
+  }
+  Bytes next = bytes;
+  next.received += chunk.size();
+  setBytes(next);
+}
+
+void HomeDesktopController::onClosePreviewWindow() {
+  setPointCloudToLasFileEnable(false);
+  deps.subscriber.unsubscribe();
+  deps.appWindow.setStaysOnTop(false);
+  // The window flag is false already: this runs on its change to false.
+  disconnectRelay();
+  killRelay();
+}
+
+void HomeDesktopController::switchConnectMode(int mode) {
+  if (mode < static_cast<int>(ConnectMode::internet) || mode > static_cast<int>(ConnectMode::local))
+    return;
+  switchConnectMode(static_cast<ConnectMode>(mode));
+}
+
+void HomeDesktopController::switchConnectMode(ConnectMode mode) {
+  State next = state;
+  next.mode = mode;
+  setState(next);
+}
+
+void HomeDesktopController::setViewDimension(int dimension) {
+  setViewDimension(dimension == static_cast<int>(ViewDimension::threeDimensional)
+                       ? ViewDimension::threeDimensional
+                       : ViewDimension::twoDimensional);
+}
+
+void HomeDesktopController::setViewDimension(ViewDimension dimension) {
+  if (!reported(viewer().setViewDimension(dimension), "setting the view dimension")) return;
+  State next = state;
+  next.dimension = dimension;
+  setState(next);
+}
+
+void HomeDesktopController::switchFollowMode() {
+  if (!reported(viewer().switchFollowMode(), "switching the follow mode")) return;
+  State next = state;
+  next.followMode = !state.followMode;
+  setState(next);
+}
+
+void HomeDesktopController::setPointSize(double value) {
+  if (!reported(viewer().setPointSize(static_cast<float>(value)), "setting the point size")) return;
+  storePointSize(value);
+}
+
+void HomeDesktopController::setPointCloudToLasFileEnable(bool enable) {
+  State next = state;
+  if (!enable) {
+    (void)reported(viewer().stopSaveLasData(), "stopping the LAS recording");
+    next.lasRecording = false;
+    setState(next);
+    return;
+  }
+  if (const ViewerResult<bool> saving = viewer().isSavingLasData();
+      reported(saving, "LAS state") && *saving) {
+    (void)reported(viewer().stopSaveLasData(), "stopping the LAS recording");
+  }
+  const std::optional<QString> folder = writableLasFolder();
+  if (!folder) {
+    next.lasRecording = false;
+    setState(next);
+    showError(QStringLiteral("LAS folder cannot be written: %1").arg(state.lasFolder));
+    return;
+  }
+  const QString path = QDir(*folder).filePath(lasFileName(deps.clock.now()));
+  if (!reported(viewer().startSaveLasData(path), "starting the LAS recording")) {
+    next.lasRecording = false;
+    setState(next);
+    showError(QStringLiteral("LAS recording could not be started"));
+    return;
+  }
+  qCInfo(homeLog) << "LAS recording started:" << path;
+  next.lasRecording = true;
+  setState(next);
+}
+
+std::optional<QString> HomeDesktopController::writableLasFolder() {
+  const QString folder = state.lasFolder;
+  if (folder.isEmpty() || !QDir().mkpath(folder)) {
+    qCWarning(homeLog) << "LAS folder cannot be created:" << folder;
+    return std::nullopt;
+  }
+  // A probe file tells more than the permission bits (read-only mounts, ACLs).
+  QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".las-probe-XXXXXX")));
+  if (!probe.open()) {
+    qCWarning(homeLog) << "LAS folder cannot be written:" << folder << probe.errorString();
+    return std::nullopt;
+  }
+  return QDir(folder).absolutePath();
+}
+
+bool HomeDesktopController::setLasSavePath(const QString& folder) {
+  const ViewerResult<bool> saving = viewer().isSavingLasData();
+  if (!reported(saving, "LAS state") || *saving) return false;
+  State next = state;
+  next.lasFolder = folder;
+  setState(next);
+  return true;
+}
+
+void HomeDesktopController::showError(const QString& message) {
+  deps.snackbar.showSnackbar(QString::fromUtf8(errorTitle), message);
+}
+
+bool HomeDesktopController::refuseBadText(const QString& text, const QString& field) {
+  if (!hasForbiddenCharacter(text)) return false;
+  qCWarning(homeLog) << "refused:" << field << "contains '/', '+', '#' or NUL";
+  showError(QStringLiteral("The %1 may not contain '/', '+', '#' or NUL").arg(field));
+  return true;
+}
+
+void HomeDesktopController::setState(State next) {
+  if (next == state) return;
+  state = std::move(next);
+  emit stateChanged();
+}
+
+void HomeDesktopController::setBytes(Bytes next) {
+  if (next == bytes) return;
+  bytes = next;
+  emit bytesChanged();
+}
+
+}  // namespace veyrun

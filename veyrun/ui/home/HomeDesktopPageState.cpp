@@ -1,0 +1,260 @@
+#include "ui/home/HomeDesktopPageState.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QTimer>
+
+#include "app/Messages.h"
+#include "app/WindowCloseGuard.h"
+#include "generated/ravlo/CloudEnginManager.h"
+#include "route/ControllerRegistry.h"
+#include "ui/home/DeviceStatusController.h"
+#include "ui/home/HomePageTexts.h"
+#include "ui/home/PreviewWindow.h"
+#include "ui/slam/RenderModeButtonController.h"
+#include "utils/Detached.h"
+#include "widgets/dialog/OvDialog.h"
+
+namespace veyrun {
+namespace {
+
+Q_LOGGING_CATEGORY(homePageLog, "veyrun.ui.home.page")
+
+constexpr int modeCount = 3;
+
+}  // namespace
+
+HomeDesktopPageState::HomeDesktopPageState(HomeDesktopPageDeps pageDeps, QString executableDir,
+                                           QObject* parent)
+    : QObject(parent),
+      deps(std::move(pageDeps)),
+      executableDir(std::move(executableDir)),
+      homeController(std::make_unique<HomeDesktopController>(deps.home)),
+      deviceList(std::make_unique<DevicesController>(deps.devices, deps.home.models)),
+      colorMode(std::make_unique<RenderModeButtonController>(deps.home.engine)),
+      pendingForwarding(std::make_unique<ForwardingServiceController>(deps.forwarding)),
+      pendingStatus(std::make_unique<DeviceStatusController>(deps.home.engine.msgStream(),
+                                                             deps.home.timers, deps.home.clock)) {
+  forwardingController = pendingForwarding.get();
+  statusController = pendingStatus.get();
+  HomeDesktopController* console = homeController.get();
+  connect(console, &HomeDesktopController::windowOpenedChanged, this, [this] {
+    Q_EMIT windowChanged();
+    Q_EMIT textsChanged();
+  });
+  connect(console, &HomeDesktopController::stateChanged, this, [this] {
+    Q_EMIT windowChanged();
+    Q_EMIT viewChanged();
+  });
+  connect(console, &HomeDesktopController::bytesChanged, this, &HomeDesktopPageState::bytesChanged);
+  connect(console, &HomeDesktopController::pointSizeChanged, this,
+          &HomeDesktopPageState::viewChanged);
+  connect(console, &HomeDesktopController::modelResolutionChanged, this,
+          &HomeDesktopPageState::viewChanged);
+  connect(statusController, &DeviceStatusController::statusChanged, this,
+          &HomeDesktopPageState::textsChanged);
+}
+
+HomeDesktopPageState::~HomeDesktopPageState() {
+  dispose();
+}
+
+void HomeDesktopPageState::initState() {
+  if (shown || disposed) return;
+  shown = true;
+  takeCloseQuestion();
+  startLiveView();
+  homeController->onInit();
+  homeController->onReady();
+  deviceList->onInit();
+  registerControllers();
+  Q_EMIT windowChanged();
+  Q_EMIT textsChanged();
+  Q_EMIT viewChanged();
+}
+
+void HomeDesktopPageState::dispose() {
+  if (disposed) return;
+  disposed = true;
+  if (exitTimer) deps.home.timers.cancel(*exitTimer);
+  exitTimer.reset();
+  if (guard) guard->disconnect(this);
+  liveData.cancel();
+  if (shown) {
+    deviceList->onClose();
+    homeController->onClose();
+    // Their onClose ends the poll and the status listener now.
+    if (forwardingController) forwardingController->onClose();
+    if (statusController) statusController->onClose();
+    // Removed on the next turn: the page's items may still read them while they go. Each
+    // lives exactly as long as the registry holds it, so a live one means a live registry.
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [&registry = deps.controllers, forwarding = forwardingController,
+                        status = statusController] {
+                         if (forwarding) registry.remove(QString::fromLatin1(forwardingName));
+                         if (status) registry.remove(QString::fromLatin1(deviceStatusName));
+                       });
+  }
+  // No change notice: the page's items are going too and would only read the gone controllers.
+  pendingForwarding.reset();
+  pendingStatus.reset();
+}
+
+void HomeDesktopPageState::takeCloseQuestion() {
+  guard = deps.closeGuard ? deps.closeGuard() : nullptr;
+  if (!guard) return;
+  guard->takeQuestion(this);
+  connect(guard, &WindowCloseGuard::closeRequested, this, &HomeDesktopPageState::onWindowClose);
+}
+
+void HomeDesktopPageState::startLiveView() {
+  // The viewer's start is not waited for: a missing library leaves the console usable.
+  if (const auto started = deps.home.engine.init(); !started) {
+    qCWarning(homePageLog) << "viewer not started:" << started.error().detail;
+  }
+  if (deps.live.startHub) deps.live.startHub();
+  CloudEnginManager& engine = deps.home.engine;
+  liveData = deps.live.pointCloudStream.listen([&engine](const SlamAlgData& data) {
+    if (const auto pushed = engine.pushData(data); !pushed) {
+      qCDebug(homePageLog) << "payload not shown:" << pushed.error().detail;
+    }
+  });
+}
+
+void HomeDesktopPageState::registerControllers() {
+  // The registry owns what a factory made; each factory hands over the object made here.
+  auto handOver = [](std::unique_ptr<QObject> object) -> ControllerRegistry::Factory {
+    auto owned = std::make_shared<std::unique_ptr<QObject>>(std::move(object));
+    return [owned] { return std::move(*owned); };
+  };
+  const QString forwardingKey = QString::fromLatin1(forwardingName);
+  const QString statusKey = QString::fromLatin1(deviceStatusName);
+  deps.controllers.registerFactory(forwardingKey, handOver(std::move(pendingForwarding)));
+  deps.controllers.registerFactory(statusKey, handOver(std::move(pendingStatus)));
+  (void)deps.controllers.findOrCreate(forwardingKey);
+  (void)deps.controllers.findOrCreate(statusKey);
+  if (statusController) {
+    statusController->onInit();
+    statusController->onReady();
+  }
+  if (forwardingController) {
+    forwardingController->onInit();
+    forwardingController->onReady();
+  }
+}
+
+void HomeDesktopPageState::onWindowClose() {
+  qCDebug(homePageLog) << "onWindowClose";
+  if (exiting) return;
+  BaseDialogOptions question;
+  question.title = QString::fromUtf8(exitQuestion);
+  question.confirmDestructive = true;
+  QPointer<HomeDesktopPageState> self(this);
+  question.onConfirm = [self](BaseDialog& dialog) {
+    dialog.close();
+    if (self) self->confirmExit();
+  };
+  question.onCancel = [](BaseDialog& dialog) { dialog.close(); };
+  (void)deps.dialogs.showBaseDialog(DialogType::exitApp, std::move(question));
+}
+
+void HomeDesktopPageState::confirmExit() {
+  if (exiting) return;
+  exiting = true;
+  homeController->onExitConfirmed();
+  // A scanner that does not answer must not keep the app alive.
+  exitTimer = deps.home.timers.startSingleShot(deps.exitStopWait, [this] {
+    exitTimer.reset();
+    qCWarning(homePageLog) << "the scanner did not confirm the stream service's stop in time";
+    exitOnce();
+  });
+  detach(stopAndExit());
+}
+
+QCoro::Task<> HomeDesktopPageState::stopAndExit() {
+  QPointer<HomeDesktopPageState> self(this);
+  if (forwardingController) co_await forwardingController->onWindowClose();
+  if (!self) co_return;
+  exitOnce();
+}
+
+void HomeDesktopPageState::exitOnce() {
+  if (exited) return;
+  exited = true;
+  if (exitTimer) deps.home.timers.cancel(*exitTimer);
+  exitTimer.reset();
+  if (deps.exitApp) deps.exitApp(0);
+}
+
+void HomeDesktopPageState::togglePreviewWindow() {
+  if (windowOpened()) {
+    deps.home.window.closePreviewWindow();
+  } else {
+    deps.home.window.openPreviewWindow();
+  }
+}
+
+void HomeDesktopPageState::chooseLasFolder(const QUrl& folder) {
+  if (!folder.isLocalFile()) return;
+  if (!homeController->setLasSavePath(folder.toLocalFile())) {
+    qCInfo(homePageLog) << "LAS folder kept during a recording";
+  }
+}
+
+void HomeDesktopPageState::refreshTexts() {
+  Q_EMIT textsChanged();
+}
+
+bool HomeDesktopPageState::windowOpened() const {
+  return deps.home.window.windowOpened();
+}
+
+QVariantList HomeDesktopPageState::modeEnabled() const {
+  QVariantList flags;
+  const int current = homeController->connectModeValue();
+  for (int mode = 0; mode < modeCount; ++mode) {
+    flags.append(!windowOpened() || mode == current);
+  }
+  return flags;
+}
+
+QString HomeDesktopPageState::previewButtonText() const {
+  if (windowOpened()) {
+    return Messages::text(QStringLiteral("closePreviewWindow"),
+                          QStringLiteral("Close preview window"));
+  }
+  return Messages::text(QStringLiteral("openPreviewWindow"), QStringLiteral("Open preview window"));
+}
+
+QString HomeDesktopPageState::receivedText() const {
+  return HomePageTexts::paddedBytes(homeController->bytesReceived());
+}
+
+QString HomeDesktopPageState::speedText() const {
+  return HomePageTexts::paddedBytes(homeController->bytesPerSecond()) + QStringLiteral("/s");
+}
+
+QString HomeDesktopPageState::workStateText() const {
+  if (!statusController) return QString::fromLatin1(HomePageTexts::none);
+  return HomePageTexts::workState(statusController->deviceStatus());
+}
+
+QString HomeDesktopPageState::mappingStateText() const {
+  if (!statusController) return QString::fromLatin1(HomePageTexts::none);
+  return HomePageTexts::mappingState(statusController->mappingStatus());
+}
+
+QString HomeDesktopPageState::pointSizeText() const {
+  return QString::number(homeController->pointSize(), 'f', 1);
+}
+
+QString HomeDesktopPageState::resolutionText() const {
+  return QStringLiteral(" (") + QString::number(homeController->modelResolution(), 'f', 2) +
+         QLatin1Char(')');
+}
+
+bool HomeDesktopPageState::canChooseLasFolder() const {
+  return !homeController->lasRecording();
+}
+
+}  // namespace veyrun

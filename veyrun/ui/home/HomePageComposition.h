@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QUrl>
+
+class QQmlContext;
+
+namespace veyrun {
+
+// Where the desktop home page lives in the app's resources.
+[[nodiscard]] QUrl homePageUrl();
+
+// Puts the desktop home page into the shell's first slot and gives QML its services as
+// `homePageServices`, owned by `context` (the QML root context). Before the shell is made.
+void composeHomePage(QQmlContext& context);
+
+}  // namespace veyrun

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+
+#include <QObject>
+
+class QQmlContext;
+
+namespace veyrun {
+
+class CloudEnginManager;
+class HomeDesktopPageState;
+class MainWindowOnTop;
+class PreviewWindow;
+class QtTimerSource;
+class SubscriptionClientSubscriber;
+class SystemWallClock;
+class ToastSnackbar;
+
+// The production objects behind the desktop home page, made when the page first asks for
+// its state: by then the global state and the main window exist. `context` is the QML root
+// context, read for the main window's close protection; it outlives the services.
+class HomePageServices : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(HomeDesktopPageState* state READ state CONSTANT)
+
+ public:
+  explicit HomePageServices(QQmlContext& context, QObject* parent = nullptr);
+  ~HomePageServices() override;
+
+  [[nodiscard]] HomeDesktopPageState* state();
+
+ private:
+  QQmlContext& context;
+  std::unique_ptr<QtTimerSource> timers;
+  std::unique_ptr<SystemWallClock> clock;
+  std::unique_ptr<CloudEnginManager> engine;
+  std::unique_ptr<MainWindowOnTop> onTop;
+  std::unique_ptr<PreviewWindow> window;
+  std::unique_ptr<SubscriptionClientSubscriber> subscriber;
+  std::unique_ptr<ToastSnackbar> snackbar;
+  std::unique_ptr<HomeDesktopPageState> page;
+};
+
+}  // namespace veyrun

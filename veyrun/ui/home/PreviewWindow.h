@@ -1,0 +1,52 @@
+#pragma once
+
+#include <functional>
+
+#include <QObject>
+
+#include <qcoro/qcorotask.h>
+
+#include "utils/Observable.h"
+
+namespace veyrun {
+
+class AppWindowOnTop;
+class CloudEnginManager;
+
+// The viewer window as the whole app sees it: one flag, true from the moment a window is
+// requested until that window has closed, and the two operations that open and close it.
+// The app makes one; the desktop console and the LAN panel share it. UI thread only.
+class PreviewWindow : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(bool windowOpened READ windowOpened NOTIFY windowOpenedChanged)
+
+ public:
+  // Both references outlive the object.
+  PreviewWindow(CloudEnginManager& engine, AppWindowOnTop& appWindow, QObject* parent = nullptr);
+  ~PreviewWindow() override;
+
+  [[nodiscard]] bool windowOpened() const { return opened.value(); }
+  // Listeners run synchronously on every change of the flag.
+  [[nodiscard]] Subscription watchWindowOpened(std::function<void(const bool&)> listener) {
+    return opened.listen(std::move(listener));
+  }
+
+  // Opens the viewer window unless one is open, and keeps the app window on top meanwhile.
+  // Returns at once; the flag turns false when the window has closed (or failed to open).
+  Q_INVOKABLE void openPreviewWindow();
+  // Asks an open viewer window to close; the flag turns false once it has.
+  Q_INVOKABLE void closePreviewWindow();
+
+ signals:
+  void windowOpenedChanged(bool opened);
+
+ private:
+  QCoro::Task<> runWindow();
+  void setOpened(bool next);
+
+  CloudEnginManager& engine;
+  AppWindowOnTop& appWindow;
+  Observable<bool> opened{false};
+};
+
+}  // namespace veyrun

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QStringDecoder>
+
+#include <qcoro/qcorotask.h>
+
+#include "utils/Result.h"
+
+namespace veyrun {
+
+enum class RelayError {
+  notExecutable,  // the program is not an absolute path to an executable file
+  startFailed,    // the process did not start
+  running,        // a relay of this object is still running
+};
+
+// What one relay start needs.
+struct RelayLaunch {
+  QString program;        // absolute path; never looked up on the search path
+  QString workingFolder;  // holds the relay's "config.yaml"
+  QString sn;
+  QString code;  // goes only into the child's environment
+  std::chrono::milliseconds startTimeout{5000};
+};
+
+// The relay program as a child process: started with an argument list, never a shell, and
+// with the link code in STREAMHOP_SECRET so no other local user can read it on the command
+// line. The relay picks its data port itself and prints it on the stdout only we read; its
+// output is echoed to the app's console. UI thread only.
+class RelayProcess : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr auto portLinePrefix = "protocol_local_port=";
+
+  explicit RelayProcess(QObject* parent = nullptr);
+  // Kills a running relay.
+  ~RelayProcess() override;
+
+  // Starts the relay; completes once it has started or failed to.
+  [[nodiscard]] QCoro::Task<Result<void, RelayError>> start(RelayLaunch launch);
+  // Kills the relay, if one runs; `exited` follows once it has ended.
+  void kill();
+  [[nodiscard]] bool isRunning() const;
+
+ signals:
+  // The relay printed the local port it listens on (127.0.0.1 only).
+  void portReady(quint16 port);
+  // The relay ended; `status` is its exit status (-1 when it crashed or was killed).
+  void exited(int status);
+
+ private:
+  void readOutput();
+  void echo(QString line) const;
+  void onFinished(int exitCode, QProcess::ExitStatus exitStatus);
+  void dropProcess();
+
+  std::unique_ptr<QProcess> process;
+  QStringDecoder decoder{QStringDecoder::Utf8};
+  QString pendingLine;
+  QString secret;
+  bool portSeen = false;
+};
+
+}  // namespace veyrun

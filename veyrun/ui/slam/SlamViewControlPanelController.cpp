@@ -1,0 +1,75 @@
+#include "ui/slam/SlamViewControlPanelController.h"
+
+#include <QLoggingCategory>
+
+#include "generated/ravlo/CloudEnginManager.h"
+
+namespace veyrun {
+namespace {
+Q_LOGGING_CATEGORY(viewPanelLog, "veyrun.ui.slam.viewpanel")
+
+template <class T>
+bool reported(const ViewerResult<T>& result, const char* what) {
+  if (result) return true;
+  qCWarning(viewPanelLog) << what << "failed:" << result.error().detail;
+  return false;
+}
+}  // namespace
+
+SlamViewControlPanelController::SlamViewControlPanelController(CloudEnginManager& engine,
+                                                               QObject* parent)
+    : QObject(parent), engine(engine) {}
+
+SlamViewControlPanelController::~SlamViewControlPanelController() = default;
+
+void SlamViewControlPanelController::onInit() {
+  initValue();
+}
+
+void SlamViewControlPanelController::initValue() {
+  if (const ViewerResult<float> read = engine.pointSize(); reported(read, "reading the point size"))
+    storePointSize(*read);
+  if (const ViewerResult<RenderMode> read = engine.getRenderMode();
+      reported(read, "reading the render mode"))
+    storeXray(*read == RenderMode::xray);
+  if (const ViewerResult<double> read = engine.getSearchResolutions();
+      reported(read, "reading the search resolution"))
+    storeModelResolution(*read);
+}
+
+void SlamViewControlPanelController::setRenderMode() {
+  const bool next = !xray;
+  if (reported(engine.setRenderMode(next ? RenderMode::xray : RenderMode::normal),
+               "setting the render mode"))
+    storeXray(next);
+}
+
+void SlamViewControlPanelController::setModelResolutions(double value) {
+  if (reported(engine.setSearchResolutions(value), "setting the search resolution"))
+    storeModelResolution(value);
+}
+
+void SlamViewControlPanelController::setPointSize(double value) {
+  if (reported(engine.setPointSize(static_cast<float>(value)), "setting the point size"))
+    storePointSize(value);
+}
+
+void SlamViewControlPanelController::storePointSize(double value) {
+  if (value == size) return;
+  size = value;
+  emit pointSizeChanged();
+}
+
+void SlamViewControlPanelController::storeXray(bool value) {
+  if (value == xray) return;
+  xray = value;
+  emit isXrayChanged();
+}
+
+void SlamViewControlPanelController::storeModelResolution(double value) {
+  if (value == resolution) return;
+  resolution = value;
+  emit modelResolutionChanged();
+}
+
+}  // namespace veyrun
