@@ -112,6 +112,10 @@ Result<void, SubscribeError> SubscriptionClient::subscribe(const QString& sn,
   if (!s.tool) {
     return failure(SubscribeError::noClient, QStringLiteral("the preview client is not made yet"));
   }
+  // Without a connection the preview would open and stay empty with no word to the user.
+  if (!s.tool->isConnected()) {
+    return failure(SubscribeError::notConnected, QStringLiteral("the broker is not connected"));
+  }
   s.messageWatch.cancel();
   if (s.topics && *s.topics != *topics) unsubscribeTopics(*s.topics);
   s.topics = *topics;

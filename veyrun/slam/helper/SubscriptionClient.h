@@ -21,6 +21,7 @@ enum class SubscribeError {
   badSerial,  // empty, or holds "/", "+", "#" or NUL
   badModel,   // the same for the model name
   noClient,   // init has not made the client yet
+  notConnected,  // the broker cannot be reached now: nothing would arrive
 };
 
 // The desktop's subscriber of a scanner's preview topics in "Internet" mode: every message on

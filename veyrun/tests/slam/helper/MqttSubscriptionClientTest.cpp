@@ -188,6 +188,10 @@ TEST_F(MqttSubscriptionClientTest, offlineAtStartDoesNotConnect) {
   connectivity.set(false);
   test::await(SubscriptionClient::init());
   EXPECT_FALSE(SubscriptionClient::tool()->isConnected());
+  // A preview started now would stay empty: the user is told instead.
+  const auto refused = SubscriptionClient::subscribe("QU9", "quillon");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().code, SubscribeError::notConnected);
   connectivity.set(true);
   EXPECT_TRUE(waitUntil([] { return SubscriptionClient::tool()->isConnected(); }, longWait));
 }
