@@ -175,9 +175,9 @@ void stopOnLoss(benchmark::State& state, const std::string& who, qint64 publishe
   state.SkipWithError("messages lost");
 }
 
-// Publishes one message; while the client's send buffer is full (a burst outruns its
-// thread), waits a moment and tries again, as mosquitto_pub --repeat waits for each send.
-// False when the client stays refusing.
+// Publishes one message; should the client refuse it (a burst outrunning its queue), waits a
+// moment and tries again, as mosquitto_pub --repeat waits for each send; the "refused"
+// counter shows how often. False when the client stays refusing.
 bool publishPaced(veyrun::MqttTool& publisher, const Workload& work, qint64& refusals) {
   const QDeadlineTimer deadline(deliveryWaitMs);
   for (;;) {
