@@ -3,16 +3,15 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <iostream>
-#include <map>
 #include <random>
-#include <span>
-#include <string>
 #include <vector>
 
 #include <QByteArray>
 
+#include "BenchPayloads.h"
 #include "QtEnvelopes.h"
+#include "RatioLines.h"
+#include "RunRecorder.h"
 #include "ScannerPayloads.h"
 #include "slam/src/protocol/LiveFrameSplitter.h"
 
@@ -24,14 +23,8 @@ namespace payloads = veyrun::payloads;
 
 constexpr qsizetype chunkSize = 64 * 1024;
 
-QByteArray toBytes(const payloads::Bytes& bytes) {
-  return QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                    static_cast<qsizetype>(bytes.size()));
-}
-
 QByteArray posePayload(double x) {
-  const payloads::Pose pose{.x = x, .y = x * 0.5, .z = 1.0};
-  return toBytes(payloads::poses(std::span(&pose, 1)));
+  return veyrun::bench::poseBytes({.x = x, .y = x * 0.5, .z = 1.0});
 }
 
 // What a scanner sends in a few seconds: 20,000-point clouds, each followed by poses, with
@@ -43,7 +36,7 @@ QByteArray mixedStream() {
   for (int cloud = 0; cloud < 20; ++cloud) {
     std::vector<payloads::XyzPoint> points(20000);
     for (auto& point : points) point = {coordinate(random), coordinate(random), coordinate(random)};
-    stream += relayFrame(0, toBytes(payloads::rawCloud(points)));
+    stream += relayFrame(0, payloads::toQByteArray(payloads::rawCloud(points)));
     for (int pose = 0; pose < 10; ++pose) stream += relayFrame(2, posePayload(cloud + pose * 0.1));
     stream += relayFrame(4, R"({"jsonrpc":"2.0","method":"OnDeviceStatus","params":{}})");
   }
@@ -95,34 +88,13 @@ void reference(benchmark::State& state) {
 BENCHMARK(ours)->Name("ours/split")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(reference)->Name("reference/split")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-class RateReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& reports) override {
-    for (const Run& run : reports) {
-      const auto rate = run.counters.find("bytes_per_second");
-      if (run.run_type == Run::RT_Iteration && rate != run.counters.end()) {
-        rates[run.benchmark_name()] = rate->second.value;
-      }
-    }
-    ConsoleReporter::ReportRuns(reports);
-  }
-  std::map<std::string, double> rates;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RateReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  veyrun::bench::RunRecorder recorder(veyrun::bench::RunRecorder::Key::full, {"bytes_per_second"});
+  benchmark::RunSpecifiedBenchmarks(&recorder);
   benchmark::Shutdown();
-  for (const auto& [name, rate] : reporter.rates) {
-    if (name.rfind("ours/", 0) != 0) continue;
-    const std::string referenceName = "reference/" + name.substr(5);
-    const auto match = reporter.rates.find(referenceName);
-    if (match == reporter.rates.end() || match->second <= 0) continue;
-    std::cout << "ratio " << name << " / " << referenceName << " (speed): " << rate / match->second
-              << '\n';
-  }
+  veyrun::bench::printMatchingRatios(recorder, "speed");
   return 0;
 }

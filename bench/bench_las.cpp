@@ -3,7 +3,6 @@
 // rates in MB/s and the ratio recorder / plain (above 1 means the recorder is faster). The
 // argument is the point count: 5,000,000 (140 MB) and 40,000,000 (1.04 GiB).
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "TempFolder.h"
 #include "las/LasRecorder.h"
 #include "las/LasWriter.h"
 
@@ -27,22 +27,6 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t cloudPoints = 20000;
 // Below the recorder's bound, so the benchmark drops no cloud.
 constexpr std::size_t cloudsPerBatch = 60;
-
-class BenchFolder {
- public:
-  BenchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "bench-las-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      std::abort();
-    }
-    root = pattern;
-  }
-  ~BenchFolder() {
-    std::error_code error;
-    fs::remove_all(root, error);
-  }
-  fs::path root;
-};
 
 std::vector<ravlo::CloudPtr> makeClouds(std::size_t count) {
   std::mt19937 random(20261215u);
@@ -105,17 +89,17 @@ void BM_LasRecorderVsPlainWrite(benchmark::State& state) {
   const auto points = static_cast<std::size_t>(state.range(0));
   const auto clouds = makeClouds(points / cloudPoints);
   const std::uintmax_t bytes = ravlo::LasWriter::headerSize + std::uintmax_t{points} * 28;
-  BenchFolder folder;
+  const veyrun::bench::TempFolder folder("bench-las");
   double las = 0.0;
   double plain = 0.0;
   for (auto _ : state) {
-    const double recorded = recordSeconds(clouds, folder.root / "record.las");
-    const double written = plainSeconds(bytes, folder.root / "plain.bin");
+    const double recorded = recordSeconds(clouds, folder.root() / "record.las");
+    const double written = plainSeconds(bytes, folder.root() / "plain.bin");
     state.SetIterationTime(recorded + written);
     las += recorded;
     plain += written;
-    fs::remove(folder.root / "record.las");
-    fs::remove(folder.root / "plain.bin");
+    fs::remove(folder.root() / "record.las");
+    fs::remove(folder.root() / "plain.bin");
   }
   const double iterations = static_cast<double>(state.iterations());
   const double lasRate = static_cast<double>(bytes) * iterations / las / 1e6;

@@ -9,26 +9,27 @@
 #include <algorithm>
 #include <atomic>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QLoggingCategory>
 #include <QNetworkProxy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include "BenchPayloads.h"
+#include "RatioLines.h"
+#include "RepeatedRuns.h"
+#include "RunRecorder.h"
 #include "ScannerPayloads.h"
+#include "SpinUntil.h"
 #include "slam/helper/HttpServerManager.h"
 #include "slam/helper/LiveDataSink.h"
 #include "slam/helper/LiveHttpDispatch.h"
@@ -48,32 +49,12 @@ constexpr int peerTimeoutMs = 10000;
 // done() reads post an empty event so the wait ends at once.
 template <class Done>
 bool spinUntil(Done done, int timeoutMs = 60000) {
-  const QDeadlineTimer deadline(timeoutMs);
-  QTimer wake;  // bounds each blocking wait so the deadline is seen
-  wake.start(50);
-  while (!done() && !deadline.hasExpired()) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-  }
-  return done();
+  return veyrun::bench::spinUntil(done, timeoutMs, 50);
 }
 
 void wakeMainThread() {
   QMetaObject::invokeMethod(
       QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
-}
-
-QByteArray toBytes(const payloads::Bytes& bytes) {
-  return QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                    static_cast<qsizetype>(bytes.size()));
-}
-
-// A raw cloud as a scanner sends it: 16 header bytes, then random points (fixed seed).
-QByteArray rawCloud(int pointCount) {
-  std::mt19937 random(12);
-  std::uniform_real_distribution<float> coordinate(-50.0f, 50.0f);
-  std::vector<payloads::XyzPoint> points(static_cast<std::size_t>(pointCount));
-  for (auto& point : points) point = {coordinate(random), coordinate(random), coordinate(random)};
-  return toBytes(payloads::rawCloud(points));
 }
 
 // ---- TCP stream ---------------------------------------------------------------------------
@@ -368,7 +349,7 @@ void postClouds(benchmark::State& state, int points) {
     state.SkipWithError("server did not start");
     return;
   }
-  const QByteArray payload = rawCloud(points);
+  const QByteArray payload = veyrun::bench::rawCloudBytes(points);
   const QByteArray body = payload.toBase64();
   const int count = postsPerIteration(points);
   for (auto _ : state) {
@@ -390,48 +371,7 @@ void postClouds(benchmark::State& state, int points) {
 
 // ---- ratios -------------------------------------------------------------------------------
 
-// Keeps the console output and every repetition's rate for the median ratios.
-class RateReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& reports) override {
-    for (const Run& run : reports) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      auto rate = run.counters.find("items_per_second");
-      if (rate == run.counters.end()) rate = run.counters.find("bytes_per_second");
-      if (rate != run.counters.end())
-        rates[run.run_name.function_name].push_back(rate->second.value);
-    }
-    ConsoleReporter::ReportRuns(reports);
-  }
-
-  [[nodiscard]] std::optional<double> median(const std::string& name) const {
-    const auto found = rates.find(name);
-    if (found == rates.end() || found->second.empty()) return std::nullopt;
-    std::vector<double> values = found->second;
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-  }
-
- private:
-  std::map<std::string, std::vector<double>> rates;
-};
-
-struct Pair {
-  std::string ours;
-  std::string reference;
-};
-
-void printRatio(const RateReporter& reporter, const Pair& pair) {
-  const std::optional<double> ours = reporter.median(pair.ours);
-  const std::optional<double> reference = reporter.median(pair.reference);
-  if (!ours || !reference || *reference <= 0) {
-    std::cout << "ratio " << pair.ours << " / " << pair.reference << ": not measured\n";
-    return;
-  }
-  std::cout << "ratio " << pair.ours << " / " << pair.reference
-            << " (speed, medians): " << *ours / *reference << '\n';
-}
+using veyrun::bench::RatioPair;
 
 }  // namespace
 
@@ -440,15 +380,12 @@ int main(int argc, char** argv) {
   // The links' console lines (one per connect and close) would bury the tables.
   QLoggingCategory::setFilterRules(QStringLiteral("veyrun.*.info=false"));
   const veyrun::test::TempFolders folders;  // the app log the links write goes here
-  StreamSender stream(rawCloud(20000), streamBytesPerConnection);
+  StreamSender stream(veyrun::bench::rawCloudBytes(20000), streamBytesPerConnection);
   streamSender = &stream;
 
-  std::vector<Pair> pairs;
+  std::vector<RatioPair> pairs;
   const auto add = [](const std::string& name, auto&& function) {
-    benchmark::RegisterBenchmark(name.c_str(), function)
-        ->Repetitions(repetitions)
-        ->UseRealTime()
-        ->Unit(benchmark::kMillisecond);
+    veyrun::bench::registerRepeated(name, function, repetitions);
   };
   pairs.push_back({"ours/TcpConnection stream", "reference/QTcpSocket stream"});
   add(pairs.back().ours, tcpConnectionStream);
@@ -462,16 +399,13 @@ int main(int argc, char** argv) {
         [points](benchmark::State& state) { postClouds<BareOkServer>(state, points); });
   }
 
-  // Ours and the reference take turns, so a neighbour's burst of load on this shared machine
-  // falls on both; a flag on the command line still overrides this.
-  std::vector<char*> arguments(argv, argv + argc);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  arguments.insert(arguments.begin() + 1, interleave.data());
-  int argumentCount = static_cast<int>(arguments.size());
-  benchmark::Initialize(&argumentCount, arguments.data());
-  RateReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  veyrun::bench::initializeInterleaved(argc, argv);
+  veyrun::bench::RunRecorder recorder(veyrun::bench::RunRecorder::Key::function,
+                                      {"items_per_second", "bytes_per_second"});
+  benchmark::RunSpecifiedBenchmarks(&recorder);
   benchmark::Shutdown();
-  for (const Pair& pair : pairs) printRatio(reporter, pair);
+  for (const RatioPair& pair : pairs) {
+    veyrun::bench::printRatioOrMissing(recorder, pair.ours, pair.reference, "speed, medians");
+  }
   return 0;
 }

@@ -5,14 +5,9 @@
 // is printed and marks the run. Prints ours ÷ reference (speed) from the median of the repetitions.
 // The reference starts one mosquitto_pub per iteration (process start and connect included); ours
 // keeps one publisher.
-#include <algorithm>
 #include <chrono>
 #include <iostream>
-#include <map>
 #include <memory>
-#include <optional>
-#include <random>
-#include <span>
 #include <string>
 #include <thread>
 #include <utility>
@@ -27,12 +22,16 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 #include <qcoro/qcorotask.h>
 
+#include "BenchPayloads.h"
+#include "RatioLines.h"
+#include "RepeatedRuns.h"
+#include "RunRecorder.h"
 #include "ScannerPayloads.h"
+#include "SpinUntil.h"
 #include "slam/helper/MqttTool.h"
 #include "slam/helper/PreviewTopics.h"
 #include "slam/helper/SubscriptionClient.h"
@@ -52,32 +51,11 @@ const QString serial = QStringLiteral("PELLAR220400089");
 // Runs the event loop until done() holds; false after timeoutMs.
 template <class Done>
 bool spinUntil(Done done, int timeoutMs = deliveryWaitMs) {
-  const QDeadlineTimer deadline(timeoutMs);
-  QTimer wake;  // the library's thread posts its own events; this only bounds each wait
-  wake.start(20);
-  while (!done() && !deadline.hasExpired()) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-  }
-  return done();
-}
-
-QByteArray toBytes(const payloads::Bytes& bytes) {
-  return QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                    static_cast<qsizetype>(bytes.size()));
-}
-
-// A raw cloud as a scanner sends it (fixed seed).
-QByteArray rawCloud(int pointCount) {
-  std::mt19937 random(12);
-  std::uniform_real_distribution<float> coordinate(-50.0f, 50.0f);
-  std::vector<payloads::XyzPoint> points(static_cast<std::size_t>(pointCount));
-  for (auto& point : points) point = {coordinate(random), coordinate(random), coordinate(random)};
-  return toBytes(payloads::rawCloud(points));
+  return veyrun::bench::spinUntil(done, timeoutMs, 20);
 }
 
 QByteArray onePose() {
-  const payloads::Pose pose{.x = 1.5, .y = -2.25, .z = 0.75};
-  return toBytes(payloads::poses(std::span(&pose, 1)));
+  return veyrun::bench::poseBytes({.x = 1.5, .y = -2.25, .z = 0.75});
 }
 
 // A mosquitto on 127.0.0.1 and a free port, quiet (a per-message log would time the log).
@@ -361,47 +339,7 @@ void referencePublishSubscribe(benchmark::State& state, const Workload& work) {
                  work.payload.size());
 }
 
-// Keeps the console output and every repetition's rate for the median ratios.
-class RateReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& reports) override {
-    for (const Run& run : reports) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      const auto rate = run.counters.find("items_per_second");
-      if (rate != run.counters.end())
-        rates[run.run_name.function_name].push_back(rate->second.value);
-    }
-    ConsoleReporter::ReportRuns(reports);
-  }
-
-  [[nodiscard]] std::optional<double> median(const std::string& name) const {
-    const auto found = rates.find(name);
-    if (found == rates.end() || found->second.empty()) return std::nullopt;
-    std::vector<double> values = found->second;
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-  }
-
- private:
-  std::map<std::string, std::vector<double>> rates;
-};
-
-struct Pair {
-  std::string ours;
-  std::string reference;
-};
-
-void printRatio(const RateReporter& reporter, const Pair& pair) {
-  const std::optional<double> ours = reporter.median(pair.ours);
-  const std::optional<double> reference = reporter.median(pair.reference);
-  if (!ours || !reference || *reference <= 0) {
-    std::cout << "ratio " << pair.ours << " / " << pair.reference << ": not measured\n";
-    return;
-  }
-  std::cout << "ratio " << pair.ours << " / " << pair.reference
-            << " (speed, medians): " << *ours / *reference << '\n';
-}
+using veyrun::bench::RatioPair;
 
 }  // namespace
 
@@ -421,50 +359,37 @@ int main(int argc, char** argv) {
   if (!topics) return 1;
   const std::vector<std::pair<std::string, Workload>> workloads{
       {"20000-point cloud",
-       {.name = {}, .topic = topics->pointCloud, .payload = rawCloud(20000), .messages = 100}},
+       {.name = {},
+        .topic = topics->pointCloud,
+        .payload = veyrun::bench::rawCloudBytes(20000),
+        .messages = 100}},
       {"pose", {.name = {}, .topic = topics->pose, .payload = onePose(), .messages = 2000}},
   };
-  std::vector<Pair> pairs;
+  // Each benchmark takes its own copy of the workload, named for its loss lines.
+  const auto add = [](const std::string& name, Workload work,
+                      void (*run)(benchmark::State&, const Workload&)) {
+    work.name = name;
+    veyrun::bench::registerRepeated(
+        name, [work, run](benchmark::State& state) { run(state, work); }, repetitions);
+  };
+  std::vector<RatioPair> pairs;
   for (const auto& [label, work] : workloads) {
     pairs.push_back({"ours/MqttTool to mosquitto_sub " + label,
                      "reference/mosquitto_pub to mosquitto_sub " + label});
-    Workload alone = work;
-    alone.name = pairs.back().ours;
-    benchmark::RegisterBenchmark(
-        alone.name.c_str(),
-        [alone](benchmark::State& state) { oursPublishToMosquittoSub(state, alone); })
-        ->Repetitions(repetitions)
-        ->UseRealTime()
-        ->Unit(benchmark::kMillisecond);
+    add(pairs.back().ours, work, oursPublishToMosquittoSub);
     pairs.push_back({"ours/MqttTool to SubscriptionClient " + label,
                      "reference/mosquitto_pub to mosquitto_sub " + label});
-    Workload ours = work;
-    ours.name = pairs.back().ours;
-    benchmark::RegisterBenchmark(
-        ours.name.c_str(), [ours](benchmark::State& state) { oursPublishSubscribe(state, ours); })
-        ->Repetitions(repetitions)
-        ->UseRealTime()
-        ->Unit(benchmark::kMillisecond);
-    Workload reference = work;
-    reference.name = pairs.back().reference;
-    benchmark::RegisterBenchmark(
-        reference.name.c_str(),
-        [reference](benchmark::State& state) { referencePublishSubscribe(state, reference); })
-        ->Repetitions(repetitions)
-        ->UseRealTime()
-        ->Unit(benchmark::kMillisecond);
+    add(pairs.back().ours, work, oursPublishSubscribe);
+    add(pairs.back().reference, work, referencePublishSubscribe);
   }
 
-  // Ours and the reference take turns, so a neighbour's burst of load on this shared machine
-  // falls on both; a flag on the command line still overrides this.
-  std::vector<char*> arguments(argv, argv + argc);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  arguments.insert(arguments.begin() + 1, interleave.data());
-  int argumentCount = static_cast<int>(arguments.size());
-  benchmark::Initialize(&argumentCount, arguments.data());
-  RateReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  veyrun::bench::initializeInterleaved(argc, argv);
+  veyrun::bench::RunRecorder recorder(veyrun::bench::RunRecorder::Key::function,
+                                      {"items_per_second"});
+  benchmark::RunSpecifiedBenchmarks(&recorder);
   benchmark::Shutdown();
-  for (const Pair& pair : pairs) printRatio(reporter, pair);
+  for (const RatioPair& pair : pairs) {
+    veyrun::bench::printRatioOrMissing(recorder, pair.ours, pair.reference, "speed, medians");
+  }
   return 0;
 }

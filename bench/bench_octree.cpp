@@ -2,11 +2,7 @@
 // (read the file, create the tree, addCloudWithLod, release it) against PCL's
 // `pcl_outofcore_process -depth 3 -gen_lod`, each run in a fresh folder. Prints both times, both
 // trees' total file sizes and the two ratios ours / PCL (below 1: ours is faster or smaller).
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -19,6 +15,9 @@
 #include <benchmark/benchmark.h>
 #include <pcl/io/pcd_io.h>
 
+#include "ChildProcess.h"
+#include "RunRecorder.h"
+#include "TempFolder.h"
 #include "ovoutofcore/octree_base.h"
 #include "pcd/PCDReader.h"
 
@@ -33,9 +32,6 @@ constexpr std::size_t pointCount = 2000000;
 class BenchFolder {
  public:
   BenchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "bench-octree-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    root = pattern;
     // A scan-like spread: wide in x and y, shallow in z.
     std::mt19937 engine(42);
     std::uniform_real_distribution<float> across(-500.0f, 500.0f);
@@ -52,21 +48,15 @@ class BenchFolder {
     }
     if (pcl::PCDWriter().writeBinaryCompressed(input().string(), cloud) != 0) std::abort();
   }
-  BenchFolder(const BenchFolder&) = delete;
-  BenchFolder& operator=(const BenchFolder&) = delete;
-  ~BenchFolder() {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-  }
 
-  [[nodiscard]] fs::path input() const { return root / "cloud.pcd"; }
+  [[nodiscard]] fs::path input() const { return temporary.root() / "cloud.pcd"; }
   // A folder name not used before in this run.
   [[nodiscard]] fs::path freshFolder(const std::string& who) {
-    return root / (who + std::to_string(++runs));
+    return temporary.root() / (who + std::to_string(++runs));
   }
 
  private:
-  fs::path root;
+  veyrun::bench::TempFolder temporary{"bench-octree"};
   int runs = 0;
 };
 
@@ -110,31 +100,13 @@ void buildOurs(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(pointCount));
 }
 
-int runQuietly(const std::vector<std::string>& command) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    std::vector<char*> arguments;
-    for (const std::string& argument : command)
-      arguments.push_back(const_cast<char*>(argument.c_str()));
-    arguments.push_back(nullptr);
-    if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr)) {
-      ::_exit(126);
-    }
-    ::execvp(arguments[0], arguments.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 void buildPcl(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     const fs::path tree = folder->freshFolder("pcl");
     state.ResumeTiming();
-    if (runQuietly({"pcl_outofcore_process", "-depth", "3", "-gen_lod", folder->input().string(),
-                    tree.string()}) != 0) {
+    if (ravlo::test::runProgram({"pcl_outofcore_process", "-depth", "3", "-gen_lod",
+                                 folder->input().string(), tree.string()}) != 0) {
       state.SkipWithError("pcl_outofcore_process failed (is pcl-tools installed?)");
       break;
     }
@@ -145,20 +117,6 @@ void buildPcl(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(pointCount));
 }
-
-// Keeps the console output and remembers each run's time for the ratios.
-class TimeReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& reports) override {
-    for (const Run& run : reports) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        times[run.run_name.function_name] = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(reports);
-  }
-  std::map<std::string, double> times;
-};
 
 }  // namespace
 
@@ -177,17 +135,15 @@ int main(int argc, char** argv) {
       ->UseRealTime()
       ->Iterations(3);
 
-  TimeReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  veyrun::bench::RunRecorder recorder(veyrun::bench::RunRecorder::Key::function);
+  benchmark::RunSpecifiedBenchmarks(&recorder);
   benchmark::Shutdown();
 
   for (const auto& [who, bytes] : treeBytes) {
     std::cout << "tree size, " << who << ": " << bytes << " bytes\n";
   }
-  const auto ours = reporter.times.find("ours/build_depth3_lod");
-  const auto pcl = reporter.times.find("pcl/build_depth3_lod");
-  if (ours != reporter.times.end() && pcl != reporter.times.end() && pcl->second > 0) {
-    std::cout << "ratio ours / pcl, build time: " << ours->second / pcl->second << '\n';
+  if (const auto time = recorder.ratio("ours/build_depth3_lod", "pcl/build_depth3_lod")) {
+    std::cout << "ratio ours / pcl, build time: " << *time << '\n';
   }
   if (treeBytes.count("ours") && treeBytes.count("pcl") && treeBytes["pcl"] > 0) {
     std::cout << "ratio ours / pcl, tree size: "

@@ -4,21 +4,19 @@
 // ours / PCL (time: below 1 means ours is faster). Our writer writes a new file beside the old one
 // and renames it over; PCL's writes in place.
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
-#include <map>
 #include <random>
 #include <string>
 
 #include <benchmark/benchmark.h>
 #include <pcl/io/pcd_io.h>
 
+#include "RunRecorder.h"
+#include "TempFolder.h"
 #include "pcd/PCDReader.h"
 #include "pcd/PCDWriter.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::size_t pointCount = 1000000;
 
@@ -26,9 +24,6 @@ constexpr std::size_t pointCount = 1000000;
 class BenchFiles {
  public:
   BenchFiles() {
-    std::string pattern = (fs::temp_directory_path() / "bench-pcd-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    folder = pattern;
     std::mt19937 engine(42);
     std::uniform_real_distribution<float> coordinate(-1000.0f, 1000.0f);
     cloud.reserve(pointCount);
@@ -47,21 +42,15 @@ class BenchFiles {
       std::abort();
     }
   }
-  BenchFiles(const BenchFiles&) = delete;
-  BenchFiles& operator=(const BenchFiles&) = delete;
-  ~BenchFiles() {
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-  }
 
   [[nodiscard]] std::string file(const std::string& encoding) const {
-    return (folder / (encoding + ".pcd")).string();
+    return (folder.root() / (encoding + ".pcd")).string();
   }
 
   pcl::PointCloud<pcl::PointXYZRGBA> cloud;
 
  private:
-  fs::path folder;
+  veyrun::bench::TempFolder folder{"bench-pcd"};
 };
 
 const BenchFiles* files = nullptr;
@@ -109,20 +98,6 @@ void writePcl(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(pointCount));
 }
 
-// Keeps the console output and remembers each run's time for the ratios.
-class TimeReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& reports) override {
-    for (const Run& run : reports) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        times[run.run_name.function_name] = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(reports);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -147,16 +122,14 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
 
-  TimeReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  veyrun::bench::RunRecorder recorder(veyrun::bench::RunRecorder::Key::function);
+  benchmark::RunSpecifiedBenchmarks(&recorder);
   benchmark::Shutdown();
 
   for (const std::string operation : operations) {
-    const auto ours = reporter.times.find("ours/" + operation);
-    const auto pcl = reporter.times.find("pcl/" + operation);
-    if (ours == reporter.times.end() || pcl == reporter.times.end() || pcl->second <= 0) continue;
-    std::cout << "ratio ours / pcl, " << operation << " (time): " << ours->second / pcl->second
-              << '\n';
+    if (const auto time = recorder.ratio("ours/" + operation, "pcl/" + operation)) {
+      std::cout << "ratio ours / pcl, " << operation << " (time): " << *time << '\n';
+    }
   }
   return 0;
 }

@@ -3,8 +3,6 @@
 // GETs, and JSON-RPC notifications to a bus listener beside bare QWebSocket
 // text messages. Prints ours ÷ reference for both as speed ratios.
 #include <iostream>
-#include <map>
-#include <string>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -15,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "RatioLines.h"
+#include "RunRecorder.h"
 #include "ScannerEmulator.h"
 #include "slam/service/SorvikApi.h"
 #include "slam/src/protocol/SlamRpc.h"
@@ -117,40 +117,18 @@ BENCHMARK(bareNetworkGet)->Name("reference/QNetworkAccessManager::get")->UseReal
 BENCHMARK(rpcNotificationsToBus)->Name("ours/SlamRpc notifications to bus")->UseRealTime();
 BENCHMARK(bareWebSocketText)->Name("reference/QWebSocket text messages")->UseRealTime();
 
-// Keeps the console output and remembers each run's rate for the ratios.
-class RateReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& reports) override {
-    for (const Run& run : reports) {
-      const auto rate = run.counters.find("items_per_second");
-      if (run.run_type == Run::RT_Iteration && rate != run.counters.end()) {
-        rates[run.run_name.function_name] = rate->second.value;
-      }
-    }
-    ConsoleReporter::ReportRuns(reports);
-  }
-  std::map<std::string, double> rates;
-};
-
-void printRatio(const RateReporter& reporter, const std::string& ours,
-                const std::string& reference) {
-  const auto a = reporter.rates.find(ours);
-  const auto b = reporter.rates.find(reference);
-  if (a == reporter.rates.end() || b == reporter.rates.end() || b->second <= 0) return;
-  std::cout << "ratio " << ours << " / " << reference << " (speed): " << a->second / b->second
-            << '\n';
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  RateReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  veyrun::bench::RunRecorder recorder(veyrun::bench::RunRecorder::Key::function,
+                                      {"items_per_second"});
+  benchmark::RunSpecifiedBenchmarks(&recorder);
   benchmark::Shutdown();
-  printRatio(reporter, "ours/SlamHttp+SorvikApi::getSnCode",
-             "reference/QNetworkAccessManager::get");
-  printRatio(reporter, "ours/SlamRpc notifications to bus", "reference/QWebSocket text messages");
+  veyrun::bench::printRatio(recorder, "ours/SlamHttp+SorvikApi::getSnCode",
+                            "reference/QNetworkAccessManager::get", "speed");
+  veyrun::bench::printRatio(recorder, "ours/SlamRpc notifications to bus",
+                            "reference/QWebSocket text messages", "speed");
   return 0;
 }

@@ -1,10 +1,7 @@
 // Payload decoding of the viewer library against a plain memcpy of the same bytes (for
 // Draco, against Draco's own decoder call alone). Prints ours / reference as a speed ratio.
 #include <cstring>
-#include <iostream>
-#include <map>
 #include <random>
-#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -12,6 +9,8 @@
 #include <draco/compression/encode.h>
 #include <draco/point_cloud/point_cloud_builder.h>
 
+#include "RatioLines.h"
+#include "RunRecorder.h"
 #include "ScannerPayloads.h"
 #include "cloud/ComposeFrameDecoder.h"
 #include "cloud/DracoCloudDecoder.h"
@@ -70,7 +69,10 @@ void finish(benchmark::State& state, std::size_t bytes, std::size_t pointCount) 
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * pointCount));
 }
 
-void memcpyOf(benchmark::State& state, const Bytes& payload, std::size_t count) {
+// The reference: copies the payload `makePayload` builds for the run's point count.
+void memcpyOf(benchmark::State& state, Bytes (*makePayload)(std::size_t)) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  const Bytes payload = makePayload(count);
   Bytes target(payload.size());
   for (auto _ : state) {
     std::memcpy(target.data(), payload.data(), payload.size());
@@ -80,57 +82,48 @@ void memcpyOf(benchmark::State& state, const Bytes& payload, std::size_t count) 
   finish(state, payload.size(), count);
 }
 
-void oursRaw(benchmark::State& state) {
+// Decodes the payload `makePayload` builds for the run's point count, once per iteration.
+template <class Decode>
+void decodeEach(benchmark::State& state, Bytes (*makePayload)(std::size_t), Decode decode) {
   const auto count = static_cast<std::size_t>(state.range(0));
-  const Bytes payload = rawPayload(count);
+  const Bytes payload = makePayload(count);
   for (auto _ : state) {
-    auto cloud = ravlo::decodeRawCloud(payload);
-    benchmark::DoNotOptimize(cloud);
+    auto decoded = decode(payload);
+    benchmark::DoNotOptimize(decoded);
   }
   finish(state, payload.size(), count);
+}
+
+void oursRaw(benchmark::State& state) {
+  decodeEach(state, rawPayload,
+             [](const Bytes& payload) { return ravlo::decodeRawCloud(payload); });
 }
 
 void referenceRaw(benchmark::State& state) {
-  const auto count = static_cast<std::size_t>(state.range(0));
-  memcpyOf(state, rawPayload(count), count);
+  memcpyOf(state, rawPayload);
 }
 
 void oursCompose(benchmark::State& state) {
-  const auto count = static_cast<std::size_t>(state.range(0));
-  const Bytes payload = composedPayload(count);
-  for (auto _ : state) {
-    auto frame = ravlo::decodeComposeFrame(payload);
-    benchmark::DoNotOptimize(frame);
-  }
-  finish(state, payload.size(), count);
+  decodeEach(state, composedPayload,
+             [](const Bytes& payload) { return ravlo::decodeComposeFrame(payload); });
 }
 
 void referenceCompose(benchmark::State& state) {
-  const auto count = static_cast<std::size_t>(state.range(0));
-  memcpyOf(state, composedPayload(count), count);
+  memcpyOf(state, composedPayload);
 }
 
 void oursDraco(benchmark::State& state) {
-  const auto count = static_cast<std::size_t>(state.range(0));
-  const Bytes payload = dracoPayload(count);
-  for (auto _ : state) {
-    auto cloud = ravlo::decodeDracoCloud(payload);
-    benchmark::DoNotOptimize(cloud);
-  }
-  finish(state, payload.size(), count);
+  decodeEach(state, dracoPayload,
+             [](const Bytes& payload) { return ravlo::decodeDracoCloud(payload); });
 }
 
 void referenceDraco(benchmark::State& state) {
-  const auto count = static_cast<std::size_t>(state.range(0));
-  const Bytes payload = dracoPayload(count);
-  for (auto _ : state) {
+  decodeEach(state, dracoPayload, [](const Bytes& payload) {
     draco::DecoderBuffer buffer;
     buffer.Init(reinterpret_cast<const char*>(payload.data() + 16), payload.size() - 16);
     draco::Decoder decoder;
-    auto cloud = decoder.DecodePointCloudFromBuffer(&buffer);
-    benchmark::DoNotOptimize(cloud);
-  }
-  finish(state, payload.size(), count);
+    return decoder.DecodePointCloudFromBuffer(&buffer);
+  });
 }
 
 BENCHMARK(oursRaw)->Name("ours/raw")->Arg(20000)->Arg(100000);
@@ -140,38 +133,13 @@ BENCHMARK(referenceCompose)->Name("reference/compose")->Arg(20000);
 BENCHMARK(oursDraco)->Name("ours/draco")->Arg(100000);
 BENCHMARK(referenceDraco)->Name("reference/draco")->Arg(100000);
 
-class RateReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& reports) override {
-    for (const Run& run : reports) {
-      const auto rate = run.counters.find("bytes_per_second");
-      if (run.run_type == Run::RT_Iteration && rate != run.counters.end()) {
-        rates[run.benchmark_name()] = rate->second.value;
-      }
-    }
-    ConsoleReporter::ReportRuns(reports);
-  }
-  std::map<std::string, double> rates;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RateReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  veyrun::bench::RunRecorder recorder(veyrun::bench::RunRecorder::Key::full, {"bytes_per_second"});
+  benchmark::RunSpecifiedBenchmarks(&recorder);
   benchmark::Shutdown();
-  for (const auto& [name, rate] : reporter.rates) {
-    if (name.rfind("ours/", 0) != 0) {
-      continue;
-    }
-    const std::string reference = "reference/" + name.substr(5);
-    const auto match = reporter.rates.find(reference);
-    if (match == reporter.rates.end() || match->second <= 0) {
-      continue;
-    }
-    std::cout << "ratio " << name << " / " << reference << " (speed): " << rate / match->second
-              << '\n';
-  }
+  veyrun::bench::printMatchingRatios(recorder, "speed");
   return 0;
 }

@@ -4,10 +4,8 @@
 
 #include <cstdlib>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <random>
-#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -15,6 +13,8 @@
 
 #include <GLFW/glfw3.h>
 
+#include "RatioLines.h"
+#include "RunRecorder.h"
 #include "app/GfxKit.h"
 #include "cloud/CloudTypes.h"
 #include "render/CameraOps.h"
@@ -157,20 +157,6 @@ BENCHMARK(referenceDraw)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond);
 
-class RateReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& reports) override {
-    for (const Run& run : reports) {
-      const auto rate = run.counters.find("items_per_second");
-      if (run.run_type == Run::RT_Iteration && rate != run.counters.end()) {
-        rates[run.benchmark_name()] = rate->second.value;
-      }
-    }
-    ConsoleReporter::ReportRuns(reports);
-  }
-  std::map<std::string, double> rates;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -188,19 +174,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   benchmark::Initialize(&argc, argv);
-  RateReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  veyrun::bench::RunRecorder recorder(veyrun::bench::RunRecorder::Key::full, {"items_per_second"});
+  benchmark::RunSpecifiedBenchmarks(&recorder);
   benchmark::Shutdown();
-  for (const auto& [name, rate] : reporter.rates) {
-    if (name.rfind("ours/", 0) != 0) {
-      continue;
-    }
-    const std::string reference = "reference/" + name.substr(5);
-    const auto match = reporter.rates.find(reference);
-    if (match != reporter.rates.end() && match->second > 0) {
-      std::cout << "ratio " << name << " / " << reference << " (speed): " << rate / match->second
-                << '\n';
-    }
-  }
+  veyrun::bench::printMatchingRatios(recorder, "speed");
   return 0;
 }

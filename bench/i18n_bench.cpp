@@ -2,7 +2,6 @@
 // QHash<QString, QString> look-up of the same texts, and the first registration
 // of a whole catalogue. Prints ours ÷ reference as a time ratio.
 #include <iostream>
-#include <map>
 #include <string>
 
 #include <QCoreApplication>
@@ -12,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "RunRecorder.h"
 #include "generated/l10n/S.h"
 #include "generated/runtime/CatalogueFamily.h"
 #include "generated/runtime/MessageRegistry.h"
@@ -105,36 +105,22 @@ void BM_LaterRegistration(benchmark::State& state) {
 }
 BENCHMARK(BM_LaterRegistration)->Unit(benchmark::kMicrosecond);
 
-// Keeps the console output and remembers each run's time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& reports) override {
-    for (const Run& run : reports) {
-      if (run.run_type == Run::RT_Iteration)
-        times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(reports);
+void printRatio(const veyrun::bench::RunRecorder& recorder, const std::string& ours,
+                const std::string& reference) {
+  if (const auto ratio = recorder.ratio(ours, reference)) {
+    std::cout << ours << " / " << reference << " = " << *ratio << "\n";
   }
-  void printRatio(const std::string& ours, const std::string& reference) const {
-    const auto a = times.find(ours);
-    const auto b = times.find(reference);
-    if (a == times.end() || b == times.end() || b->second <= 0) return;
-    std::cout << ours << " / " << reference << " = " << a->second / b->second << "\n";
-  }
-
- private:
-  std::map<std::string, double> times;
-};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio("BM_GetterLookup", "BM_GetterReferenceHash");
-  reporter.printRatio("BM_ThreeArgumentLookup", "BM_ThreeArgumentReferenceHash");
+  veyrun::bench::RunRecorder recorder(veyrun::bench::RunRecorder::Key::full);
+  benchmark::RunSpecifiedBenchmarks(&recorder);
+  printRatio(recorder, "BM_GetterLookup", "BM_GetterReferenceHash");
+  printRatio(recorder, "BM_ThreeArgumentLookup", "BM_ThreeArgumentReferenceHash");
   benchmark::Shutdown();
   return 0;
 }

@@ -1,8 +1,6 @@
 // Throughput of the log writer's ring against a plain buffered append of the
 // same lines to one open file. Prints ours ÷ reference as a speed ratio.
 #include <fstream>
-#include <iostream>
-#include <map>
 #include <string>
 
 #include <QCoreApplication>
@@ -11,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "RatioLines.h"
+#include "RunRecorder.h"
 #include "app/AppFolders.h"
 #include "kavo/common/log/OvLogWriter.h"
 #include "kavo/common/log/OvLogger.h"
@@ -80,36 +80,18 @@ BENCHMARK(referenceAppend)->Name("reference/ofstreamAppend")->UseRealTime();
 BENCHMARK(writerSave)->Name("ours/OvLogWriter::save")->UseRealTime();
 BENCHMARK(logUtilsInfo)->Name("ours/LogUtils::i")->UseRealTime();
 
-// Keeps the console output and remembers each run's rate for the ratio.
-class RateReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& reports) override {
-    for (const Run& run : reports) {
-      const auto rate = run.counters.find("items_per_second");
-      if (run.run_type == Run::RT_Iteration && rate != run.counters.end()) {
-        rates[run.run_name.function_name] = rate->second.value;
-      }
-    }
-    ConsoleReporter::ReportRuns(reports);
-  }
-  std::map<std::string, double> rates;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  RateReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  veyrun::bench::RunRecorder recorder(veyrun::bench::RunRecorder::Key::function,
+                                      {"items_per_second"});
+  benchmark::RunSpecifiedBenchmarks(&recorder);
   benchmark::Shutdown();
-
-  const auto reference = reporter.rates.find("reference/ofstreamAppend");
-  if (reference == reporter.rates.end() || reference->second <= 0) return 0;
-  for (const auto& [name, rate] : reporter.rates) {
+  for (const std::string& name : recorder.names()) {
     if (name.rfind("ours/", 0) != 0) continue;
-    std::cout << "ratio " << name
-              << " / reference/ofstreamAppend (speed): " << rate / reference->second << '\n';
+    veyrun::bench::printRatio(recorder, name, "reference/ofstreamAppend", "speed");
   }
   return 0;
 }

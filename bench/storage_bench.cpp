@@ -3,8 +3,6 @@
 // ours ÷ reference as a time ratio per pair.
 #include <sqlite3.h>
 
-#include <iostream>
-#include <map>
 #include <string>
 
 #include <QCoreApplication>
@@ -13,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "RatioLines.h"
+#include "RunRecorder.h"
 #include "common/database/ObjectStore.h"
 #include "common/database/RealmDatabase.h"
 #include "common/database/SchemaMigrator.h"
@@ -158,34 +158,16 @@ BENCHMARK(oursStore)->Name("ours/store")->Unit(benchmark::kMillisecond)->Iterati
 BENCHMARK(referencePlainCommit)->Name("reference/commit")->Unit(benchmark::kMicrosecond);
 BENCHMARK(oursSealedCommit)->Name("ours/commit")->Unit(benchmark::kMicrosecond);
 
-// Keeps the console output and remembers each run's real time per iteration.
-class TimeReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& reports) override {
-    for (const Run& run : reports) {
-      if (run.run_type == Run::RT_Iteration) {
-        times[run.run_name.function_name] = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(reports);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  TimeReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  veyrun::bench::RunRecorder recorder(veyrun::bench::RunRecorder::Key::function);
+  benchmark::RunSpecifiedBenchmarks(&recorder);
   benchmark::Shutdown();
-  for (const char* pair : {"store", "commit"}) {
-    const auto ours = reporter.times.find(std::string("ours/") + pair);
-    const auto reference = reporter.times.find(std::string("reference/") + pair);
-    if (ours == reporter.times.end() || reference == reporter.times.end()) continue;
-    std::cout << "ratio ours/" << pair << " / reference/" << pair
-              << " (time): " << ours->second / reference->second << '\n';
+  for (const std::string pair : {"store", "commit"}) {
+    veyrun::bench::printRatio(recorder, "ours/" + pair, "reference/" + pair, "time");
   }
   return 0;
 }

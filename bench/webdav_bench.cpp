@@ -2,7 +2,6 @@
 // 2,000 entries and downloading a 100 MB file. Prints ours ÷ curl as a time
 // ratio per pair.
 #include <iostream>
-#include <map>
 #include <string>
 
 #include <QCoreApplication>
@@ -14,6 +13,8 @@
 #include <benchmark/benchmark.h>
 #include <qcoro/qcorotask.h>
 
+#include "RatioLines.h"
+#include "RunRecorder.h"
 #include "common/webdav/ApacheDav.h"
 #include "common/webdav/DClient.h"
 
@@ -87,19 +88,6 @@ BENCHMARK(oursList)->Name("ours/list")->Unit(benchmark::kMillisecond)->Iteration
 BENCHMARK(curlDownload)->Name("reference/download")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(oursDownload)->Name("ours/download")->Unit(benchmark::kMillisecond)->Iterations(3);
 
-class TimeReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& reports) override {
-    for (const Run& run : reports) {
-      if (run.run_type == Run::RT_Iteration) {
-        times[run.run_name.function_name] = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(reports);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -112,15 +100,11 @@ int main(int argc, char** argv) {
   }
   server = &apache;
   prepare();
-  TimeReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  veyrun::bench::RunRecorder recorder(veyrun::bench::RunRecorder::Key::function);
+  benchmark::RunSpecifiedBenchmarks(&recorder);
   benchmark::Shutdown();
-  for (const char* pair : {"list", "download"}) {
-    const auto ours = reporter.times.find(std::string("ours/") + pair);
-    const auto reference = reporter.times.find(std::string("reference/") + pair);
-    if (ours == reporter.times.end() || reference == reporter.times.end()) continue;
-    std::cout << "ratio ours/" << pair << " / reference/" << pair
-              << " (time): " << ours->second / reference->second << '\n';
+  for (const std::string pair : {"list", "download"}) {
+    veyrun::bench::printRatio(recorder, "ours/" + pair, "reference/" + pair, "time");
   }
   return 0;
 }

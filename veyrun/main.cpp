@@ -16,6 +16,7 @@
 #include "slam/models/SlamModelTable.h"
 #include "slam/service/SlamDeviceManager.h"
 #include "ui/desktop_setting/DesktopPages.h"
+#include "ui/home/HomePageComposition.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ int main(int argc, char* argv[]) {
   hooks.composeShell = [](veyrun::AppController& app, QQmlContext& context) {
     veyrun::composeDesktopPages(veyrun::ControllerRegistry::instance(), app,
                                 veyrun::Global::instance(), context);
+    veyrun::composeHomePage(context);
   };
   return veyrun::runApp(argc, argv, veyrun::Flavor::VEYRUN, std::move(hooks));
 }

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "tool/logger/Console.h"
+#include "tool/system/KeyedMachineId.h"
 
 namespace streamhop {
 
@@ -25,12 +26,7 @@ class MachineIdentity {
   [[nodiscard]] QString GetMachineGuid() const;
 
  private:
-  [[nodiscard]] QString readTrimmed(const QString& path) const;
-  [[nodiscard]] static QString fromMachineId(const QString& machineId);
-
-  QStringList machineIdPaths;
-  QString storedIdPath;
-  Console& console;
+  KeyedMachineId id;
 };
 
 }  // namespace streamhop

@@ -4,7 +4,6 @@
 #include <QJsonDocument>
 
 #include "app/Messages.h"
-#include "slam/controllers/DeviceInfoList.h"
 #include "slam/controllers/FirmwareTools.h"
 #include "slam/controllers/ToastLayer.h"
 #include "slam/models/JsonReader.h"
@@ -12,39 +11,6 @@
 
 namespace veyrun {
 namespace {
-
-const QString deviceTagText = QStringLiteral("Device");
-
-// Requests are built as named locals before they are awaited: GCC 12 destroys a closure
-// temporary of a co_await expression twice.
-using ApiRequest = std::function<QCoro::Task<ResultData>()>;
-
-// GCC 12 moves a member named by co_return as if it were a local; the caches must stay.
-template <class T>
-T copyOf(const T& cached) {
-  return cached;
-}
-
-template <class T>
-tl::unexpected<Error<ControlErrorCode>> passOn(const ControlResult<T>& result) {
-  return tl::unexpected(result.error());
-}
-
-// The record of a successful answer's data, which must be an object.
-template <class T>
-ControlResult<T> recordOf(const QJsonValue& data, RecordResult<T> (*map)(const QJsonObject&)) {
-  if (!data.isObject()) {
-    return controlFailure(ControlErrorCode::badRecord, QStringLiteral("data is no object"));
-  }
-  auto built = map(data.toObject());
-  if (!built) return controlFailure(ControlErrorCode::badRecord, built.error().detail);
-  return std::move(*built);
-}
-
-std::optional<QJsonObject> objectOf(const ResultData& result) {
-  if (!result.data || !result.data->isObject()) return std::nullopt;
-  return result.data->toObject();
-}
 
 std::optional<DeviceState> runStateOf(qint64 code) {
   switch (code) {
@@ -59,10 +25,6 @@ std::optional<DeviceState> runStateOf(qint64 code) {
     default:
       return std::nullopt;
   }
-}
-
-QJsonValue orNull(const std::optional<double>& value) {
-  return value ? QJsonValue(*value) : QJsonValue();
 }
 
 }  // namespace
@@ -108,48 +70,28 @@ void PellarController::onNotification(const DeviceNotification& notification) {
 }
 
 QCoro::Task<> PellarController::saveDeviceStatus() {
-  const std::optional<LocationPosition> position =
-      context.lastPosition ? context.lastPosition() : std::nullopt;
   const QJsonValue null;
-  QJsonObject entry{
-      {QStringLiteral("device_type"), QStringLiteral("PELLAR")},
-      {QStringLiteral("id"), id()},
-      {QStringLiteral("isUploaded"), false},
-      {QStringLiteral("sn"), sn ? QJsonValue(*sn) : null},
-      {QStringLiteral("pellar_current_x8"),
-       codes ? QJsonValue(QJsonArray::fromStringList(codes->lidarIds)) : null},
-      {QStringLiteral("pellar_current_1126"),
-       codes && codes->rv1126Id ? QJsonValue(*codes->rv1126Id) : null},
-      {QStringLiteral("pellar_current_mcu"),
-       codes ? QJsonValue(QJsonArray::fromStringList(codes->mcuIds)) : null},
-      {QStringLiteral("work_time"), takeCare ? orNull(takeCare->workTime) : null},
-      {QStringLiteral("work_turn"), takeCare ? orNull(takeCare->rotateCount) : null},
-      {QStringLiteral("pellar_firmware_version"), mainVersion ? QJsonValue(*mainVersion) : null},
-      {QStringLiteral("latitude"), position ? QJsonValue(position->latitude) : null},
-      {QStringLiteral("longitude"), position ? QJsonValue(position->longitude) : null},
-  };
-  const auto written = co_await context.deviceInfo.saveEntry(std::move(entry));
-  if (!written) {
-    LogUtils::e(deviceTagText, QStringLiteral("saveDeviceStatus"),
-                QStringLiteral("deviceInfoList not written: ") + written.error().detail);
-    co_return;
-  }
-  LogUtils::i(deviceTagText, QStringLiteral("saveDeviceStatus"),
-              QStringLiteral("缓存设备信息") + *written);
+  QJsonObject entry =
+      infoEntry(QStringLiteral("PELLAR"), QStringLiteral("pellar_firmware_version"));
+  entry.insert(QStringLiteral("pellar_current_x8"),
+               codes ? QJsonValue(QJsonArray::fromStringList(codes->lidarIds)) : null);
+  entry.insert(QStringLiteral("pellar_current_1126"),
+               codes && codes->rv1126Id ? QJsonValue(*codes->rv1126Id) : null);
+  entry.insert(QStringLiteral("pellar_current_mcu"),
+               codes ? QJsonValue(QJsonArray::fromStringList(codes->mcuIds)) : null);
+  entry.insert(QStringLiteral("work_time"), takeCare ? orNull(takeCare->workTime) : null);
+  entry.insert(QStringLiteral("work_turn"), takeCare ? orNull(takeCare->rotateCount) : null);
+  co_await writeInfoEntry(std::move(entry), QStringLiteral("缓存设备信息"));
 }
 
 QCoro::Task<ControlResult<std::optional<qint64>>> PellarController::getVersion(bool force) {
-  if (mainVersion && !force) co_return copyOf(mainVersion);
-  ApiRequest call = [this] { return api->getVersion(); };
-  const auto answer = co_await request(QStringLiteral("getVersion"), std::move(call));
-  if (!answer) co_return passOn(answer);
-  if (answer->data) {
-    auto read = recordOf<PellarVersions>(*answer->data, &PellarVersions::map);
-    if (!read) co_return passOn(read);
-    mainVersion = read->x8;
+  VersionReader take = [this](const QJsonObject& data) -> ControlResult<std::optional<qint64>> {
+    auto read = PellarVersions::map(data);
+    if (!read) return controlFailure(ControlErrorCode::badRecord, read.error().detail);
     versionRecord = std::move(*read);
-  }
-  co_return copyOf(mainVersion);
+    return versionRecord->x8;
+  };
+  co_return co_await fetchVersion(force, std::move(take));
 }
 
 QCoro::Task<ControlResult<std::optional<QString>>> PellarController::getSnCode() {
@@ -167,14 +109,8 @@ QCoro::Task<ControlResult<std::optional<QString>>> PellarController::getSnCode()
 QCoro::Task<ControlResult<std::optional<DeviceCodes>>> PellarController::getDeviceCodes() {
   if (codes) co_return copyOf(codes);
   ApiRequest call = [this] { return api->getDeviceCodes(); };
-  const auto answer = co_await request(QStringLiteral("getDeviceCodes"), std::move(call));
-  if (!answer) co_return passOn(answer);
-  if (answer->isSuccess() && answer->data) {
-    auto read = recordOf<DeviceCodes>(*answer->data, &DeviceCodes::map);
-    if (!read) co_return passOn(read);
-    codes = std::move(*read);
-  }
-  co_return copyOf(codes);
+  co_return co_await fetchRecord(QStringLiteral("getDeviceCodes"), std::move(call),
+                                 &DeviceCodes::map, codes);
 }
 
 QCoro::Task<ControlResult<std::optional<qint64>>> PellarController::getWorkStatus() {
@@ -227,18 +163,6 @@ QCoro::Task<ControlResult<bool>> PellarController::setWorkStateWithRetry(DeviceS
   co_return false;
 }
 
-QCoro::Task<ControlResult<bool>> PellarController::setCloudPointStatus(int status) {
-  const bool start = status == 1;
-  ApiRequest call = [this, start] {
-    return start ? api->startCloudPoint() : api->stopCloudPoint();
-  };
-  const auto answer =
-      co_await request(start ? QStringLiteral("startCloudPoint") : QStringLiteral("stopCloudPoint"),
-                       std::move(call));
-  if (!answer) co_return passOn(answer);
-  co_return answer->isSuccess();
-}
-
 QCoro::Task<ControlResult<StatusStream::Value>> PellarController::getErrorStatus() {
   ApiRequest call = [this] { return api->getSlamErrorStatus(); };
   const auto answer = co_await request(QStringLiteral("getSlamErrorStatus"), std::move(call));
@@ -282,14 +206,8 @@ bool PellarController::isRtkPlugged() const {
 
 QCoro::Task<ControlResult<std::optional<StorageStatus>>> PellarController::getStorageStatus() {
   ApiRequest call = [this] { return api->getSlamSDCardStatus(); };
-  const auto answer = co_await request(QStringLiteral("getStorageStatus"), std::move(call));
-  if (!answer) co_return passOn(answer);
-  if (answer->isSuccess() && answer->data) {
-    auto read = recordOf<StorageStatus>(*answer->data, &StorageStatus::map);
-    if (!read) co_return passOn(read);
-    storage = std::move(*read);
-  }
-  co_return copyOf(storage);
+  co_return co_await fetchRecord(QStringLiteral("getStorageStatus"), std::move(call),
+                                 &StorageStatus::map, storage);
 }
 
 QCoro::Task<ControlResult<std::optional<SdkStatus>>> PellarController::getSdkStatus() {
@@ -309,38 +227,20 @@ QCoro::Task<ControlResult<std::optional<SdkStatus>>> PellarController::getSdkSta
 
 QCoro::Task<ControlResult<std::optional<SlamMotorStatus>>> PellarController::getMotorStatus() {
   ApiRequest call = [this] { return api->getSlamMotorStatus(); };
-  const auto answer = co_await request(QStringLiteral("getSlamMotorStatus"), std::move(call));
-  if (!answer) co_return passOn(answer);
-  if (answer->data) {
-    auto read = recordOf<SlamMotorStatus>(*answer->data, &SlamMotorStatus::map);
-    if (!read) co_return passOn(read);
-    motor = std::move(*read);
-  }
-  co_return copyOf(motor);
+  co_return co_await fetchRecord(QStringLiteral("getSlamMotorStatus"), std::move(call),
+                                 &SlamMotorStatus::map, motor, ReadWhen::anyData);
 }
 
 QCoro::Task<ControlResult<std::optional<BaseStatus>>> PellarController::getBaseStatus() {
   ApiRequest call = [this] { return api->getSlamStatus(); };
-  const auto answer = co_await request(QStringLiteral("getSlamStatus"), std::move(call));
-  if (!answer) co_return passOn(answer);
-  if (answer->isSuccess() && answer->data) {
-    auto read = recordOf<BaseStatus>(*answer->data, &BaseStatus::map);
-    if (!read) co_return passOn(read);
-    base = std::move(*read);
-  }
-  co_return copyOf(base);
+  co_return co_await fetchRecord(QStringLiteral("getSlamStatus"), std::move(call), &BaseStatus::map,
+                                 base);
 }
 
 QCoro::Task<ControlResult<std::optional<SlamTakeCareInfo>>> PellarController::getTakeCareInfo() {
   ApiRequest call = [this] { return api->getTakeCareInfo(); };
-  const auto answer = co_await request(QStringLiteral("getTakeCareInfo"), std::move(call));
-  if (!answer) co_return passOn(answer);
-  if (answer->data) {
-    auto read = recordOf<SlamTakeCareInfo>(*answer->data, &SlamTakeCareInfo::map);
-    if (!read) co_return passOn(read);
-    takeCare = std::move(*read);
-  }
-  co_return copyOf(takeCare);
+  co_return co_await fetchRecord(QStringLiteral("getTakeCareInfo"), std::move(call),
+                                 &SlamTakeCareInfo::map, takeCare, ReadWhen::anyData);
 }
 
 QCoro::Task<ControlResult<qint64>> PellarController::getRemainPhotoCount() {
@@ -374,12 +274,7 @@ QCoro::Task<ControlResult<std::optional<bool>>> PellarController::setCameraStatu
 }
 
 QCoro::Task<ControlResult<bool>> PellarController::capture(std::optional<CameraType>) {
-  ApiRequest call = [this] { return api->capture(QStringLiteral("all")); };
-  const auto answer = co_await request(QStringLiteral("capture"), std::move(call));
-  if (!answer) co_return passOn(answer);
-  if (!answer->isSuccess()) co_return false;
-  const auto data = objectOf(*answer);
-  co_return data&& JsonReader::integerOf(data->value(QStringLiteral("status"))) == 1;
+  return captureWith(QStringLiteral("all"));
 }
 
 QCoro::Task<ControlResult<std::optional<qint64>>> PellarController::getExposureFrequency() {
@@ -506,28 +401,13 @@ QCoro::Task<ControlResult<bool>> PellarController::closeRecordPoint() {
 
 QCoro::Task<ControlResult<bool>> PellarController::recordPoint() {
   ApiRequest call = [this] { return api->recordPoint(); };
-  const auto answer = co_await request(QStringLiteral("recordPoint"), std::move(call));
-  if (!answer) co_return passOn(answer);
-  co_return answer->isSuccess();
-}
-
-QCoro::Task<ControlResult<bool>> PellarController::setRecordPointName(int index, QString name) {
-  ApiRequest call = [this, index, name] { return api->setRecordPointName(index, name); };
-  const auto answer = co_await request(QStringLiteral("setRecordPointName"), std::move(call));
-  if (!answer) co_return passOn(answer);
-  co_return answer->isSuccess();
+  co_return co_await requestSucceeded(QStringLiteral("recordPoint"), std::move(call));
 }
 
 QCoro::Task<ControlResult<std::optional<WifiStatusPellar>>> PellarController::getWifiStatus() {
   ApiRequest call = [this] { return api->getWifiStatus(); };
-  const auto answer = co_await request(QStringLiteral("getWifiStatus"), std::move(call));
-  if (!answer) co_return passOn(answer);
-  if (answer->isSuccess() && answer->data) {
-    auto read = recordOf<WifiStatusPellar>(*answer->data, &WifiStatusPellar::map);
-    if (!read) co_return passOn(read);
-    wifi = std::move(*read);
-  }
-  co_return copyOf(wifi);
+  co_return co_await fetchRecord(QStringLiteral("getWifiStatus"), std::move(call),
+                                 &WifiStatusPellar::map, wifi);
 }
 
 QCoro::Task<ControlResult<std::optional<QString>>> PellarController::setWifiCountryCode(

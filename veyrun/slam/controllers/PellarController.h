@@ -63,7 +63,6 @@ class PellarController : public SlamDevice {
   // re-send the state is read again after a pause, so a scan is never started twice. An
   // answer "NO_SD_CARD" ends it with noSdCard.
   [[nodiscard]] QCoro::Task<ControlResult<bool>> setWorkStateWithRetry(DeviceState target);
-  [[nodiscard]] QCoro::Task<ControlResult<bool>> setCloudPointStatus(int status) override;
   // Drops "statusCode3" unless the version decodes it; the latest status, even on a failure.
   [[nodiscard]] QCoro::Task<ControlResult<StatusStream::Value>> getErrorStatus() override;
   [[nodiscard]] std::shared_ptr<const PellarErrorStatus> errorStatus() const;
@@ -98,8 +97,6 @@ class PellarController : public SlamDevice {
   [[nodiscard]] QCoro::Task<ControlResult<bool>> openRecordPoint() override;
   [[nodiscard]] QCoro::Task<ControlResult<bool>> closeRecordPoint();
   [[nodiscard]] QCoro::Task<ControlResult<bool>> recordPoint() override;
-  [[nodiscard]] QCoro::Task<ControlResult<bool>> setRecordPointName(int index,
-                                                                    QString name) override;
   [[nodiscard]] QCoro::Task<ControlResult<std::optional<WifiStatusPellar>>> getWifiStatus();
   [[nodiscard]] QCoro::Task<ControlResult<std::optional<QString>>> setWifiCountryCode(QString code);
   [[nodiscard]] QCoro::Task<ControlResult<std::optional<qint64>>> setWifiMode(int mode);

@@ -6,6 +6,7 @@
 #include <QUuid>
 
 #include "app/Messages.h"
+#include "slam/controllers/DeviceInfoList.h"
 #include "slam/controllers/WifiControl.h"
 #include "slam/models/SlamFailureException.h"
 #include "slam/service/SlamApi.h"
@@ -179,8 +180,7 @@ QCoro::Task<ControlResult<ResultData>> SlamDevice::send(ApiCall call) {
   co_return ResultData::error(RpcState::error(message));
 }
 
-QCoro::Task<ControlResult<ResultData>> SlamDevice::request(
-    QString operationTag, std::function<QCoro::Task<ResultData>()> call) {
+QCoro::Task<ControlResult<ResultData>> SlamDevice::request(QString operationTag, ApiRequest call) {
   // Named before it is awaited: GCC 12 destroys a closure temporary of a co_await expression
   // twice.
   ApiCall attempt = [call = std::move(call)]() -> QCoro::Task<std::optional<ResultData>> {
@@ -189,6 +189,94 @@ QCoro::Task<ControlResult<ResultData>> SlamDevice::request(
   auto sent = co_await send(std::move(attempt));
   if (sent) processResult(*sent, operationTag);
   co_return sent;
+}
+
+QCoro::Task<ControlResult<bool>> SlamDevice::requestSucceeded(QString operationTag,
+                                                              ApiRequest call) {
+  const auto answer = co_await request(std::move(operationTag), std::move(call));
+  if (!answer) co_return passOn(answer);
+  co_return answer->isSuccess();
+}
+
+ControlResult<QJsonObject> SlamDevice::objectData(const QJsonValue& data) {
+  if (!data.isObject()) {
+    return controlFailure(ControlErrorCode::badRecord, QStringLiteral("data is no object"));
+  }
+  return data.toObject();
+}
+
+std::optional<QJsonObject> SlamDevice::objectOf(const ResultData& result) {
+  if (!result.data || !result.data->isObject()) return std::nullopt;
+  return result.data->toObject();
+}
+
+QJsonValue SlamDevice::orNull(const std::optional<double>& value) {
+  return value ? QJsonValue(*value) : QJsonValue();
+}
+
+QCoro::Task<ControlResult<bool>> SlamDevice::setCloudPointStatus(int status) {
+  const bool start = status == 1;
+  ApiRequest call = [this, start] {
+    return start ? slamApi().startCloudPoint() : slamApi().stopCloudPoint();
+  };
+  co_return co_await requestSucceeded(
+      start ? QStringLiteral("startCloudPoint") : QStringLiteral("stopCloudPoint"),
+      std::move(call));
+}
+
+QCoro::Task<ControlResult<bool>> SlamDevice::setRecordPointName(int index, QString name) {
+  ApiRequest call = [this, index, name] { return slamApi().setRecordPointName(index, name); };
+  co_return co_await requestSucceeded(QStringLiteral("setRecordPointName"), std::move(call));
+}
+
+QCoro::Task<ControlResult<std::optional<qint64>>> SlamDevice::fetchVersion(bool force,
+                                                                           VersionReader take) {
+  if (mainVersion && !force) co_return copyOf(mainVersion);
+  ApiRequest call = [this] { return slamApi().getVersion(); };
+  const auto answer = co_await request(QStringLiteral("getVersion"), std::move(call));
+  if (!answer) co_return passOn(answer);
+  if (answer->data) {
+    const auto data = objectData(*answer->data);
+    if (!data) co_return passOn(data);
+    const auto main = take(*data);
+    if (!main) co_return passOn(main);
+    mainVersion = *main;
+  }
+  co_return copyOf(mainVersion);
+}
+
+QCoro::Task<ControlResult<bool>> SlamDevice::captureWith(QString camera) {
+  ApiRequest call = [this, camera] { return slamApi().capture(camera); };
+  const auto answer = co_await request(QStringLiteral("capture"), std::move(call));
+  if (!answer) co_return passOn(answer);
+  if (!answer->isSuccess()) co_return false;
+  const auto data = objectOf(*answer);
+  co_return data&& JsonReader::integerOf(data->value(QStringLiteral("status"))) == 1;
+}
+
+QJsonObject SlamDevice::infoEntry(const QString& typeText, const QString& versionKey) const {
+  const std::optional<LocationPosition> position =
+      context.lastPosition ? context.lastPosition() : std::nullopt;
+  const QJsonValue null;
+  return {
+      {QStringLiteral("device_type"), typeText},
+      {QStringLiteral("id"), id()},
+      {QStringLiteral("isUploaded"), false},
+      {QStringLiteral("sn"), sn ? QJsonValue(*sn) : null},
+      {versionKey, mainVersion ? QJsonValue(*mainVersion) : null},
+      {QStringLiteral("latitude"), position ? QJsonValue(position->latitude) : null},
+      {QStringLiteral("longitude"), position ? QJsonValue(position->longitude) : null},
+  };
+}
+
+QCoro::Task<> SlamDevice::writeInfoEntry(QJsonObject entry, QString logPrefix) {
+  const auto written = co_await context.deviceInfo.saveEntry(std::move(entry));
+  if (!written) {
+    LogUtils::e(deviceTagText, QStringLiteral("saveDeviceStatus"),
+                QStringLiteral("deviceInfoList not written: ") + written.error().detail);
+    co_return;
+  }
+  LogUtils::i(deviceTagText, QStringLiteral("saveDeviceStatus"), logPrefix + *written);
 }
 
 void SlamDevice::processResult(const ResultData& result, const QString& operationTag) {

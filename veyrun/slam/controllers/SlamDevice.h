@@ -5,6 +5,8 @@
 #include <optional>
 
 #include <QDateTime>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -18,6 +20,7 @@
 #include "slam/controllers/StatusStream.h"
 #include "slam/models/BaseSlamDevice.h"
 #include "slam/models/CameraType.h"
+#include "slam/models/JsonReader.h"
 #include "slam/models/SdkStatus.h"
 #include "slam/models/SlamConnectErrorState.h"
 #include "slam/models/SlamDeviceType.h"
@@ -100,7 +103,7 @@ class SlamDevice : public QObject, public BaseSlamDevice {
   [[nodiscard]] virtual QCoro::Task<ControlResult<bool>> startWork() = 0;
   [[nodiscard]] virtual QCoro::Task<ControlResult<bool>> stopWork() = 0;
   // 1 starts the point-cloud sending, anything else stops it.
-  [[nodiscard]] virtual QCoro::Task<ControlResult<bool>> setCloudPointStatus(int status) = 0;
+  [[nodiscard]] virtual QCoro::Task<ControlResult<bool>> setCloudPointStatus(int status);
   [[nodiscard]] virtual QCoro::Task<ControlResult<StatusStream::Value>> getErrorStatus() = 0;
   // The texts of the latest status's error entries.
   [[nodiscard]] virtual QStringList errors() const = 0;
@@ -115,7 +118,7 @@ class SlamDevice : public QObject, public BaseSlamDevice {
   [[nodiscard]] virtual QCoro::Task<ControlResult<bool>> openRecordPoint() = 0;
   [[nodiscard]] virtual QCoro::Task<ControlResult<bool>> recordPoint() = 0;
   [[nodiscard]] virtual QCoro::Task<ControlResult<bool>> setRecordPointName(int index,
-                                                                            QString name) = 0;
+                                                                            QString name);
   [[nodiscard]] virtual QCoro::Task<bool> setWifiCountryMode(QString code, int mode) = 0;
   [[nodiscard]] virtual QCoro::Task<ControlResult<bool>> isUpgradeNeeded() = 0;
 
@@ -129,9 +132,74 @@ class SlamDevice : public QObject, public BaseSlamDevice {
   [[nodiscard]] virtual const SlamApi& slamApi() const = 0;
   // The base part of onDisconnected: none on the status stream, then the device-info entry.
   [[nodiscard]] QCoro::Task<> disconnectedBase();
+  // One request of the model's API service. Requests are built as named locals before they
+  // are awaited: GCC 12 destroys a closure temporary of a co_await expression twice.
+  using ApiRequest = std::function<QCoro::Task<ResultData>()>;
+  // When an answer's data is read as a record: only on a success, or whenever it has data.
+  enum class ReadWhen { success, anyData };
+
   // `send` of one API request, then `processResult` under `operationTag`.
-  [[nodiscard]] QCoro::Task<ControlResult<ResultData>> request(
-      QString operationTag, std::function<QCoro::Task<ResultData>()> call);
+  [[nodiscard]] QCoro::Task<ControlResult<ResultData>> request(QString operationTag,
+                                                               ApiRequest call);
+  // `request`, then whether the scanner reported success.
+  [[nodiscard]] QCoro::Task<ControlResult<bool>> requestSucceeded(QString operationTag,
+                                                                  ApiRequest call);
+  // One request whose data is read with `map` into `slot`; the slot as it stands afterwards.
+  // A failed request or data that does not read as the record leaves the slot as it was.
+  template <class T>
+  [[nodiscard]] QCoro::Task<ControlResult<std::optional<T>>> fetchRecord(
+      QString operationTag, ApiRequest call, RecordResult<T> (*map)(const QJsonObject&),
+      std::optional<T>& slot, ReadWhen when = ReadWhen::success) {
+    const auto answer = co_await request(std::move(operationTag), std::move(call));
+    if (!answer) co_return passOn(answer);
+    if (answer->data && (when == ReadWhen::anyData || answer->isSuccess())) {
+      auto read = recordOf<T>(*answer->data, map);
+      if (!read) co_return passOn(read);
+      slot = std::move(*read);
+    }
+    co_return copyOf(slot);
+  }
+  // Reads a version answer's data as the model's record and keeps it; its main version.
+  using VersionReader = std::function<ControlResult<std::optional<qint64>>(const QJsonObject&)>;
+  // The known version without a request unless `force`; an answer with data goes through
+  // `take`, whose main version is kept.
+  [[nodiscard]] QCoro::Task<ControlResult<std::optional<qint64>>> fetchVersion(bool force,
+                                                                               VersionReader take);
+  // A capture of `camera` (a camera's name or "all"): true for a success whose "status" is 1.
+  [[nodiscard]] QCoro::Task<ControlResult<bool>> captureWith(QString camera);
+
+  // The fields every model's saved device information has: the type text, the ids, the
+  // serial, the main version under `versionKey` and the last known position.
+  [[nodiscard]] QJsonObject infoEntry(const QString& typeText, const QString& versionKey) const;
+  // Writes `entry` into "deviceInfoList"; the log line of a success starts with `logPrefix`.
+  [[nodiscard]] QCoro::Task<> writeInfoEntry(QJsonObject entry, QString logPrefix);
+
+  // GCC 12 moves a member named by co_return as if it were a local; the caches must stay.
+  template <class T>
+  [[nodiscard]] static T copyOf(const T& cached) {
+    return cached;
+  }
+  template <class T>
+  [[nodiscard]] static tl::unexpected<Error<ControlErrorCode>> passOn(
+      const ControlResult<T>& result) {
+    return tl::unexpected(result.error());
+  }
+  // A successful answer's data as the object a record is read from.
+  [[nodiscard]] static ControlResult<QJsonObject> objectData(const QJsonValue& data);
+  // The record of an answer's data, which must be an object.
+  template <class T>
+  [[nodiscard]] static ControlResult<T> recordOf(const QJsonValue& data,
+                                                 RecordResult<T> (*map)(const QJsonObject&)) {
+    const auto object = objectData(data);
+    if (!object) return passOn(object);
+    auto built = map(*object);
+    if (!built) return controlFailure(ControlErrorCode::badRecord, built.error().detail);
+    return std::move(*built);
+  }
+  // The answer's data when it is an object.
+  [[nodiscard]] static std::optional<QJsonObject> objectOf(const ResultData& result);
+  // The number, or null for none.
+  [[nodiscard]] static QJsonValue orNull(const std::optional<double>& value);
 
   SlamControlContext& context;
   std::optional<StorageStatus> storage;

@@ -21,43 +21,6 @@ Q_LOGGING_CATEGORY(lcSeries2nd, "veyrun.slam.series2nd", QtInfoMsg)
 
 const QString logTag = QStringLiteral("SlamSeries2nd");
 
-// Requests are built as named locals before they are awaited: GCC 12 destroys a closure
-// temporary of a co_await expression twice.
-using ApiRequest = std::function<QCoro::Task<ResultData>()>;
-
-// GCC 12 moves a member named by co_return as if it were a local; the caches must stay.
-template <class T>
-T copyOf(const T& cached) {
-  return cached;
-}
-
-template <class T>
-tl::unexpected<Error<ControlErrorCode>> passOn(const ControlResult<T>& result) {
-  return tl::unexpected(result.error());
-}
-
-// A successful answer's data as the object a record is read from.
-ControlResult<QJsonObject> objectData(const QJsonValue& data) {
-  if (!data.isObject()) {
-    return controlFailure(ControlErrorCode::badRecord, QStringLiteral("data is no object"));
-  }
-  return data.toObject();
-}
-
-template <class T>
-ControlResult<T> recordOf(const QJsonValue& data, RecordResult<T> (*read)(const QJsonObject&)) {
-  const auto object = objectData(data);
-  if (!object) return passOn(object);
-  auto built = read(*object);
-  if (!built) return controlFailure(ControlErrorCode::badRecord, built.error().detail);
-  return std::move(*built);
-}
-
-std::optional<QJsonObject> objectOf(const ResultData& result) {
-  if (!result.data || !result.data->isObject()) return std::nullopt;
-  return result.data->toObject();
-}
-
 DeviceState runStateOf(qint64 code) {
   switch (code) {
     case 0:
@@ -190,22 +153,8 @@ void SlamSeries2nd::onNotification(const DeviceNotification& notification) {
 
 QCoro::Task<> SlamSeries2nd::saveDeviceStatus() {
   const auto [prefix, typeText] = infoKeysOf(deviceType());
-  const std::optional<LocationPosition> position =
-      context.lastPosition ? context.lastPosition() : std::nullopt;
   const QJsonValue null;
-  const QJsonValue serial = sn ? QJsonValue(*sn) : null;
-  QJsonObject entry{
-      {QStringLiteral("device_type"), typeText},
-      {QStringLiteral("id"), id()},
-      {QStringLiteral("isUploaded"), false},
-      {QStringLiteral("sn"), serial},
-      {prefix + QStringLiteral("_firmware_version"), mainVersion ? QJsonValue(*mainVersion) : null},
-      {QStringLiteral("latitude"), position ? QJsonValue(position->latitude) : null},
-      {QStringLiteral("longitude"), position ? QJsonValue(position->longitude) : null},
-  };
-  const auto orNull = [&null](const std::optional<double>& value) {
-    return value ? QJsonValue(*value) : null;
-  };
+  QJsonObject entry = infoEntry(typeText, prefix + QStringLiteral("_firmware_version"));
   if (takeCare) {
     entry.insert(QStringLiteral("work_time"), orNull(takeCare->workTime));
     entry.insert(QStringLiteral("work_turn"), orNull(takeCare->rotateCount));
@@ -220,33 +169,22 @@ QCoro::Task<> SlamSeries2nd::saveDeviceStatus() {
   }
   // A value this controller does not know yet is sent as null, which the writer fills from
   // the stored entry; a key the stored entry lacks stays out.
-  const QJsonObject stored = storedEntryOf(context.deviceInfo.entries(), serial);
+  const QJsonObject stored =
+      storedEntryOf(context.deviceInfo.entries(), entry.value(QStringLiteral("sn")));
   for (const QString& key :
        {QStringLiteral("work_time"), QStringLiteral("work_turn"), rkKey, fpgaKey, mcuKey}) {
     if (!entry.contains(key) && stored.contains(key)) entry.insert(key, null);
   }
-  const auto written = co_await context.deviceInfo.saveEntry(std::move(entry));
-  if (!written) {
-    LogUtils::e(QStringLiteral("Device"), QStringLiteral("saveDeviceStatus"),
-                QStringLiteral("deviceInfoList not written: ") + written.error().detail);
-    co_return;
-  }
-  LogUtils::i(QStringLiteral("Device"), QStringLiteral("saveDeviceStatus"), *written);
+  co_await writeInfoEntry(std::move(entry), QString());
 }
 
 QCoro::Task<ControlResult<std::optional<qint64>>> SlamSeries2nd::getVersion(bool force) {
-  if (mainVersion && !force) co_return copyOf(mainVersion);
-  ApiRequest call = [this] { return service->getVersion(); };
-  const auto answer = co_await request(QStringLiteral("getVersion"), std::move(call));
-  if (!answer) co_return passOn(answer);
-  if (answer->data) {
-    const auto data = objectData(*answer->data);
-    if (!data) co_return passOn(data);
-    const auto main = takeVersions(*data);
-    if (!main) co_return passOn(main);
-    mainVersion = *main;
-  }
-  co_return copyOf(mainVersion);
+  VersionReader take = [this](const QJsonObject& data) -> ControlResult<std::optional<qint64>> {
+    const auto main = takeVersions(data);
+    if (!main) return passOn(main);
+    return std::optional<qint64>(*main);
+  };
+  co_return co_await fetchVersion(force, std::move(take));
 }
 
 QCoro::Task<ControlResult<std::optional<QString>>> SlamSeries2nd::getSnCode() {
@@ -321,18 +259,6 @@ QCoro::Task<ControlResult<bool>> SlamSeries2nd::stopWork() {
   return changeWork(false);
 }
 
-QCoro::Task<ControlResult<bool>> SlamSeries2nd::setCloudPointStatus(int status) {
-  const bool start = status == 1;
-  ApiRequest call = [this, start] {
-    return start ? service->startCloudPoint() : service->stopCloudPoint();
-  };
-  const auto answer =
-      co_await request(start ? QStringLiteral("startCloudPoint") : QStringLiteral("stopCloudPoint"),
-                       std::move(call));
-  if (!answer) co_return passOn(answer);
-  co_return answer->isSuccess();
-}
-
 QCoro::Task<ControlResult<StatusStream::Value>> SlamSeries2nd::getErrorStatus() {
   ApiRequest call = [this] { return service->getSlamErrorStatus(); };
   const auto answer = co_await request(QStringLiteral("getErrorStatus"), std::move(call));
@@ -381,14 +307,8 @@ QCoro::Task<ControlResult<std::optional<StorageStatus>>> SlamSeries2nd::getStora
 
 QCoro::Task<ControlResult<std::optional<SdkStatus>>> SlamSeries2nd::getSdkStatus() {
   ApiRequest call = [this] { return service->getSdkStatus(); };
-  const auto answer = co_await request(QStringLiteral("getSdkStatus"), std::move(call));
-  if (!answer) co_return passOn(answer);
-  if (answer->isSuccess() && answer->data) {
-    auto read = recordOf<SdkStatus>(*answer->data, &SdkStatus::map);
-    if (!read) co_return passOn(read);
-    sdk = std::move(*read);
-  }
-  co_return copyOf(sdk);
+  co_return co_await fetchRecord(QStringLiteral("getSdkStatus"), std::move(call), &SdkStatus::map,
+                                 sdk);
 }
 
 QCoro::Task<ControlResult<std::optional<RunState>>> SlamSeries2nd::getRunState() {
@@ -410,14 +330,8 @@ QCoro::Task<ControlResult<std::optional<RunState>>> SlamSeries2nd::getRunState()
 
 QCoro::Task<ControlResult<std::optional<MotorBoard>>> SlamSeries2nd::getMotorStatus() {
   ApiRequest call = [this] { return service->getMotorBoardStatus(); };
-  const auto answer = co_await request(QStringLiteral("getMotorBoardStatus"), std::move(call));
-  if (!answer) co_return passOn(answer);
-  if (answer->isSuccess() && answer->data) {
-    auto read = recordOf<MotorBoard>(*answer->data, &MotorBoard::fromMap);
-    if (!read) co_return passOn(read);
-    motor = std::move(*read);
-  }
-  co_return copyOf(motor);
+  co_return co_await fetchRecord(QStringLiteral("getMotorBoardStatus"), std::move(call),
+                                 &MotorBoard::fromMap, motor);
 }
 
 QCoro::Task<ControlResult<BaseStatus>> SlamSeries2nd::getBaseStatus() {
@@ -447,14 +361,8 @@ QCoro::Task<ControlResult<bool>> SlamSeries2nd::formatSsd() {
 
 QCoro::Task<ControlResult<std::optional<Camera>>> SlamSeries2nd::getCameraConfigs() {
   ApiRequest call = [this] { return service->getCameraInfo(); };
-  const auto answer = co_await request(QStringLiteral("getCameraInfo"), std::move(call));
-  if (!answer) co_return passOn(answer);
-  if (answer->data) {
-    auto read = recordOf<Camera>(*answer->data, &Camera::fromMap);
-    if (!read) co_return passOn(read);
-    cameraInfo = std::move(*read);
-  }
-  co_return copyOf(cameraInfo);
+  co_return co_await fetchRecord(QStringLiteral("getCameraInfo"), std::move(call), &Camera::fromMap,
+                                 cameraInfo, ReadWhen::anyData);
 }
 
 QCoro::Task<ControlResult<std::optional<bool>>> SlamSeries2nd::getIsCameraOn() {
@@ -484,19 +392,11 @@ QCoro::Task<ControlResult<bool>> SlamSeries2nd::setCameraConfigs(CameraType came
   ApiRequest call = [this, camType, controlType, param] {
     return service->setCameraConfigs(camType, controlType, param);
   };
-  const auto answer = co_await request(QStringLiteral("setCameraConfigs"), std::move(call));
-  if (!answer) co_return passOn(answer);
-  co_return answer->isSuccess();
+  co_return co_await requestSucceeded(QStringLiteral("setCameraConfigs"), std::move(call));
 }
 
 QCoro::Task<ControlResult<bool>> SlamSeries2nd::capture(std::optional<CameraType> camera) {
-  const QString which = camera ? cameraName(*camera) : QStringLiteral("all");
-  ApiRequest call = [this, which] { return service->capture(which); };
-  const auto answer = co_await request(QStringLiteral("capture"), std::move(call));
-  if (!answer) co_return passOn(answer);
-  if (!answer->isSuccess()) co_return false;
-  const auto data = objectOf(*answer);
-  co_return data&& JsonReader::integerOf(data->value(QStringLiteral("status"))) == 1;
+  return captureWith(camera ? cameraName(*camera) : QStringLiteral("all"));
 }
 
 QCoro::Task<ControlResult<bool>> SlamSeries2nd::setRotateSpeed(double speed) {
@@ -525,23 +425,10 @@ QCoro::Task<ControlResult<bool>> SlamSeries2nd::recordPoint() {
                            QStringLiteral("unimplemented recordPoint"));
 }
 
-QCoro::Task<ControlResult<bool>> SlamSeries2nd::setRecordPointName(int index, QString name) {
-  ApiRequest call = [this, index, name] { return service->setRecordPointName(index, name); };
-  const auto answer = co_await request(QStringLiteral("setRecordPointName"), std::move(call));
-  if (!answer) co_return passOn(answer);
-  co_return answer->isSuccess();
-}
-
 QCoro::Task<ControlResult<std::optional<WifiStatusSorvik>>> SlamSeries2nd::getWifiStatus() {
   ApiRequest call = [this] { return service->getWifiStatus(); };
-  const auto answer = co_await request(QStringLiteral("getWifiStatus"), std::move(call));
-  if (!answer) co_return passOn(answer);
-  if (answer->isSuccess() && answer->data) {
-    auto read = recordOf<WifiStatusSorvik>(*answer->data, &WifiStatusSorvik::fromMap);
-    if (!read) co_return passOn(read);
-    wifi = std::move(*read);
-  }
-  co_return copyOf(wifi);
+  co_return co_await fetchRecord(QStringLiteral("getWifiStatus"), std::move(call),
+                                 &WifiStatusSorvik::fromMap, wifi);
 }
 
 QCoro::Task<bool> SlamSeries2nd::setWifiCountryMode(QString code, int mode) {

@@ -74,7 +74,6 @@ class SlamSeries2nd : public SlamDevice {
   // and reports working (start) or not working (stop).
   [[nodiscard]] QCoro::Task<ControlResult<bool>> startWork() override;
   [[nodiscard]] QCoro::Task<ControlResult<bool>> stopWork() override;
-  [[nodiscard]] QCoro::Task<ControlResult<bool>> setCloudPointStatus(int status) override;
   // The latest status, even when the request failed.
   [[nodiscard]] QCoro::Task<ControlResult<StatusStream::Value>> getErrorStatus() override;
   [[nodiscard]] std::shared_ptr<const SlamGen2Status> errorStatus() const;
@@ -106,8 +105,6 @@ class SlamSeries2nd : public SlamDevice {
   [[nodiscard]] QCoro::Task<ControlResult<bool>> closeRecordPoint();
   // Fails with unimplemented: the generation records points by name.
   [[nodiscard]] QCoro::Task<ControlResult<bool>> recordPoint() override;
-  [[nodiscard]] QCoro::Task<ControlResult<bool>> setRecordPointName(int index,
-                                                                    QString name) override;
   [[nodiscard]] QCoro::Task<ControlResult<std::optional<WifiStatusSorvik>>> getWifiStatus();
   // True when the scanner answers "setWifi" 1; any error gives false.
   [[nodiscard]] QCoro::Task<bool> setWifiCountryMode(QString code, int mode) override;

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "tool/system/KeyedMachineId.h"
+
 namespace veyrun {
 
 // The id this computer presents to the device cloud as the desktop subscriber, the same at
@@ -22,11 +24,8 @@ class PlatformDeviceId {
   [[nodiscard]] QString deviceId() const;
 
  private:
-  [[nodiscard]] static QString readTrimmed(const QString& path);
-  [[nodiscard]] static QString fromMachineId(const QString& machineId);
-
-  QStringList machineIdPaths;
   QString storedIdPath;
+  streamhop::KeyedMachineId id;
 };
 
 }  // namespace veyrun

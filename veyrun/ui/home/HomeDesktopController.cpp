@@ -9,6 +9,7 @@
 
 #include "app/WindowCloseGuard.h"
 #include "generated/ravlo/CloudEnginManager.h"
+#include "slam/helper/MqttClientType.h"
 #include "slam/models/SlamSettingRepo.h"
 #include "slam/src/protocol/TcpConnection.h"
 #include "ui/home/AppWindowOnTop.h"
@@ -32,19 +33,8 @@ bool reported(const ViewerResult<T>& result, const char* what) {
 
 // The model's name as the preview topics spell it ("quillon"); none for an unknown model.
 std::optional<QString> modelName(SlamDeviceType type) {
-  switch (type) {
-    case SlamDeviceType::pellar:
-      return QStringLiteral("pellar");
-    case SlamDeviceType::quillon:
-      return QStringLiteral("quillon");
-    case SlamDeviceType::tormund:
-      return QStringLiteral("tormund");
-    case SlamDeviceType::sorvik:
-      return QStringLiteral("sorvik");
-    case SlamDeviceType::unknown:
-      break;
-  }
-  return std::nullopt;
+  if (type == SlamDeviceType::unknown) return std::nullopt;
+  return slamDeviceTypeName(type);
 }
 
 // Characters that would break an MQTT topic or the relay's identity.

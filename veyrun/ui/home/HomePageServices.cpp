@@ -1,6 +1,7 @@
 #include "ui/home/HomePageServices.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QQmlContext>
 
 #include "app/AppFolders.h"
@@ -10,6 +11,7 @@
 #include "route/ControllerRegistry.h"
 #include "slam/helper/HttpServerManager.h"
 #include "slam/helper/SlamDataHelper.h"
+#include "slam/helper/SubscriptionClient.h"
 #include "slam/models/SlamModelTable.h"
 #include "slam/service/SlamDeviceManager.h"
 #include "slam/service/SlamHttp.h"
@@ -27,6 +29,8 @@
 
 namespace veyrun {
 namespace {
+
+Q_LOGGING_CATEGORY(lcHomeServices, "veyrun.home.services")
 
 // The device manager is made by the app's start-up with the live-data ports; the page asks
 // for it only once it is shown.
@@ -49,6 +53,7 @@ HomePageServices::HomePageServices(QQmlContext& context, QObject* parent)
 HomePageServices::~HomePageServices() {
   // The page goes before everything it works with.
   page.reset();
+  SubscriptionClient::setPushTarget({});
 }
 
 HomeDesktopPageState* HomePageServices::state() {
@@ -60,6 +65,12 @@ HomeDesktopPageState* HomePageServices::state() {
   onTop = std::make_unique<MainWindowOnTop>();
   window = std::make_unique<PreviewWindow>(*engine, *onTop);
   subscriber = std::make_unique<SubscriptionClientSubscriber>();
+  // "Internet" mode: what arrives on the preview topics goes to this viewer.
+  SubscriptionClient::setPushTarget([viewer = engine.get()](const SlamAlgData& data) {
+    if (const auto pushed = viewer->pushData(data); !pushed) {
+      qCDebug(lcHomeServices) << "preview payload not shown:" << pushed.error().detail;
+    }
+  });
   snackbar = std::make_unique<ToastSnackbar>(ToastService::instance());
   SlamDataHelper& hub = SlamDataHelper::getInstance();
   QQmlContext* root = &context;

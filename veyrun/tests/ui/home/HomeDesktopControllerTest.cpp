@@ -7,21 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 #include "QtEnvelopes.h"
-#include "app/Preferences.h"
 #include "app/WindowCloseGuard.h"
-#include "generated/ravlo/CloudEnginManager.h"
 #include "generated/ravlo/FakeViewer.h"
-#include "slam/models/FlavorSlam.h"
-#include "support/ManualTimerSource.h"
 #include "support/TestTimeout.h"
-#include "ui/home/AppWindowOnTop.h"
+#include "ui/home/HomeDesktopFixture.h"
 #include "ui/home/PreviewSubscriber.h"
-#include "ui/home/PreviewWindow.h"
-#include "ui/home/Snackbar.h"
-#include "ui/home/TestWallClock.h"
 
 namespace veyrun {
 namespace {
@@ -48,22 +40,6 @@ class FakeSubscriber final : public PreviewSubscriber {
   bool refuse = false;
   QStringList subscriptions;
   std::function<void()> onUnsubscribe;
-};
-
-class RecordingSnackbar final : public Snackbar {
- public:
-  void showSnackbar(const QString& title, const QString& message) override {
-    shown.append(title + '|' + message);
-  }
-  QStringList shown;
-};
-
-class RecordingOnTop final : public AppWindowOnTop {
- public:
-  void setStaysOnTop(bool onTop) override {
-    if (onChange) onChange(onTop);
-  }
-  std::function<void(bool)> onChange;
 };
 
 // The fake relay's steering lives in the environment our relay child inherits.
@@ -111,14 +87,9 @@ class LogCapture {
   QtMessageHandler previous = nullptr;
 };
 
-class HomeDesktopControllerTest : public ::testing::Test {
+class HomeDesktopControllerTest : public test::HomeDesktopFixture {
  protected:
-  HomeDesktopControllerTest()
-      : fake(FAKE_RAVLO_UI_PATH),
-        preferences(dir.filePath("settings.ini")),
-        engine({.libraryPath = FAKE_RAVLO_UI_PATH, .cacheFolder = dir.filePath("cache")},
-               preferences),
-        window(engine, onTop) {
+  HomeDesktopControllerTest() : HomeDesktopFixture(FAKE_RAVLO_UI_PATH), fake(FAKE_RAVLO_UI_PATH) {
     EXPECT_TRUE(engine.init());
   }
   ~HomeDesktopControllerTest() override {
@@ -129,23 +100,12 @@ class HomeDesktopControllerTest : public ::testing::Test {
 
   HomeDesktopController& controller() {
     if (!home) {
-      home = std::make_unique<HomeDesktopController>(HomeDesktopDeps{
-          .engine = engine,
-          .window = window,
-          .appWindow = onTop,
-          .subscriber = subscriber,
-          .snackbar = snackbar,
-          .timers = timers,
-          .clock = clock,
-          .models = FlavorSlam::orvel(),
-          .settings = {.relayProgram = relayProgram,
-                       .relayWorkingFolder = dir.path(),
-                       .lasFolder = dir.filePath("las")},
-          .relayConnection = {.connectTimeout = 1000ms, .reconnectDelay = 100ms},
-          .closeGuard = &guard,
-      });
-      home->onInit();
-      home->onReady();
+      HomeDesktopDeps deps = homeDeps(subscriber, {.relayProgram = relayProgram,
+                                                   .relayWorkingFolder = dir.path(),
+                                                   .lasFolder = dir.filePath("las")});
+      deps.relayConnection = {.connectTimeout = 1000ms, .reconnectDelay = 100ms};
+      deps.closeGuard = &guard;
+      home = startedHome(std::move(deps));
     }
     return *home;
   }
@@ -178,16 +138,8 @@ class HomeDesktopControllerTest : public ::testing::Test {
     return found;
   }
 
-  QTemporaryDir dir;
   FakeViewer fake;
-  Preferences preferences;
-  CloudEnginManager engine;
-  RecordingOnTop onTop;
-  PreviewWindow window;
   FakeSubscriber subscriber;
-  RecordingSnackbar snackbar;
-  test::ManualTimerSource timers;
-  test::TestWallClock clock;
   WindowCloseGuard guard;
   QString relayProgram = FAKE_STREAMHOP_PATH;
   std::optional<FakeRelayEnvironment> relayEnvironment;

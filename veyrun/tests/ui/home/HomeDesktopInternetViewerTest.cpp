@@ -3,43 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 
 #include "QtEnvelopes.h"
 #include "ScannerPayloads.h"
-#include "app/Preferences.h"
-#include "generated/ravlo/CloudEnginManager.h"
 #include "slam/helper/MqttTestBroker.h"
 #include "slam/helper/MqttTool.h"
 #include "slam/helper/SubscriptionClient.h"
-#include "slam/models/FlavorSlam.h"
-#include "support/ManualTimerSource.h"
 #include "support/TestTimeout.h"
-#include "ui/home/AppWindowOnTop.h"
 #include "ui/home/HomeDesktopController.h"
-#include "ui/home/PreviewWindow.h"
-#include "ui/home/Snackbar.h"
+#include "ui/home/HomeDesktopFixture.h"
 #include "ui/home/SubscriptionClientSubscriber.h"
-#include "ui/home/TestWallClock.h"
 
 namespace veyrun {
 namespace {
 
 using test::longWait;
 using test::waitUntil;
-
-class RecordingSnackbar final : public Snackbar {
- public:
-  void showSnackbar(const QString& title, const QString& message) override {
-    shown.append(title + '|' + message);
-  }
-  QStringList shown;
-};
-
-class NoWindow final : public AppWindowOnTop {
- public:
-  void setStaysOnTop(bool) override {}
-};
 
 QByteArray composedFrame(const Point3D& at) {
   const payloads::ColouredPoint points[] = {{.x = 0.5f, .y = 0.5f, .z = 0.5f, .green = 200}};
@@ -61,12 +40,9 @@ struct TopicRow {
 constexpr auto deviceId = "e2e-desk";
 const QString clientId = QStringLiteral("device_SLAM_VEYRUN_e2e-desk");
 
-class HomeDesktopInternetViewerTest : public ::testing::Test {
+class HomeDesktopInternetViewerTest : public test::HomeDesktopFixture {
  protected:
-  HomeDesktopInternetViewerTest()
-      : preferences(dir.filePath("settings.ini")),
-        engine({.libraryPath = RAVLO_UI_PATH, .cacheFolder = dir.filePath("cache")}, preferences),
-        window(engine, onTop) {
+  HomeDesktopInternetViewerTest() : HomeDesktopFixture(RAVLO_UI_PATH) {
     sn = QStringLiteral("QUILLON%1")
              .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
   }
@@ -84,22 +60,10 @@ class HomeDesktopInternetViewerTest : public ::testing::Test {
       (void)engine.pushData(data);
     });
     ASSERT_TRUE(engine.init());
-    home = std::make_unique<HomeDesktopController>(HomeDesktopDeps{
-        .engine = engine,
-        .window = window,
-        .appWindow = onTop,
-        .subscriber = subscriber,
-        .snackbar = snackbar,
-        .timers = timers,
-        .clock = clock,
-        .models = FlavorSlam::orvel(),
-        // "Internet" starts no relay.
-        .settings = {.relayProgram = {},
-                     .relayWorkingFolder = {},
-                     .lasFolder = dir.filePath("las")},
-    });
-    home->onInit();
-    home->onReady();
+    // "Internet" starts no relay.
+    home = startedHome(
+        homeDeps(subscriber,
+                 {.relayProgram = {}, .relayWorkingFolder = {}, .lasFolder = dir.filePath("las")}));
     ASSERT_NE(SubscriptionClient::tool(), nullptr);
     ASSERT_TRUE(waitUntil([] { return SubscriptionClient::tool()->isConnected(); }, longWait));
   }
@@ -136,16 +100,8 @@ class HomeDesktopInternetViewerTest : public ::testing::Test {
         longWait);
   }
 
-  QTemporaryDir dir;
   test::MqttTestBroker broker;
-  Preferences preferences;
-  CloudEnginManager engine;
-  NoWindow onTop;
-  PreviewWindow window;
   SubscriptionClientSubscriber subscriber;
-  RecordingSnackbar snackbar;
-  test::ManualTimerSource timers;
-  test::TestWallClock clock;
   QString sn;
   std::unique_ptr<HomeDesktopController> home;
 };

@@ -9,25 +9,13 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
-#include <QTemporaryDir>
 
 #include "QtEnvelopes.h"
 #include "ScannerPayloads.h"
-#include "app/Preferences.h"
-#include "generated/ravlo/CloudEnginManager.h"
-#include "slam/models/FlavorSlam.h"
-#include "support/ManualTimerSource.h"
-#include "support/MosquittoBroker.h"
-#include "support/ScannerPeer.h"
 #include "support/TestTimeout.h"
 #include "support/X11CloseRequest.h"
-#include "ui/home/AppWindowOnTop.h"
 #include "ui/home/HomeDesktopController.h"
-#include "ui/home/PreviewSubscriber.h"
-#include "ui/home/PreviewWindow.h"
-#include "ui/home/Snackbar.h"
-#include "ui/home/TestWallClock.h"
+#include "ui/home/HomeDesktopLinkFixture.h"
 
 namespace veyrun {
 namespace {
@@ -36,47 +24,8 @@ using namespace std::chrono_literals;
 using test::longWait;
 using test::waitUntil;
 
-class NoSubscriber final : public PreviewSubscriber {
- public:
-  void init() override {}
-  QCoro::Task<Result<void, PreviewSubscribeError>> subscribe(QString, QString) override {
-    co_return failure(PreviewSubscribeError::failed, QStringLiteral("not in this test"));
-  }
-  void unsubscribe() override {}
-};
-
-class RecordingSnackbar final : public Snackbar {
- public:
-  void showSnackbar(const QString& title, const QString& message) override {
-    shown.append(title + '|' + message);
-  }
-  QStringList shown;
-};
-
-class NoWindow final : public AppWindowOnTop {
- public:
-  void setStaysOnTop(bool) override {}
-};
-
 // The title the viewer library gives its window.
 constexpr auto viewerTitle = "Orvel point cloud renderer v1.0";
-
-QByteArray relayDeployment(const QString& brokerUrl) {
-  return QStringLiteral(R"(system:
-  httpHost: "127.0.0.1:0"
-  wsHost: "127.0.0.1:0"
-mqtt:
-  broker: "%1"
-iceServers:
-  - url: "127.0.0.1:3478"
-    username: "orvel"
-    password: "Tp0ssw0rd"
-waits:
-  reconnect: 100
-)")
-      .arg(brokerUrl)
-      .toUtf8();
-}
 
 QByteArray poseFrame(const Point3D& at) {
   const payloads::Pose pose{.x = at.x, .y = at.y, .z = at.z};
@@ -111,57 +60,19 @@ int childrenNamed(const QString& name) {
   return found;
 }
 
-class HomeDesktopLinkViewerTest : public ::testing::Test {
+class HomeDesktopLinkViewerTest : public test::HomeDesktopLinkFixture {
  protected:
-  static void SetUpTestSuite() {
-    broker = std::make_unique<streamhop::test::MosquittoBroker>();
-    ASSERT_TRUE(broker->start());
-  }
-  static void TearDownTestSuite() { broker.reset(); }
-
-  HomeDesktopLinkViewerTest()
-      : preferences(dir.filePath("settings.ini")),
-        engine({.libraryPath = RAVLO_UI_PATH, .cacheFolder = dir.filePath("cache")}, preferences),
-        window(engine, onTop) {
-    const QString suffix = QString::number(QRandomGenerator::global()->generate(), 16);
-    sn = QStringLiteral("QUILLON%1").arg(suffix);
-    code = QStringLiteral("Code%1").arg(suffix);
-  }
+  HomeDesktopLinkViewerTest() : HomeDesktopLinkFixture(RAVLO_UI_PATH) {}
 
   void SetUp() override {
-    writeFile("config.yaml", {});
-    writeFile("deploy.yaml", relayDeployment(broker->url()));
-    qputenv("STREAMHOP_DEPLOYMENT", dir.filePath("deploy.yaml").toUtf8());
     ASSERT_TRUE(engine.init());
-    home = std::make_unique<HomeDesktopController>(HomeDesktopDeps{
-        .engine = engine,
-        .window = window,
-        .appWindow = onTop,
-        .subscriber = subscriber,
-        .snackbar = snackbar,
-        .timers = timers,
-        .clock = clock,
-        .models = FlavorSlam::orvel(),
-        .settings = {.relayProgram = STREAMHOP_EXE,
-                     .relayWorkingFolder = dir.path(),
-                     .lasFolder = dir.filePath("las")},
-    });
-    home->onInit();
-    home->onReady();
+    startHomeOnRelay();
   }
   void TearDown() override {
-    window.closePreviewWindow();
-    EXPECT_TRUE(waitUntil([&] { return !window.windowOpened(); }, longWait));
+    endLink();
     home.reset();
-    qunsetenv("STREAMHOP_DEPLOYMENT");
-    if (HasFailure() && peer) std::cerr << "--- peer ---\n" << peer->log().toStdString() << "\n";
   }
 
-  void writeFile(const QString& name, const QByteArray& bytes) {
-    QFile file(dir.filePath(name));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-  }
   // Has the peer send the bytes on "data" in messages of `chunk` bytes and waits until it has.
   [[nodiscard]] bool send(const QByteArray& bytes, int chunk) {
     const QString name = QStringLiteral("frames-%1.bin").arg(sends);
@@ -171,34 +82,11 @@ class HomeDesktopLinkViewerTest : public ::testing::Test {
     return !peer->waitLine("sent", sends).isEmpty();
   }
 
-  static inline std::unique_ptr<streamhop::test::MosquittoBroker> broker;
-  QTemporaryDir dir;
-  Preferences preferences;
-  CloudEnginManager engine;
-  NoWindow onTop;
-  PreviewWindow window;
-  NoSubscriber subscriber;
-  RecordingSnackbar snackbar;
-  test::ManualTimerSource timers;
-  test::TestWallClock clock;
-  QString sn;
-  QString code;
   int sends = 0;
-  std::unique_ptr<streamhop::test::ScannerPeer> peer;
-  std::unique_ptr<HomeDesktopController> home;
 };
 
 TEST_F(HomeDesktopLinkViewerTest, DataChannelPosesMoveTheViewerAndClosingItEndsTheRelay) {
-  peer = std::make_unique<streamhop::test::ScannerPeer>(broker->port(), sn, code);
-  ASSERT_TRUE(peer->start()) << peer->log().toStdString();
-  home->switchConnectMode(ConnectMode::link);
-  home->setSerialText(sn);
-  home->setCodeText(code);
-  test::await(home->runStartPreview());
-  ASSERT_TRUE(snackbar.shown.isEmpty()) << snackbar.shown.join(';').toStdString();
-  ASSERT_TRUE(home->windowOpened());
-  ASSERT_FALSE(peer->waitLine("channel open", 1, 30s).isEmpty());
-  ASSERT_TRUE(waitUntil([&] { return home->hasRelayConnection(); }, longWait));
+  ASSERT_NO_FATAL_FAILURE(startLinkPreview());
   EXPECT_EQ(childrenNamed("streamhop"), 1);
 
   // The viewer drops pushes until its window runs: send a first pose until it shows.

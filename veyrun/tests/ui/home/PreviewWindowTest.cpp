@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <QWindow>
 
-#include "app/Preferences.h"
-#include "generated/ravlo/CloudEnginManager.h"
 #include "generated/ravlo/FakeViewer.h"
 #include "support/TestTimeout.h"
 #include "ui/home/AppWindowOnTop.h"
+#include "ui/home/HomeDesktopFixture.h"
 #include "ui/home/QWindowOnTop.h"
 
 namespace veyrun {
@@ -17,29 +15,13 @@ namespace {
 
 using testing::FakeViewer;
 
-class RecordingOnTop final : public AppWindowOnTop {
- public:
-  void setStaysOnTop(bool onTop) override { calls.append(onTop); }
-  QList<bool> calls;
-};
-
-class PreviewWindowTest : public ::testing::Test {
+class PreviewWindowTest : public test::HomeDesktopFixture {
  protected:
-  PreviewWindowTest()
-      : fake(FAKE_RAVLO_UI_PATH),
-        preferences(dir.filePath("settings.ini")),
-        engine({.libraryPath = FAKE_RAVLO_UI_PATH, .cacheFolder = dir.filePath("cache")},
-               preferences),
-        window(engine, onTop) {
+  PreviewWindowTest() : HomeDesktopFixture(FAKE_RAVLO_UI_PATH), fake(FAKE_RAVLO_UI_PATH) {
     subscription = window.watchWindowOpened([this](const bool& opened) { seen.append(opened); });
   }
 
-  QTemporaryDir dir;
   FakeViewer fake;
-  Preferences preferences;
-  CloudEnginManager engine;
-  RecordingOnTop onTop;
-  PreviewWindow window;
   QList<bool> seen;
   Subscription subscription;
 };
