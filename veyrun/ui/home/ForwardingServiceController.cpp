@@ -2,12 +2,12 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QHostAddress>
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QPointer>
 
 #include "slam/service/CancelToken.h"
+#include "slam/service/SlamAddress.h"
 #include "slam/service/SorvikApi.h"
 #include "ui/home/PreviewWindow.h"
 #include "ui/home/Snackbar.h"
@@ -25,10 +25,9 @@ QString dataText(const ResultData& result, const QString& key) {
   return result.data->toObject().value(key).toString();
 }
 
+// The scanner API's own parsing decides what counts as an address.
 bool isIpAddress(const QString& text) {
-  QString bare = text.trimmed();
-  if (bare.startsWith('[') && bare.endsWith(']')) bare = bare.mid(1, bare.size() - 2);
-  return !bare.isEmpty() && !QHostAddress(bare).isNull();
+  return SlamAddress::parse(text).has_value();
 }
 
 }  // namespace
