@@ -6,6 +6,8 @@
 #include <variant>
 #include <vector>
 
+#include "app/model/common/LinkCode.h"
+
 namespace streamhop {
 namespace {
 
@@ -27,9 +29,9 @@ const std::vector<OptionDef>& optionDefs() {
         {"video_local_port", "video_local_port default 5000", &Options::videoLocalPort},
         {"protocol_local_port", "protocol_local_port default 5001", &Options::protocolLocalPort},
         {"video_des_ip", "video_des_ip default 127.0.0.1", &Options::videoDesIp},
-        {"video_des_port", "", &Options::videoDesPort},
+        {"video_des_port", "video_des_port default 6000", &Options::videoDesPort},
         {"protocol_des_ip", "protocol_des_ip default 127.0.0.1", &Options::protocolDesIp},
-        {"protocol_des_port", "", &Options::protocolDesPort},
+        {"protocol_des_port", "protocol_des_port default 6001", &Options::protocolDesPort},
     };
     // Listed by name, upper case first, as single-dash parsers print them.
     std::sort(list.begin(), list.end(), [](const OptionDef& a, const OptionDef& b) {
@@ -49,6 +51,12 @@ const OptionDef* findOption(const QString& name) {
 
 tl::unexpected<CommandLineError> bad(QString message) {
   return tl::unexpected(CommandLineError{false, std::move(message)});
+}
+
+tl::unexpected<CommandLineError> stray(const QString& argument) {
+  return bad(QStringLiteral("unexpected argument \"%1\": every argument is an option, "
+                            "-name=value or -name value")
+                 .arg(argument));
 }
 
 Result<void, CommandLineError> assign(const OptionDef& option, const QString& value,
@@ -82,8 +90,12 @@ Result<Options, CommandLineError> CommandLine::parse(const QStringList& argument
   bool secretGiven = false;
   for (qsizetype i = 0; i < arguments.size(); ++i) {
     const QString& argument = arguments[i];
-    if (argument.size() < 2 || argument[0] != u'-') break;
-    if (argument == QLatin1String("--")) break;
+    // Every argument is an option: a stray word is reported, not taken as the end.
+    if (argument == QLatin1String("--")) {
+      if (i + 1 < arguments.size()) return stray(arguments[i + 1]);
+      break;
+    }
+    if (argument.size() < 2 || argument[0] != u'-') return stray(argument);
     QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
     if (name.isEmpty() || name[0] == u'-' || name[0] == u'=') {
       return bad(QStringLiteral("bad flag syntax: %1").arg(argument));
@@ -110,6 +122,13 @@ Result<Options, CommandLineError> CommandLine::parse(const QStringList& argument
     if (option->field == decltype(option->field)(&Options::secret)) secretGiven = true;
   }
   if (!secretGiven) options.secret = secretFromEnvironment;
+  // The code itself is never echoed: it is a secret even when it is refused.
+  if (!options.secret.isEmpty() && !isLongEnoughLinkCode(options.secret)) {
+    return bad(
+        QStringLiteral("invalid value for %1: a link code has at least %2 characters")
+            .arg(secretGiven ? QStringLiteral("flag -secret") : QString::fromLatin1(secretVariable))
+            .arg(minLinkCodeLength));
+  }
   return options;
 }
 
@@ -132,6 +151,8 @@ QString CommandLine::usage() {
     text += QStringLiteral("  -%1 %2\n    \t%3%4\n")
                 .arg(QLatin1String(option.name), type, QLatin1String(option.usage), defaultText);
   }
+  text += QStringLiteral("Environment:\n  %1\n    \tthe link code when -secret is not given\n")
+              .arg(QLatin1String(secretVariable));
   return text;
 }
 

@@ -28,8 +28,12 @@ struct CommandLineError {
   QString message;  // the bad option's line; empty for help
 };
 
-// Single-dash options "-name=value" or "-name value" ("--name" too); parsing stops at the
-// first argument that is not an option or after "--".
+// The environment variable that may carry the link code instead of -secret.
+inline constexpr const char* secretVariable = "STREAMHOP_SECRET";
+
+// Single-dash options "-name=value" or "-name value" ("--name" too), up to an optional
+// "--"; any other argument is an error. A link code shorter than minLinkCodeLength is
+// refused.
 class CommandLine {
  public:
   // arguments without the program name. secretFromEnvironment serves when -secret is absent.

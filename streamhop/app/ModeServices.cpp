@@ -24,7 +24,7 @@ ModeServices makeModeServices(GlobalContext& context, Console& console,
 ModeServices makeWebModeServices(GlobalContext& context, Console& console,
                                  std::shared_ptr<SecretMask> mask, const QString& configPath) {
   ModeServices services = makeModeServices(context, console, mask);
-  auto feed = std::make_shared<StatusFeed>(console);
+  auto feed = std::make_shared<StatusFeed>(console, mask);
   services.reporter = [feed](const QString& level, int code, const QString& text) {
     feed->SendMessage(level, code, text);
   };

@@ -26,8 +26,8 @@ struct ModeServices {
 [[nodiscard]] ModeServices makeModeServices(GlobalContext& context, Console& console,
                                             std::shared_ptr<const SecretMask> mask);
 // Web mode's: the same link and relay, the HTTP and WebSocket servers, and the reporter
-// that feeds the WebSocket. Link codes set over HTTP join mask; settings are saved to
-// configPath.
+// that feeds the WebSocket. A link code set over HTTP becomes mask's code; settings are
+// saved to configPath.
 [[nodiscard]] ModeServices makeWebModeServices(GlobalContext& context, Console& console,
                                                std::shared_ptr<SecretMask> mask,
                                                const QString& configPath);

@@ -34,7 +34,7 @@ int StartUp::run(const QStringList& arguments, const QString& secretFromEnvironm
     return parsed.error().isHelp ? statusDone : statusBadCommandLine;
   }
   const Options& options = *parsed;
-  mask->add(options.secret);
+  mask->setLinkCode(options.secret);
 
   if (options.serverType != QLatin1String("cmd") && options.serverType != QLatin1String("web")) {
     console.print({QStringLiteral("不支持的启动模式")});

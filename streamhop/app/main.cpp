@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 
+#include "app/CommandLine.h"
 #include "app/SignalWaiter.h"
 #include "app/StartUp.h"
 #include "app/config/Deployment.h"
@@ -19,7 +20,8 @@ int main(int argc, char** argv) {
   streamhop::StartUpPaths paths;
   paths.deploymentFile = streamhop::deploymentPath(QCoreApplication::applicationDirPath());
   streamhop::StartUp startUp(console, mask, paths);
-  const int status = startUp.run(app.arguments().mid(1), qEnvironmentVariable("STREAMHOP_SECRET"));
+  const int status =
+      startUp.run(app.arguments().mid(1), qEnvironmentVariable(streamhop::secretVariable));
 
   // Links and pumps may still run on their threads: nothing is closed in order.
   streamhop::FlushLog();

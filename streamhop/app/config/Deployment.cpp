@@ -75,8 +75,9 @@ Result<Deployment> readDeployment(const QString& path) {
   if (!root) return tl::unexpected(root.error());
 
   Deployment deployment;
-  deployment.System.HttpHost = QStringLiteral("0.0.0.0:8001");
-  deployment.System.WsHost = QStringLiteral("0.0.0.0:8002");
+  // Web mode obeys whoever reaches it: this host only, unless the installation says so.
+  deployment.System.HttpHost = QStringLiteral("127.0.0.1:8001");
+  deployment.System.WsHost = QStringLiteral("127.0.0.1:8002");
   if (auto r = readSystem(*root, deployment.System); !r) return tl::unexpected(r.error());
 
   const auto mqtt = root->section("mqtt");

@@ -12,6 +12,15 @@ void ByteQueue::push(QByteArray block) {
   notEmpty.notify_one();
 }
 
+bool ByteQueue::push(QByteArray block, const std::stop_token& cancel) {
+  std::unique_lock lock(mutex);
+  if (!notFull.wait(lock, cancel, [this] { return blocks.size() < limit; })) return false;
+  blocks.push_back(std::move(block));
+  lock.unlock();
+  notEmpty.notify_one();
+  return true;
+}
+
 QByteArray ByteQueue::pop() {
   std::unique_lock lock(mutex);
   notEmpty.wait(lock, [this] { return !blocks.empty(); });

@@ -6,18 +6,22 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 
 #include <QByteArray>
 
 namespace streamhop {
 
 // A bounded first-in first-out queue of byte blocks shared by threads: push waits while
-// the queue is full, pop waits while it is empty.
+// the queue is full, pop waits while it is empty. A push that waits can be cancelled, so
+// that a thread blocked on a full queue can still be stopped.
 class ByteQueue {
  public:
   explicit ByteQueue(std::size_t capacity);
 
   void push(QByteArray block);
+  // Like push, but gives up once cancel is requested; false when the block was dropped.
+  [[nodiscard]] bool push(QByteArray block, const std::stop_token& cancel);
   [[nodiscard]] QByteArray pop();
   // Like pop, but gives up after limit; nothing when the queue stayed empty.
   [[nodiscard]] std::optional<QByteArray> popFor(std::chrono::milliseconds limit);
@@ -27,7 +31,7 @@ class ByteQueue {
  private:
   const std::size_t limit;
   mutable std::mutex mutex;
-  std::condition_variable notFull;
+  std::condition_variable_any notFull;
   std::condition_variable notEmpty;
   std::deque<QByteArray> blocks;
 };

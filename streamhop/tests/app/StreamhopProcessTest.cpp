@@ -23,6 +23,12 @@ constexpr const char* validConfig =
     "server:\n  deviceSn: FILE-SN\n  secret: file-code\nrelay:\n"
     "  videoConnectionType: udp\n";
 
+constexpr const char* fullConfig =
+    "server:\n  deviceSn: FILE-SN\n  secret: file-code\nrelay:\n"
+    "  videoConnectionType: udp\n  videoLocalPort: 5000\n  videoDesIp: 127.0.0.1\n"
+    "  videoDesPort: 6000\n  protocolConnectionType: tcp\n  protocolLocalPort: 5001\n"
+    "  protocolDesIp: 127.0.0.1\n  protocolDesPort: 6001\n";
+
 constexpr const char* testDeployment = R"(system:
   httpHost: "127.0.0.1:0"
   wsHost: "127.0.0.1:0"
@@ -155,9 +161,17 @@ TEST_P(StreamhopProcessTest, ExitStatusOutputAndLog) {
 
 const QString code = linkCode;
 const QString missing = "启动参数缺失，sn和secret必须提供";
-const QStringList usage{"Usage of streamhop:", "  -video_local_port int",
+const QStringList usage{"Usage of streamhop:",
+                        "  -video_local_port int",
                         "video_local_port default 5000 (default 5000)",
-                        "provide the ServerType (default \"cmd\")"};
+                        "provide the ServerType (default \"cmd\")",
+                        "video_des_port default 6000 (default 6000)",
+                        "protocol_des_port default 6001 (default 6001)",
+                        "  STREAMHOP_SECRET\n    \tthe link code when -secret is not given"};
+const QString strayText = "unexpected argument \"stray\"";
+const QString shortCode = "a link code has at least 4 characters";
+const QString badType =
+    R"(./config.yaml: relay.videoConnectionType "bogus" must be "tcp" or "udp")";
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, StreamhopProcessTest,
@@ -191,6 +205,56 @@ INSTANTIATE_TEST_SUITE_P(
                     2,
                     {},
                     QStringList{"flag provided but not defined: -bogus"} + usage,
+                    {},
+                    false},
+        ProcessCase{"stray_argument_first",
+                    {"stray", "-sn=A1", "-secret=" + code},
+                    {},
+                    {},
+                    0,
+                    2,
+                    {},
+                    QStringList{strayText} + usage,
+                    {},
+                    false},
+        ProcessCase{"stray_argument_between_options",
+                    {"-sn=A1", "stray", "-secret=" + code},
+                    {},
+                    {},
+                    0,
+                    2,
+                    {},
+                    QStringList{strayText} + usage,
+                    {},
+                    false},
+        ProcessCase{"stray_argument_after_the_end_of_options",
+                    {"-sn=A1", "-secret=" + code, "--", "stray"},
+                    {},
+                    {},
+                    0,
+                    2,
+                    {},
+                    {strayText},
+                    {},
+                    false},
+        ProcessCase{"short_code",
+                    {"-sn=A1", "-secret=abc"},
+                    {},
+                    {},
+                    0,
+                    2,
+                    {},
+                    {"invalid value for flag -secret: " + shortCode},
+                    {},
+                    false},
+        ProcessCase{"short_code_from_environment",
+                    {"-sn=A1"},
+                    {},
+                    QByteArray("abc"),
+                    0,
+                    2,
+                    {},
+                    {"invalid value for STREAMHOP_SECRET: " + shortCode},
                     {},
                     false},
         ProcessCase{"malformed_integer",
@@ -300,7 +364,7 @@ INSTANTIATE_TEST_SUITE_P(
                     false},
         ProcessCase{"web_mode",
                     {"-ServerType", "web", "-sn=A1", "-secret=" + code},
-                    QByteArray(validConfig),
+                    QByteArray(fullConfig),
                     {},
                     SIGTERM,
                     0,
@@ -308,6 +372,18 @@ INSTANTIATE_TEST_SUITE_P(
                      "模式 web 启动成功"},
                     {},
                     {"caught signal, stopping...", "finished"},
+                    true},
+        ProcessCase{"web_mode_names_a_bad_setting_and_serves_on",
+                    {"-ServerType", "web", "-sn=A1", "-secret=" + code},
+                    QByteArray(fullConfig)
+                        .replace("videoConnectionType: udp", "videoConnectionType: bogus"),
+                    {},
+                    SIGTERM,
+                    0,
+                    {"当前启动模式 web", "WebSocket server is running on ws://localhost127.0.0.1:0",
+                     "模式 web 启动成功"},
+                    {},
+                    {badType, "caught signal, stopping...", "finished"},
                     true}),
     [](const auto& info) { return std::string(info.param.name); });
 

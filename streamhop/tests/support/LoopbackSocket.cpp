@@ -31,6 +31,18 @@ std::optional<LoopbackSocket> LoopbackSocket::connectTcp(quint16 port) {
   return LoopbackSocket(fd);
 }
 
+std::optional<LoopbackSocket> LoopbackSocket::connectTcpWithSmallBuffer(quint16 port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int size = 4096;
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+  const sockaddr_in address = loopback(port);
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  return LoopbackSocket(fd);
+}
+
 std::optional<LoopbackSocket> LoopbackSocket::bindUdp(quint16 port) {
   const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   const sockaddr_in address = loopback(port);
@@ -117,6 +129,22 @@ QByteArray LoopbackSocket::readSome(std::chrono::milliseconds limit) {
   char buffer[65536];
   const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
   return got > 0 ? QByteArray(buffer, static_cast<qsizetype>(got)) : QByteArray();
+}
+
+std::optional<QByteArray> LoopbackSocket::readUntilClosed(std::chrono::milliseconds limit) {
+  QByteArray data;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return std::nullopt;
+    pollfd entry{fd, POLLIN, 0};
+    if (::poll(&entry, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
+    char buffer[65536];
+    const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+    if (got <= 0) return data;  // end of file, or reset by the peer
+    data.append(buffer, static_cast<qsizetype>(got));
+  }
 }
 
 }  // namespace streamhop::test

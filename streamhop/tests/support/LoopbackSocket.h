@@ -28,6 +28,11 @@ class LoopbackSocket {
   [[nodiscard]] QByteArray readExactly(qsizetype count, std::chrono::milliseconds limit);
   // Whatever arrives within limit (empty when nothing does).
   [[nodiscard]] QByteArray readSome(std::chrono::milliseconds limit);
+  // Everything until the peer closes; nothing when it is still open after limit.
+  [[nodiscard]] std::optional<QByteArray> readUntilClosed(std::chrono::milliseconds limit);
+  // Shrinks the receive buffer (before connecting), so that a client that stops reading
+  // soon holds the sender back.
+  [[nodiscard]] static std::optional<LoopbackSocket> connectTcpWithSmallBuffer(quint16 port);
   void close();
 
  private:

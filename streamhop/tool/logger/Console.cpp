@@ -11,6 +11,10 @@ void Console::print(const QStringList& parts) {
   write(out, parts.join(' ') + '\n');
 }
 
+void Console::printUnmasked(const QString& line) {
+  writeBytes(out, (line + '\n').toUtf8());
+}
+
 void Console::printError(const QString& text) {
   const QString prefix =
       QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss "));
@@ -22,7 +26,10 @@ void Console::writeError(const QString& text) {
 }
 
 void Console::write(std::FILE* stream, const QString& text) {
-  const QByteArray bytes = (mask ? mask->apply(text) : text).toUtf8();
+  writeBytes(stream, (mask ? mask->apply(text) : text).toUtf8());
+}
+
+void Console::writeBytes(std::FILE* stream, const QByteArray& bytes) {
   std::lock_guard lock(mutex);
   std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
   std::fflush(stream);

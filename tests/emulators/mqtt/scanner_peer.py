@@ -9,6 +9,7 @@ commands on stdin, one per line:
   sendfile <path> <chunk>      a file's bytes in messages of chunk bytes
   text <words>                 one text message
   drop                         closes the peer connection without a goodbye
+  pair                         prints "pair <local> <port> <remote> <port>", the ICE pair in use
   mode <mode>                  how later offers are answered
 Answer modes: answer, error, notext, badsdp, silent, noice.
 """
@@ -94,6 +95,17 @@ class Peer:
             self.channel.send(block)
         say("sent", count, total, digest.hexdigest())
 
+    def print_pair(self):
+        """The candidate pair the relay nominated, as this side sends on it."""
+        pair = None
+        if self.pc is not None and self.pc.sctp is not None:
+            connection = self.pc.sctp.transport.transport._connection
+            pair = connection._nominated.get(1)
+        if pair is None:
+            say("pair none")
+        else:
+            say("pair", *pair.local_addr, *pair.remote_addr)
+
     def send_file(self, path, chunk):
         with open(path, "rb") as f:
             data = f.read()
@@ -114,6 +126,8 @@ class Peer:
             say("sent text")
         elif words[0] == "drop":
             await self.close()
+        elif words[0] == "pair":
+            self.print_pair()
         elif words[0] == "mode":
             self.mode = words[1]
             say("mode", self.mode)

@@ -1,23 +1,10 @@
 #include "app/connection/tcpConnect/TCPConnection.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <cerrno>
 
 namespace streamhop {
-namespace {
-
-constexpr int backlog = 8;
-
-QString peerText(const sockaddr_in& peer) {
-  char text[INET_ADDRSTRLEN] = {};
-  ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
-  return QStringLiteral("%1:%2").arg(QLatin1String(text)).arg(ntohs(peer.sin_port));
-}
-
-}  // namespace
 
 TCPConnection::TCPConnection(QString address, int port, Console& console,
                              ListeningHandler onListening)
@@ -26,42 +13,20 @@ TCPConnection::TCPConnection(QString address, int port, Console& console,
       console(console),
       onListening(std::move(onListening)) {}
 
-Result<void> TCPConnection::listen() {
-  const QString where = QStringLiteral("listen tcp %1:%2").arg(address).arg(port);
-  sockaddr_in local{};
-  if (auto filled = fillAddress(address, port, &local); !filled)
-    return failure(where + QStringLiteral(": ") + filled.error().message);
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return failure(systemError(where, errno));
-  auto socket = std::make_unique<SocketHandle>(fd);
-  const int yes = 1;
-  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
-      ::listen(fd, backlog) != 0)
-    return failure(systemError(where, errno));
-  socklen_t length = sizeof local;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
-  listener = std::move(socket);
-  if (onListening) onListening(ntohs(local.sin_port));
-  return {};
-}
-
 Result<void> TCPConnection::StartConnect() {
   if (auto closed = Close(); !closed) console.print({closed.error().message});
   if (!listener) {
-    if (auto listening = listen(); !listening) return listening;
+    auto listening = SingleClientListener::listen(address, port);
+    if (!listening) return tl::unexpected(listening.error());
+    listener = std::move(*listening);
+    if (onListening) onListening(listener->port());
   }
   console.print({QStringLiteral("等待客户端连接...")});
-  sockaddr_in peer{};
-  int fd = -1;
-  do {
-    socklen_t length = sizeof peer;
-    fd = ::accept4(listener->fd(), reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
-  } while (fd < 0 && (errno == EINTR || errno == ECONNABORTED));
-  if (fd < 0) return failure(systemError(QStringLiteral("accept tcp"), errno));
-  console.print({QStringLiteral("客户端已连接"), peerText(peer)});
+  auto accepted = listener->nextClient();
+  if (!accepted) return tl::unexpected(accepted.error());
+  console.print({QStringLiteral("客户端已连接"), accepted->peer});
   std::lock_guard lock(clientMutex);
-  client = std::make_shared<SocketHandle>(fd);
+  client = std::move(accepted->socket);
   return {};
 }
 
@@ -72,6 +37,8 @@ Result<void> TCPConnection::Close() {
     old = std::move(client);
   }
   if (old) old->shut();
+  // Until now every other connection was turned away; the next one may be served.
+  if (old && listener) listener->release();
   return {};
 }
 

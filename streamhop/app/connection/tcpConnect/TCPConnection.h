@@ -8,12 +8,14 @@
 
 #include "app/connection/Connection.h"
 #include "app/connection/SocketHandle.h"
+#include "app/connection/tcpConnect/SingleClientListener.h"
 #include "tool/logger/Console.h"
 
 namespace streamhop {
 
 // The local TCP side: a listener kept for the program's life and at most one client.
-// A second client is not accepted while one is connected.
+// While a client is connected, and until the side is ready for the next, every other
+// connection is accepted and closed at once.
 class TCPConnection : public Connection {
  public:
   // Told the port once the listener listens (the kernel's pick when port is 0).
@@ -32,7 +34,6 @@ class TCPConnection : public Connection {
                                      int port) override;
 
  private:
-  [[nodiscard]] Result<void> listen();
   [[nodiscard]] std::shared_ptr<SocketHandle> currentClient() const;
   [[nodiscard]] bool isCurrent(const std::shared_ptr<SocketHandle>& socket) const;
 
@@ -40,7 +41,7 @@ class TCPConnection : public Connection {
   const int port;
   Console& console;
   ListeningHandler onListening;
-  std::unique_ptr<SocketHandle> listener;  // only StartConnect touches it
+  std::unique_ptr<SingleClientListener> listener;  // made by StartConnect, kept
   mutable std::mutex clientMutex;
   std::shared_ptr<SocketHandle> client;
 };

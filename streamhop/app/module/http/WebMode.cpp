@@ -1,5 +1,6 @@
 #include "app/module/http/WebMode.h"
 
+#include "app/config/RelayCheck.h"
 #include "tool/logger/Logger.h"
 
 namespace streamhop {
@@ -16,6 +17,13 @@ WebMode::WebMode(Console& console, std::shared_ptr<SecretMask> mask, QString con
 
 void WebMode::Start(GlobalContext& context) {
   const Config settings = context.config();
+  // Bad settings on disk are named once; web mode serves on so that they can be set anew.
+  // A file without relay settings is a first start, not an error.
+  if (auto checked = CheckRelay(settings.Relay); !checked && !(settings.Relay == Relay{})) {
+    const QString text = configPath + QStringLiteral(": ") + checked.error().message;
+    LogError("config error", text);
+    console.printError(text);
+  }
   (void)feed->Start(settings.System.HttpHost);
   config = std::make_unique<ConfigController>(context, mask, configPath);
   stream = std::make_unique<StreamController>(

@@ -24,8 +24,10 @@ class WebMode : public WebServers {
           std::shared_ptr<ScannerLink> link, std::shared_ptr<LocalRelay> relay,
           std::shared_ptr<StatusFeed> feed);
 
-  // A feed that cannot listen is printed and left out; an HTTP interface that cannot
-  // listen is printed, written to standard error and ends the program with status 1.
+  // Relay settings that do not pass CheckRelay are written to standard error and logged;
+  // both servers start all the same. A feed that cannot listen is printed and left out;
+  // an HTTP interface that cannot listen is printed, written to standard error and ends
+  // the program with status 1.
   void Start(GlobalContext& context) override;
 
   // The HTTP port once started (tests start on port 0).

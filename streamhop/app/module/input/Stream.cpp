@@ -52,12 +52,14 @@ Result<void> Stream::StartWebrtc() {
   channelCallbacks.onClose = [this] {
     console.print({QStringLiteral("data channel disconnected")});
   };
-  channelCallbacks.onMessage = [this](QByteArray message) {
-    context.ProtocolStreamChan.push(std::move(message));
+  std::stop_source delivery;
+  channelCallbacks.onMessage = [this, cancel = delivery.get_token()](QByteArray message) {
+    // Dropped only when the attempt is closed while the app side does not read.
+    (void)context.ProtocolStreamChan.push(std::move(message), cancel);
   };
   auto channel = (*peer)->CreateDataChannel(channelLabel, std::move(channelCallbacks));
   if (!channel) {
-    closeAttempt(Attempt{id, std::move(*peer), nullptr});
+    closeAttempt(Attempt{id, std::move(*peer), nullptr, delivery});
     return tl::unexpected(channel.error());
   }
 
@@ -66,9 +68,10 @@ Result<void> Stream::StartWebrtc() {
   {
     std::lock_guard lock(mutex);
     if (closed) {
-      replaced = Attempt{id, std::move(*peer), std::move(*channel)};
+      replaced = Attempt{id, std::move(*peer), std::move(*channel), delivery};
     } else {
-      replaced = std::exchange(current, Attempt{id, std::move(*peer), std::move(*channel)});
+      replaced =
+          std::exchange(current, Attempt{id, std::move(*peer), std::move(*channel), delivery});
       established = false;
     }
   }
@@ -162,6 +165,7 @@ void Stream::Close() {
     last = std::exchange(current, Attempt{});
   }
   closedChanged.notify_all();
+  last.delivery.request_stop();
   if (last.channel) last.channel->Close();
   // Stopped, but kept until the stream ends: an attempt in flight may still use the peer.
   if (last.peer) last.peer->Close();
@@ -192,6 +196,7 @@ Stream::Attempt Stream::takeIfCurrent(std::uint64_t attemptId) {
 }
 
 void Stream::closeAttempt(Attempt attempt) {
+  attempt.delivery.request_stop();
   if (attempt.channel) attempt.channel->Close();
   if (attempt.peer) attempt.peer->Close();
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 
 #include <QByteArray>
@@ -48,6 +49,9 @@ class Stream {
     std::uint64_t id = 0;
     std::unique_ptr<Peer> peer;
     std::shared_ptr<DataChannel> channel;
+    // Stops a message callback waiting on a full queue: closing the peer waits for the
+    // webrtcbin thread that runs it.
+    std::stop_source delivery;
   };
 
   void onPeerState(std::uint64_t attemptId, const QString& state);

@@ -14,7 +14,7 @@ void LocalRelayRunner::Run(SendFunction send, StatusReporter reporter, const Rel
   const auto waits = context.config().System.waits;
   // With port 0 the kernel picks the data port; only the app reads this line.
   RelaySides sides(console, reporter, waits.localRetry, [this](quint16 port) {
-    console.print({QStringLiteral("protocol_local_port=%1").arg(port)});
+    console.printUnmasked(QStringLiteral("protocol_local_port=%1").arg(port));
   });
   auto opened = sides.Open(settings);
   if (!opened) {

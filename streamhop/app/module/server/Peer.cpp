@@ -6,6 +6,8 @@
 
 #include <gst/rtp/rtp.h>
 #include <gst/sdp/sdp.h>
+#include <gst/webrtc/ice.h>
+#include <gst/webrtc/icestream.h>
 #include <gst/webrtc/webrtc.h>
 
 #include "app/module/server/GstHandles.h"
@@ -50,47 +52,58 @@ Result<const GstStructure*> awaitReply(GstPromise* promise, const char* what) {
   return reply;
 }
 
-QJsonObject candidateStats(const GstStructure* stats, const gchar* id) {
-  const GValue* value = id ? gst_structure_get_value(stats, id) : nullptr;
-  if (!value || !GST_VALUE_HOLDS_STRUCTURE(value)) return {};
-  const GstStructure* candidate = gst_value_get_structure(value);
-  QJsonObject entry;
-  if (const gchar* address = gst_structure_get_string(candidate, "address"))
-    entry.insert(QStringLiteral("address"), QString::fromUtf8(address));
-  guint port = 0;
-  if (gst_structure_get_uint(candidate, "port", &port))
-    entry.insert(QStringLiteral("port"), int(port));
-  if (const gchar* type = gst_structure_get_string(candidate, "candidate-type"))
-    entry.insert(QStringLiteral("type"), QString::fromUtf8(type));
+QJsonObject candidateJson(const GstWebRTCICECandidateStats& candidate) {
+  QJsonObject entry{{QStringLiteral("port"), static_cast<int>(candidate.port)}};
+  if (candidate.ipaddr)
+    entry.insert(QStringLiteral("address"), QString::fromUtf8(candidate.ipaddr));
+  if (candidate.type) entry.insert(QStringLiteral("type"), QString::fromUtf8(candidate.type));
   return entry;
 }
 
-// The selected pair from webrtcbin's statistics: it reports the pair its ICE stream uses.
-void logSelectedPair(GstPromise* promise, gpointer) {
-  if (gst_promise_wait(promise) != GST_PROMISE_RESULT_REPLIED) return;
-  const GstStructure* stats = gst_promise_get_reply(promise);
-  if (!stats) return;
-  gst_structure_foreach(
-      stats,
-      [](GQuark, const GValue* value, gpointer all) -> gboolean {
-        if (!GST_VALUE_HOLDS_STRUCTURE(value)) return TRUE;
-        const GstStructure* entry = gst_value_get_structure(value);
-        GstWebRTCStatsType type{};
-        if (!gst_structure_get(entry, "type", GST_TYPE_WEBRTC_STATS_TYPE, &type, nullptr) ||
-            type != GST_WEBRTC_STATS_CANDIDATE_PAIR)
-          return TRUE;
-        const auto* stats = static_cast<const GstStructure*>(all);
-        LogInfo(
-            "Selected Candidate：",
-            QJsonObject{
-                {QStringLiteral("local"),
-                 candidateStats(stats, gst_structure_get_string(entry, "local-candidate-id"))},
-                {QStringLiteral("remote"),
-                 candidateStats(stats, gst_structure_get_string(entry, "remote-candidate-id"))}});
-        return FALSE;
-      },
-      const_cast<GstStructure*>(stats));
-  gst_promise_unref(promise);
+struct CandidateStatsFree {
+  void operator()(GstWebRTCICECandidateStats* stats) const {
+    if (stats) gst_webrtc_ice_candidate_stats_free(stats);
+  }
+};
+using CandidateStatsPtr = std::unique_ptr<GstWebRTCICECandidateStats, CandidateStatsFree>;
+
+// The ICE stream of the one bundled transport: the SCTP transport's DTLS transport's.
+std::unique_ptr<GstWebRTCICEStream, GObjectUnref> bundleStream(GstElement* webrtc) {
+  GstWebRTCSCTPTransport* sctp = nullptr;
+  g_object_get(webrtc, "sctp-transport", &sctp, nullptr);
+  const std::unique_ptr<GstWebRTCSCTPTransport, GObjectUnref> sctpHeld(sctp);
+  if (!sctp) return nullptr;
+  GstWebRTCDTLSTransport* dtls = nullptr;
+  g_object_get(sctp, "transport", &dtls, nullptr);
+  const std::unique_ptr<GstWebRTCDTLSTransport, GObjectUnref> dtlsHeld(dtls);
+  if (!dtls) return nullptr;
+  GstWebRTCICETransport* ice = nullptr;
+  g_object_get(dtls, "transport", &ice, nullptr);
+  const std::unique_ptr<GstWebRTCICETransport, GObjectUnref> iceHeld(ice);
+  if (!ice || !g_object_class_find_property(G_OBJECT_GET_CLASS(ice), "stream")) return nullptr;
+  GstWebRTCICEStream* stream = nullptr;
+  g_object_get(ice, "stream", &stream, nullptr);
+  return std::unique_ptr<GstWebRTCICEStream, GObjectUnref>(stream);
+}
+
+// The pair the ICE agent selected, asked of the agent itself: an entry of webrtcbin's
+// statistics need not be the pair in use.
+void logSelectedPair(GstElement* webrtc) {
+  const auto stream = bundleStream(webrtc);
+  GstWebRTCICE* ice = nullptr;
+  g_object_get(webrtc, "ice-agent", &ice, nullptr);
+  const std::unique_ptr<GstWebRTCICE, GObjectUnref> iceHeld(ice);
+  GstWebRTCICECandidateStats* local = nullptr;
+  GstWebRTCICECandidateStats* remote = nullptr;
+  if (!stream || !ice || !gst_webrtc_ice_get_selected_pair(ice, stream.get(), &local, &remote)) {
+    LogWarn("no selected candidate pair");
+    return;
+  }
+  const CandidateStatsPtr localHeld(local);
+  const CandidateStatsPtr remoteHeld(remote);
+  if (!local || !remote) return;
+  LogInfo("Selected Candidate：", QJsonObject{{QStringLiteral("local"), candidateJson(*local)},
+                                              {QStringLiteral("remote"), candidateJson(*remote)}});
 }
 
 }  // namespace
@@ -327,10 +340,7 @@ void Peer::onIceConnectionState(GstElement* webrtc, GParamSpec*, gpointer self) 
   static_cast<Peer*>(self)->console.print(
       {QStringLiteral("ICE Connection State has changed:"), name});
   LogInfo("ICE Connection State has changed:", name);
-  if (state == GST_WEBRTC_ICE_CONNECTION_STATE_CONNECTED) {
-    GstPromise* promise = gst_promise_new_with_change_func(logSelectedPair, nullptr, nullptr);
-    g_signal_emit_by_name(webrtc, "get-stats", nullptr, promise);
-  }
+  if (state == GST_WEBRTC_ICE_CONNECTION_STATE_CONNECTED) logSelectedPair(webrtc);
 }
 
 void Peer::onPadAdded(GstElement*, GstPad* pad, gpointer self) {

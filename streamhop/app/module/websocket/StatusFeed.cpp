@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QWebSocketCorsAuthenticator>
 
 #include "tool/logger/Logger.h"
 
@@ -23,8 +24,9 @@ ListenAddress parseListenAddress(const QString& address) {
   return parsed;
 }
 
-StatusFeed::StatusFeed(Console& console)
+StatusFeed::StatusFeed(Console& console, std::shared_ptr<const SecretMask> mask)
     : console(console),
+      mask(std::move(mask)),
       server(std::make_unique<QWebSocketServer>(QStringLiteral("streamhop"),
                                                 QWebSocketServer::NonSecureMode)) {
   thread.setObjectName(QStringLiteral("websocket"));
@@ -59,6 +61,15 @@ bool StatusFeed::Start(const QString& address) {
           return;
         }
         listeningPort = server->serverPort();
+        access.emplace(where.host, server->serverPort());
+        // Emitted during each upgrade on this thread; a refusal answers 403.
+        QObject::connect(
+            server.get(), &QWebSocketServer::originAuthenticationRequired, server.get(),
+            [this](QWebSocketCorsAuthenticator* authenticator) {
+              const QByteArray origin = authenticator->origin().toLatin1();
+              // Clients that send no origin are not web pages.
+              authenticator->setAllowed(origin.isEmpty() || access->isAllowedOrigin(origin));
+            });
         QObject::connect(server.get(), &QWebSocketServer::newConnection, server.get(),
                          [this] { accept(); });
         QObject::connect(
@@ -83,6 +94,13 @@ void StatusFeed::accept() {
       socket->deleteLater();
       continue;
     }
+    // The upgrade's Host is only known once it is done: a name rebound to this host
+    // is closed before it can take the feed.
+    if (!access->isAllowedHost(socket->request().rawHeader("Host"))) {
+      socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
+      socket->deleteLater();
+      continue;
+    }
     // The newest client is the status connection.
     status = socket;
     QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [this](const QString& text) {
@@ -96,9 +114,10 @@ void StatusFeed::accept() {
 }
 
 void StatusFeed::SendMessage(const QString& level, int code, const QString& text) {
+  // A peer's error text may quote the link code back.
   const QJsonObject report{{QStringLiteral("code"), code},
                            {QStringLiteral("level"), level},
-                           {QStringLiteral("message"), text}};
+                           {QStringLiteral("message"), mask ? mask->apply(text) : text}};
   LogInfo("message:", report);
   const QString encoded = QString::fromUtf8(QJsonDocument(report).toJson(QJsonDocument::Compact));
   QMetaObject::invokeMethod(

@@ -11,8 +11,9 @@ namespace {
 TEST(DeploymentTest, ShippedFileHoldsTheRelaysDefaults) {
   const auto deployment = LoadDeployment(STREAMHOP_DEPLOY_FILE);
   ASSERT_TRUE(deployment) << deployment.error().message.toStdString();
-  EXPECT_EQ(deployment->System.HttpHost, "0.0.0.0:8001");
-  EXPECT_EQ(deployment->System.WsHost, "0.0.0.0:8002");
+  // Web mode obeys whoever reaches it: shipped, it listens on this host only.
+  EXPECT_EQ(deployment->System.HttpHost, "127.0.0.1:8001");
+  EXPECT_EQ(deployment->System.WsHost, "127.0.0.1:8002");
   EXPECT_TRUE(deployment->Mqtt.Broker.startsWith("tcp://"));
   EXPECT_TRUE(deployment->Mqtt.Broker.endsWith(":2883"));
   ASSERT_EQ(deployment->ICEServers.size(), 2u);
@@ -44,7 +45,8 @@ waits:
   reconnect: 250
 )"));
   ASSERT_TRUE(deployment) << deployment.error().message.toStdString();
-  EXPECT_EQ(deployment->System.HttpHost, "0.0.0.0:8001");
+  EXPECT_EQ(deployment->System.HttpHost, "127.0.0.1:8001");
+  EXPECT_EQ(deployment->System.WsHost, "127.0.0.1:8002");
   EXPECT_EQ(deployment->System.waits.reconnect, std::chrono::milliseconds(250));
   EXPECT_EQ(deployment->System.waits.linkRetry, std::chrono::milliseconds(1000));
   EXPECT_EQ(deployment->System.waits.responder, std::chrono::milliseconds(300000));

@@ -29,6 +29,21 @@ TEST(ByteQueueTest, KeepsOrderAndWaitsWhileFull) {
   EXPECT_EQ(queue.size(), 0u);
 }
 
+TEST(ByteQueueTest, APushWaitingOnAFullQueueEndsWhenCancelled) {
+  ByteQueue queue(1);
+  queue.push("a");
+  std::stop_source cancel;
+  std::atomic<int> outcome{-1};
+  std::jthread producer([&] { outcome = queue.push("b", cancel.get_token()) ? 1 : 0; });
+  EXPECT_FALSE(
+      test::waitUntil([&] { return outcome.load() != -1; }, std::chrono::milliseconds(200)));
+  cancel.request_stop();
+  ASSERT_TRUE(test::waitUntil([&] { return outcome.load() != -1; }));
+  EXPECT_EQ(outcome.load(), 0);
+  EXPECT_EQ(queue.size(), 1u);  // the cancelled block never got in
+  EXPECT_EQ(queue.pop(), "a");
+}
+
 TEST(ByteQueueTest, PopWaitsForAPush) {
   ByteQueue queue(1);
   QByteArray got;

@@ -8,8 +8,7 @@
 namespace streamhop {
 
 Router::Router(ConfigController& config, StreamController& stream)
-    : server(std::make_unique<QHttpServer>()) {
-  v1::RegisterRoutes(*server, config, stream);
+    : config(config), stream(stream), server(std::make_unique<QHttpServer>()) {
   thread.setObjectName(QStringLiteral("http"));
   server->moveToThread(&thread);
   thread.start();
@@ -38,6 +37,9 @@ Result<quint16> Router::Start(const QString& address) {
           return;
         }
         outcome = listener->serverPort();
+        // The routes check Origin against the port, known only now (settings may ask for 0).
+        v1::RegisterRoutes(*server, config, stream,
+                           WebAccessPolicy(where.host, listener->serverPort()));
         listener->setParent(server.get());
         server->bind(listener.release());
       },

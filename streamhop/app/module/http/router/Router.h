@@ -20,10 +20,13 @@ class Router {
   Router(const Router&) = delete;
   Router& operator=(const Router&) = delete;
 
-  // Listens on "host:port"; the listen error otherwise. Returns the port it listens on.
+  // Listens on "host:port" and serves the routes; the listen error otherwise. Returns the
+  // port it listens on.
   [[nodiscard]] Result<quint16> Start(const QString& address);
 
  private:
+  ConfigController& config;
+  StreamController& stream;
   QThread thread;
   const std::unique_ptr<QHttpServer> server;  // lives on thread
 };

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "support/ConsoleCapture.h"
+#include "support/HttpExchange.h"
 #include "support/LoopbackSocket.h"
 #include "support/Waits.h"
 
@@ -24,12 +25,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A link whose Run waits until the test lets it finish or CloseStream stops it.
+// A link whose Run waits until the test lets it finish or CloseStream stops it. Its
+// first report quotes the link code back, as a scanner's error text may.
 class HeldLink : public ScannerLink {
  public:
-  SendFunction Run(const QString&, const QString&, StatusReporter reporter,
+  SendFunction Run(const QString& sn, const QString& secret, StatusReporter reporter,
                    const Config&) override {
-    reporter("info", 3, "设备正在进行重连");
+    reporter("error", 1, "link code " + secret + " rejected for " + sn);
     std::unique_lock lock(mutex);
     ++runs;
     changed.notify_all();
@@ -79,12 +81,12 @@ class WebModeTest : public ::testing::Test {
   void SetUp() override {
     Config config;
     config.Server = {"A1", "Qx9k123456"};
-    config.Relay.VideoLocalIp = "10.0.0.9";
+    config.Relay = {"udp", "10.0.0.9", 5000, "127.0.0.1", 6000, "tcp", "", 5001, "127.0.0.1", 6001};
     config.System.HttpHost = "127.0.0.1:0";
     config.System.WsHost = "127.0.0.1:0";
     context.setConfig(config);
-    capture.mask->add("Qx9k123456");
-    feed = std::make_shared<StatusFeed>(capture.console());
+    capture.mask->setLinkCode("Qx9k123456");
+    feed = std::make_shared<StatusFeed>(capture.console(), capture.mask);
     web = std::make_unique<WebMode>(capture.console(), capture.mask, folder.filePath("config.yaml"),
                                     link, relay, feed);
     web->Start(context);
@@ -168,6 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 -1, "参数错误"},
                       RouteCase{"SerialNotText", "/config/serDeviceSn", R"({"sn":7,"secret":"c"})",
                                 -1, "参数错误"},
+                      RouteCase{"CodeTooShort", "/config/serDeviceSn",
+                                R"({"sn":"B2","secret":"abc"})", -1, "参数错误"},
                       RouteCase{"SerialWithSlash", "/config/serDeviceSn",
                                 R"({"sn":"B/2","secret":"c"})", -1, "参数错误"},
                       RouteCase{"CodeWithHash", "/config/serDeviceSn",
@@ -185,6 +189,16 @@ INSTANTIATE_TEST_SUITE_P(
                                 relayWith("video_des_port", "1.5"), -1, "参数错误"},
                       RouteCase{"RelayTypeEmpty", "/config/setRelay",
                                 relayWith("protocol_connection_type", "\"\""), -1, "参数错误"},
+                      RouteCase{"RelayTypeUnknown", "/config/setRelay",
+                                relayWith("video_connection_type", "\"bogus\""), -1, "参数错误"},
+                      RouteCase{"RelayTypeUpperCase", "/config/setRelay",
+                                relayWith("protocol_connection_type", "\"TCP\""), -1, "参数错误"},
+                      RouteCase{"RelayAddressIsAName", "/config/setRelay",
+                                relayWith("protocol_des_ip", "\"scanner.local\""), -1, "参数错误"},
+                      RouteCase{"RelayAddressIsIpv6", "/config/setRelay",
+                                relayWith("video_des_ip", "\"::1\""), -1, "参数错误"},
+                      RouteCase{"RelayPortTooLarge", "/config/setRelay",
+                                relayWith("video_des_port", "65536"), -1, "参数错误"},
                       RouteCase{"RelayMissingMember", "/config/setRelay",
                                 relayWithout("protocol_des_ip"), -1, "参数错误"},
                       RouteCase{"RelayBodyIsList", "/config/setRelay", "[1,2]", -1, "参数错误"},
@@ -211,12 +225,66 @@ TEST_F(WebModeTest, SetRelaySavesTheFileAndKeepsTheLocalAddresses) {
 }
 
 TEST_F(WebModeTest, AFailedSaveChangesNothing) {
+  const Relay before = context.config().Relay;
   web.reset();
   web = std::make_unique<WebMode>(capture.console(), capture.mask,
                                   folder.filePath("missing/folder/config.yaml"), link, relay, feed);
   web->Start(context);
-  EXPECT_EQ(post("/config/setRelay", fullRelay).json().value("message").toString(), "设置失败");
-  EXPECT_EQ(context.config().Relay.ProtocolConnectType, "");
+  EXPECT_EQ(post("/config/setRelay", relayWith("protocol_local_port", "7001"))
+                .json()
+                .value("message")
+                .toString(),
+            "设置失败");
+  EXPECT_EQ(context.config().Relay, before);
+}
+
+TEST_F(WebModeTest, ASettingTheRelayCannotRunWithIsNeitherSavedNorKept) {
+  const Relay before = context.config().Relay;
+  EXPECT_EQ(post("/config/setRelay", relayWith("video_connection_type", "\"bogus\""))
+                .json()
+                .value("message")
+                .toString(),
+            "参数错误");
+  EXPECT_FALSE(QFile::exists(folder.filePath("config.yaml")));
+  EXPECT_EQ(context.config().Relay, before);
+}
+
+TEST_F(WebModeTest, BadSettingsFromTheFileAreRefusedAtConnectUntilRepaired) {
+  Config config = context.config();
+  config.Relay.VideoConnectType = "bogus";
+  context.setConfig(config);
+  const Reply refused = post("/stream/connect");
+  EXPECT_EQ(refused.json().value("status").toInt(), -1);
+  EXPECT_EQ(refused.json().value("message").toString(),
+            R"(relay.videoConnectionType "bogus" must be "tcp" or "udp")");
+  EXPECT_EQ(context.ConnectStatus.load(), LinkStatus::NotConnected);
+  EXPECT_EQ(link->runCount(), 0);
+
+  ASSERT_EQ(post("/config/setRelay", fullRelay).json().value("status").toInt(), 0);
+  QNetworkReply* connecting = send("/stream/connect");
+  ASSERT_TRUE(test::waitUntil([&] { return link->runCount() == 1; }));
+  link->release();
+  EXPECT_EQ(finish(connecting).httpStatus, 200);
+}
+
+TEST_F(WebModeTest, OnlyTheCodeInUseIsMaskedAndShortCodesAreRefused) {
+  ASSERT_EQ(post("/config/serDeviceSn", R"({"sn":"B2","secret":"Wq4first"})")
+                .json()
+                .value("status")
+                .toInt(),
+            0);
+  ASSERT_EQ(post("/config/serDeviceSn", R"({"sn":"B2","secret":"Vn5second"})")
+                .json()
+                .value("status")
+                .toInt(),
+            0);
+  ASSERT_EQ(
+      post("/config/serDeviceSn", R"({"sn":"B2","secret":"e"})").json().value("status").toInt(),
+      -1);
+  EXPECT_EQ(context.config().Server.Secret, "Vn5second");
+  capture.console().print({"Wq4first", "Vn5second", "Qx9k123456", "e"});
+  EXPECT_TRUE(capture.out().contains("\nWq4first *** Qx9k123456 e\n"))
+      << capture.out().toStdString();
 }
 
 TEST_F(WebModeTest, GetConfigNeverCarriesTheLinkCode) {
@@ -311,11 +379,151 @@ TEST_F(WebModeTest, TheNewestWebSocketClientGetsTheReports) {
   EXPECT_TRUE(capture.out().contains("WebSocket server is running on ws://localhost127.0.0.1:0\n"));
 }
 
+TEST_F(WebModeTest, ReportsReachTheFeedWithTheLinkCodeMasked) {
+  const QUrl url(QStringLiteral("ws://127.0.0.1:%1/ws").arg(feed->port()));
+  QWebSocket client;
+  QStringList got;
+  QObject::connect(&client, &QWebSocket::textMessageReceived, [&](const QString& m) { got << m; });
+  client.open(url);
+  ASSERT_TRUE(test::waitUntil([&] { return client.state() == QAbstractSocket::ConnectedState; }));
+  // The feed takes the client on its own thread: wait until reports reach it.
+  ASSERT_TRUE(test::waitUntil([&] {
+    feed->SendMessage("info", 3, "设备正在进行重连");
+    return !got.isEmpty();
+  }));
+  ASSERT_EQ(post("/config/serDeviceSn", R"({"sn":"B2","secret":"Zy7secret"})")
+                .json()
+                .value("status")
+                .toInt(),
+            0);
+  QNetworkReply* held = send("/stream/connect");
+  ASSERT_TRUE(test::waitUntil([&] { return got.last().contains("rejected"); }));
+  EXPECT_EQ(
+      QJsonDocument::fromJson(got.last().toUtf8()).object(),
+      (QJsonObject{{"code", 1}, {"level", "error"}, {"message", "link code *** rejected for B2"}}));
+  for (const QString& message : got) EXPECT_FALSE(message.contains("Zy7secret"));
+  link->release();
+  finish(held);
+}
+
+// One request per row, sent raw so that every header is the test's; the body is a
+// serial number and link code, so a request that got through shows in the settings.
+struct AccessCase {
+  const char* name;
+  const char* host;         // "%1" is the HTTP port
+  const char* origin;       // nullptr: none
+  const char* contentType;  // nullptr: none
+  int status;
+};
+
+class WebModeAccessTest : public WebModeTest, public ::testing::WithParamInterface<AccessCase> {};
+
+TEST_P(WebModeAccessTest, OnlyThisHostsClientsSteerIt) {
+  const AccessCase& row = GetParam();
+  const QByteArray port = QByteArray::number(web->httpPort());
+  test::HeaderList headers{{"Host", QByteArray(row.host).replace("%1", port)}};
+  if (row.origin)
+    headers.append(qMakePair(QByteArray("Origin"), QByteArray(row.origin).replace("%1", port)));
+  if (row.contentType)
+    headers.append(qMakePair(QByteArray("Content-Type"), QByteArray(row.contentType)));
+  auto exchange = test::HttpExchange::connect("127.0.0.1", web->httpPort());
+  ASSERT_TRUE(exchange);
+  ASSERT_TRUE(exchange->send("POST", "/config/serDeviceSn", headers,
+                             R"({"sn":"EVIL","secret":"Ev1lcode"})"));
+  const auto reply = exchange->readReply(test::shortWait);
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->status, row.status) << reply->head.toStdString();
+  EXPECT_EQ(context.config().Server.DeviceSN, row.status == 200 ? "EVIL" : "A1");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, WebModeAccessTest,
+    ::testing::Values(
+        AccessCase{"NoOrigin", "127.0.0.1:%1", nullptr, "application/json", 200},
+        AccessCase{"LocalhostName", "localhost:%1", nullptr, "application/json", 200},
+        AccessCase{"Ipv6LoopbackHost", "[::1]:%1", nullptr, "application/json", 200},
+        AccessCase{"OwnOrigin", "127.0.0.1:%1", "http://127.0.0.1:%1", "application/json", 200},
+        AccessCase{"OwnOriginByName", "localhost:%1", "http://localhost:%1",
+                   "application/json; charset=utf-8", 200},
+        AccessCase{"ForeignOrigin", "127.0.0.1:%1", "http://evil.example", "application/json", 403},
+        AccessCase{"LoopbackOriginOfAnotherPort", "127.0.0.1:%1", "http://127.0.0.1:1",
+                   "application/json", 403},
+        AccessCase{"SecureSchemeOrigin", "127.0.0.1:%1", "https://127.0.0.1:%1", "application/json",
+                   403},
+        AccessCase{"NullOrigin", "127.0.0.1:%1", "null", "application/json", 403},
+        AccessCase{"ReboundName", "evil.example:%1", nullptr, "application/json", 403},
+        AccessCase{"ReboundNameWithItsOrigin", "evil.example:%1", "http://evil.example:%1",
+                   "application/json", 403},
+        AccessCase{"HostWithUserInfo", "a@127.0.0.1:%1", nullptr, "application/json", 403},
+        AccessCase{"PlainText", "127.0.0.1:%1", nullptr, "text/plain", 415},
+        AccessCase{"PlainTextFromAPage", "127.0.0.1:%1", "http://evil.example", "text/plain", 403},
+        AccessCase{"FormBody", "127.0.0.1:%1", nullptr, "application/x-www-form-urlencoded", 415},
+        AccessCase{"NoBodyType", "127.0.0.1:%1", nullptr, nullptr, 415}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WebModeTest, TheRoutesWithoutABodyAreGuardedToo) {
+  for (const char* route : {"/config/getConfig", "/stream/connect", "/stream/closeConnect"}) {
+    auto exchange = test::HttpExchange::connect("127.0.0.1", web->httpPort());
+    ASSERT_TRUE(exchange);
+    ASSERT_TRUE(
+        exchange->send("POST", route, {{"Host", "127.0.0.1"}, {"Content-Type", "text/plain"}}));
+    const auto reply = exchange->readReply(test::shortWait);
+    ASSERT_TRUE(reply) << route;
+    EXPECT_EQ(reply->status, 415) << route;
+  }
+  EXPECT_EQ(link->runCount(), 0);
+}
+
+QByteArray upgradeRequest(const QByteArray& host, const QByteArray& origin) {
+  return "GET /ws HTTP/1.1\r\nHost: " + host +
+         "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+         "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n" +
+         (origin.isEmpty() ? QByteArray() : "Origin: " + origin + "\r\n") + "\r\n";
+}
+
+TEST_F(WebModeTest, AWebSocketUpgradeFromAForeignOriginIsForbidden) {
+  auto socket = test::LoopbackSocket::connectTcp(feed->port());
+  ASSERT_TRUE(socket);
+  ASSERT_TRUE(socket->sendAll(upgradeRequest("127.0.0.1", "http://evil.example")));
+  const QByteArray reply = socket->readSome(test::shortWait);
+  EXPECT_TRUE(reply.startsWith("HTTP/1.1 403")) << reply.toStdString();
+
+  const QByteArray own = "http://127.0.0.1:" + QByteArray::number(feed->port());
+  auto allowed = test::LoopbackSocket::connectTcp(feed->port());
+  ASSERT_TRUE(allowed);
+  ASSERT_TRUE(allowed->sendAll(upgradeRequest("127.0.0.1", own)));
+  EXPECT_TRUE(allowed->readSome(test::shortWait).startsWith("HTTP/1.1 101"));
+}
+
+TEST_F(WebModeTest, AWebSocketClientNamingAForeignHostNeverTakesTheFeed) {
+  QWebSocket listener;
+  QStringList got;
+  QObject::connect(&listener, &QWebSocket::textMessageReceived,
+                   [&](const QString& m) { got << m; });
+  listener.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(feed->port())));
+  ASSERT_TRUE(test::waitUntil([&] { return listener.state() == QAbstractSocket::ConnectedState; }));
+  ASSERT_TRUE(test::waitUntil([&] {
+    feed->SendMessage("info", 3, "before");
+    return !got.isEmpty();
+  }));
+
+  auto rebound = test::LoopbackSocket::connectTcp(feed->port());
+  ASSERT_TRUE(rebound);
+  ASSERT_TRUE(
+      rebound->sendAll(upgradeRequest("evil.example:" + QByteArray::number(feed->port()), {})));
+  const auto closed = rebound->readUntilClosed(test::shortWait);
+  ASSERT_TRUE(closed);
+  // The upgrade's answer, then a close frame and nothing else: no report reached it.
+  EXPECT_FALSE(closed->contains("after")) << closed->toStdString();
+  feed->SendMessage("info", 3, "after");
+  ASSERT_TRUE(test::waitUntil([&] { return got.last().contains("after"); }));
+}
+
 TEST(StatusFeedTest, ABusyPortIsPrintedAndTheFeedStaysOut) {
   auto busy = test::LoopbackSocket::listenTcp();
   ASSERT_TRUE(busy);
   test::ConsoleCapture capture;
-  StatusFeed feed(capture.console());
+  StatusFeed feed(capture.console(), capture.mask);
   EXPECT_FALSE(feed.Start(QStringLiteral("127.0.0.1:%1").arg(busy->localPort())));
   EXPECT_TRUE(
       capture.out().contains(QStringLiteral("listen tcp 127.0.0.1:%1").arg(busy->localPort())));

@@ -10,6 +10,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -260,6 +263,32 @@ TEST_F(ScannerStreamLinkTest, AfterCloseStreamNothingIsRebuilt) {
   EXPECT_TRUE(reports.reports().empty());
 }
 
+TEST_F(ScannerStreamLinkTest, AFullQueueHoldsUpNeitherACloseNorTheNextLink) {
+  startPeer();
+  startLink();
+  ASSERT_TRUE(linkIsUp());
+  running.get();
+  ASSERT_FALSE(peer->waitLine("channel open").isEmpty());
+  // An app that never reads: the queue is full and the next message's delivery waits
+  // inside webrtcbin's thread.
+  while (context.ProtocolStreamChan.size() < GlobalContext::queueCapacity)
+    context.ProtocolStreamChan.push("x");
+  peer->command("send 3 100 5");
+  ASSERT_FALSE(peer->waitLine("sent 3").isEmpty());
+  EXPECT_FALSE(test::waitUntil(
+      [&] { return context.ProtocolStreamChan.size() > GlobalContext::queueCapacity; }, 500ms));
+
+  auto closing = std::async(std::launch::async, [this] { link->CloseStream(); });
+  ASSERT_EQ(closing.wait_for(test::longWait), std::future_status::ready)
+      << "the close waits for the delivery";
+  startLink();
+  ASSERT_TRUE(linkIsUp());
+  const SendFunction send = running.get();
+  ASSERT_FALSE(peer->waitLine("channel open", 2).isEmpty());
+  ASSERT_TRUE(send("after the close"));
+  EXPECT_EQ(peer->waitLine("recv"), "recv 15 " + md5("after the close"));
+}
+
 TEST_F(ScannerStreamLinkTest, AVideoTrackIsReadAndDropped) {
   startPeer({"--video"});
   startLink();
@@ -363,8 +392,35 @@ class StreamhopLinkProcessTest : public ScannerStreamLinkTest {
     ScannerStreamLinkTest::TearDown();
   }
 
+  // The port the relay printed for the app, once its data side listens; 0 on time-out.
+  quint16 dataPort() {
+    quint16 port = 0;
+    test::waitUntil(
+        [&] {
+          out += relayProcess.readAllStandardOutput();
+          const QByteArray key = "\nprotocol_local_port=";
+          const qsizetype at = out.indexOf(key);
+          const qsizetype end = at < 0 ? -1 : out.indexOf('\n', at + 1);
+          if (end < 0) return false;
+          port = static_cast<quint16>(out.mid(at + key.size(), end - at - key.size()).toUInt());
+          return true;
+        },
+        test::longWait);
+    return port;
+  }
+  QString logText() const {
+    QString text;
+    const QDir folder(work.filePath("log/log"));
+    for (const QString& name : folder.entryList(QDir::Files)) {
+      QFile file(folder.filePath(name));
+      if (file.open(QIODevice::ReadOnly)) text += QString::fromUtf8(file.readAll());
+    }
+    return text;
+  }
+
   QTemporaryDir work;
   QProcess relayProcess;
+  QByteArray out;
 };
 
 TEST_F(StreamhopLinkProcessTest, WithoutADataConnectionTypeItEndsOnceTheLinkIsMade) {
@@ -376,21 +432,20 @@ TEST_F(StreamhopLinkProcessTest, WithoutADataConnectionTypeItEndsOnceTheLinkIsMa
   EXPECT_TRUE(relayProcess.readAllStandardError().contains("connect type error"));
 }
 
+TEST_F(StreamhopLinkProcessTest, TheDataPortLineSurvivesACodeThatIsPartOfIt) {
+  code = "port";  // masked everywhere else
+  startPeer();
+  startRelay({"-protocol_connection_type=tcp", "-protocol_local_port=0"});
+  const quint16 port = dataPort();
+  ASSERT_NE(port, 0) << out.toStdString();
+  EXPECT_TRUE(test::LoopbackSocket::connectTcp(port).has_value());
+}
+
 TEST_F(StreamhopLinkProcessTest, TheProgramRelaysThePeersBytesAndRebuildsTheLink) {
   startPeer();
   startRelay({"-protocol_connection_type=tcp", "-protocol_local_port=0"});
-  QByteArray out;
-  quint16 port = 0;
-  ASSERT_TRUE(test::waitUntil(
-      [&] {
-        out += relayProcess.readAllStandardOutput();
-        const qsizetype at = out.indexOf("\nprotocol_local_port=");
-        if (at < 0 || out.indexOf('\n', at + 1) < 0) return false;
-        port = static_cast<quint16>(out.mid(at + 21, out.indexOf('\n', at + 1) - at - 21).toUInt());
-        return true;
-      },
-      test::longWait))
-      << out.toStdString();
+  const quint16 port = dataPort();
+  ASSERT_NE(port, 0) << out.toStdString();
   auto app = test::LoopbackSocket::connectTcp(port);
   ASSERT_TRUE(app);
   ASSERT_FALSE(peer->waitLine("channel open").isEmpty());
@@ -403,15 +458,24 @@ TEST_F(StreamhopLinkProcessTest, TheProgramRelaysThePeersBytesAndRebuildsTheLink
   const QString sent = peer->waitLine("sent 50");
   EXPECT_EQ("sent 50 200000 " + md5(app->readExactly(200000, test::longWait)), sent);
 
+  // The pair the relay logs as selected is the one the peer sends on.
+  peer->command("pair");
+  const QStringList pair = peer->waitLine("pair").split(' ');
+  ASSERT_EQ(pair.size(), 5) << pair.join(' ').toStdString();
+  QJsonObject selected;
+  for (const QString& line : logText().split('\n')) {
+    const QJsonArray data = QJsonDocument::fromJson(line.toUtf8()).object().value("data").toArray();
+    if (data.size() == 2 && data[0].toString() == "Selected Candidate：")
+      selected = data[1].toObject();
+  }
+  const QJsonObject local = selected.value("local").toObject();
+  const QJsonObject remote = selected.value("remote").toObject();
+  EXPECT_EQ(remote.value("address").toString(), pair[1]) << logText().toStdString();
+  EXPECT_EQ(remote.value("port").toInt(), pair[2].toInt());
+  EXPECT_EQ(local.value("address").toString(), pair[3]);
+  EXPECT_EQ(local.value("port").toInt(), pair[4].toInt());
+
   peer->command("drop");
-  const auto logText = [&] {
-    QString text;
-    for (const QString& name : QDir(work.filePath("log/log")).entryList(QDir::Files)) {
-      QFile file(QDir(work.filePath("log/log")).filePath(name));
-      if (file.open(QIODevice::ReadOnly)) text += QString::fromUtf8(file.readAll());
-    }
-    return text;
-  };
   ASSERT_TRUE(test::waitUntil([&] { return logText().contains("设备重连成功"); }, test::longWait))
       << logText().toStdString();
   const QString log = logText();

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,8 @@ class TcpProtocolStreamTest : public ::testing::Test {
     // The relay opens the data side before the pumps start: the first client comes here.
     std::thread opener([this] { opened = connection->StartConnect().has_value(); });
     ASSERT_TRUE(test::waitUntil([this] { return listenPort.load() != 0; }));
-    client = LoopbackSocket::connectTcp(listenPort);
+    client = smallReceiveBuffer ? LoopbackSocket::connectTcpWithSmallBuffer(listenPort)
+                                : LoopbackSocket::connectTcp(listenPort);
     opener.join();
     ASSERT_TRUE(client && opened);
     stream = std::make_unique<ProtocolStream>(connection, scanner.sender(), StatusReporter(),
@@ -82,6 +84,7 @@ class TcpProtocolStreamTest : public ::testing::Test {
     return count;
   }
 
+  bool smallReceiveBuffer = false;
   test::ConsoleCapture capture;
   GlobalContext context;
   ScannerSide scanner;
@@ -135,13 +138,66 @@ TEST_F(TcpProtocolStreamTest, AReconnectingAppGetsNothingFromTheGap) {
   EXPECT_TRUE(scanner.received().empty());  // end of file is not a message
 }
 
-TEST_F(TcpProtocolStreamTest, ASecondClientIsNotServedWhileOneIsConnected) {
-  auto second = LoopbackSocket::connectTcp(listenPort);  // the kernel's backlog takes it
+TEST_F(TcpProtocolStreamTest, ASecondClientIsClosedAtOnceAndNeverServedLater) {
+  auto second = LoopbackSocket::connectTcp(listenPort);
   ASSERT_TRUE(second);
+  EXPECT_EQ(second->readUntilClosed(test::shortWait), QByteArray());
   context.ProtocolStreamChan.push("only for the first");
   EXPECT_EQ(client->readExactly(18, test::shortWait), "only for the first");
-  EXPECT_TRUE(second->readSome(200ms).isEmpty());
-  EXPECT_EQ(clientsConnected(), 1);
+
+  // Once the first has gone, the side waits for a new client; the second is not it.
+  client->close();
+  ASSERT_TRUE(test::waitUntil([&] { return capture.countLines("等待客户端连接...") == 2; }));
+  auto third = LoopbackSocket::connectTcp(listenPort);
+  ASSERT_TRUE(third);
+  ASSERT_TRUE(test::waitUntil([&] { return clientsConnected() == 2; }));
+  context.ProtocolStreamChan.push("for the third");
+  EXPECT_EQ(third->readExactly(13, test::shortWait), "for the third");
+  EXPECT_EQ(second->readSome(100ms), QByteArray());
+}
+
+// The app stops reading: its socket fills, then the queue fills to its capacity and the
+// scanner's side waits; once the app reads again every byte arrives, in order.
+class StalledAppProtocolStreamTest : public TcpProtocolStreamTest {
+ protected:
+  StalledAppProtocolStreamTest() { smallReceiveBuffer = true; }
+};
+
+TEST_F(StalledAppProtocolStreamTest, AFullQueueHoldsTheScannerBackAndLosesNothing) {
+  const qsizetype capacity = static_cast<qsizetype>(GlobalContext::queueCapacity);
+  constexpr qsizetype messageSize = 64;
+  // Four times what Linux lets a socket's send buffer grow to, so the queue must fill.
+  constexpr qsizetype socketSlack = (16 << 20) / messageSize;
+  const qsizetype total = capacity + socketSlack;
+  QByteArray expected;
+  expected.reserve(total * messageSize);
+  std::vector<QByteArray> messages;
+  messages.reserve(static_cast<std::size_t>(total));
+  for (qsizetype i = 0; i < total; ++i) {
+    // Each message names its place, so a lost or swapped one shows.
+    const QByteArray number = QByteArray::number(i).rightJustified(16, '0');
+    messages.push_back(number.repeated(messageSize / number.size()));
+    expected += messages.back();
+  }
+  std::atomic<qsizetype> delivered{0};
+  std::jthread scannerSide([&](const std::stop_token& stop) {
+    for (const QByteArray& message : messages) {
+      if (!context.ProtocolStreamChan.push(message, stop)) return;
+      ++delivered;
+    }
+  });
+
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return context.ProtocolStreamChan.size() == static_cast<std::size_t>(capacity); },
+      test::longWait));
+  // Held back, not dropped and not queued beyond the capacity.
+  EXPECT_FALSE(test::waitUntil([&] { return delivered.load() == total; }, 300ms));
+  EXPECT_EQ(context.ProtocolStreamChan.size(), static_cast<std::size_t>(capacity));
+
+  const QByteArray received = client->readExactly(expected.size(), test::longWait);
+  EXPECT_EQ(received.size(), expected.size());
+  EXPECT_TRUE(received == expected);
+  EXPECT_EQ(delivered.load(), total);
 }
 
 TEST(UdpProtocolStreamTest, DatagramsGoBothWaysAndLongOnesAreCut) {

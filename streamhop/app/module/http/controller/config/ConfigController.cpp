@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 
 #include "app/config/ConfigFile.h"
+#include "app/config/RelayCheck.h"
+#include "app/model/common/LinkCode.h"
 #include "app/module/server/TopicSegment.h"
 #include "tool/app/app/response/Response.h"
 #include "tool/logger/Logger.h"
@@ -63,9 +65,10 @@ QHttpServerResponse ConfigController::SerDeviceSn(const QByteArray& body) {
   const auto sn = requiredText(*request, "sn");
   const auto secret = requiredText(*request, "secret");
   // Both become topic levels: a separator or wildcard would widen what is subscribed.
-  if (!sn || !secret || !isTopicSegment(*sn) || !isTopicSegment(*secret))
+  if (!sn || !secret || !isTopicSegment(*sn) || !isTopicSegment(*secret) ||
+      !isLongEnoughLinkCode(*secret))
     return Response::Failure(badRequest);
-  mask->add(*secret);
+  mask->setLinkCode(*secret);
   Config config = context.config();
   config.Server.DeviceSN = *sn;
   config.Server.Secret = *secret;
@@ -98,6 +101,9 @@ QHttpServerResponse ConfigController::SetRelay(const QByteArray& body) {
   relay.ProtocolDesIp = *protocolDesIp;
   relay.ProtocolLocalPort = *protocolLocalPort;
   relay.ProtocolDesPort = *protocolDesPort;
+  // A setting the relay cannot run with would end it at the next connect, and at every
+  // start after that.
+  if (!CheckRelay(relay)) return Response::Failure(badRequest);
   // Saved first: a failed save changes nothing, in the file or in memory.
   if (auto saved = SaveConfig(config, configPath); !saved) {
     LogError("save config error", saved.error());

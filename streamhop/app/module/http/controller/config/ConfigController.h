@@ -12,9 +12,10 @@
 
 namespace streamhop {
 
-// The "config" routes of web mode: the scanner's serial and link code (memory only), the
-// relay settings (saved to the configuration file) and a read-back without the link code.
-// Handlers run on the HTTP server's thread.
+// The "config" routes of web mode: the scanner's serial and link code (memory only; the
+// code becomes the one the mask hides, and a code shorter than minLinkCodeLength is
+// refused), the relay settings (checked by CheckRelay, then saved to the configuration
+// file) and a read-back without the link code. Handlers run on the HTTP server's thread.
 class ConfigController {
  public:
   ConfigController(GlobalContext& context, std::shared_ptr<SecretMask> mask, QString configPath);

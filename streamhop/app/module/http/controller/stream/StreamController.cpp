@@ -4,6 +4,7 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "app/config/RelayCheck.h"
 #include "tool/app/app/response/Response.h"
 
 namespace streamhop {
@@ -16,6 +17,10 @@ StreamController::StreamController(GlobalContext& context, std::shared_ptr<Scann
       reporter(std::move(reporter)) {}
 
 QFuture<QHttpServerResponse> StreamController::Connect() {
+  // Settings the local relay cannot run with would end the program once the link is up;
+  // refused here, web mode stays to have them repaired.
+  if (auto checked = CheckRelay(context.config().Relay); !checked)
+    return QtFuture::makeReadyFuture(Response::Failure(checked.error().message));
   LinkStatus status = context.ConnectStatus.load();
   for (;;) {
     if (status == LinkStatus::Connected)

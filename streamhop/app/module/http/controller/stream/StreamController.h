@@ -22,7 +22,8 @@ class StreamController {
   StreamController(GlobalContext& context, std::shared_ptr<ScannerLink> link,
                    std::shared_ptr<LocalRelay> relay, StatusReporter reporter);
 
-  // The reply comes once the link is up, from a pool thread; refusals come at once.
+  // The reply comes once the link is up, from a pool thread; refusals come at once, also
+  // for relay settings that do not pass CheckRelay (the reply names the setting).
   [[nodiscard]] QFuture<QHttpServerResponse> Connect();
   [[nodiscard]] QHttpServerResponse CloseConnect();
 
