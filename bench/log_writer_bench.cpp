@@ -1,5 +1,6 @@
 // Throughput of the log writer's ring against a plain buffered append of the
-// same lines to one open file. Prints ours ÷ reference as a speed ratio.
+// same lines to one open file, both counted until the lines are handed to the
+// system. Prints ours ÷ reference as a speed ratio.
 #include <fstream>
 #include <string>
 
@@ -37,9 +38,13 @@ class BenchFolders {
   QTemporaryDir dir;
 };
 
+// Lines per iteration; each iteration ends once its lines are handed to the
+// system, so a queue that only grows is not counted as written.
+constexpr int batchLines = 1000;
+
 void finish(benchmark::State& state) {
-  state.SetItemsProcessed(state.iterations());
-  state.SetBytesProcessed(state.iterations() * (line.toUtf8().size() + 2));
+  state.SetItemsProcessed(state.iterations() * batchLines);
+  state.SetBytesProcessed(state.iterations() * batchLines * (line.toUtf8().size() + 2));
 }
 
 void referenceAppend(benchmark::State& state) {
@@ -49,22 +54,25 @@ void referenceAppend(benchmark::State& state) {
   std::ofstream out(path, std::ios::binary | std::ios::app);
   std::size_t written = 0;
   for (auto _ : state) {
-    out.write(bytes.data(), std::streamsize(bytes.size()));
+    for (int n = 0; n < batchLines; ++n) out.write(bytes.data(), std::streamsize(bytes.size()));
+    out.flush();
     // Start over at the ring's file size so the disk use stays bounded.
-    if ((written += bytes.size()) >= std::size_t(kavo::OvLogger::fullFileSize)) {
+    if ((written += bytes.size() * batchLines) >= std::size_t(kavo::OvLogger::fullFileSize)) {
       out.close();
       out.open(path, std::ios::binary | std::ios::trunc);
       written = 0;
     }
   }
-  out.flush();
   finish(state);
 }
 
 void writerSave(benchmark::State& state) {
   const BenchFolders folders;
   kavo::OvLogWriter& writer = kavo::OvLogWriter::get(QStringLiteral("app"));
-  for (auto _ : state) benchmark::DoNotOptimize(writer.save(line));
+  for (auto _ : state) {
+    for (int n = 0; n < batchLines; ++n) writer.save(line);
+    if (!writer.flush()) state.SkipWithError("the log writer failed");
+  }
   finish(state);
 }
 
@@ -72,7 +80,11 @@ void logUtilsInfo(benchmark::State& state) {
   const BenchFolders folders;
   const QString tag = QStringLiteral("Bench");
   const QString operation = QStringLiteral("append");
-  for (auto _ : state) veyrun::LogUtils::i(tag, operation, message);
+  kavo::OvLogWriter& writer = kavo::OvLogWriter::get(QStringLiteral("app"));
+  for (auto _ : state) {
+    for (int n = 0; n < batchLines; ++n) veyrun::LogUtils::i(tag, operation, message);
+    if (!writer.flush()) state.SkipWithError("the log writer failed");
+  }
   finish(state);
 }
 

@@ -7,6 +7,8 @@
 
 #include <QtGlobal>
 
+#include "kavo/common/log/LogRedaction.h"
+#include "kavo/common/log/OvLogWriter.h"
 #include "utils/Detached.h"
 
 namespace veyrun {
@@ -29,6 +31,9 @@ void append(const QString& text) {
     std::lock_guard lock(fileMutex);
     file = errorFile();
   }
+  // The log lines before the error are on disk before its record, also when
+  // the process ends right after it.
+  if (file) kavo::OvLogWriter::flushAll();
   if (file && !file->appendRecord(text)) {
     std::fprintf(stderr, "cannot append to %s\n", qPrintable(file->path()));
   }
@@ -36,12 +41,14 @@ void append(const QString& text) {
 }
 
 void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  // The console shows what the files keep: no secret in clear.
+  const QString shown = kavo::redactSecrets(message);
   if (previousHandler) {
-    previousHandler(type, context, message);  // the usual console report first
+    previousHandler(type, context, shown);  // the usual console report first
   } else {
-    std::fprintf(stderr, "%s\n", qPrintable(message));
+    std::fprintf(stderr, "%s\n", qPrintable(shown));
   }
-  if (type == QtCriticalMsg || type == QtFatalMsg) append(message);
+  if (type == QtCriticalMsg || type == QtFatalMsg) append(shown);
 }
 
 QString currentExceptionText() {

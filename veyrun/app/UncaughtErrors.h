@@ -9,7 +9,9 @@
 
 namespace veyrun {
 
-// The handlers of uncaught errors: each error becomes one record in error.txt.
+// The handlers of uncaught errors: each error becomes one record in error.txt,
+// written once the app log's queued lines are on disk. Every console message
+// passes redactSecrets() on its way.
 // - UI framework errors (Qt critical and fatal messages, an exception escaping
 //   an event handler): the error text only; the app goes on (a fatal message
 //   still ends it, after the record is written).

@@ -1,7 +1,10 @@
 #include "app/UncaughtErrors.h"
 
+#include <exception>
+#include <optional>
 #include <stdexcept>
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -9,8 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <qcoro/qcorotimer.h>
+#include "app/AppFolders.h"
+#include "support/LogLines.h"
 #include "support/TestTimeout.h"
 #include "utils/Detached.h"
+#include "utils/log/LogUtils.h"
 
 namespace veyrun {
 namespace {
@@ -69,6 +75,68 @@ TEST_F(UncaughtErrorsTest, secretsNeverReachTheErrorFile) {
   qCritical("login failed for {\"phone\":\"1\",\"token\":\"tok-xyz\"}");
   EXPECT_EQ(records(), 1);
   EXPECT_FALSE(contents().contains("tok-xyz"));
+}
+
+TEST(UncaughtErrorsConsoleTest, theConsoleReportGetsTheRedactedText) {
+  static QStringList shown;
+  shown.clear();
+  const QtMessageHandler before = qInstallMessageHandler(
+      [](QtMsgType, const QMessageLogContext&, const QString& text) { shown << text; });
+  QTemporaryDir dir;
+  auto file = std::make_shared<ErrorFile>(dir.path());
+  ASSERT_TRUE(file->ensureFolder());
+  UncaughtErrors::install(file);
+
+  qWarning("joined with {\"password\":\"hunter2\"}");
+  qCritical("login failed {token: ab, cd}");
+
+  UncaughtErrors::uninstall();
+  qInstallMessageHandler(before);
+  EXPECT_EQ(shown, (QStringList{R"(joined with {"password":"***"})", "login failed {token: ***}"}));
+}
+
+// The child is the test binary run again for this test alone; it finds the
+// parent's folder in the variable.
+constexpr const char* terminateFolderVariable = "VEYRUN_UNCAUGHT_TEST_FOLDER";
+
+TEST(UncaughtErrorsDeathTest, theAppLogIsOnDiskBeforeTheRecordOfATerminate) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  std::optional<QTemporaryDir> parentFolder;
+  if (!qEnvironmentVariableIsSet(terminateFolderVariable)) {
+    parentFolder.emplace();
+    qputenv(terminateFolderVariable, QFile::encodeName(parentFolder->path()));
+  }
+  const QDir root(qEnvironmentVariable(terminateFolderVariable));
+  AppFolders folders;
+  folders.appSupport = root.filePath("support");
+  folders.documents = root.filePath("documents");
+  folders.temporary = root.filePath("temp");
+  folders.executableDir = root.filePath("bin");
+  // Lines with a secret cost the writer far more than the caller, so most are
+  // still queued when the process ends.
+  constexpr int lineCount = 20000;
+
+  EXPECT_DEATH(
+      {
+        AppFolders::set(folders);
+        auto file = std::make_shared<ErrorFile>(folders.executableDir);
+        if (!file->ensureFolder()) std::exit(3);
+        UncaughtErrors::install(file);
+        for (int n = 0; n < lineCount; ++n) {
+          LogUtils::i(QStringLiteral("Probe"), QStringLiteral("burst"),
+                      QString("{token: %1}").arg(n));
+        }
+        std::terminate();
+      },
+      "");
+  qunsetenv(terminateFolderVariable);
+
+  EXPECT_EQ(test::logLines(folders.appSupport).filter("I Probe::burst {token: ***}").size(),
+            lineCount);
+  QFile errors(QDir(folders.executableDir).filePath("log/error.txt"));
+  ASSERT_TRUE(errors.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(
+      errors.readAll().contains(" UncaughtError E terminate called without an active exception"));
 }
 
 TEST(ErrorFileTest, startLineNamesThisPlatformAndAppends) {

@@ -1,6 +1,7 @@
 #include "utils/log/DeviceLog.h"
 
 #include <QDateTime>
+#include <QStringBuilder>
 
 #include "kavo/common/log/OvLogWriter.h"
 #include "utils/log/LogRecord.h"
@@ -8,12 +9,12 @@
 namespace veyrun {
 
 void DeviceLog::write(const QString& tag, const QString& message, bool success) {
-  const LogRecord record{.tag = success ? QStringLiteral("I") : QStringLiteral("E"),
-                         .type = tag,
-                         .msg = message,
-                         .time = QDateTime::currentDateTime()};
-  // The writer has printed a failure already.
-  static_cast<void>(kavo::OvLogWriter::get(QStringLiteral("deviceLog")).save(record.toString()));
+  // The text form of the record {I or E, tag, message, now}; the writer's
+  // thread writes out its time. The writer prints its failures.
+  static kavo::OvLogWriter& deviceRing = kavo::OvLogWriter::get(QStringLiteral("deviceLog"));
+  deviceRing.saveTimed(QDateTime::currentMSecsSinceEpoch(), &LogRecord::timeText,
+                       (success ? QLatin1Char('I') : QLatin1Char('E')) % QLatin1Char(' ') % tag %
+                           QLatin1Char(' ') % message);
 }
 
 }  // namespace veyrun

@@ -9,12 +9,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QPromise>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotimer.h>
 #include <zip.h>
 
 #include "app/AppFolders.h"
+#include "kavo/common/log/OvLogWriter.h"
 #include "kavo/common/log/OvLogger.h"
 
 namespace veyrun {
@@ -128,6 +132,22 @@ Result<void, LogArchiveError> packLogFolder(const QString& path, const QString& 
   if (!entries) return tl::unexpected(entries.error());
   return writeArchive(path, staged.path(), *entries);
 }
+
+// Copying and zipping the folder (up to 75 MiB) takes seconds; the caller is
+// the UI thread, so a pool thread does it and the caller awaits the result.
+QFuture<Result<void, LogArchiveError>> packInBackground(QString path, QString temporary) {
+  auto promise = std::make_shared<QPromise<Result<void, LogArchiveError>>>();
+  QFuture<Result<void, LogArchiveError>> packed = promise->future();
+  promise->start();
+  QThreadPool::globalInstance()->start(
+      [promise, path = std::move(path), temporary = std::move(temporary)] {
+        // Lines queued before the archive was asked for are in the files it copies.
+        kavo::OvLogWriter::flushAll();
+        promise->addResult(packLogFolder(path, temporary));
+        promise->finish();
+      });
+  return packed;
+}
 }  // namespace
 
 QCoro::Task<Result<QString, LogArchiveError>> LogFileHelper::zipLog() {
@@ -139,7 +159,7 @@ QCoro::Task<Result<QString, LogArchiveError>> LogFileHelper::zipLog() {
     co_return path;
   }
   co_await QCoro::sleepFor(1s);
-  const auto packed = packLogFolder(*path, temporary);
+  const auto packed = co_await packInBackground(*path, temporary);
   if (!packed) {
     qCWarning(lcLogArchive).noquote() << "cannot pack the log folder:" << packed.error().detail;
     QFile::remove(*path);

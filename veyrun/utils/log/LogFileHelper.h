@@ -21,8 +21,9 @@ class LogFileHelper {
   // A new archive "yy-MM-dd_HH-mm-ss.zip" in the temporary folder, "_1", "_2"...
   // added before ".zip" when that name is taken, so no archive is replaced. It
   // holds every file below the log folder under its relative path, taken one
-  // second after the call so that lines being written reach the files. On
-  // failure no archive is left behind.
+  // second after the call so that lines being written reach the files. The
+  // copying and packing run on a pool thread; the result comes back on the
+  // caller's thread. On failure no archive is left behind.
   [[nodiscard]] static QCoro::Task<Result<QString, LogArchiveError>> zipLog();
 };
 

@@ -40,7 +40,10 @@ void moveOldLog() {
   oldLog.close();
   // Appended, not copied over: the ring may already hold lines of this version.
   if (!text.isEmpty()) {
-    const auto appended = kavo::OvLogWriter::get(QStringLiteral("app")).save(text);
+    kavo::OvLogWriter& appRing = kavo::OvLogWriter::get(QStringLiteral("app"));
+    appRing.save(text);
+    // Once per run: the old log goes only when its lines are in the ring.
+    const auto appended = appRing.flush();
     if (!appended) {
       qCWarning(lcLogMigrate).noquote()
           << "cannot move the old log" << oldPath << appended.error().detail;
@@ -60,10 +63,12 @@ LogMigrateHelper& LogMigrateHelper::instance() {
 }
 
 void LogMigrateHelper::migrate() {
+  // Every app-log line asks; all but the first get their answer here.
+  if (ran.load(std::memory_order_acquire)) return;
   std::lock_guard guard(lock);
-  if (ran) return;
+  if (ran.load(std::memory_order_relaxed)) return;
   moveOldLog();
-  ran = true;
+  ran.store(true, std::memory_order_release);
 }
 
 }  // namespace veyrun

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <mutex>
 
 namespace veyrun {
@@ -16,7 +17,7 @@ class LogMigrateHelper {
 
  private:
   std::mutex lock;
-  bool ran = false;
+  std::atomic<bool> ran{false};
 };
 
 }  // namespace veyrun

@@ -19,6 +19,11 @@ struct LogRecord {
   [[nodiscard]] QString toString() const;
   // {"tag", "type", "msg", "time"}; "time" as "yyyy-MM-dd HH:mm:ss.SSSSSS".
   [[nodiscard]] QJsonObject toJson() const;
+
+  // The local time of toString(), "yyyy-MM-dd HH:mm:ss.SSS", for a time in ms
+  // since the epoch. The text of the second is kept per thread, as the local
+  // time costs more than a whole line to work out.
+  [[nodiscard]] static QString timeText(qint64 msecsSinceEpoch);
 };
 
 }  // namespace veyrun

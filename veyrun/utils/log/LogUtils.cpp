@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QLocale>
+#include <QStringBuilder>
 
 #include "kavo/common/log/OvLogWriter.h"
 #include "utils/log/LogMigrateHelper.h"
@@ -27,17 +28,13 @@ QString levelLetter(int level) {
 
 void LogUtils::printLog(const QString& tag, const QString& operation, Level level,
                         const QString& message) {
-  save(LogRecord{.tag = levelLetter(static_cast<int>(level)),
-                 .type = tag + QStringLiteral("::") + operation,
-                 .msg = message,
-                 .time = QDateTime::currentDateTime()}
-           .toString());
-}
-
-void LogUtils::save(const QString& text) {
+  // The old log's lines come before this run's.
   LogMigrateHelper::instance().migrate();
-  // The writer has printed a failure already; logging never fails its caller.
-  static_cast<void>(kavo::OvLogWriter::get(QStringLiteral("app")).save(text));
+  // The record's text form; its time is written out on the writer's thread.
+  static kavo::OvLogWriter& appRing = kavo::OvLogWriter::get(QStringLiteral("app"));
+  appRing.saveTimed(QDateTime::currentMSecsSinceEpoch(), &LogRecord::timeText,
+                    levelLetter(static_cast<int>(level)) % QLatin1Char(' ') % tag %
+                        QLatin1String("::") % operation % QLatin1Char(' ') % message);
 }
 
 QString LogUtils::messageText(const QVariant& message) {

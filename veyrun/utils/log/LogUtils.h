@@ -30,10 +30,10 @@ class LogUtils {
  private:
   enum class Level { Debug = 0, Info = 1, Error = 2 };
 
+  // Queues the line of a LogRecord (letter, tag "::" operation, message) at
+  // the current time; the writer's thread writes it.
   static void printLog(const QString& tag, const QString& operation, Level level,
                        const QString& message);
-  // Moves the old log first, so that its lines come before this run's.
-  static void save(const QString& text);
 
   [[nodiscard]] static QString messageText(const QString& message) { return message; }
   [[nodiscard]] static QString messageText(const char* message) {

@@ -1,11 +1,17 @@
 #include "kavo/common/log/OvLogWriter.h"
 
+#include <condition_variable>
+#include <cstdlib>
 #include <map>
-#include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
+
+#include <pthread.h>
 
 #include <QDateTime>
 #include <QLoggingCategory>
+#include <QStringEncoder>
 
 #include "kavo/common/log/LogRecord.h"
 #include "kavo/common/log/LogRedaction.h"
@@ -15,44 +21,278 @@ namespace {
 // Debug carries every line to the console and is off unless enabled.
 Q_LOGGING_CATEGORY(lcLogWriter, "veyrun.kavo.log", QtInfoMsg)
 
-const QString lineEnd = QStringLiteral("\r\n");
+using Clock = std::chrono::steady_clock;
+
+// Callers wait for room beyond this many queued lines, so a disk that stalls
+// cannot make the queue eat the memory.
+constexpr std::size_t queueLimit = 1 << 16;
+// Lines come in bursts: once woken, the thread lets this many gather, or this
+// long pass, so that one write and one wake-up carry many of them.
+constexpr std::size_t batchLines = 1024;
+constexpr std::chrono::milliseconds batchWait{1};
+// How long the exit waits for lines still queued.
+constexpr std::chrono::milliseconds exitWait{3000};
+
+// A value that is never destroyed: objects torn down at exit may still log.
+template <class T>
+union Immortal {
+  Immortal() : value() {}
+  ~Immortal() {}
+  T value;
+};
+
+struct Registry {
+  std::mutex mutex;
+  std::map<QString, std::unique_ptr<OvLogWriter>> writers;
+
+  [[nodiscard]] std::vector<OvLogWriter*> all() {
+    std::lock_guard guard(mutex);
+    std::vector<OvLogWriter*> found;
+    for (const auto& [tag, writer] : writers) found.push_back(writer.get());
+    return found;
+  }
+};
+
+Registry& registry() {
+  static Immortal<Registry> kept;
+  return kept.value;
+}
 }  // namespace
 
-OvLogWriter::OvLogWriter(Key, QString tag) : tag(std::move(tag)) {}
+struct LogLine {
+  QString text{};                            // the whole line, or what follows its time
+  QString recordTag{};                       // for a record of write()
+  qint64 madeAt = 0;                         // ms since the epoch, for a record or a timed line
+  OvLogWriter::TimeText timeText = nullptr;  // for a timed line
+  bool isRecord = false;
+};
+
+struct OvLogWriter::Queue {
+  explicit Queue(const QString& tag) : ring(tag) {}
+
+  std::mutex mutex;
+  std::condition_variable wake;     // lines queued, or stopping
+  std::condition_variable written;  // a batch is out
+  std::condition_variable room;     // the queue has room again
+  std::vector<LogLine> pending;
+  std::uint64_t queuedCount = 0;   // lines queued since the start
+  std::uint64_t writtenCount = 0;  // lines the thread has got through
+  // The lines of the latest batch that failed, counted as queuedCount counts.
+  std::uint64_t failedFrom = 0;
+  std::uint64_t failedTo = 0;
+  veyrun::Error<LogFileError> failure{LogFileError::WriteFailed, {}};
+  unsigned flushWaiters = 0;
+  bool failing = false;
+  bool idle = false;
+  bool stopping = false;
+  bool stopped = false;    // no thread: lines are written on the spot
+  bool abandoned = false;  // the thread hung at exit: lines are dropped
+  LogRingFile ring;        // the thread's alone, or the callers' under mutex once stopped
+  std::thread thread;
+};
+
+namespace {
+// The thread of the writer running on this thread, if any.
+thread_local const OvLogWriter* runningWriter = nullptr;
+
+// Appends text as UTF-8 without a string of its own.
+void appendUtf8(QByteArray& bytes, QStringView text) {
+  QStringEncoder encoder(QStringEncoder::Utf8);
+  const qsizetype start = bytes.size();
+  bytes.resize(start + encoder.requiredSpace(text.size()));
+  const char* end = encoder.appendToBuffer(bytes.data() + start, text);
+  bytes.resize(end - bytes.constData());
+}
+
+// The line with its line end, secrets masked, into `bytes`, whose room is
+// reused from line to line.
+void lineBytes(const LogLine& line, QByteArray& bytes) {
+  bytes.resize(0);
+  if (line.isRecord) {
+    appendUtf8(bytes, redactSecrets(LogRecord(line.text, line.recordTag,
+                                              QDateTime::fromMSecsSinceEpoch(line.madeAt))
+                                        .toString()));
+  } else {
+    // A time stamp holds no key, so the rest is masked alone.
+    if (line.timeText) {
+      appendUtf8(bytes, line.timeText(line.madeAt));
+      bytes.append(' ');
+    }
+    appendUtf8(bytes, redactSecrets(line.text));
+  }
+  bytes.append("\r\n", 2);
+}
+
+// The outcome of a batch is that of its last line.
+veyrun::Result<void, LogFileError> writeBatch(LogRingFile& ring,
+                                              const std::vector<LogLine>& lines) {
+  thread_local QByteArray bytes;
+  veyrun::Result<void, LogFileError> last;
+  for (const LogLine& line : lines) {
+    lineBytes(line, bytes);
+    last = ring.append(bytes);
+  }
+  if (auto flushed = ring.flush(); !flushed) return flushed;
+  return last;
+}
+}  // namespace
+
+OvLogWriter::OvLogWriter(Key, QString tag)
+    : tag(std::move(tag)), queue(std::make_unique<Queue>(this->tag)) {
+  queue->thread = std::thread([this] { run(); });
+}
+
+OvLogWriter::~OvLogWriter() {
+  stop(Clock::now() + exitWait);
+}
 
 OvLogWriter& OvLogWriter::get(const QString& tag) {
-  static std::mutex registryLock;
-  static std::map<QString, std::unique_ptr<OvLogWriter>> writerMap;
-  std::lock_guard guard(registryLock);
-  auto& writer = writerMap[tag];
+  Registry& known = registry();
+  static const bool stopsAtExit = [] {
+    // Made before the handler is registered, so they outlive its last lines.
+    static_cast<void>(lcLogWriter());
+    static_cast<void>(OvLogger::appSupportGeneration());
+    return std::atexit(&OvLogWriter::stopAll) == 0;
+  }();
+  static_cast<void>(stopsAtExit);
+  std::lock_guard guard(known.mutex);
+  auto& writer = known.writers[tag];
   if (!writer) writer = std::make_unique<OvLogWriter>(Key(), tag);
   return *writer;
 }
 
-veyrun::Result<void, LogFileError> OvLogWriter::save(const QString& text) {
-  return append(redactSecrets(text));
+void OvLogWriter::save(const QString& text) {
+  enqueue(LogLine{.text = text});
 }
 
 void OvLogWriter::write(const QString& recordTag, const QString& msg) {
-  const QString line =
-      redactSecrets(LogRecord(msg, recordTag, QDateTime::currentDateTime()).toString());
-  qCDebug(lcLogWriter).noquote() << line;
-  // The failure has been printed by append().
-  static_cast<void>(append(line));
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  if (lcLogWriter().isDebugEnabled()) {
+    qCDebug(lcLogWriter).noquote()
+        << redactSecrets(LogRecord(msg, recordTag, QDateTime::fromMSecsSinceEpoch(now)).toString());
+  }
+  enqueue(LogLine{.text = msg, .recordTag = recordTag, .madeAt = now, .isRecord = true});
 }
 
-veyrun::Result<void, LogFileError> OvLogWriter::append(const QString& redactedText) {
-  auto written = OvLogger::appendToLog(tag, (redactedText + lineEnd).toUtf8());
-  if (!written) {
-    // A folder that cannot be written fails every line; say so once.
-    if (!failing.exchange(true)) {
-      qCWarning(lcLogWriter).noquote()
-          << "cannot write the log" << tag << "to" << written.error().detail;
-    }
-  } else {
-    failing.store(false);
+void OvLogWriter::saveTimed(qint64 madeAt, TimeText timeText, const QString& rest) {
+  enqueue(LogLine{.text = rest, .madeAt = madeAt, .timeText = timeText});
+}
+
+void OvLogWriter::enqueue(LogLine line) {
+  Queue& q = *queue;
+  std::unique_lock lock(q.mutex);
+  if (q.stopped) {
+    static_cast<void>(writeBatch(q.ring, {std::move(line)}));
+    return;
   }
-  return written;
+  if (q.abandoned) return;
+  if (q.pending.size() >= queueLimit && !q.stopping) {
+    q.room.wait(lock, [&] { return q.pending.size() < queueLimit || q.stopping || q.stopped; });
+  }
+  q.pending.push_back(std::move(line));
+  ++q.queuedCount;
+  if (q.idle && (q.pending.size() == 1 || q.pending.size() == batchLines)) q.wake.notify_one();
+}
+
+veyrun::Result<void, LogFileError> OvLogWriter::flush(std::chrono::milliseconds limit) {
+  return flushBefore(Clock::now() + limit);
+}
+
+void OvLogWriter::flushAll(std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  for (OvLogWriter* writer : registry().all()) static_cast<void>(writer->flushBefore(deadline));
+}
+
+veyrun::Result<void, LogFileError> OvLogWriter::flushBefore(Clock::time_point deadline) {
+  // The writer's own thread would wait for itself.
+  if (runningWriter == this) return {};
+  Queue& q = *queue;
+  std::unique_lock lock(q.mutex);
+  const std::uint64_t target = q.queuedCount;
+  ++q.flushWaiters;
+  q.wake.notify_one();
+  const bool done = q.written.wait_until(lock, deadline, [&] { return q.writtenCount >= target; });
+  --q.flushWaiters;
+  if (!done) {
+    return veyrun::failure(LogFileError::TimedOut,
+                           tag + ": " + QString::number(target - q.writtenCount) + " lines queued");
+  }
+  if (target > 0 && q.failedFrom <= target && target <= q.failedTo) {
+    return tl::unexpected(q.failure);
+  }
+  return {};
+}
+
+void OvLogWriter::stopAll() {
+  const auto deadline = Clock::now() + exitWait;
+  for (OvLogWriter* writer : registry().all()) writer->stop(deadline);
+}
+
+void OvLogWriter::stop(Clock::time_point deadline) {
+  Queue& q = *queue;
+  std::unique_lock lock(q.mutex);
+  if (!q.thread.joinable()) return;
+  q.stopping = true;
+  q.wake.notify_one();
+  q.room.notify_all();
+  if (!q.written.wait_until(lock, deadline, [&] { return q.stopped; })) {
+    q.abandoned = true;
+    lock.unlock();
+    qCWarning(lcLogWriter).noquote() << "the log" << tag << "did not finish its lines in time";
+    q.thread.detach();
+    return;
+  }
+  lock.unlock();
+  q.thread.join();
+}
+
+void OvLogWriter::run() {
+  const QByteArray name = QStringLiteral("log %1").arg(tag).left(15).toUtf8();
+  pthread_setname_np(pthread_self(), name.constData());
+  runningWriter = this;
+  Queue& q = *queue;
+  std::vector<LogLine> batch;
+  Clock::time_point lastCheck = Clock::now();
+  std::unique_lock lock(q.mutex);
+  for (;;) {
+    q.idle = true;
+    q.wake.wait(lock, [&] { return !q.pending.empty() || q.stopping; });
+    q.wake.wait_for(lock, batchWait, [&] {
+      return q.pending.size() >= batchLines || q.flushWaiters > 0 || q.stopping;
+    });
+    q.idle = false;
+    if (q.pending.empty()) break;
+    batch.swap(q.pending);
+    q.room.notify_all();
+    lock.unlock();
+
+    const Clock::time_point now = Clock::now();
+    if (now - lastCheck >= diskCheckInterval) {
+      q.ring.check();
+      lastCheck = now;
+    }
+    const auto outcome = writeBatch(q.ring, batch);
+    if (!outcome && !q.failing) {
+      qCWarning(lcLogWriter).noquote()
+          << "cannot write the log" << tag << "to" << outcome.error().detail;
+    }
+
+    lock.lock();
+    const std::uint64_t first = q.writtenCount + 1;
+    q.writtenCount += batch.size();
+    q.failing = !outcome;
+    if (!outcome) {
+      q.failedFrom = first;
+      q.failedTo = q.writtenCount;
+      q.failure = outcome.error();
+    }
+    q.written.notify_all();
+    batch.clear();
+  }
+  // From here on callers write their lines themselves, under the mutex.
+  q.stopped = true;
+  q.written.notify_all();
+  q.room.notify_all();
 }
 
 }  // namespace kavo

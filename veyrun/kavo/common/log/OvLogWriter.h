@@ -1,6 +1,7 @@
 #pragma once
 
-#include <atomic>
+#include <chrono>
+#include <memory>
 
 #include <QString>
 
@@ -9,36 +10,64 @@
 
 namespace kavo {
 
+// One queued line: a text as it stands, or a record made from a message.
+struct LogLine;
+
 // The writer of one tag's ring; one per tag for the whole run, reached through
-// get(). Every line passes redactSecrets() before it reaches the console or a
-// file. Thread-safe: lines of all threads keep call order and never interleave.
+// get(). Callers only queue their lines: the writer's own thread redacts them
+// (redactSecrets()), writes them in call order and keeps the ring file open,
+// comparing it with the disk at least once a second while lines arrive.
+// Everything queued is written before the process exits normally. Thread-safe.
 class OvLogWriter {
   struct Key {
     explicit Key() = default;
   };
 
  public:
+  static constexpr std::chrono::milliseconds defaultFlushWait{5000};
+  // Longest time between two comparisons of the open file with the ring on disk.
+  static constexpr std::chrono::milliseconds diskCheckInterval{1000};
+
   // The one writer of the tag, made and registered on first use.
   [[nodiscard]] static OvLogWriter& get(const QString& tag);
 
-  // Appends a line formatted by the caller, followed by CR LF, to the tag's
-  // current ring file in one write; the line is on disk when this returns. A
-  // failure is also printed to the console, once until a line succeeds again.
-  [[nodiscard]] veyrun::Result<void, LogFileError> save(const QString& text);
-  // Writes msg as a record of the tag recordTag at the current local time, on
-  // the debug console and in the ring. Failures only reach the console.
+  // Queues text formatted by the caller, to be followed by CR LF. Returns at
+  // once; only a queue of tens of thousands of lines makes it wait for room.
+  void save(const QString& text);
+  // Queues msg as a record of the tag recordTag at the current local time; the
+  // debug console shows it too.
   void write(const QString& recordTag, const QString& msg);
+
+  // The text of a time stamp (ms since the epoch); called on the writer's thread.
+  using TimeText = QString (*)(qint64 msecsSinceEpoch);
+  // Queues the line timeText(madeAt), a blank and rest, to be followed by CR
+  // LF. The caller pays for neither the local time nor its text.
+  void saveTimed(qint64 madeAt, TimeText timeText, const QString& rest);
+  // Waits until every line queued before the call is handed to the system.
+  // Returns the failure of the last of those lines (also printed to the
+  // console, once until lines succeed again), or TimedOut after `limit`.
+  [[nodiscard]] veyrun::Result<void, LogFileError> flush(
+      std::chrono::milliseconds limit = defaultFlushWait);
+  // flush() of every writer within one `limit`; before an uncaught-error
+  // record, an archive of the folder or a change of the folder.
+  static void flushAll(std::chrono::milliseconds limit = defaultFlushWait);
 
   const QString tag;
 
-  explicit OvLogWriter(Key, QString tag);
+  OvLogWriter(Key, QString tag);
+  ~OvLogWriter();
   OvLogWriter(const OvLogWriter&) = delete;
   OvLogWriter& operator=(const OvLogWriter&) = delete;
 
  private:
-  veyrun::Result<void, LogFileError> append(const QString& redactedText);
+  struct Queue;
+  void enqueue(LogLine line);
+  static void stopAll();
+  veyrun::Result<void, LogFileError> flushBefore(std::chrono::steady_clock::time_point deadline);
+  void stop(std::chrono::steady_clock::time_point deadline);
+  void run();
 
-  std::atomic<bool> failing{false};
+  std::unique_ptr<Queue> queue;
 };
 
 }  // namespace kavo

@@ -1,30 +1,76 @@
 #include "kavo/common/log/OvLogger.h"
 
+#include <atomic>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "kavo/common/log/OvLogWriter.h"
+
 namespace kavo {
 namespace {
-std::mutex dirMutex;
-QString& supportDir() {
-  static QString dir;
-  return dir;
+struct SupportFolder {
+  std::mutex mutex;
+  QString dir;
+  std::atomic<std::uint64_t> generation{0};
+};
+SupportFolder& supportFolder() {
+  static SupportFolder folder;
+  return folder;
 }
+
+QString systemError(const QString& path) {
+  return path + ": " + qt_error_string(errno);
+}
+
+// A write may take fewer bytes than asked; only a failure or no progress ends it.
+bool writeAll(int fd, QByteArrayView bytes) {
+  while (!bytes.isEmpty()) {
+    const ssize_t written = ::write(fd, bytes.data(), static_cast<size_t>(bytes.size()));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes = bytes.sliced(written);
+  }
+  return true;
+}
+
+// A long batch goes out in pieces of about this size.
+constexpr qsizetype bufferLimit = 256 * 1024;
 }  // namespace
 
 void OvLogger::setAppSupportDir(const QString& dir) {
-  std::lock_guard guard(dirMutex);
-  supportDir() = dir;
+  SupportFolder& folder = supportFolder();
+  {
+    std::lock_guard guard(folder.mutex);
+    if (folder.dir == dir) return;
+  }
+  // Lines already queued belong to the folder they were logged for.
+  OvLogWriter::flushAll();
+  {
+    std::lock_guard guard(folder.mutex);
+    folder.dir = dir;
+  }
+  ++folder.generation;
 }
 
 QString OvLogger::appSupportDir() {
-  std::lock_guard guard(dirMutex);
-  if (supportDir().isEmpty()) {
-    supportDir() = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  SupportFolder& folder = supportFolder();
+  std::lock_guard guard(folder.mutex);
+  if (folder.dir.isEmpty()) {
+    folder.dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
   }
-  return supportDir();
+  return folder.dir;
+}
+
+std::uint64_t OvLogger::appSupportGeneration() {
+  return supportFolder().generation.load();
 }
 
 std::mutex& OvLogger::lock() {
@@ -44,30 +90,6 @@ veyrun::Result<QString, LogFileError> OvLogger::getLogDir() {
 
 veyrun::Result<QString, LogFileError> OvLogger::getLogFile(const QString& tag) {
   std::lock_guard guard(lock());
-  return chooseLogFile(tag);
-}
-
-veyrun::Result<void, LogFileError> OvLogger::appendToLog(const QString& tag,
-                                                         const QByteArray& bytes) {
-  std::lock_guard guard(lock());
-  const auto path = chooseLogFile(tag);
-  if (!path) return tl::unexpected(path.error());
-  // Unbuffered, so the line is one write and is on disk when this returns.
-  QFile file(*path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-    return veyrun::failure(LogFileError::WriteFailed, *path + ": " + file.errorString());
-  }
-  if (file.write(bytes) != bytes.size()) {
-    return veyrun::failure(LogFileError::WriteFailed, *path + ": " + file.errorString());
-  }
-  return {};
-}
-
-QString OvLogger::logFileName(const QString& tag, int index) {
-  return tag + '_' + QString::number(index) + QStringLiteral(".txt");
-}
-
-veyrun::Result<QString, LogFileError> OvLogger::chooseLogFile(const QString& tag) {
   const auto dir = getLogDir();
   if (!dir) return dir;
   for (int index = 0; index < ringSize; ++index) {
@@ -76,6 +98,10 @@ veyrun::Result<QString, LogFileError> OvLogger::chooseLogFile(const QString& tag
     if (info.size() < fullFileSize) return info.filePath();
   }
   return createLogFile(*dir, tag, 0);
+}
+
+QString OvLogger::logFileName(const QString& tag, int index) {
+  return tag + '_' + QString::number(index) + QStringLiteral(".txt");
 }
 
 veyrun::Result<QString, LogFileError> OvLogger::createLogFile(const QString& dir,
@@ -95,6 +121,81 @@ veyrun::Result<QString, LogFileError> OvLogger::createLogFile(const QString& dir
   // remove it costs nothing but disk space.
   QFile::remove(QDir(dir).filePath(logFileName(tag, index + 1)));
   return path;
+}
+
+LogRingFile::LogRingFile(QString tag) : tag(std::move(tag)) {}
+
+LogRingFile::~LogRingFile() {
+  static_cast<void>(flush());
+  close();
+}
+
+veyrun::Result<void, LogFileError> LogRingFile::append(QByteArrayView line) {
+  veyrun::Result<void, LogFileError> earlier;
+  if (fd < 0 || size + buffer.size() >= OvLogger::fullFileSize ||
+      generation != OvLogger::appSupportGeneration()) {
+    earlier = flush();
+    close();
+    if (auto opened = open(); !opened) return opened;
+  }
+  buffer.append(line);
+  if (buffer.size() >= bufferLimit) return flush();
+  return earlier;
+}
+
+veyrun::Result<void, LogFileError> LogRingFile::flush() {
+  if (buffer.isEmpty()) return {};
+  const qsizetype bytes = buffer.size();
+  const bool written = fd >= 0 && writeAll(fd, buffer);
+  buffer.clear();
+  if (!written) {
+    const QString detail = fd < 0 ? path + ": not open" : systemError(path);
+    close();
+    return veyrun::failure(LogFileError::WriteFailed, detail);
+  }
+  size += bytes;
+  return {};
+}
+
+void LogRingFile::check() {
+  if (fd < 0) return;  // the next line walks the ring anyway
+  static_cast<void>(flush());
+  const auto chosen = OvLogger::getLogFile(tag);
+  struct stat onDisk {};
+  struct stat opened {};
+  if (!chosen || *chosen != path || ::stat(QFile::encodeName(path).constData(), &onDisk) != 0 ||
+      ::fstat(fd, &opened) != 0 || onDisk.st_dev != opened.st_dev ||
+      onDisk.st_ino != opened.st_ino) {
+    close();
+    return;
+  }
+  size = onDisk.st_size;
+}
+
+veyrun::Result<void, LogFileError> LogRingFile::open() {
+  // Read before the walk: a change during it is seen by the next check.
+  const std::uint64_t folderGeneration = OvLogger::appSupportGeneration();
+  const auto chosen = OvLogger::getLogFile(tag);
+  if (!chosen) return tl::unexpected(chosen.error());
+  const int opened = ::open(QFile::encodeName(*chosen).constData(),
+                            O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (opened < 0) return veyrun::failure(LogFileError::WriteFailed, systemError(*chosen));
+  struct stat info {};
+  if (::fstat(opened, &info) != 0) {
+    const QString detail = systemError(*chosen);
+    ::close(opened);
+    return veyrun::failure(LogFileError::WriteFailed, detail);
+  }
+  fd = opened;
+  path = *chosen;
+  generation = folderGeneration;
+  size = info.st_size;
+  return {};
+}
+
+void LogRingFile::close() {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
 }
 
 }  // namespace kavo

@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include "kavo/common/log/OvLogWriter.h"
 #include "slam/controllers/ControllerFixture.h"
 
 namespace veyrun {
@@ -183,6 +184,7 @@ TEST_F(ControllerFixture, noNtripPasswordReachesTheDeviceLog) {
   ASSERT_TRUE(answer.has_value());
   ASSERT_TRUE(answer->data->toObject().contains("password"));
   device->processResult(*answer, "getRtkSettings");
+  ASSERT_TRUE(kavo::OvLogWriter::get("deviceLog").flush());
   QFile log(folders.get().appSupport + "/log/deviceLog_0.txt");
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
   const QByteArray text = log.readAll();

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "ScannerEmulator.h"
+#include "kavo/common/log/OvLogWriter.h"
 #include "slam/service/LoopbackOnly.h"
 #include "slam/service/PellarApi.h"
 #include "slam/service/SlamAddress.h"
@@ -192,6 +193,7 @@ TEST_F(SlamApiTest, aFailingNtripRequestKeepsThePasswordOutOfLogAndResult) {
     EXPECT_EQ(result.state.code, RpcCode::error());
     EXPECT_FALSE(result.toString().contains(password)) << result.toString().toStdString();
   }
+  kavo::OvLogWriter::flushAll();
   QDirIterator files(folders.get().appSupport, QDir::Files, QDirIterator::Subdirectories);
   int logFiles = 0;
   while (files.hasNext()) {

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QStringList>
 
+#include "kavo/common/log/OvLogWriter.h"
 #include "support/TempFolders.h"
 
 namespace veyrun::test {
@@ -14,7 +15,9 @@ class AppLogFolder {
   [[nodiscard]] const AppFolders& folders() const { return temp.get(); }
   [[nodiscard]] QString logDir() const { return QDir(folders().appSupport).filePath("log"); }
   [[nodiscard]] QString logFile(const QString& name) const { return QDir(logDir()).filePath(name); }
+  // The file once the log writers got through the lines queued so far.
   [[nodiscard]] QByteArray read(const QString& path) const {
+    kavo::OvLogWriter::flushAll();
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }

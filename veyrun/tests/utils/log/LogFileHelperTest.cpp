@@ -4,8 +4,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
+#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -47,8 +50,8 @@ QStringList zipsIn(const QString& folder) {
 
 TEST(LogFileHelperTest, archivesEveryFileBelowTheLogFolderUnderItsRelativePath) {
   const AppLogFolder folder;
-  ASSERT_TRUE(kavo::OvLogWriter::get("app").save("app line"));
-  ASSERT_TRUE(kavo::OvLogWriter::get("rtk").save("rtk line"));
+  kavo::OvLogWriter::get("app").save("app line");
+  kavo::OvLogWriter::get("rtk").save("rtk line");
   ASSERT_TRUE(folder.write(folder.logFile("older/extra.txt"), "12345"));
 
   const auto archive = zipLog();
@@ -67,7 +70,7 @@ TEST(LogFileHelperTest, archivesEveryFileBelowTheLogFolderUnderItsRelativePath) 
 
 TEST(LogFileHelperTest, twoArchivesStartedInTheSameSecondBothExist) {
   const AppLogFolder folder;
-  ASSERT_TRUE(kavo::OvLogWriter::get("app").save("app line"));
+  kavo::OvLogWriter::get("app").save("app line");
 
   // Tasks run to their first wait at once, so both choose their name now.
   auto firstTask = LogFileHelper::zipLog();
@@ -83,7 +86,7 @@ TEST(LogFileHelperTest, twoArchivesStartedInTheSameSecondBothExist) {
 
 TEST(LogFileHelperTest, neverReplacesAnArchiveOfTheSameName) {
   const AppLogFolder folder;
-  ASSERT_TRUE(kavo::OvLogWriter::get("app").save("app line"));
+  kavo::OvLogWriter::get("app").save("app line");
   // Taken names for this second and the next two, in case the clock moves on.
   const QDateTime now = QDateTime::currentDateTime();
   QStringList taken;
@@ -101,6 +104,40 @@ TEST(LogFileHelperTest, neverReplacesAnArchiveOfTheSameName) {
     EXPECT_EQ(folder.read(QDir(folder.folders().temporary).filePath(name)), "keep");
   }
   EXPECT_EQ(listArchive(*archive), QStringList{"app_0.txt 10"});
+}
+
+TEST(LogFileHelperTest, packsOnAWorkerAndHandsTheResultBackOnTheCallersThread) {
+  const AppLogFolder folder;
+  // Bytes that do not compress, so copying and packing take a while.
+  QRandomGenerator random(20240501);
+  for (int n = 0; n < 4; ++n) {
+    QByteArray bytes(4 * 1024 * 1024, Qt::Uninitialized);
+    random.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+    ASSERT_TRUE(folder.write(folder.logFile(QString("older/part_%1.bin").arg(n)), bytes));
+  }
+  // The worker's copy of the folder exists only while it packs; the caller's
+  // event loop can see it only if the packing leaves that loop running.
+  bool sawThePacking = false;
+  QTimer poll;
+  poll.setInterval(1);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!QDir(folder.folders().temporary).entryList({"log-archive-*"}, QDir::Dirs).isEmpty()) {
+      sawThePacking = true;
+    }
+  });
+  poll.start();
+  QThread* resumedOn = nullptr;
+
+  const auto archive = test::await([&]() -> QCoro::Task<Result<QString, LogArchiveError>> {
+    auto packed = co_await LogFileHelper::zipLog();
+    resumedOn = QThread::currentThread();
+    co_return packed;
+  }());
+
+  ASSERT_TRUE(archive) << archive.error().detail.toStdString();
+  EXPECT_TRUE(sawThePacking);
+  EXPECT_EQ(resumedOn, QThread::currentThread());
+  EXPECT_EQ(listArchive(*archive).size(), 4);
 }
 
 TEST(LogFileHelperTest, anEmptyLogFolderGivesAnEmptyArchive) {

@@ -20,5 +20,16 @@ TEST(AppLogRecordTest, toJsonGivesTheTimeWithSixDecimals) {
   EXPECT_EQ(json.value("time").toString(), "2024-05-01 13:45:12.345000");
 }
 
+// In this order, so that the kept second is reused, left and taken again.
+TEST(AppLogRecordTest, timeTextIsTheLocalTimeOfToString) {
+  const qint64 base = madeAt.toMSecsSinceEpoch();
+  for (const qint64 at : {base, base + 1, base + 654, base + 655, base - 345, base - 346,
+                          base + 86'400'000, base, qint64(0), qint64(-1), qint64(-1000)}) {
+    SCOPED_TRACE(at);
+    EXPECT_EQ(LogRecord::timeText(at).toStdString(),
+              QDateTime::fromMSecsSinceEpoch(at).toString("yyyy-MM-dd HH:mm:ss.zzz").toStdString());
+  }
+}
+
 }  // namespace
 }  // namespace veyrun

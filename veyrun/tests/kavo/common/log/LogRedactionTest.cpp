@@ -54,7 +54,22 @@ INSTANTIATE_TEST_SUITE_P(
                       "tokenizer ready; passwords: ***"},
         RedactionCase{"noSecret", "2024-05-01 13:45:12.345 I Global::init {a: 1}",
                       "2024-05-01 13:45:12.345 I Global::init {a: 1}"},
-        RedactionCase{"chineseAroundIt", "登录 token: 秘密, 好", "登录 token: ***, 好"}),
+        RedactionCase{"chineseAroundIt", "登录 token: 秘密, 好", "登录 token: ***"},
+        RedactionCase{"mapTextValueWithCommas", "{password: a,b, c, user: u}",
+                      "{password: ***, user: u}"},
+        RedactionCase{"mapTextQuotedValueWithSeparators", R"({password: "x, user: y}", id: 1})",
+                      "{password: ***, id: 1}"},
+        RedactionCase{"mapTextSingleQuotedValue", "{pwd: 'it, is: }', id: 1}", "{pwd: ***, id: 1}"},
+        RedactionCase{"mapTextValueWithBraces", "{token: {a: 1, b: [2, 3]}, user: u}",
+                      "{token: ***, user: u}"},
+        RedactionCase{"mapTextValueWithBracesAtTheEnd", "{user: u, secret: x{y}z}",
+                      "{user: u, secret: ***}"},
+        RedactionCase{"mapTextUnclosedQuoteMasksTheRestOfTheLine",
+                      "{password: ab\"c, user: u}\nnext line", "{password: ***\nnext line"},
+        RedactionCase{"signsThatFoldToTheStemsLetters", "{pa\u017F\u017Fword: x, to\u212Aen: y}",
+                      "{pa\u017F\u017Fword: ***, to\u212Aen: ***}"},
+        RedactionCase{"mapTextNestedMapValues", "{wifi: {ssid: home, password: p,w}, id: 7}",
+                      "{wifi: {ssid: home, password: ***}, id: 7}"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

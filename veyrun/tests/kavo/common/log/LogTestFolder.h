@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "kavo/common/log/OvLogWriter.h"
 #include "kavo/common/log/OvLogger.h"
 
 namespace kavo::test {
@@ -21,7 +22,9 @@ class LogTestFolder {
   [[nodiscard]] QString logDir() const { return root.filePath("log"); }
   [[nodiscard]] QString file(const QString& name) const { return QDir(logDir()).filePath(name); }
   [[nodiscard]] bool exists(const QString& name) const { return QFile::exists(file(name)); }
+  // The file once the writers got through the lines queued so far.
   [[nodiscard]] QByteArray read(const QString& name) const {
+    OvLogWriter::flushAll();
     QFile f(file(name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }

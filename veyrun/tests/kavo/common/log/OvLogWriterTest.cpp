@@ -1,14 +1,24 @@
 #include "kavo/common/log/OvLogWriter.h"
 
+#include <atomic>
+#include <cstdlib>
+#include <optional>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "kavo/common/log/LogTestFolder.h"
+#include "support/TestTimeout.h"
 
 namespace kavo {
 namespace {
@@ -26,8 +36,8 @@ TEST(OvLogWriterTest, saveAppendsTheTextAndOneLineEndUnchanged) {
   const LogTestFolder folder;
   OvLogWriter& writer = OvLogWriter::get("app");
 
-  ASSERT_TRUE(writer.save("first"));
-  ASSERT_TRUE(writer.save(QString::fromUtf8("two\r\nlines\n, 中文 \t\x01 end")));
+  writer.save("first");
+  writer.save(QString::fromUtf8("two\r\nlines\n, 中文 \t\x01 end"));
 
   EXPECT_EQ(folder.read("app_0.txt"), QByteArray("first\r\ntwo\r\nlines\n, ") +
                                           QString::fromUtf8("中文").toUtf8() + " \t\x01 end\r\n");
@@ -37,7 +47,7 @@ TEST(OvLogWriterTest, keepsThreeRingsInOneFolder) {
   const LogTestFolder folder;
 
   for (const char* tag : {"app", "deviceLog", "rtk"}) {
-    ASSERT_TRUE(OvLogWriter::get(tag).save(QString("line of %1").arg(tag)));
+    OvLogWriter::get(tag).save(QString("line of %1").arg(tag));
   }
 
   EXPECT_EQ(folder.read("app_0.txt"), "line of app\r\n");
@@ -65,8 +75,8 @@ TEST(OvLogWriterTest, linesFromSeveralThreadsStayWholeAndInOrder) {
   for (int t = 0; t < threadCount; ++t) {
     threads.emplace_back([t] {
       for (int n = 0; n < linesPerThread; ++n) {
-        static_cast<void>(OvLogWriter::get("app").save(
-            QString("t%1 %2 %3").arg(t).arg(n).arg(QString(40, QChar('a' + t)))));
+        OvLogWriter::get("app").save(
+            QString("t%1 %2 %3").arg(t).arg(n).arg(QString(40, QChar('a' + t))));
       }
     });
   }
@@ -93,20 +103,23 @@ TEST(OvLogWriterTest, aFolderThatCannotBeWrittenFailsTheSaveAndTheWriterGoesOn) 
   }
   OvLogWriter& writer = OvLogWriter::get("rtk");
 
-  const auto saved = writer.save("lost");
+  writer.save("lost");
+  const auto saved = writer.flush();
   ASSERT_FALSE(saved);
   EXPECT_EQ(saved.error().code, LogFileError::FolderUnavailable);
   writer.write("Probe:", "also lost");  // returns; the failure only reaches the console
+  EXPECT_FALSE(writer.flush());
 
   ASSERT_TRUE(QFile::remove(folder.logDir()));
-  EXPECT_TRUE(writer.save("kept"));
+  writer.save("kept");
+  EXPECT_TRUE(writer.flush());
   EXPECT_EQ(folder.read("rtk_0.txt"), "kept\r\n");
 }
 
 TEST(OvLogWriterTest, masksSecretsOfEveryPath) {
   const LogTestFolder folder;
 
-  ASSERT_TRUE(OvLogWriter::get("app").save(R"(login {"token":"abc123"})"));
+  OvLogWriter::get("app").save(R"(login {"token":"abc123"})");
   OvLogWriter::get("rtk").write("Caster:", "password=hunter2&user=u");
 
   EXPECT_EQ(folder.read("app_0.txt"), R"(login {"token":"***"})"
@@ -114,6 +127,113 @@ TEST(OvLogWriterTest, masksSecretsOfEveryPath) {
   const QByteArray rtk = folder.read("rtk_0.txt");
   EXPECT_FALSE(rtk.contains("hunter2")) << rtk.toStdString();
   EXPECT_TRUE(rtk.endsWith(" Caster: password=***&user=u\r\n")) << rtk.toStdString();
+}
+
+// Polls until pred() holds or the wait ends, off any event loop.
+template <class Pred>
+bool pollUntil(Pred pred, std::chrono::milliseconds limit) {
+  const QDeadlineTimer deadline(limit);
+  while (!pred() && !deadline.hasExpired())
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return pred();
+}
+
+// A ring file that is a FIFO without a reader stalls whoever opens it to write.
+TEST(OvLogWriterTest, aStalledRingFileHoldsUpNeitherTheCallerNorTheOtherRings) {
+  const LogTestFolder folder;
+  ASSERT_TRUE(QDir().mkpath(folder.logDir()));
+  const QByteArray fifo = QFile::encodeName(folder.file("stalled_0.txt"));
+  ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+
+  std::atomic<bool> returned{false};
+  std::thread caller([&] {
+    OvLogWriter::get("stalled").save("held");
+    returned = true;
+  });
+  const bool callerReturned = pollUntil([&] { return returned.load(); }, veyrun::test::shortWait);
+  QByteArray otherRing;
+  if (callerReturned) {
+    OvLogWriter::get("rtk").save("other ring");
+    ASSERT_TRUE(OvLogWriter::get("rtk").flush());
+    QFile rtk(folder.file("rtk_0.txt"));
+    if (rtk.open(QIODevice::ReadOnly)) otherRing = rtk.readAll();
+  }
+
+  // A reader lets the stalled open go on, and the held line arrives.
+  const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  QByteArray held;
+  pollUntil(
+      [&] {
+        char chunk[64];
+        const ssize_t got = ::read(reader, chunk, sizeof chunk);
+        if (got > 0) held.append(chunk, got);
+        return held.endsWith("\r\n");
+      },
+      veyrun::test::longWait);
+  caller.join();
+  EXPECT_TRUE(OvLogWriter::get("stalled").flush());
+  ::close(reader);
+
+  EXPECT_TRUE(callerReturned) << "save() waited for the file";
+  EXPECT_EQ(otherRing, "other ring\r\n");
+  EXPECT_EQ(held, "held\r\n");
+}
+
+TEST(OvLogWriterTest, aRingFileRemovedByHandIsMadeAgainWithinTheCheckInterval) {
+  const LogTestFolder folder;
+  OvLogWriter& writer = OvLogWriter::get("app");
+  writer.save("before");
+  ASSERT_EQ(folder.read("app_0.txt"), "before\r\n");
+  ASSERT_TRUE(QFile::remove(folder.file("app_0.txt")));
+
+  // Lines before the next check go to the removed file and are lost with it.
+  int sent = 0;
+  const bool madeAgain = pollUntil(
+      [&] {
+        writer.save(QString("after %1").arg(sent++));
+        return !folder.read("app_0.txt").isEmpty();
+      },
+      3 * OvLogWriter::diskCheckInterval);
+
+  ASSERT_TRUE(madeAgain);
+  const QByteArray text = folder.read("app_0.txt");
+  EXPECT_TRUE(text.startsWith("after ")) << text.toStdString();
+  EXPECT_TRUE(text.endsWith(QString("after %1\r\n").arg(sent - 1).toUtf8())) << text.toStdString();
+}
+
+// The child is the test binary run again for this test alone; it finds the
+// parent's folder in the variable.
+constexpr const char* exitFolderVariable = "VEYRUN_LOG_EXIT_TEST_FOLDER";
+
+TEST(OvLogWriterDeathTest, linesQueuedBeforeANormalExitAreAllWritten) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  std::optional<QTemporaryDir> parentFolder;
+  if (!qEnvironmentVariableIsSet(exitFolderVariable)) {
+    parentFolder.emplace();
+    qputenv(exitFolderVariable, QFile::encodeName(parentFolder->path()));
+  }
+  const QString support = qEnvironmentVariable(exitFolderVariable);
+  // Lines with a secret cost the writer far more than the caller, so most are
+  // still queued at the exit.
+  constexpr int lineCount = 20000;
+
+  EXPECT_EXIT(
+      {
+        OvLogger::setAppSupportDir(support);
+        OvLogWriter& writer = OvLogWriter::get("exiting");
+        for (int n = 0; n < lineCount; ++n) writer.save(QString("{token: %1}").arg(n));
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  qunsetenv(exitFolderVariable);
+
+  QFile log(QDir(support).filePath("log/exiting_0.txt"));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  QStringList lines = QString::fromUtf8(log.readAll()).split("\r\n");
+  ASSERT_EQ(lines.takeLast(), "");
+  ASSERT_EQ(lines.size(), lineCount);
+  EXPECT_EQ(lines.filter("{token: ***}").size(), lineCount);
 }
 
 }  // namespace

@@ -44,7 +44,8 @@ TEST(OvLoggerTest, failsWhenTheLogFolderCannotBeMade) {
   const auto dir = OvLogger::getLogDir();
   ASSERT_FALSE(dir);
   EXPECT_EQ(dir.error().code, LogFileError::FolderUnavailable);
-  const auto appended = OvLogger::appendToLog("rtk", line);
+  LogRingFile ring("rtk");
+  const auto appended = ring.append(line);
   ASSERT_FALSE(appended);
   EXPECT_EQ(appended.error().code, LogFileError::FolderUnavailable);
 }
@@ -67,7 +68,9 @@ TEST_P(OvLoggerRingTest, appendsTheLineToTheCurrentFile) {
     }
   }
 
-  ASSERT_TRUE(OvLogger::appendToLog("rtk", line));
+  LogRingFile ring("rtk");
+  ASSERT_TRUE(ring.append(line));
+  ASSERT_TRUE(ring.flush());
 
   for (int index = 0; index < 6; ++index) {
     const QString name = QString("rtk_%1.txt").arg(index);
@@ -105,6 +108,65 @@ INSTANTIATE_TEST_SUITE_P(
                                {full, full, full, full, missing, 7},
                                {full, full, full, full, lineSize, missing}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LogRingFileTest, rotatesByTheSizeItWroteWithoutAskingTheDisk) {
+  const LogTestFolder folder;
+  folder.makeFile("rtk_0.txt", full - 1);
+  LogRingFile ring("rtk");
+
+  ASSERT_TRUE(ring.append("crosses\r\n"));
+  ASSERT_TRUE(ring.append("next\r\n"));
+  ASSERT_TRUE(ring.append("after\r\n"));
+  ASSERT_TRUE(ring.flush());
+
+  EXPECT_EQ(folder.size("rtk_0.txt"), full - 1 + 9);
+  EXPECT_EQ(folder.read("rtk_1.txt"), "next\r\nafter\r\n");
+  EXPECT_EQ(ring.currentPath(), folder.file("rtk_1.txt"));
+}
+
+TEST(LogRingFileTest, aFileRemovedByHandIsMadeAgainAtTheNextCheck) {
+  const LogTestFolder folder;
+  LogRingFile ring("rtk");
+  ASSERT_TRUE(ring.append("before\r\n"));
+  ASSERT_TRUE(ring.flush());
+  ASSERT_TRUE(QFile::remove(folder.file("rtk_0.txt")));
+
+  ring.check();
+  ASSERT_TRUE(ring.append("after\r\n"));
+  ASSERT_TRUE(ring.flush());
+
+  EXPECT_EQ(folder.read("rtk_0.txt"), "after\r\n");
+}
+
+// The check reads the size back from the disk: here a file that grew by hand.
+TEST(LogRingFileTest, theCheckTakesTheSizeFromTheDisk) {
+  const LogTestFolder folder;
+  LogRingFile ring("rtk");
+  ASSERT_TRUE(ring.append("before\r\n"));
+  ASSERT_TRUE(ring.flush());
+  ASSERT_TRUE(QFile::resize(folder.file("rtk_0.txt"), full));
+
+  ring.check();
+  ASSERT_TRUE(ring.append("after\r\n"));
+  ASSERT_TRUE(ring.flush());
+
+  EXPECT_EQ(folder.size("rtk_0.txt"), full);
+  EXPECT_EQ(folder.read("rtk_1.txt"), "after\r\n");
+}
+
+TEST(LogRingFileTest, linesGoToANewSupportFolderAtOnce) {
+  const LogTestFolder first;
+  LogRingFile ring("rtk");
+  ASSERT_TRUE(ring.append("first\r\n"));
+  ASSERT_TRUE(ring.flush());
+  {
+    const LogTestFolder second;
+    ASSERT_TRUE(ring.append("second\r\n"));
+    ASSERT_TRUE(ring.flush());
+    EXPECT_EQ(second.read("rtk_0.txt"), "second\r\n");
+  }
+  EXPECT_EQ(first.read("rtk_0.txt"), "first\r\n");
+}
 
 TEST(OvLoggerTest, choosesTheFileWithoutWritingIt) {
   const LogTestFolder folder;
