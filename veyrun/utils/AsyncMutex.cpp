@@ -1,5 +1,7 @@
 #include "utils/AsyncMutex.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QMetaObject>
 
@@ -17,15 +19,33 @@ void AsyncMutex::Guard::release() {
   if (auto* held = std::exchange(mutex, nullptr)) held->unlock();
 }
 
-bool AsyncMutex::Awaiter::await_ready() noexcept {
+AsyncMutex::Waiter::~Waiter() {
+  // Only a waiter whose coroutine was destroyed while suspended still has its turn here.
+  if (!turn) return;
+  if (!turn->handedOver) {
+    std::erase(mutex.waiters, turn);
+    return;
+  }
+  // The lock is this waiter's already: the queued resumption must find nobody, and the lock
+  // goes on to the next in line.
+  turn->waiter = {};
+  mutex.unlock();
+}
+
+bool AsyncMutex::Waiter::await_ready() noexcept {
   if (mutex.locked) return false;
   mutex.locked = true;
   return true;
 }
 
-QCoro::Task<AsyncMutex::Guard> AsyncMutex::lock() {
-  co_await Awaiter{*this};
-  co_return Guard(this);
+void AsyncMutex::Waiter::await_suspend(std::coroutine_handle<> handle) {
+  turn = std::make_shared<Turn>(Turn{.waiter = handle});
+  mutex.waiters.push_back(turn);
+}
+
+AsyncMutex::Guard AsyncMutex::Waiter::await_resume() noexcept {
+  turn.reset();
+  return Guard(&mutex);
 }
 
 void AsyncMutex::unlock() {
@@ -35,10 +55,15 @@ void AsyncMutex::unlock() {
   }
   // The lock passes straight to the next waiter (it stays locked), resumed on a
   // later turn of the event loop so the releasing coroutine finishes first.
-  const std::coroutine_handle<> next = waiters.front();
+  std::shared_ptr<Turn> next = std::move(waiters.front());
   waiters.pop_front();
+  next->handedOver = true;
   QMetaObject::invokeMethod(
-      QCoreApplication::instance(), [next] { next.resume(); }, Qt::QueuedConnection);
+      QCoreApplication::instance(),
+      [next] {
+        if (next->waiter) next->waiter.resume();
+      },
+      Qt::QueuedConnection);
 }
 
 }  // namespace veyrun

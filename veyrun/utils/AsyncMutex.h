@@ -2,8 +2,8 @@
 
 #include <coroutine>
 #include <deque>
-
-#include <qcoro/qcorotask.h>
+#include <memory>
+#include <utility>
 
 namespace veyrun {
 
@@ -11,6 +11,8 @@ namespace veyrun {
 // thread). Not re-entrant: a holder that locks again waits for itself.
 // The lock must outlive every waiter.
 class AsyncMutex {
+  struct Turn;
+
  public:
   // Held ownership; releasing it hands the lock to the oldest waiter.
   class Guard {
@@ -28,25 +30,49 @@ class AsyncMutex {
     AsyncMutex* mutex = nullptr;
   };
 
+  // What `co_await lock()` waits on; it yields the Guard. It lives in the waiting coroutine's
+  // frame, so a frame destroyed while it waits takes its place out of the line, or passes on
+  // the lock already handed to it.
+  class Waiter {
+   public:
+    explicit Waiter(AsyncMutex& mutex) : mutex(mutex) {}
+    // GCC 12 moves the awaiter into the coroutine frame before awaiting it; a waiter that
+    // already stands in line is never moved.
+    Waiter(Waiter&& other) noexcept : mutex(other.mutex), turn(std::move(other.turn)) {}
+    Waiter(const Waiter&) = delete;
+    Waiter& operator=(const Waiter&) = delete;
+    Waiter& operator=(Waiter&&) = delete;
+    ~Waiter();
+
+    bool await_ready() noexcept;
+    void await_suspend(std::coroutine_handle<> handle);
+    Guard await_resume() noexcept;
+
+   private:
+    AsyncMutex& mutex;
+    std::shared_ptr<Turn> turn;
+  };
+
   AsyncMutex() = default;
   AsyncMutex(const AsyncMutex&) = delete;
   AsyncMutex& operator=(const AsyncMutex&) = delete;
 
-  [[nodiscard]] QCoro::Task<Guard> lock();
+  [[nodiscard]] Waiter lock() { return Waiter(*this); }
   [[nodiscard]] bool isLocked() const { return locked; }
   [[nodiscard]] std::size_t waiting() const { return waiters.size(); }
 
  private:
-  struct Awaiter {
-    AsyncMutex& mutex;
-    bool await_ready() noexcept;
-    void await_suspend(std::coroutine_handle<> handle) { mutex.waiters.push_back(handle); }
-    void await_resume() noexcept {}
+  // One waiter's place in line. Shared with the queued resumption, which must find out
+  // whether the waiter is still there when its turn comes.
+  struct Turn {
+    std::coroutine_handle<> waiter;
+    bool handedOver = false;  // the lock is this waiter's; its resumption is queued
   };
+
   void unlock();
 
   bool locked = false;
-  std::deque<std::coroutine_handle<>> waiters;
+  std::deque<std::shared_ptr<Turn>> waiters;
 };
 
 }  // namespace veyrun
