@@ -1,8 +1,12 @@
 #include "slam/controllers/DeviceInfoList.h"
 
+#include <optional>
+
+#include <QDateTime>
 #include <QJsonDocument>
 
 #include "app/Preferences.h"
+#include "utils/log/LogUtils.h"
 
 namespace veyrun {
 namespace {
@@ -16,6 +20,12 @@ QJsonObject mergedOver(const QJsonObject& stored, QJsonObject entry) {
   return entry;
 }
 
+std::optional<QJsonArray> listOf(const QString& text) {
+  const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+  if (!doc.isArray()) return std::nullopt;
+  return doc.array();
+}
+
 }  // namespace
 
 DeviceInfoList::DeviceInfoList(Preferences& prefs) : prefs(prefs) {}
@@ -23,13 +33,27 @@ DeviceInfoList::DeviceInfoList(Preferences& prefs) : prefs(prefs) {}
 QJsonArray DeviceInfoList::entries() const {
   const auto text = prefs.text(QString::fromLatin1(key));
   if (!text) return {};
-  const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8());
-  return doc.isArray() ? doc.array() : QJsonArray{};
+  return listOf(*text).value_or(QJsonArray{});
+}
+
+QJsonArray DeviceInfoList::entriesToChange() {
+  const auto text = prefs.text(QString::fromLatin1(key));
+  if (!text) return {};
+  if (auto list = listOf(*text)) return *list;
+  // Written over, the value would be lost for good; beside the list someone can still read it.
+  const QString aside =
+      QString::fromLatin1(unreadableKeyPrefix) +
+      QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz"));
+  prefs.setText(aside, *text);
+  LogUtils::e(QStringLiteral("Device"), QStringLiteral("deviceInfoList"),
+              QStringLiteral("the stored list is unreadable; kept under ") + aside +
+                  QStringLiteral(", a new list starts empty"));
+  return {};
 }
 
 QCoro::Task<Result<QString, DeviceInfoListError>> DeviceInfoList::saveEntry(QJsonObject entry) {
   const AsyncMutex::Guard guard = co_await writing.lock();
-  QJsonArray list = entries();
+  QJsonArray list = entriesToChange();
   const QJsonValue sn = entry.value(QStringLiteral("sn"));
   bool replaced = false;
   for (qsizetype i = 0; i < list.size(); ++i) {
@@ -48,7 +72,7 @@ QCoro::Task<Result<QString, DeviceInfoListError>> DeviceInfoList::removeUploaded
     QList<QJsonObject> uploaded) {
   const AsyncMutex::Guard guard = co_await writing.lock();
   QJsonArray kept;
-  for (const QJsonValue& value : entries()) {
+  for (const QJsonValue& value : entriesToChange()) {
     const QJsonObject entry = value.toObject();
     const bool done = value.isObject() && (entry.value(QStringLiteral("isUploaded")) == true ||
                                            uploaded.contains(entry));

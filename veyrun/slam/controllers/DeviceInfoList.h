@@ -23,6 +23,9 @@ enum class DeviceInfoListError { notWritten };
 class DeviceInfoList {
  public:
   static constexpr const char* key = "deviceInfoList";
+  // An unreadable stored list is kept under this prefix followed by the UTC time of the move
+  // ("yyyyMMddTHHmmsszzz").
+  static constexpr const char* unreadableKeyPrefix = "deviceInfoList.unreadable.";
 
   explicit DeviceInfoList(Preferences& prefs);
 
@@ -32,6 +35,8 @@ class DeviceInfoList {
   // Replaces the first entry with the same "sn" in place, or appends the entry. A null value
   // of the new entry keeps what the stored entry had: a controller that does not know a
   // value yet must not erase it. Returns the JSON text of the whole list as written.
+  // Both writers start from an empty list when the stored one is unreadable, after moving it
+  // beside the list (see unreadableKeyPrefix) with one error line in the app log.
   [[nodiscard]] QCoro::Task<Result<QString, DeviceInfoListError>> saveEntry(QJsonObject entry);
   // Removes the entries marked "isUploaded" and those still equal to one of `uploaded`; an
   // entry saved again since it was read stays. Returns the JSON text of the list as written.
@@ -39,6 +44,8 @@ class DeviceInfoList {
       QList<QJsonObject> uploaded);
 
  private:
+  // The stored list for a change; an unreadable one is moved aside first.
+  [[nodiscard]] QJsonArray entriesToChange();
   [[nodiscard]] Result<QString, DeviceInfoListError> write(const QJsonArray& list);
 
   Preferences& prefs;
