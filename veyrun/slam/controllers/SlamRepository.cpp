@@ -128,6 +128,23 @@ QCoro::Task<> SlamRepository::runTimedCycle() {
   co_await checkDevicesConnection();
 }
 
+void SlamRepository::requestCycle() {
+  // One request waiting for its turn stands for every change that comes meanwhile.
+  if (cycleRequested) return;
+  cycleRequested = true;
+  detach(runRequestedCycle());
+}
+
+QCoro::Task<> SlamRepository::runRequestedCycle() {
+  QPointer<SlamRepository> self(this);
+  const std::shared_ptr<AsyncMutex> held = lock;
+  AsyncMutex::Guard guard = co_await held->lock();
+  if (!self) co_return;
+  // A change from here on may come too late for this cycle's probes: it queues the next one.
+  cycleRequested = false;
+  co_await checkDevicesConnection();
+}
+
 QCoro::Task<> SlamRepository::checkDevicesConnection() {
   const std::chrono::microseconds now = clock.now();
   if (now - lastCheckTime < timings.cycleSpacing) co_return;
@@ -192,8 +209,9 @@ QCoro::Task<> SlamRepository::onConnectionChanged() {
   }
   static_cast<void>(co_await connection.getCurrentWifi());
   if (!self) co_return;
-  // Outside the lock: the spacing of the cycles alone keeps this from doubling a timed cycle.
-  co_await checkDevicesConnection();
+  // Under the lock like the timed cycles, so a change during a long cycle never starts a
+  // second one beside it (duplicate probes and toasts).
+  requestCycle();
 }
 
 void SlamRepository::onDiscovery(const QList<SlamNetworkDevice>& networkDevices) {

@@ -52,7 +52,8 @@ struct SlamRepositoryDeps {
 };
 
 // The app-wide service of the scanners the user works with: it holds the current scanner,
-// checks every stored scanner periodically (all at once, a tick skipped while a cycle runs),
+// checks every stored scanner periodically (all at once, a tick skipped while a cycle runs;
+// a network change queues at most one cycle behind the running one),
 // follows discovery so stored scanners reach their announced host, and adds scanners found on
 // the current Wi-Fi, by address or from an NFC provisioning text. Also tells the file-service
 // client where the current scanner is. UI thread only.
@@ -136,6 +137,9 @@ class SlamRepository final : public QObject, public Receiver, public WebDavScann
   [[nodiscard]] QCoro::Task<> startUp();
   void onTick();
   [[nodiscard]] QCoro::Task<> runTimedCycle();
+  // A cycle after a network change, behind whatever holds the lock; at most one waits.
+  void requestCycle();
+  [[nodiscard]] QCoro::Task<> runRequestedCycle();
   [[nodiscard]] QCoro::Task<> checkDevicesConnection();
   [[nodiscard]] QCoro::Task<> checkInCycle(SlamDevicePtr device);
   [[nodiscard]] QCoro::Task<> onConnectionChanged();
@@ -161,6 +165,7 @@ class SlamRepository final : public QObject, public Receiver, public WebDavScann
   std::chrono::microseconds lastCheckTime;
   std::optional<QString> lastWifiName;
   bool checking = false;
+  bool cycleRequested = false;
   bool started = false;
   SlamDevicePtr current;
   std::unique_ptr<SlamConnectChecks> checks;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -57,6 +58,29 @@ class ManualClock final : public SlamRepositoryClock {
 
   std::chrono::microseconds current{1000000000};
   std::vector<std::chrono::milliseconds> slept;
+};
+
+// Every reading is a cycle spacing after the one before, so every cycle that starts is due.
+class HurryingClock final : public SlamRepositoryClock {
+ public:
+  std::chrono::microseconds now() const override { return current += spacing; }
+  QCoro::Task<> sleep(std::chrono::milliseconds duration) override {
+    co_await QCoro::sleepFor(duration);
+  }
+
+ private:
+  mutable std::chrono::microseconds current{1000000000};
+};
+
+// Notes how many requests the scanner had seen when each toast came.
+class CountingToasts final : public ToastLayer {
+ public:
+  explicit CountingToasts(std::function<std::size_t()> requests) : requests(std::move(requests)) {}
+  void showToast(const QString&) override { requestsAtToast.push_back(requests()); }
+  std::vector<std::size_t> requestsAtToast;
+
+ private:
+  std::function<std::size_t()> requests;
 };
 
 class NamedWifiState final : public WifiStateService {
@@ -377,6 +401,32 @@ TEST_F(SlamRepositoryTest, ticksWhileACycleRunsAreDroppedNotQueued) {
   await(repository->addDevice(added));
   EXPECT_EQ(probes(), 3u);
   EXPECT_NE(stored("PELLAR220400077"), nullptr);
+}
+
+TEST_F(SlamRepositoryTest, networkChangesDuringACycleQueueOneCycleBehindIt) {
+  storeRow(QString::fromLatin1(serial), "pellar_00089");
+  // A silent SDK on its own Wi-Fi: one cycle takes three probe limits, then toasts.
+  ScriptedReply late;
+  late.delay = probeLimit * 3;
+  late.sticky = true;
+  emulator.script().add("/slam/get_work_status", late);
+  // No timed cycle: every cycle here follows a network change, and each one is due.
+  timings.checkPeriod = std::chrono::hours(1);
+  HurryingClock hurrying;
+  build(&hurrying);
+  joinWifi("pellar_00089");
+  const auto probes = [&] { return emulator.requestsTo("/slam/get_work_status").size(); };
+  CountingToasts verdicts(probes);
+  context.toasts = &verdicts;
+
+  await(connection->handleNetState(NetState::Wifi));
+  ASSERT_TRUE(waitUntil([&] { return probes() == 1; }));
+  for (int change = 0; change < 3; ++change) await(connection->handleNetState(NetState::Wifi));
+
+  // The first cycle ends before the one queued behind it starts; the later changes add none.
+  ASSERT_TRUE(waitUntil([&] { return verdicts.requestsAtToast.size() >= 2; }, test::longWait));
+  EXPECT_FALSE(becomesTrueWithin([&] { return probes() > 6; }, probeLimit * 2));
+  EXPECT_EQ(verdicts.requestsAtToast, (std::vector<std::size_t>{3, 6}));
 }
 
 struct ScannerWifiRow {
