@@ -144,21 +144,25 @@ QCoro::Task<ControlResult<bool>> PellarController::setWorkStateWithRetry(DeviceS
   const RetryBackoff backoff = context.backoff;
   for (int attempt = 1; attempt <= 3; ++attempt) {
     ApiRequest call = [this, starting] { return starting ? api->startWork() : api->endWork(); };
-    const auto answer = co_await request(operationTag, std::move(call));
-    if (!answer) co_return passOn(answer);
+    // Sent once: a lost answer may still have started or ended the job, which only the
+    // readings below can tell.
+    const auto answer = co_await request(operationTag, std::move(call), Attempts::once);
+    if (!answer && answer.error().code == ControlErrorCode::deviceGone) co_return passOn(answer);
     if (const auto read = co_await getWorkStatus(); !read) co_return passOn(read);
-    if (const auto data = objectOf(*answer);
+    if (const auto data = answer ? objectOf(*answer) : std::nullopt;
         data && data->value(QStringLiteral("message")) == QStringLiteral("NO_SD_CARD")) {
       co_return controlFailure(ControlErrorCode::noSdCard, QStringLiteral("NO_SD_CARD"));
     }
     if (state == target) co_return true;
-    if (attempt == 3) break;
+    if (answer && attempt == 3) break;
     // The scanner may take a moment to change state: look again before asking again, so that
     // one scan is never started twice.
     if (backoff.sleep) co_await backoff.sleep(backoff.workStateRecheck);
     if (!self) co_return controlFailure(ControlErrorCode::deviceGone, QStringLiteral("gone"));
     if (const auto read = co_await getWorkStatus(); !read) co_return passOn(read);
     if (state == target) co_return true;
+    // Asked again only after an answer: after a lost one the readings decide, never a resend.
+    if (!answer) co_return passOn(answer);
   }
   co_return false;
 }

@@ -126,7 +126,7 @@ void SlamDevice::setRpc(SlamRpc& next) {
   });
 }
 
-QCoro::Task<ControlResult<ResultData>> SlamDevice::send(ApiCall call) {
+QCoro::Task<ControlResult<ResultData>> SlamDevice::send(ApiCall call, Attempts attempts) {
   const QPointer<SlamDevice> self(this);
   // A copy: the device may be gone while the back-off waits.
   const RetryBackoff backoff = context.backoff;
@@ -135,7 +135,8 @@ QCoro::Task<ControlResult<ResultData>> SlamDevice::send(ApiCall call) {
   };
   QString failureText;
   std::optional<QString> otherFailure;
-  for (int attempt = 1; attempt <= backoff.maxAttempts; ++attempt) {
+  const int maxAttempts = attempts == Attempts::once ? 1 : backoff.maxAttempts;
+  for (int attempt = 1; attempt <= maxAttempts; ++attempt) {
     if (attempt > 1) {
       qCDebug(lcDevice) << "retry";
       if (backoff.sleep) co_await backoff.sleep(backoff.delayAfter(attempt - 1));
@@ -180,13 +181,14 @@ QCoro::Task<ControlResult<ResultData>> SlamDevice::send(ApiCall call) {
   co_return ResultData::error(RpcState::error(message));
 }
 
-QCoro::Task<ControlResult<ResultData>> SlamDevice::request(QString operationTag, ApiRequest call) {
+QCoro::Task<ControlResult<ResultData>> SlamDevice::request(QString operationTag, ApiRequest call,
+                                                           Attempts attempts) {
   // Named before it is awaited: GCC 12 destroys a closure temporary of a co_await expression
   // twice.
   ApiCall attempt = [call = std::move(call)]() -> QCoro::Task<std::optional<ResultData>> {
     co_return co_await call();
   };
-  auto sent = co_await send(std::move(attempt));
+  auto sent = co_await send(std::move(attempt), attempts);
   if (sent) processResult(*sent, operationTag);
   co_return sent;
 }

@@ -45,6 +45,10 @@ class SlamDevice : public QObject, public BaseSlamDevice {
  public:
   // One request of the device's API service; nothing when it gave no result.
   using ApiCall = std::function<QCoro::Task<std::optional<ResultData>>()>;
+  // How often `send` may issue one request. A request that changes the scanner's state (the
+  // start or end of a job) goes out once: a lost answer cannot say whether the scanner acted
+  // on it, so its caller reads the work status instead of asking again.
+  enum class Attempts { withRetries, once };
 
   ~SlamDevice() override;
 
@@ -77,8 +81,10 @@ class SlamDevice : public QObject, public BaseSlamDevice {
   // 800 ms). A success returns its result. When every attempt failed with a failure text
   // (the scanner's message, "Request No Response" or "Request Failed") the error carries that
   // text (requestFailed); an empty scanner message, or an exception that is no request
-  // failure (never retried), returns a code-1 result without data instead.
-  [[nodiscard]] QCoro::Task<ControlResult<ResultData>> send(ApiCall call);
+  // failure (never retried), returns a code-1 result without data instead. With
+  // Attempts::once the first attempt is the last.
+  [[nodiscard]] QCoro::Task<ControlResult<ResultData>> send(
+      ApiCall call, Attempts attempts = Attempts::withRetries);
   // Counts failures, marks the device connected on a success, and writes the device-log line
   // of the request tagged `operationTag`.
   void processResult(const ResultData& result, const QString& operationTag);
@@ -139,8 +145,8 @@ class SlamDevice : public QObject, public BaseSlamDevice {
   enum class ReadWhen { success, anyData };
 
   // `send` of one API request, then `processResult` under `operationTag`.
-  [[nodiscard]] QCoro::Task<ControlResult<ResultData>> request(QString operationTag,
-                                                               ApiRequest call);
+  [[nodiscard]] QCoro::Task<ControlResult<ResultData>> request(
+      QString operationTag, ApiRequest call, Attempts attempts = Attempts::withRetries);
   // `request`, then whether the scanner reported success.
   [[nodiscard]] QCoro::Task<ControlResult<bool>> requestSucceeded(QString operationTag,
                                                                   ApiRequest call);

@@ -19,9 +19,9 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcSeries2nd, "veyrun.slam.series2nd", QtInfoMsg)
 
-const QString logTag = QStringLiteral("SlamSeries2nd");
+const QString slamSeries2ndTag = QStringLiteral("SlamSeries2nd");
 
-DeviceState runStateOf(qint64 code) {
+DeviceState series2ndRunState(qint64 code) {
   switch (code) {
     case 0:
       return DeviceState::StandBy;
@@ -146,7 +146,7 @@ void SlamSeries2nd::onNotification(const DeviceNotification& notification) {
     taken = takeBattery(notification.params);
   }
   if (!taken) {
-    LogUtils::e(logTag, QStringLiteral("onNotification"),
+    LogUtils::e(slamSeries2ndTag, QStringLiteral("onNotification"),
                 notification.method + QStringLiteral(" unreadable: ") + taken.error().detail);
   }
 }
@@ -220,7 +220,7 @@ QCoro::Task<ControlResult<std::optional<qint64>>> SlamSeries2nd::readWorkStatus(
   }
   workStatus = static_cast<int>(*code);
   qCDebug(lcSeries2nd).noquote() << QStringLiteral("currentWorkStatus: ") + QString::number(*code);
-  state = runStateOf(*code);
+  state = series2ndRunState(*code);
   co_return code;
 }
 
@@ -233,8 +233,10 @@ QCoro::Task<ControlResult<std::optional<qint64>>> SlamSeries2nd::getWorkStatus()
 QCoro::Task<ControlResult<bool>> SlamSeries2nd::changeWork(bool start) {
   const QPointer<SlamDevice> self(this);
   ApiRequest call = [this, start] { return start ? service->startWork() : service->endWork(); };
-  const auto answer = co_await request(
-      start ? QStringLiteral("startWork") : QStringLiteral("stopWork"), std::move(call));
+  // Sent once: after a lost answer the reading below decides, never a second request.
+  const auto answer =
+      co_await request(start ? QStringLiteral("startWork") : QStringLiteral("stopWork"),
+                       std::move(call), Attempts::once);
   if (answer && answer->isSuccess()) {
     workStatus = start ? 1 : 3;
     co_return true;
@@ -435,7 +437,7 @@ QCoro::Task<bool> SlamSeries2nd::setWifiCountryMode(QString code, int mode) {
   ApiRequest call = [this, code, mode] { return service->setWifiCountryCode(code, mode); };
   const auto answer = co_await request(QStringLiteral("setWifiCountryCode"), std::move(call));
   if (!answer) {
-    LogUtils::e(logTag, QStringLiteral("setWifiCountryMode"), answer.error().detail);
+    LogUtils::e(slamSeries2ndTag, QStringLiteral("setWifiCountryMode"), answer.error().detail);
     co_return false;
   }
   const auto data = objectOf(*answer);

@@ -84,6 +84,43 @@ TEST_F(PellarControllerTest, aStateThatFlipsLateIsNotStartedTwice) {
   EXPECT_EQ(device->state, DeviceState::Working);
 }
 
+TEST_F(PellarControllerTest, aLostAnswerToAStartOrStopIsFollowedByReadingsNeverBySendingAgain) {
+  using Lost = emulator::ScriptedReply::Action;
+  struct Row {
+    const char* name;
+    bool start;
+    Lost lost;                    // how the answer is lost after the scanner acted
+    std::optional<int> reported;  // none: the scanner reports what the lost request did
+    bool changed;                 // else the request's failure reaches the caller
+  };
+  const Row rows[] = {
+      {"start taken, answer cut", true, Lost::closeMidBody, std::nullopt, true},
+      {"start taken, no answer", true, Lost::silent, std::nullopt, true},
+      {"stop taken, answer cut", false, Lost::closeMidBody, std::nullopt, true},
+      {"start not taken", true, Lost::closeMidBody, 1, false},
+      {"stop not taken", false, Lost::closeMidBody, 2, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    emulator.script().clearAll();
+    auto device = connectedPellar();
+    const QString path = row.start ? "/slam/start_work" : "/slam/end_work";
+    const std::size_t before = emulator.requestsTo(path).size();
+    emulator.script().add(path, emulator::ScriptedReply::doing(row.lost));
+    if (row.reported) script("/slam/get_work_status", ok(QJsonObject{{"status", *row.reported}}));
+    const auto result = test::await(row.start ? device->startWork() : device->stopWork());
+    EXPECT_EQ(emulator.requestsTo(path).size() - before, 1u);
+    if (row.changed) {
+      ASSERT_TRUE(result.has_value());
+      EXPECT_TRUE(*result);
+      EXPECT_EQ(device->state, row.start ? DeviceState::Working : DeviceState::EndWork);
+    } else {
+      ASSERT_FALSE(result.has_value());
+      EXPECT_EQ(result.error().code, ControlErrorCode::requestFailed);
+    }
+  }
+}
+
 TEST_F(PellarControllerTest, stopWorkEndsWhenTheScannerReportsEndWork) {
   auto device = makePellar(withSerial());
   const auto stopped = test::await(device->stopWork());

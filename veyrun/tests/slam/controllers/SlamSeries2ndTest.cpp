@@ -371,6 +371,43 @@ TEST_F(SlamSeries2ndTest, aFailedStartOrStopIsTrueOnlyWhenAFreshReadingShowsTheT
   }
 }
 
+TEST_F(SlamSeries2ndTest, aLostAnswerToAStartOrStopIsFollowedByAReadingNeverBySendingAgain) {
+  using Lost = emulator::ScriptedReply::Action;
+  struct Row {
+    const char* name;
+    bool start;
+    Lost lost;                    // how the answer is lost after the scanner acted
+    std::optional<int> reported;  // none: the scanner reports what the lost request did
+    bool changed;                 // else the request's failure reaches the caller
+  };
+  const Row rows[] = {
+      {"start taken, answer cut", true, Lost::closeMidBody, std::nullopt, true},
+      {"start taken, no answer", true, Lost::silent, std::nullopt, true},
+      {"stop taken, answer cut", false, Lost::closeMidBody, std::nullopt, true},
+      {"start not taken", true, Lost::closeMidBody, 0, false},
+      {"stop not taken", false, Lost::closeMidBody, 1, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    scanner->script().clearAll();
+    scanner->state().workStatus = row.start ? 0 : 1;
+    auto device = make();
+    const QString path = row.start ? "/slam/start_work" : "/slam/end_work";
+    const std::size_t before = sent(path);
+    scanner->script().add(path, emulator::ScriptedReply::doing(row.lost));
+    if (row.reported) reply("/slam/get_work_status", ok(QJsonObject{{"status", *row.reported}}));
+    const auto result = test::await(row.start ? device->startWork() : device->stopWork());
+    EXPECT_EQ(sent(path) - before, 1u);
+    if (row.changed) {
+      ASSERT_TRUE(result.has_value());
+      EXPECT_TRUE(*result);
+    } else {
+      ASSERT_FALSE(result.has_value());
+      EXPECT_EQ(result.error().code, ControlErrorCode::requestFailed);
+    }
+  }
+}
+
 TEST_F(SlamSeries2ndTest, anUnreachableScannerNeverStartsOrStops) {
   auto device = make();
   ASSERT_TRUE(test::await(device->startWork()).value());
