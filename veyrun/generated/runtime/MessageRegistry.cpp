@@ -12,17 +12,38 @@ MessageRegistry& MessageRegistry::instance() {
 }
 
 QString MessageRegistry::currentName() {
+  const std::lock_guard held(state);
+  return currentNameHeld();
+}
+
+QString MessageRegistry::currentNameHeld() {
   if (!current) current = QStringLiteral("en_US");
   return *current;
 }
 
+bool MessageRegistry::isEmpty() const {
+  const std::lock_guard held(state);
+  return families.empty();
+}
+
+quint64 MessageRegistry::takeLoadTicket() {
+  const std::lock_guard held(state);
+  return ++lastTicket;
+}
+
 void MessageRegistry::registerName(int rank, const QString& name, const Finder& finder) {
-  auto family = std::find_if(families.begin(), families.end(),
-                             [rank](const Family& f) { return f.rank == rank; });
-  if (family != families.end() && family->catalogues.contains(name)) return;
+  const auto hasFamily = [rank](const Family& f) { return f.rank == rank; };
+  {
+    const std::lock_guard held(state);
+    const auto family = std::find_if(families.begin(), families.end(), hasFamily);
+    if (family != families.end() && family->catalogues.contains(name)) return;
+  }
+  // The family's own code, asked without the lock.
   const QString canonical = canonicalLocaleName(name);
   const MessageLookup* catalogue = finder(canonical);
   if (!catalogue) return;
+  const std::lock_guard held(state);
+  auto family = std::find_if(families.begin(), families.end(), hasFamily);
   if (family == families.end()) {
     // Ordered by rank, so the app's family answers first even when the
     // module's first load completes earlier.
@@ -48,19 +69,25 @@ const MessageLookup* MessageRegistry::catalogueFor(Family& family, const QString
 }
 
 std::optional<QString> MessageRegistry::lookup(const QString& key, const QVariantList& args) {
-  if (families.empty()) return std::nullopt;
-  const QString name = currentName();
-  for (Family& family : families) {
-    const MessageLookup* catalogue = catalogueFor(family, name);
-    if (!catalogue) continue;
-    if (const MessageEntry* entry = catalogue->find(key)) {
-      return entry->evaluate(MessageCall{args, name});
+  const MessageEntry* found = nullptr;
+  QString name;
+  {
+    const std::lock_guard held(state);
+    if (families.empty()) return std::nullopt;
+    name = currentNameHeld();
+    for (Family& family : families) {
+      const MessageLookup* catalogue = catalogueFor(family, name);
+      if (!catalogue) continue;
+      found = catalogue->find(key);
+      if (found) break;
     }
   }
-  return std::nullopt;
+  if (!found) return std::nullopt;
+  return found->evaluate(MessageCall{args, name});
 }
 
 bool MessageRegistry::applyLoad(quint64 ticket, const QString& name) {
+  const std::lock_guard held(state);
   if (ticket < appliedTicket) return false;  // a later request has already completed
   appliedTicket = ticket;
   current = name;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -14,7 +15,8 @@ namespace veyrun::l10n {
 
 // The process-wide lookup state shared by every catalogue family: the current
 // language name, the catalogues registered per family, and the order in which
-// language loads are applied. UI thread only.
+// language loads are applied. Safe from any thread: look-ups come from workers
+// too, while loads register and apply on the UI thread.
 class MessageRegistry {
  public:
   // A family's finder: its catalogue for a name, null for none.
@@ -25,7 +27,7 @@ class MessageRegistry {
 
   // The current language name; reading it while unset sets it to "en_US".
   [[nodiscard]] QString currentName();
-  [[nodiscard]] bool isEmpty() const { return families.empty(); }
+  [[nodiscard]] bool isEmpty() const;
 
   // Registers `name` in the family of `rank` (lower ranks are asked first,
   // whatever order the families register in). Nothing happens when the family
@@ -39,7 +41,7 @@ class MessageRegistry {
   // Language loads are applied in the order they were asked for: a load takes
   // a ticket when it starts and applies its name when it completes, unless a
   // later load has already applied one. Returns whether the name was applied.
-  [[nodiscard]] quint64 takeLoadTicket() { return ++lastTicket; }
+  [[nodiscard]] quint64 takeLoadTicket();
   bool applyLoad(quint64 ticket, const QString& name);
 
  private:
@@ -52,8 +54,13 @@ class MessageRegistry {
     const MessageLookup* cachedCatalogue = nullptr;
     bool cacheValid = false;
   };
+  // Both with `state` held.
+  [[nodiscard]] QString currentNameHeld();
   [[nodiscard]] const MessageLookup* catalogueFor(Family& family, const QString& name);
 
+  // Guards every member below. The catalogues themselves never change once registered, so
+  // a found entry is evaluated without it.
+  mutable std::mutex state;
   std::vector<Family> families;
   std::optional<QString> current;
   quint64 lastTicket = 0;

@@ -1,8 +1,11 @@
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <limits>
 #include <map>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include <QFile>
 #include <QJsonDocument>
@@ -228,6 +231,36 @@ TEST(LoadOrderTest, overtakenCompletionIsIgnoredAndAppFamilyStaysFirst) {
   EXPECT_EQ(registry.currentName(), "zh_TW");
   EXPECT_TRUE(registry.applyLoad(registry.takeLoadTicket(), "en"));
   EXPECT_EQ(registry.lookup("save", {}).value_or(""), "Save") << "the app's family answers first";
+}
+
+// Look-ups from worker threads while the UI thread switches the language back and forth.
+TEST(RegistryThreadsTest, lookupsFromWorkersSeeOneLanguageOrTheOther) {
+  MessageRegistry registry;
+  CatalogueFamily app(registry, 0, AppS::catalogueTable());
+  ASSERT_TRUE(test::await(app.load(LocaleId::fromCodes("en"))));
+  const QString englishName = registry.currentName();
+  const QString english = registry.lookup("save", {}).value_or("");
+  ASSERT_TRUE(test::await(app.load(zh("CN"))));
+  const QString chineseName = registry.currentName();
+  const QString chinese = registry.lookup("save", {}).value_or("");
+  ASSERT_NE(english, chinese);
+
+  constexpr int rounds = 20000;
+  std::atomic<int> unexpected{0};
+  std::vector<std::thread> workers;
+  for (int worker = 0; worker < 4; ++worker) {
+    workers.emplace_back([&] {
+      for (int round = 0; round < rounds; ++round) {
+        const auto text = registry.lookup("save", {});
+        if (!text || (*text != english && *text != chinese)) ++unexpected;
+      }
+    });
+  }
+  for (int round = 0; round < rounds; ++round) {
+    registry.applyLoad(registry.takeLoadTicket(), round % 2 == 0 ? englishName : chineseName);
+  }
+  for (std::thread& worker : workers) worker.join();
+  EXPECT_EQ(unexpected.load(), 0);
 }
 
 TEST(DelegateTest, supportedLanguages) {
