@@ -14,6 +14,7 @@
 #include "CloudThinning.h"
 #include "OocCacheFolder.h"
 #include "OocFileSelection.h"
+#include "WorkItem.h"
 #include "ovoutofcore/outofcore_node_data.h"
 
 namespace ravlo {
@@ -49,6 +50,18 @@ std::size_t blockReserve(std::uint32_t threshold) {
   return static_cast<std::size_t>(threshold) * 3 / 2;
 }
 
+// Clears a busy mark however the scope ends, so a throw never leaves the searcher busy.
+class SearcherBusyMark {
+ public:
+  explicit SearcherBusyMark(std::atomic<bool>& flag) : flag(flag) {}
+  ~SearcherBusyMark() { flag = false; }
+  SearcherBusyMark(const SearcherBusyMark&) = delete;
+  SearcherBusyMark& operator=(const SearcherBusyMark&) = delete;
+
+ private:
+  std::atomic<bool>& flag;
+};
+
 }  // namespace
 
 BlockSearcher::BlockSearcher()
@@ -73,9 +86,18 @@ void BlockSearcher::AddCloud(const CloudPtr& cloud) {
   const std::shared_ptr<SearchBlock> current = currentBlock();
   if (current->size() > m_nBuildThreshold) {
     if (!m_bBuilding) {
-      if (hasCachePath()) {
+      // The generation before the path: a clear between the two reads makes the build stale.
+      const std::uint64_t generation = treeGeneration;
+      std::string folder = cachePath();
+      if (!folder.empty()) {
         m_bBuilding = true;
-        BuildTree();
+        try {
+          BuildTree({std::move(folder), generation});
+        } catch (...) {
+          // No build runs, so a later cloud may start one.
+          m_bBuilding = false;
+          throw;
+        }
       } else {
         logLine("Error: Cache path unset!");
         // A busy block (a search) is emptied on a later cloud.
@@ -86,10 +108,19 @@ void BlockSearcher::AddCloud(const CloudPtr& cloud) {
       }
     }
     const std::lock_guard lock(m_mtxNextBlock);
-    nextBlock()->AddPoints(*cloud);
+    // Leaves out the same points as the current block below, which counts them.
+    (void)nextBlock()->AddPoints(*cloud);
   }
-  const std::lock_guard lock(current->m_mtx);
-  current->AddPoints(*cloud);
+  std::size_t leftOut = 0;
+  {
+    const std::lock_guard lock(current->m_mtx);
+    leftOut = current->AddPoints(*cloud);
+  }
+  if (leftOut > 0) {
+    logLine("search block: left out " + std::to_string(leftOut) + " of " +
+            std::to_string(cloud->points.size()) + " points without a finite position within +-" +
+            std::to_string(static_cast<std::uint32_t>(SearchBlock::representableLimit)));
+  }
 }
 
 bool BlockSearcher::Search(const std::array<float, 4>& center, float size) {
@@ -101,6 +132,7 @@ bool BlockSearcher::Search(const std::array<float, 4>& center, float size) {
   if (!m_bSearching.compare_exchange_strong(expected, true)) {
     return false;
   }
+  const SearcherBusyMark searching(m_bSearching);
   const float clamped = std::clamp(size, 20.0f, 120.0f);
   const auto cells = MakeSearchCells(center, clamped);
   const std::size_t effectSize = cells.size();
@@ -121,7 +153,7 @@ bool BlockSearcher::Search(const std::array<float, 4>& center, float size) {
     for (unsigned w = 0; w < std::min<std::size_t>(workers, effectSize); ++w) {
       pool.emplace_back([&] {
         for (std::size_t i = nextCell++; i < effectSize; i = nextCell++) {
-          SearchCell(*block, i, leaf);
+          runWorkItem("view search cell", [&] { SearchCell(*block, i, leaf); });
         }
       });
     }
@@ -133,7 +165,6 @@ bool BlockSearcher::Search(const std::array<float, 4>& center, float size) {
     }
     m_vecSlots[i]->bUpdated = true;
   }
-  m_bSearching = false;
   return true;
 }
 
@@ -201,6 +232,8 @@ void BlockSearcher::ClearAll() {
   ++clearsWaiting;
   acquireBusyMarks();
   --clearsWaiting;
+  const SearcherBusyMark searching(m_bSearching);
+  const SearcherBusyMark querying(m_bQuerying);
   ClearTrees();
   DeleteTempFiles();
   const std::shared_ptr<SearchBlock> current = currentBlock();
@@ -218,8 +251,6 @@ void BlockSearcher::ClearAll() {
   next->WaitForInsertion();
   current->ResetBlock();
   next->ResetBlock();
-  m_bSearching = false;
-  m_bQuerying = false;
   for (const auto& slot : m_vecSlots) {
     {
       const std::lock_guard lock(slot->mtx);
@@ -245,10 +276,6 @@ void BlockSearcher::waitForInsertions() const {
 std::string BlockSearcher::cachePath() const {
   const std::lock_guard lock(cachePathMutex);
   return m_strCachePath;
-}
-
-bool BlockSearcher::hasCachePath() const {
-  return !cachePath().empty();
 }
 
 std::size_t BlockSearcher::treeCount() const {
@@ -294,7 +321,7 @@ void BlockSearcher::DeleteTempFiles() {
   }
   m_bDeletingTemp = true;
   deleteThread = std::thread([this, folder] {
-    OocCacheFolder::removeTrash(folder);
+    runWorkItem("ooc cache emptying", [&] { OocCacheFolder::removeTrash(folder); });
     m_bDeletingTemp = false;
   });
 }
@@ -328,17 +355,21 @@ void BlockSearcher::joinDiskThreads() {
   }
 }
 
-void BlockSearcher::BuildTree() {
+void BlockSearcher::BuildTree(BuildStart start) {
   const std::lock_guard lock(buildThreadMutex);
   // The previous build has cleared m_bBuilding as its last step, so this join is short.
   if (buildThread.joinable()) {
     buildThread.join();
   }
-  buildThread = std::thread([this, generation = treeGeneration.load()] { runBuild(generation); });
+  buildThread = std::thread([this, start = std::move(start)] {
+    runWorkItem("ooc tree build", [&] { runBuild(start); });
+    // The last step: the next build joins this thread once it sees the flag clear.
+    m_bBuilding = false;
+  });
 }
 
-void BlockSearcher::runBuild(std::uint64_t buildGeneration) {
-  const std::string folder = cachePath();
+void BlockSearcher::runBuild(const BuildStart& start) {
+  const std::string& folder = start.folder;
   const std::shared_ptr<SearchBlock> block = currentBlock();
   CloudPtr snapshot;
   {
@@ -358,17 +389,20 @@ void BlockSearcher::runBuild(std::uint64_t buildGeneration) {
   record->folder = treeFolder;
   std::error_code error;
   const bool existed = fs::exists(fs::symlink_status(treeFolder, error));
+  const auto isStale = [&] { return treeGeneration != start.generation || cachePath() != folder; };
   bool kept = false;
+  bool stale = false;
   try {
     CreateOocTree(*record, indexPath, snapshot);
     const std::lock_guard lock(m_mtxTrees);
-    // A clear or a new cache path since the start makes this tree stale.
-    if (treeGeneration == buildGeneration && cachePath() == folder) {
+    stale = isStale();
+    if (!stale) {
       m_vecTrees.push_back(record);
       kept = true;
     }
   } catch (const std::exception& e) {
     logLine("ooc tree " + indexPath.string() + " not built: " + e.what());
+    stale = isStale();
   }
   record->bBuilding = false;
   if (!kept) {
@@ -378,9 +412,13 @@ void BlockSearcher::runBuild(std::uint64_t buildGeneration) {
       fs::remove_all(treeFolder, error);
     }
   }
-  // Swapped even after a failure, so the full block does not keep growing.
-  swapBlocks();
-  m_bBuilding = false;
+  if (stale) {
+    // The blocks belong to the run after the clear or path change: they stay as they are.
+    logLine("ooc tree " + indexPath.string() + " dropped: the cache was cleared or moved");
+  } else {
+    // Swapped even after a failure, so the full block does not keep growing.
+    swapBlocks();
+  }
 }
 
 void BlockSearcher::CreateOocTree(OocTreeRecord& record, const fs::path& indexPath,
@@ -430,6 +468,8 @@ void BlockSearcher::CreateOocTree(OocTreeRecord& record, const fs::path& indexPa
 }
 
 void BlockSearcher::swapBlocks() {
+  // Made before the busy mark is taken: nothing below it throws.
+  auto fresh = std::make_shared<SearchBlock>(blockReserve(m_nBuildThreshold));
   while (true) {
     if (!currentBlock()->isInserting()) {
       bool idle = false;
@@ -447,7 +487,6 @@ void BlockSearcher::swapBlocks() {
   }
   {
     const std::lock_guard nextLock(m_mtxNextBlock);
-    auto fresh = std::make_shared<SearchBlock>(blockReserve(m_nBuildThreshold));
     const std::lock_guard lock(blocksMutex);
     m_pNextBlock = std::move(fresh);
   }
@@ -493,11 +532,11 @@ bool BlockSearcher::QueryFiles(const std::array<double, 3>& eye, const std::arra
     logLine("OOCTree is searching or no ooctree, try next time 1 " + std::to_string(treeCount()));
     return false;
   }
+  const SearcherBusyMark querying(m_bQuerying);
   std::vector<fs::path> folders;
   {
     const std::lock_guard lock(m_mtxTrees);
     if (m_vecTrees.empty()) {
-      m_bQuerying = false;
       logLine("OOCTree is searching or no ooctree, try next time 0 0");
       return false;
     }
@@ -556,7 +595,6 @@ bool BlockSearcher::QueryFiles(const std::array<double, 3>& eye, const std::arra
     const std::lock_guard lock(m_mtxResult);
     outMap = std::move(selected);
   }
-  m_bQuerying = false;
   return true;
 }
 

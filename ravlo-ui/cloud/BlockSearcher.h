@@ -73,12 +73,18 @@ class BlockSearcher : public CRavloSearcher {
   std::atomic<float> m_fSearchResolution{0.25f};
 
  protected:
-  // Starts a tree build of the current block; only called with a cache path set.
-  virtual void BuildTree();
+  // What a build works with, taken once when the block passes its threshold: the cache
+  // folder (never empty) and the clear generation it belongs to.
+  struct BuildStart {
+    std::string folder;
+    std::uint64_t generation = 0;
+  };
+  // Starts a tree build of the current block into start.folder; a clear or a new cache path
+  // before it ends makes the build stale, and a stale build is dropped.
+  virtual void BuildTree(BuildStart start);
   // Moves the folder's contents aside at once and deletes them on the emptying thread.
   virtual void DeleteTempFiles();
   virtual void ClearTrees();
-  [[nodiscard]] virtual bool hasCachePath() const;
 
   std::atomic<bool> m_bSearching{false};
   std::atomic<bool> m_bQuerying{false};
@@ -89,7 +95,7 @@ class BlockSearcher : public CRavloSearcher {
   [[nodiscard]] std::shared_ptr<SearchBlock> nextBlock() const;
   void SearchCell(SearchBlock& block, std::size_t i, float leaf);
   void acquireBusyMarks();
-  void runBuild(std::uint64_t buildGeneration);
+  void runBuild(const BuildStart& start);
   // Creates and fills the tree of record at indexPath; passes on the tree's exceptions.
   static void CreateOocTree(OocTreeRecord& record, const std::filesystem::path& indexPath,
                             const CloudPtr& cloud);

@@ -7,6 +7,7 @@
 
 #include "../app/ViewerLog.h"
 #include "CloudThinning.h"
+#include "WorkItem.h"
 
 namespace ravlo {
 
@@ -260,22 +261,26 @@ bool LivePcManager::pause(const std::stop_token& stop) {
 
 void LivePcManager::ThreadFeedSearcher(const std::stop_token& stop) {
   do {
-    CloudPtr taken;
-    std::uint64_t takenGeneration = 0;
-    {
-      const std::lock_guard lock(m_mtxSearchInput);
-      if (m_pSearchInputCloud->points.size() > feedLimit) {
-        taken = std::exchange(m_pSearchInputCloud, makeCloud());
-        takenGeneration = generation;
-      }
-    }
-    if (taken) {
-      const std::lock_guard lock(feedMutex);
-      if (takenGeneration == generation) {
-        blocks.AddCloud(taken);
-      }
-    }
+    runWorkItem("ThreadFeedSearcher pass", [this] { feedSearcher(); });
   } while (pause(stop));
+}
+
+void LivePcManager::feedSearcher() {
+  CloudPtr taken;
+  std::uint64_t takenGeneration = 0;
+  {
+    const std::lock_guard lock(m_mtxSearchInput);
+    if (m_pSearchInputCloud->points.size() > feedLimit) {
+      taken = std::exchange(m_pSearchInputCloud, makeCloud());
+      takenGeneration = generation;
+    }
+  }
+  if (taken) {
+    const std::lock_guard lock(feedMutex);
+    if (takenGeneration == generation) {
+      blocks.AddCloud(taken);
+    }
+  }
 }
 
 void LivePcManager::ThreadViewSearch(const std::stop_token& stop) {
@@ -283,19 +288,23 @@ void LivePcManager::ThreadViewSearch(const std::stop_token& stop) {
     if (blocks.isSearching() || !m_bViewSearchRequested.exchange(false)) {
       continue;
     }
-    std::array<float, 4> center;
-    float size = 0.0f;
-    {
-      const std::lock_guard lock(focusMutex);
-      center = m_viewCenter;
-      size = std::max(m_fVisualHeight, m_fVisualWidth);
-      blocks.m_fFocalDistance = m_fFocalDistance;
-    }
-    const float resolution = m_fSearchResolution;
-    blocks.m_fSearchResolution = resolution;
-    blocks.m_nBuildThreshold = resolution < 0.15f ? 4000000u : 2000000u;
-    (void)blocks.Search(center, size);
+    runWorkItem("ThreadViewSearch search", [this] { searchView(); });
   }
+}
+
+void LivePcManager::searchView() {
+  std::array<float, 4> center;
+  float size = 0.0f;
+  {
+    const std::lock_guard lock(focusMutex);
+    center = m_viewCenter;
+    size = std::max(m_fVisualHeight, m_fVisualWidth);
+    blocks.m_fFocalDistance = m_fFocalDistance;
+  }
+  const float resolution = m_fSearchResolution;
+  blocks.m_fSearchResolution = resolution;
+  blocks.m_nBuildThreshold = resolution < 0.15f ? 4000000u : 2000000u;
+  (void)blocks.Search(center, size);
 }
 
 void LivePcManager::ThreadOocQuery(const std::stop_token& stop) {
@@ -303,23 +312,27 @@ void LivePcManager::ThreadOocQuery(const std::stop_token& stop) {
     if (blocks.isQuerying() || !m_bQueryRequested) {
       continue;
     }
-    std::array<double, 3> eye;
-    std::array<double, 16> mvp;
+    runWorkItem("ThreadOocQuery query", [this] { queryFiles(); });
+  }
+}
+
+void LivePcManager::queryFiles() {
+  std::array<double, 3> eye;
+  std::array<double, 16> mvp;
+  {
+    const std::lock_guard lock(m_mtxView);
+    m_bQueryRequested = false;
+    eye = m_eye;
+    mvp = m_mvp;
+  }
+  if (blocks.QueryFiles(eye, mvp, m_mapOocFiles) && !m_bQueryRequested) {
+    std::size_t count = 0;
     {
-      const std::lock_guard lock(m_mtxView);
-      m_bQueryRequested = false;
-      eye = m_eye;
-      mvp = m_mvp;
+      const std::lock_guard lock(blocks.m_mtxResult);
+      count = m_mapOocFiles.size();
     }
-    if (blocks.QueryFiles(eye, mvp, m_mapOocFiles) && !m_bQueryRequested) {
-      std::size_t count = 0;
-      {
-        const std::lock_guard lock(blocks.m_mtxResult);
-        count = m_mapOocFiles.size();
-      }
-      m_bOocResultReady = true;
-      logLine("ooc search finished, got " + std::to_string(count) + " files");
-    }
+    m_bOocResultReady = true;
+    logLine("ooc search finished, got " + std::to_string(count) + " files");
   }
 }
 

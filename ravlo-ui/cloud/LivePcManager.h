@@ -24,6 +24,8 @@ class LivePcManager final : public PcManager {
   static constexpr std::uint32_t partialWindowSize = 10;
 
   LivePcManager();
+  // With a searcher of the caller's making; the manager owns it.
+  explicit LivePcManager(std::unique_ptr<BlockSearcher> searcher);
   ~LivePcManager() override;
 
   void SetWorkMode(int mode) override;
@@ -44,13 +46,16 @@ class LivePcManager final : public PcManager {
   [[nodiscard]] bool isQueryRequested() const { return m_bQueryRequested; }
 
  private:
-  explicit LivePcManager(std::unique_ptr<BlockSearcher> searcher);
   void resetClouds(bool bWait);
   void MergeCutCloud(const CloudPtr& cutCloud, std::uint64_t generation);
   void clearSearcher();
   void ThreadFeedSearcher(const std::stop_token& stop);
   void ThreadViewSearch(const std::stop_token& stop);
   void ThreadOocQuery(const std::stop_token& stop);
+  // One work item of each thread: a hand-over, a view search, a file query.
+  void feedSearcher();
+  void searchView();
+  void queryFiles();
   // False once stop is requested.
   [[nodiscard]] bool pause(const std::stop_token& stop);
 

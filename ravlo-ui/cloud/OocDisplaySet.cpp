@@ -1,5 +1,6 @@
 #include "OocDisplaySet.h"
 
+#include <exception>
 #include <string>
 #include <unordered_map>
 
@@ -15,6 +16,21 @@ constexpr std::int64_t bytesPerPoint = 32;
 
 std::int64_t bytesOf(const CloudPtr& cloud) {
   return cloud ? static_cast<std::int64_t>(cloud->points.size()) * bytesPerPoint : 0;
+}
+
+// The node file's points, or null after one log line.
+CloudPtr readNodeFile(pcl::ovio::PCDReader& reader, const std::string& path) {
+  CloudPtr cloud = makeCloud();
+  try {
+    if (reader.read(path, *cloud) >= 0) {
+      return cloud;
+    }
+    logLine("Couldn't read file " + path);
+  } catch (const std::exception& error) {
+    // The file system's own failures (a name too long, say) and memory come as exceptions.
+    logLine("Couldn't read file " + path + ": " + error.what());
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -54,10 +70,8 @@ void OocDisplaySet::applyResult(ViewerState& state, PcManager& manager) {
   }
   pcl::ovio::PCDReader reader;
   for (const auto& [name, path] : files) {
-    auto cloud = makeCloud();
-    if (reader.read(path, *cloud) < 0) {
-      logLine("Couldn't read file " + path);
-    } else if (!cloud->points.empty() && state.g_nOOCMemory < state.g_nRenderCacheSize) {
+    const CloudPtr cloud = readNodeFile(reader, path);
+    if (cloud && !cloud->points.empty() && state.g_nOOCMemory < state.g_nRenderCacheSize) {
       {
         const std::lock_guard lock(state.oocMutex);
         TOOCCloud entry;

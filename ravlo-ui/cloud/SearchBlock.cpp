@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <iterator>
+
+#include "WorkItem.h"
 
 namespace ravlo {
 
 namespace {
 
 constexpr double voxelSize = 1.0;
-
-bool isFinite(const Point& p) {
-  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
 
 }  // namespace
 
@@ -27,11 +26,20 @@ SearchBlock::~SearchBlock() {
   }
 }
 
-void SearchBlock::AddPoints(const Cloud& cloud) {
-  m_pPending->points.insert(m_pPending->points.end(), cloud.points.begin(), cloud.points.end());
+bool SearchBlock::isRepresentable(const Point& p) {
+  // Written so that NaN fails every comparison and is left out too.
+  return std::fabs(p.x) <= representableLimit && std::fabs(p.y) <= representableLimit &&
+         std::fabs(p.z) <= representableLimit;
+}
+
+std::size_t SearchBlock::AddPoints(const Cloud& cloud) {
+  const std::size_t before = m_pPending->points.size();
+  std::copy_if(cloud.points.begin(), cloud.points.end(), std::back_inserter(m_pPending->points),
+               isRepresentable);
+  const std::size_t kept = m_pPending->points.size() - before;
   m_pPending->width = static_cast<std::uint32_t>(m_pPending->points.size());
   m_pPending->height = 1;
-  m_nPending += static_cast<std::uint32_t>(cloud.points.size());
+  m_nPending += static_cast<std::uint32_t>(kept);
   if (m_nPending > insertBatch && !m_bInserting) {
     // The previous insertion has cleared its flag; its thread is at its end.
     if (insertion.joinable()) {
@@ -43,6 +51,7 @@ void SearchBlock::AddPoints(const Cloud& cloud) {
     insertion = std::thread(
         [this, taken = std::move(taken)]() mutable { InsertPending(std::move(taken)); });
   }
+  return cloud.points.size() - kept;
 }
 
 void SearchBlock::InsertPending(CloudPtr taken) {
@@ -51,15 +60,15 @@ void SearchBlock::InsertPending(CloudPtr taken) {
   while (!lock.try_lock()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  for (const Point& p : taken->points) {
-    // The octree cannot place a point without a position.
-    if (!isFinite(p)) {
-      continue;
+  // A batch that throws keeps what it inserted so far; the flag below is cleared either way.
+  runWorkItem("search block insertion", [&] {
+    for (const Point& p : taken->points) {
+      m_pCloud->points.push_back(p);
+      m_pCloud->width = static_cast<std::uint32_t>(m_pCloud->points.size());
+      m_pOctree->addPointFromCloud(static_cast<pcl::uindex_t>(m_pCloud->points.size() - 1),
+                                   nullptr);
     }
-    m_pCloud->points.push_back(p);
-    m_pCloud->width = static_cast<std::uint32_t>(m_pCloud->points.size());
-    m_pOctree->addPointFromCloud(static_cast<pcl::uindex_t>(m_pCloud->points.size() - 1), nullptr);
-  }
+  });
   cloudSize = m_pCloud->points.size();
   lock.unlock();
   m_bInserting = false;

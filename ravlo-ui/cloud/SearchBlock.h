@@ -19,15 +19,23 @@ class SearchBlock {
  public:
   using Octree = pcl::octree::OctreePointCloudSearch<Point>;
   static constexpr std::uint32_t insertBatch = 20000;
+  // The octree grows by doubling from its first point; with every coordinate within this many
+  // cloud units no order of points takes it past depth 30, where PCL's key arithmetic
+  // overflows and its depth assertion aborts the process.
+  static constexpr float representableLimit = 16777216.0f;
+
+  // Finite and within representableLimit on every axis.
+  [[nodiscard]] static bool isRepresentable(const Point& p);
 
   explicit SearchBlock(std::size_t reserve);
   ~SearchBlock();
   SearchBlock(const SearchBlock&) = delete;
   SearchBlock& operator=(const SearchBlock&) = delete;
 
-  // Appends to the pending points; past the batch size starts an insertion unless one runs.
-  // The caller holds the lock that guards this block's pending cloud.
-  void AddPoints(const Cloud& cloud);
+  // Appends the representable points to the pending ones; past the batch size starts an
+  // insertion unless one runs. Returns how many points were left out. The caller holds the
+  // lock that guards this block's pending cloud.
+  std::size_t AddPoints(const Cloud& cloud);
   // The points of the column half around center in x and y and 500 above and below it.
   // The caller holds m_mtx.
   [[nodiscard]] CloudPtr SearchColumn(const std::array<float, 4>& center, float half) const;

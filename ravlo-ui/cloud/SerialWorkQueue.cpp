@@ -1,5 +1,7 @@
 #include "SerialWorkQueue.h"
 
+#include "WorkItem.h"
+
 namespace ravlo {
 
 SerialWorkQueue::SerialWorkQueue() : thread([this] { run(); }) {}
@@ -37,7 +39,7 @@ void SerialWorkQueue::run() {
     jobs.pop_front();
     busy = true;
     lock.unlock();
-    job();
+    runWorkItem("queued job", job);
     lock.lock();
     busy = false;
     changed.notify_all();

@@ -8,8 +8,9 @@
 
 namespace ravlo {
 
-// One thread that runs posted jobs in posting order. Destruction runs what is still queued,
-// then joins, so no job outlives its owner.
+// One thread that runs posted jobs in posting order; a job that throws ends with one log
+// line and the next one runs. Destruction runs what is still queued, then joins, so no job
+// outlives its owner.
 class SerialWorkQueue {
  public:
   SerialWorkQueue();

@@ -6,6 +6,7 @@
 #include "../app/ViewerState.h"
 #include "CloudThinning.h"
 #include "OocDisplaySet.h"
+#include "WorkItem.h"
 
 namespace ravlo {
 
@@ -105,7 +106,8 @@ void WorkerThreads::passCamera(ViewerState& state, PcManager& manager) {
 void WorkerThreads::ThreadProcessRecvCloudData() {
   while (state.g_bRunning) {
     std::this_thread::sleep_for(recvPeriod);
-    (void)processOneCloud(state, manager.get());
+    runWorkItem("ThreadProcessRecvCloudData pass",
+                [this] { (void)processOneCloud(state, manager.get()); });
   }
 }
 
@@ -113,7 +115,7 @@ void WorkerThreads::ThreadCommonDataCheck() {
   while (state.g_bRunning) {
     std::this_thread::sleep_for(checkPeriod);
     if (manager) {
-      passCamera(state, *manager);
+      runWorkItem("ThreadCommonDataCheck pass", [this] { passCamera(state, *manager); });
     }
   }
 }
@@ -122,7 +124,8 @@ void WorkerThreads::ThreadOOCSearchResultCheck() {
   while (state.g_bRunning) {
     std::this_thread::sleep_for(checkPeriod);
     if (manager) {
-      OocDisplaySet::applyResult(state, *manager);
+      runWorkItem("ThreadOOCSearchResultCheck pass",
+                  [this] { OocDisplaySet::applyResult(state, *manager); });
     }
   }
 }

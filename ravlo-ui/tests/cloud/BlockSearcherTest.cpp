@@ -178,6 +178,70 @@ TEST_F(BlockSearcherTest, PointsWithoutPositionAreSkipped) {
   EXPECT_TRUE(searcher.Search({10.0f, 5.0f, 0.0f, 1.0f}, 20.0f));
 }
 
+TEST_F(BlockSearcherTest, PointsBeyondTheOctreesRangeAreLeftOutAndCountedOnce) {
+  CloudPtr cloud = gridCloud(201, 100, 0.1f);
+  const float limit = SearchBlock::representableLimit;
+  for (const auto& [x, y, z] : std::vector<std::array<float, 3>>{{4.3e9f, 0.0f, 0.0f},
+                                                                 {0.0f, -5.0e9f, 0.0f},
+                                                                 {1.0f, 1.0f, std::nanf("")},
+                                                                 {limit, -limit, limit}}) {
+    Point p;
+    p.x = x;
+    p.y = y;
+    p.z = z;
+    cloud->points.push_back(p);
+  }
+  cloud->width = static_cast<std::uint32_t>(cloud->points.size());
+  cloud->is_dense = false;
+  StdoutCapture capture;
+  addInserted(cloud);
+  EXPECT_EQ(searcher.currentBlockSize(), 20101u);
+  EXPECT_TRUE(searcher.Search({10.0f, 5.0f, 0.0f, 1.0f}, 20.0f));
+  // Past the threshold the cloud goes into both blocks; it is still counted once.
+  searcher.m_nBuildThreshold = 100;
+  searcher.AddCloud(cloud);
+  searcher.waitForInsertions();
+  const std::string log = capture.stop();
+  const std::string line =
+      "search block: left out 3 of 20104 points without a finite position within +-16777216\n";
+  const std::size_t first = log.find(line);
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_NE(log.find(line, first + 1), std::string::npos) << log;
+  EXPECT_EQ(log.find(line, log.find(line, first + 1) + 1), std::string::npos) << log;
+}
+
+struct RangeRow {
+  const char* name;
+  float value;
+  bool kept;
+};
+
+class RepresentableRangeTest : public ::testing::TestWithParam<RangeRow> {};
+
+TEST_P(RepresentableRangeTest, HoldsOnEveryAxis) {
+  for (std::size_t axis = 0; axis < 3; ++axis) {
+    Point p;
+    p.x = 1.0f;
+    p.y = 2.0f;
+    p.z = 3.0f;
+    p.data[axis] = GetParam().value;
+    EXPECT_EQ(SearchBlock::isRepresentable(p), GetParam().kept) << "axis " << axis;
+  }
+}
+
+constexpr float rangeLimit = SearchBlock::representableLimit;
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RepresentableRangeTest,
+    ::testing::Values(RangeRow{"zero", 0.0f, true}, RangeRow{"atLimit", rangeLimit, true},
+                      RangeRow{"atNegativeLimit", -rangeLimit, true},
+                      RangeRow{"justBeyond", 16777218.0f, false},
+                      RangeRow{"justBelowNegative", -16777218.0f, false},
+                      RangeRow{"farOut", 4.3e9f, false},
+                      RangeRow{"notANumber", std::numeric_limits<float>::quiet_NaN(), false},
+                      RangeRow{"infinite", -std::numeric_limits<float>::infinity(), false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(BlockSearcherTest, ClearSearchAndAddFromSeveralThreads) {
   std::atomic<bool> stop{false};
   std::jthread adder([&] {

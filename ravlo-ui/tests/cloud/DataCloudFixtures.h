@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "cloud/CloudTypes.h"
@@ -25,6 +26,15 @@ inline CloudPtr gridCloud(int nx, int ny, float step, float x0 = 0.0f, float y0 
   cloud->width = static_cast<std::uint32_t>(cloud->points.size());
   cloud->height = 1;
   return cloud;
+}
+
+// How often line occurs in text.
+inline std::size_t occurrences(const std::string& text, const std::string& line) {
+  std::size_t n = 0;
+  for (auto at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) {
+    ++n;
+  }
+  return n;
 }
 
 inline bool eventually(const std::function<bool()>& condition,

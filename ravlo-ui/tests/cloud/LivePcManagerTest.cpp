@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <memory>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "DataCloudFixtures.h"
 #include "support/StdoutCapture.h"
+#include "support/TempDir.h"
 
 namespace ravlo {
 namespace {
@@ -182,6 +187,79 @@ TEST_F(LivePcManagerTest, ModeSwitchClearAndPushFromSeveralThreads) {
   manager.drainMerges();
   EXPECT_EQ(globalSize(), 0u);
   EXPECT_EQ(manager.recentSize(), 0u);
+}
+
+// A searcher whose first file query and first build start throw.
+class FaultySearcher : public BlockSearcher {
+ public:
+  bool QueryFiles(const std::array<double, 3>&, const std::array<double, 16>&,
+                  std::unordered_map<std::string, std::string>& outMap) override {
+    if (!queryFailed.exchange(true)) {
+      throw std::runtime_error("index gone");
+    }
+    const std::lock_guard lock(m_mtxResult);
+    outMap = {{"node.pcd", "/cache/node.pcd"}};
+    return true;
+  }
+  std::atomic<bool> queryFailed{false};
+
+ protected:
+  void BuildTree(BuildStart start) override {
+    if (!buildFailed.exchange(true)) {
+      throw std::runtime_error("no thread for the build");
+    }
+    BlockSearcher::BuildTree(std::move(start));
+  }
+
+ private:
+  std::atomic<bool> buildFailed{false};
+};
+
+class ManagerThreadFaultTest : public ::testing::Test {
+ protected:
+  ManagerThreadFaultTest() {
+    auto owned = std::make_unique<FaultySearcher>();
+    searcher = owned.get();
+    manager = std::make_unique<LivePcManager>(std::move(owned));
+  }
+
+  testing::TempDir dir;
+  StdoutCapture capture;
+  FaultySearcher* searcher = nullptr;
+  std::unique_ptr<LivePcManager> manager;
+};
+
+TEST_F(ManagerThreadFaultTest, QueryThreadLogsTheFailedQueryAndAnswersTheNextOne) {
+  (void)manager->SetQueryView(true, {0.0, 0.0, 0.0}, {});
+  ASSERT_TRUE(testing::eventually([&] { return searcher->queryFailed.load(); }));
+  (void)manager->SetQueryView(true, {0.0, 0.0, 0.0}, {});
+  EXPECT_TRUE(testing::eventually([&] { return manager->m_bOocResultReady.load(); }));
+  manager.reset();
+  const std::string log = capture.stop();
+  EXPECT_EQ(testing::occurrences(log, "ThreadOocQuery query failed: index gone\n"), 1u) << log;
+  EXPECT_EQ(testing::occurrences(log, "ooc search finished, got 1 files\n"), 1u) << log;
+}
+
+TEST_F(ManagerThreadFaultTest, FeedThreadLogsTheFailedHandOverAndFeedsTheNextOne) {
+  ASSERT_TRUE(searcher->SetCachePath(dir.path().string()));
+  // Any inserted point starts a build; no view search runs to raise the threshold again.
+  searcher->m_nBuildThreshold = 0;
+  // Clouds on ground of their own, so thinning keeps every point and cuts pass the feed size.
+  for (int k = 0; k < 3000 && searcher->treeCount() == 0; ++k) {
+    manager->ProcessRecvCloud(gridCloud(20, 20, 1.0f, 20.0f * static_cast<float>(k % 50),
+                                        20.0f * static_cast<float>(k / 50)));
+    if (k % 32 == 31) {
+      manager->drainMerges();
+      // One feed pass.
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+  }
+  EXPECT_GE(searcher->treeCount(), 1u);
+  manager.reset();
+  const std::string log = capture.stop();
+  EXPECT_EQ(testing::occurrences(log, "ThreadFeedSearcher pass failed: no thread for the build\n"),
+            1u)
+      << log;
 }
 
 }  // namespace

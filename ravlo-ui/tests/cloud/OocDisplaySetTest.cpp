@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "DataCloudFixtures.h"
@@ -105,6 +106,20 @@ TEST_F(OocDisplaySetTest, UnreadableFileIsReportedAndSkipped) {
   OocDisplaySet::applyResult(state, manager);
   EXPECT_NE(capture.stop().find("Couldn't read file " + missing + "\n"), std::string::npos);
   EXPECT_EQ(loaded(), 0u);
+}
+
+TEST_F(OocDisplaySetTest, FileTheFileSystemRefusesIsReportedAndTheOthersLoad) {
+  // A name past the file system's limit: the existence test itself fails, with an exception.
+  std::filesystem::path refused = dir.path();
+  refused /= std::string(300, 'n');
+  refused += ".pcd";
+  publish({{"refused", refused.string()}, {"b", nodeFile("b", 100)}});
+  StdoutCapture capture;
+  OocDisplaySet::applyResult(state, manager);
+  const std::string log = capture.stop();
+  EXPECT_EQ(log.rfind("Couldn't read file " + refused.string() + ": ", 0), 0u) << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+  EXPECT_EQ(loaded(), 1u);
 }
 
 TEST_F(OocDisplaySetTest, NothingHappensWithoutAReadyResult) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,20 @@ TEST(FrustumPlanesTest, RowsOfTheIdentityGiveTheUnitBox) {
   EXPECT_EQ(BlockSearcher::FrustumPlanes(m), expected);
 }
 
+// A searcher that runs the test's step between the threshold decision and the build.
+class HookedSearcher : public BlockSearcher {
+ public:
+  std::function<void(BlockSearcher&)> beforeBuild;
+
+ protected:
+  void BuildTree(BuildStart start) override {
+    if (beforeBuild) {
+      beforeBuild(*this);
+    }
+    BlockSearcher::BuildTree(std::move(start));
+  }
+};
+
 // A searcher with a cache root in a private folder and a lowered build threshold.
 class OocSearcherDiskTest : public ::testing::Test {
  protected:
@@ -144,7 +159,7 @@ class OocSearcherDiskTest : public ::testing::Test {
   TempDir dir;
   fs::path root;
   fs::path cache;
-  BlockSearcher searcher;
+  HookedSearcher searcher;
 };
 
 TEST_F(OocSearcherDiskTest, MissingRootLeavesTheFolderUnset) {
@@ -316,6 +331,44 @@ TEST_F(OocSearcherDiskTest, BuildIntoAnExistingFolderFailsCleanlyAndStillSwaps) 
   EXPECT_TRUE(fs::exists(cache / "tree0" / "mine"));
   EXPECT_TRUE(eventually([&] { return searcher.currentBlockSize() <= 1; }));
 }
+
+struct SpannedBuildRow {
+  const char* name;
+  // Runs after the block passed its threshold and before the build starts.
+  std::function<void(BlockSearcher&, const fs::path& root)> between;
+  // Points the current block holds afterwards: a dropped build swaps nothing.
+  std::size_t blockAfter;
+};
+
+class SpannedBuildTest : public OocSearcherDiskTest,
+                         public ::testing::WithParamInterface<SpannedBuildRow> {};
+
+TEST_P(SpannedBuildTest, StaleBuildIsDroppedAndWritesOnlyIntoItsOwnFolder) {
+  const fs::path topLevelTree = fs::path("/") / "tree0";
+  ASSERT_FALSE(fs::exists(topLevelTree)) << "a leftover " << topLevelTree << " hides the fault";
+  ASSERT_TRUE(searcher.SetCachePath(root.string()));
+  searcher.waitForDiskWork();
+  searcher.beforeBuild = [this](BlockSearcher& s) { GetParam().between(s, root); };
+  StdoutCapture capture;
+  buildOneTree();
+  const std::string log = capture.stop();
+  EXPECT_EQ(searcher.treeCount(), 0u) << log;
+  EXPECT_FALSE(fs::exists(cache / "tree0")) << log;
+  EXPECT_FALSE(fs::exists(topLevelTree)) << log;
+  EXPECT_NE(log.find("dropped: the cache was cleared or moved"), std::string::npos) << log;
+  EXPECT_EQ(searcher.currentBlockSize(), GetParam().blockAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SpannedBuildTest,
+    ::testing::Values(SpannedBuildRow{"clear",
+                                      [](BlockSearcher& s, const fs::path&) { s.ClearAll(); }, 0},
+                      SpannedBuildRow{"cacheRootGone",
+                                      [](BlockSearcher& s, const fs::path& root) {
+                                        EXPECT_FALSE(s.SetCachePath((root / "missing").string()));
+                                      },
+                                      20100}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ravlo

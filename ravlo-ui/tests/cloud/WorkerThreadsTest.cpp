@@ -2,16 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "DataCloudFixtures.h"
 #include "app/ViewerState.h"
+#include "support/StdoutCapture.h"
 #include "support/TestPcManager.h"
 
 namespace ravlo {
 namespace {
 
 using testing::gridCloud;
+using testing::StdoutCapture;
 
 // Remembers what the workers hand over.
 class HandOverManager : public testing::TestPcManager {
@@ -104,6 +109,52 @@ TEST_F(WorkerThreadsTest, CameraChangeStaysSetWhileTheViewLockIsBusy) {
   EXPECT_EQ((std::array<float, 7>{f[0], f[1], f[2], f[3], f[4], f[5], f[6]}),
             (std::array<float, 7>{1, 2, 3, 4, 5, 6, 1}));
   EXPECT_FLOAT_EQ(f[8], 2.0f);
+}
+
+// Throws on its first cloud and its first camera pass, then records like its parent.
+class FailingOnceManager : public HandOverManager {
+ public:
+  void ProcessRecvCloud(CloudPtr cloud) override {
+    if (!cloudFailed.exchange(true)) {
+      throw std::runtime_error("window full");
+    }
+    HandOverManager::ProcessRecvCloud(std::move(cloud));
+    ++clouds;
+  }
+  void UpdateCameraFocus(const std::array<float, 3>& eye, const std::array<float, 4>& target,
+                         double fovY, float aspect) override {
+    if (!focusFailed.exchange(true)) {
+      throw std::runtime_error("camera lost");
+    }
+    HandOverManager::UpdateCameraFocus(eye, target, fovY, aspect);
+    ++passes;
+  }
+  std::atomic<bool> cloudFailed{false};
+  std::atomic<bool> focusFailed{false};
+  std::atomic<int> clouds{0};
+  std::atomic<int> passes{0};
+};
+
+TEST_F(WorkerThreadsTest, AThrowingWorkItemEndsWithOneLineAndTheThreadGoesOn) {
+  auto failing = std::make_shared<FailingOnceManager>();
+  StdoutCapture capture;
+  WorkerThreads workers(state, failing);
+  workers.startAll();
+  const CloudPtr second = gridCloud(5, 5, 1.0f);
+  ASSERT_TRUE(state.g_queuePc.push(gridCloud(10, 10, 1.0f), state.g_bRunning));
+  ASSERT_TRUE(state.g_queuePc.push(second, state.g_bRunning));
+  EXPECT_TRUE(testing::eventually([&] { return failing->clouds == 1 && failing->passes >= 1; }));
+  state.g_bRunning = false;
+  workers.joinProcessRecvCloudData();
+  workers.joinCommonDataCheck();
+  workers.joinOOCSearchResultCheck();
+  const std::string log = capture.stop();
+  EXPECT_EQ(testing::occurrences(log, "ThreadProcessRecvCloudData pass failed: window full\n"), 1u)
+      << log;
+  EXPECT_EQ(testing::occurrences(log, "ThreadCommonDataCheck pass failed: camera lost\n"), 1u)
+      << log;
+  ASSERT_EQ(failing->received.size(), 1u);
+  EXPECT_EQ(failing->received[0].get(), second.get());
 }
 
 TEST_F(WorkerThreadsTest, ThreadsEndOnceRunningIsCleared) {
