@@ -24,7 +24,7 @@ namespace pcl::ovio {
 
 namespace {
 
-const std::string headerPrefix = "[pcl::ovio::PCDReader::readHeader] ";
+const std::string readHeaderPrefix = "[pcl::ovio::PCDReader::readHeader] ";
 const std::string asciiPrefix = "[pcl::ovio::PCDReader::readBodyASCII] ";
 const std::string readPrefix = "[pcl::ovio::PCDReader::read] ";
 const std::string smallerThanExpected =
@@ -32,6 +32,10 @@ const std::string smallerThanExpected =
 
 // One LZF back reference of 3 bytes yields at most 264 bytes, so no stream expands further.
 constexpr std::uint64_t maxLzfExpansion = 88;
+// An ascii element is a word and a separator, at least 2 bytes, for at most 8 bytes of point:
+// a well-formed body holds at most 4 bytes of points per byte of text. Twice that leaves room
+// for the odd short line, which keeps a whole point of zero bytes.
+constexpr std::uint64_t maxAsciiExpansion = 8;
 
 // Absent also when a parent is no folder; other failures of the test reach the caller.
 bool fileExists(const std::string& fileName) {
@@ -191,7 +195,7 @@ int PCDReader::readHeader(std::istream& stream, pcl::PCLPointCloud2& cloud, Eige
     const PCDHeaderParser::Step step = parser.take(line, position);
     if (step == PCDHeaderParser::Step::failed) {
       dataIndex = parser.dataIndex();
-      logError(headerPrefix + parser.failureText() + "\n");
+      logError(readHeaderPrefix + parser.failureText() + "\n");
       return -1;
     }
     if (step == PCDHeaderParser::Step::end) break;
@@ -204,17 +208,17 @@ int PCDReader::readHeader(const std::string& fileName, pcl::PCLPointCloud2& clou
                           Eigen::Vector4f& origin, Eigen::Quaternionf& orientation, int& pcdVersion,
                           int& encoding, std::uint64_t& dataIndex, int offset) {
   if (fileName.empty() || !fileExists(fileName)) {
-    logError(headerPrefix + "Could not find file '" + fileName + "'.\n");
+    logError(readHeaderPrefix + "Could not find file '" + fileName + "'.\n");
     return -1;
   }
   std::ifstream stream(fileName, std::ios::binary);
   if (!stream.is_open()) {
-    logError(headerPrefix + "Could not open file '" + fileName +
+    logError(readHeaderPrefix + "Could not open file '" + fileName +
              "'! Error : " + std::strerror(errno) + "\n");
     return -1;
   }
   if (stream.peek() == std::ifstream::traits_type::eof()) {
-    logError(headerPrefix + "File '" + fileName + "' is empty.\n");
+    logError(readHeaderPrefix + "File '" + fileName + "' is empty.\n");
     return -1;
   }
   stream.seekg(offset);
@@ -311,7 +315,8 @@ int PCDReader::readAsciiFile(const std::string& fileName, pcl::PCLPointCloud2& c
                                       ? static_cast<std::uint64_t>(length) - dataIndex
                                       : 0;
   // Each point is a line of at least one character and its line feed (the last may lack it).
-  if (pointsOf(cloud) > (bodyBytes + 1) / 2) {
+  const std::optional<std::uint64_t> needed = checkedProduct(pointsOf(cloud), cloud.point_step);
+  if (pointsOf(cloud) > (bodyBytes + 1) / 2 || !needed || *needed / maxAsciiExpansion > bodyBytes) {
     logError(smallerThanExpected);
     return -1;
   }

@@ -2,9 +2,11 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <pcl/io/pcd_io.h>
@@ -208,17 +210,6 @@ TEST(PCDReaderTest, MissingFileAndEmptyNameAreNotFound) {
   }
 }
 
-TEST(PCDReaderTest, EmptyFileIsReported) {
-  const ScratchFolder folder;
-  const std::string file = folder.file("empty.pcd");
-  writeBytes(file, "");
-  const ReadResult read = readWithOurs(file);
-  EXPECT_EQ(read.result, -1);
-  EXPECT_NE(read.console.find("[pcl::ovio::PCDReader::readHeader] File '" + file + "' is empty.\n"),
-            std::string::npos)
-      << read.console;
-}
-
 // A binary_compressed file of our writer for 4 points, to be damaged by a test.
 std::string compressedFile(const ScratchFolder& folder) {
   const std::string file = folder.file("node.pcd");
@@ -237,17 +228,6 @@ void putLittleEndian32(std::string& bytes, std::size_t at, std::uint32_t value) 
   for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
 }
 
-TEST(PCDReaderTest, CompressedLengthBeyondTheFileIsCorrupted) {
-  const ScratchFolder folder;
-  const std::string file = compressedFile(folder);
-  std::string bytes = readBytes(file);
-  putLittleEndian32(bytes, bodyPosition(bytes), 1000);
-  writeBytes(file, bytes);
-  const ReadResult read = readWithOurs(file);
-  EXPECT_EQ(read.result, -1);
-  EXPECT_NE(read.console.find(smallerThanExpected), std::string::npos) << read.console;
-}
-
 TEST(PCDReaderTest, UncompressedLengthLargerThanPointsWarnsAndUnpacksByTheHeader) {
   const ScratchFolder folder;
   const std::string file = compressedFile(folder);
@@ -264,48 +244,6 @@ TEST(PCDReaderTest, UncompressedLengthLargerThanPointsWarnsAndUnpacksByTheHeader
       << read.console;
   EXPECT_EQ(read.cloud.data.size(), 64u);
   EXPECT_EQ(read.cloud.width, 2u);
-}
-
-TEST(PCDReaderTest, UncompressedLengthSmallerThanPointsIsAnError) {
-  const ScratchFolder folder;
-  const std::string file = compressedFile(folder);
-  std::string bytes = readBytes(file);
-  bytes.replace(bytes.find("WIDTH 4"), 7, "WIDTH 8");
-  bytes.replace(bytes.find("POINTS 4"), 8, "POINTS 8");
-  writeBytes(file, bytes);
-  const ReadResult read = readWithOurs(file);
-  EXPECT_EQ(read.result, -1);
-  EXPECT_NE(read.console.find("is smaller than the estimated cloud.data size (128)"),
-            std::string::npos)
-      << read.console;
-}
-
-TEST(PCDReaderTest, LzfDataThatDoesNotDecompressToItsLengthIsAnError) {
-  const ScratchFolder folder;
-  const std::string file = compressedFile(folder);
-  std::string bytes = readBytes(file);
-  // A back reference before the start of the output.
-  bytes[bodyPosition(bytes) + 8] = static_cast<char>(0xFF);
-  writeBytes(file, bytes);
-  const ReadResult read = readWithOurs(file);
-  EXPECT_EQ(read.result, -1);
-  EXPECT_NE(read.console.find(readPrefix + "Size of decompressed lzf data (0) does not match value "
-                                           "stored in PCD header (64). Errno: 22\n"),
-            std::string::npos)
-      << read.console;
-}
-
-TEST(PCDReaderTest, CompressedBodyWithPaddingFieldsIsRejected) {
-  const ScratchFolder folder;
-  const std::string file = folder.file("padded.pcd");
-  std::string bytes =
-      "FIELDS x _\nSIZE 4 4\nTYPE F F\nCOUNT 1 1\nWIDTH 1\nHEIGHT 1\nPOINTS 1\n"
-      "DATA binary_compressed\n";
-  bytes += std::string("\x05\0\0\0\x04\0\0\0\x03\0\0\x80\x3f", 13);
-  writeBytes(file, bytes);
-  const ReadResult read = readWithOurs(file);
-  EXPECT_EQ(read.result, -1);
-  EXPECT_NE(read.console.find("padding fields"), std::string::npos) << read.console;
 }
 
 // POINTS far beyond the file: 2^28 points of 16 bytes wrap to 0 in 32 bits.
@@ -341,19 +279,6 @@ TEST(PCDReaderTest, FileOfThreeGibibytesReadsItsBlock) {
     EXPECT_EQ(std::memcmp(cloud[i].data, expected[i].data, 12), 0) << "point " << i;
     EXPECT_EQ(cloud[i].rgba, expected[i].rgba) << "point " << i;
   }
-}
-
-TEST(PCDReaderTest, BinaryBodyShorterThanTheHeaderPromisesIsCorrupted) {
-  const ScratchFolder folder;
-  const std::string file = folder.file("short.pcd");
-  pcl::PCDWriter writer;
-  ASSERT_EQ(writer.writeBinary(file, randomCloud(10, 1)), 0);
-  std::string bytes = readBytes(file);
-  bytes.resize(bytes.size() - 1);
-  writeBytes(file, bytes);
-  const ReadResult read = readWithOurs(file);
-  EXPECT_EQ(read.result, -1);
-  EXPECT_NE(read.console.find(smallerThanExpected), std::string::npos) << read.console;
 }
 
 TEST(PCDReaderTest, InfinityBitsInABinaryBodyMakeTheCloudNonDense) {
@@ -396,17 +321,98 @@ TEST(PCDReaderTest, AsciiShortLineCountsAsAPointWithZeroBytes) {
   EXPECT_EQ(values[14], 15.0f);
 }
 
-TEST(PCDReaderTest, AsciiBodyEndingEarlyIsAnError) {
+// A damaged file and the one error the reader prints for it; "%s" stands for the file's path.
+struct DamagedFileCase {
+  std::string name;
+  std::function<std::string(const ScratchFolder&)> write;
+  std::string message;
+};
+
+void PrintTo(const DamagedFileCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class DamagedFileTest : public testing::TestWithParam<DamagedFileCase> {};
+
+TEST_P(DamagedFileTest, FailsWithOneError) {
   const ScratchFolder folder;
-  const std::string file = folder.file("three-of-five.pcd");
-  writeBytes(file, asciiHeader + "1 2 3\n4 5 6\n7 8 9\n\n\n\n\n\n\n");
+  const std::string file = GetParam().write(folder);
+  std::string message = GetParam().message;
+  if (const std::size_t at = message.find("%s"); at != std::string::npos) {
+    message.replace(at, 2, file);
+  }
   const ReadResult read = readWithOurs(file);
   EXPECT_EQ(read.result, -1);
-  EXPECT_NE(
-      read.console.find(readPrefix + "Number of points read (3) is different than expected (5)\n"),
-      std::string::npos)
-      << read.console;
+  EXPECT_EQ(read.console, message);
 }
+
+// Writes bytes as damaged.pcd.
+std::function<std::string(const ScratchFolder&)> fileOf(std::string bytes) {
+  return [bytes](const ScratchFolder& folder) {
+    const std::string file = folder.file("damaged.pcd");
+    writeBytes(file, bytes);
+    return file;
+  };
+}
+
+// Our writer's 4-point binary_compressed file, then damage applied to its bytes.
+std::function<std::string(const ScratchFolder&)> compressedWith(
+    std::function<void(std::string&)> damage) {
+  return [damage](const ScratchFolder& folder) {
+    const std::string file = compressedFile(folder);
+    std::string bytes = readBytes(file);
+    damage(bytes);
+    writeBytes(file, bytes);
+    return file;
+  };
+}
+
+const std::vector<DamagedFileCase> damagedFiles{
+    {"empty", fileOf(""), "[pcl::ovio::PCDReader::readHeader] File '%s' is empty.\n"},
+    {"compressedLengthBeyondTheFile", compressedWith([](std::string& bytes) {
+       putLittleEndian32(bytes, bodyPosition(bytes), 1000);
+     }),
+     smallerThanExpected},
+    {"uncompressedLengthBelowThePoints", compressedWith([](std::string& bytes) {
+       bytes.replace(bytes.find("WIDTH 4"), 7, "WIDTH 8");
+       bytes.replace(bytes.find("POINTS 4"), 8, "POINTS 8");
+     }),
+     readPrefix + "The saved uncompressed value (64) is smaller than the estimated cloud.data "
+                  "size (128)! Data corruption?\n"},
+    // A back reference before the start of the output.
+    {"lzfReferenceBeforeTheStart",
+     compressedWith([](std::string& bytes) { bytes[bodyPosition(bytes) + 8] = '\xFF'; }),
+     readPrefix + "Size of decompressed lzf data (0) does not match value stored in PCD header "
+                  "(64). Errno: 22\n"},
+    {"compressedWithPaddingField",
+     fileOf("FIELDS x _\nSIZE 4 4\nTYPE F F\nCOUNT 1 1\nWIDTH 1\nHEIGHT 1\nPOINTS 1\n"
+            "DATA binary_compressed\n" +
+            std::string("\x05\0\0\0\x04\0\0\0\x03\0\0\x80\x3f", 13)),
+     readPrefix + "Binary compressed files with padding fields (\"_\") are not supported!\n"},
+    {"binaryBodyOneByteShort",
+     [](const ScratchFolder& folder) {
+       const std::string file = folder.file("short.pcd");
+       pcl::PCDWriter writer;
+       EXPECT_EQ(writer.writeBinary(file, randomCloud(10, 1)), 0);
+       std::string bytes = readBytes(file);
+       bytes.resize(bytes.size() - 1);
+       writeBytes(file, bytes);
+       return file;
+     },
+     smallerThanExpected},
+    {"asciiBodyEndingAfterThreeOfFive", fileOf(asciiHeader + "1 2 3\n4 5 6\n7 8 9\n\n\n\n\n\n\n"),
+     readPrefix + "Number of points read (3) is different than expected (5)\n"},
+    // One field of 536870911 floats: each point would take 2 GiB, the file has 142 bytes.
+    {"asciiPointsWiderThanTheFile",
+     fileOf("# .PCD v0.7\nVERSION 0.7\nFIELDS x\nSIZE 4\nTYPE F\nCOUNT 536870911\nWIDTH 2\n"
+            "HEIGHT 1\nVIEWPOINT 0 0 0 1 0 0 0\nPOINTS 2\nDATA ascii\n1 2 3 4 5 6 7 8\n1\n"),
+     smallerThanExpected},
+};
+
+INSTANTIATE_TEST_SUITE_P(Damage, DamagedFileTest, testing::ValuesIn(damagedFiles),
+                         [](const testing::TestParamInfo<DamagedFileCase>& info) {
+                           return info.param.name;
+                         });
 
 struct AsciiElementCase {
   std::string name;
