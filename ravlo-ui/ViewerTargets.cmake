@@ -73,3 +73,4 @@ add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/tests/render ${CMAKE_CURRENT_BINARY_D
 add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/tests/window ${CMAKE_CURRENT_BINARY_DIR}/tests/window)
 add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/tests/abi ${CMAKE_CURRENT_BINARY_DIR}/tests/abi)
 add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/tests/las ${CMAKE_CURRENT_BINARY_DIR}/tests/las)
+add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/fuzz ${CMAKE_CURRENT_BINARY_DIR}/fuzz)

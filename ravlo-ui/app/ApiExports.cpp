@@ -109,8 +109,9 @@ bool apiPushCloudData(const uint8_t* buffer, int32_t size) {
 
 bool apiPushCompressCloudData(const uint8_t* buffer, int32_t size) {
   return guarded("apiPushCompressCloudData", false, [&] {
-    return pushCloud(buffer, size, "Draco decode cloud data fail, please check the soruce data",
-                     decodeDracoCloud);
+    return pushCloud(
+        buffer, size, "Draco decode cloud data fail, please check the soruce data",
+        [](std::span<const std::uint8_t> payload) { return decodeDracoCloud(payload); });
   });
 }
 

@@ -10,6 +10,7 @@ enum class DecodeError {
   NoPoints,
   DracoFailed,
   NoPosition,
+  TooManyPoints,
 };
 
 template <class T>

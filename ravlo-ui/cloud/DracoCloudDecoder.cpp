@@ -1,8 +1,13 @@
 #include "DracoCloudDecoder.h"
 
 #include <cmath>
+#include <optional>
 
+#include <draco/compression/config/compression_shared.h>
 #include <draco/compression/decode.h>
+#include <draco/compression/point_cloud/point_cloud_decoder.h>
+#include <draco/metadata/geometry_metadata.h>
+#include <draco/metadata/metadata_decoder.h>
 #include <draco/point_cloud/point_cloud.h>
 
 #include "ElevationRamp.h"
@@ -13,15 +18,55 @@ namespace {
 
 constexpr std::size_t headerBytes = 16;
 
+// The point count a Draco point cloud declares, read the way Draco's decoder reads it: the
+// header, the metadata when the flags announce it, then the count. None for anything else.
+std::optional<std::uint32_t> declaredPointCount(draco::DecoderBuffer buffer) {
+  draco::DracoHeader header{};
+  if (!draco::PointCloudDecoder::DecodeHeader(&buffer, &header).ok() ||
+      header.encoder_type != draco::POINT_CLOUD) {
+    return std::nullopt;
+  }
+  const std::uint16_t version = DRACO_BITSTREAM_VERSION(header.version_major, header.version_minor);
+  // Before 2.3 a k-d tree cloud carries counts of its own that Draco trusts: a few hundred
+  // bytes can ask for tens of gigabytes.
+  if (header.encoder_method == draco::POINT_CLOUD_KD_TREE_ENCODING &&
+      version < DRACO_BITSTREAM_VERSION(2, 3)) {
+    return std::nullopt;
+  }
+  buffer.set_bitstream_version(version);
+  if (version >= DRACO_BITSTREAM_VERSION(1, 3) && (header.flags & METADATA_FLAG_MASK) != 0) {
+    draco::MetadataDecoder metadataDecoder;
+    draco::GeometryMetadata metadata;
+    if (!metadataDecoder.DecodeGeometryMetadata(&buffer, &metadata)) {
+      return std::nullopt;
+    }
+  }
+  std::int32_t points = 0;
+  if (!buffer.Decode(&points) || points < 0) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(points);
+}
+
 }  // namespace
 
-DecodeResult<CloudPtr> decodeDracoCloud(std::span<const std::uint8_t> payload) {
+DecodeResult<CloudPtr> decodeDracoCloud(std::span<const std::uint8_t> payload,
+                                        const DracoLimits& limits) {
   if (payload.size() <= headerBytes) {
     return tl::unexpected(DecodeError::BadSize);
   }
   draco::DecoderBuffer buffer;
   buffer.Init(reinterpret_cast<const char*>(payload.data() + headerBytes),
               payload.size() - headerBytes);
+  const std::optional<std::uint32_t> declared = declaredPointCount(buffer);
+  if (!declared) {
+    return tl::unexpected(DecodeError::DracoFailed);
+  }
+  const std::uint64_t capacity =
+      std::uint64_t{limits.maxPointsPerByte} * (payload.size() - headerBytes);
+  if (*declared > limits.maxPoints || *declared > capacity) {
+    return tl::unexpected(DecodeError::TooManyPoints);
+  }
   draco::Decoder decoder;
   auto decoded = decoder.DecodePointCloudFromBuffer(&buffer);
   if (!decoded.ok() || !decoded.value()) {

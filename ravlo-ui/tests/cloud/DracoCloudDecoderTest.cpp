@@ -4,13 +4,17 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <vector>
 
 #include <draco/compression/encode.h>
+#include <draco/mesh/triangle_soup_mesh_builder.h>
+#include <draco/metadata/geometry_metadata.h>
 #include <draco/point_cloud/point_cloud_builder.h>
 
 #include "ScannerPayloads.h"
@@ -126,6 +130,71 @@ std::vector<std::uint8_t> encodeWithLibrary(draco::GeometryAttribute::Type type,
   return {buffer.data(), buffer.data() + buffer.size()};
 }
 
+// n points with quantised positions, coded sequentially (speed 10) or as a k-d tree (speed 0),
+// with a metadata entry on request; all points equal when constant is set.
+std::vector<std::uint8_t> encodeCloud(int n, int speed, bool constant, bool withMetadata = false) {
+  draco::PointCloudBuilder builder;
+  builder.Start(static_cast<draco::PointIndex::ValueType>(n));
+  const int position =
+      builder.AddAttribute(draco::GeometryAttribute::POSITION, 3, draco::DT_FLOAT32);
+  const auto points = samplePoints(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const Xyz p = constant ? Xyz{1.0f, 2.0f, 3.0f} : points[static_cast<std::size_t>(i)];
+    builder.SetAttributeValueForPoint(position, draco::PointIndex(i), p.data());
+  }
+  auto cloud = builder.Finalize(false);
+  if (withMetadata) {
+    auto metadata = std::make_unique<draco::GeometryMetadata>();
+    metadata->AddEntryString("scanner", "a name long enough to move the point count along");
+    cloud->AddMetadata(std::move(metadata));
+  }
+  draco::Encoder encoder;
+  encoder.SetAttributeQuantization(draco::GeometryAttribute::POSITION, 11);
+  encoder.SetSpeedOptions(speed, speed);
+  draco::EncoderBuffer buffer;
+  if (!encoder.EncodePointCloudToBuffer(*cloud, &buffer).ok()) {
+    return {};
+  }
+  return {buffer.data(), buffer.data() + buffer.size()};
+}
+
+// Overwrites the point count that follows the 11-byte Draco header (and any metadata).
+std::vector<std::uint8_t> withDeclaredPoints(std::vector<std::uint8_t> encoded, std::size_t countAt,
+                                             std::int32_t points) {
+  std::memcpy(encoded.data() + countAt, &points, sizeof points);
+  return encoded;
+}
+
+// Where the count of an encoding with metadata stands: found by its known value.
+std::size_t countOffset(const std::vector<std::uint8_t>& encoded, std::int32_t points) {
+  for (std::size_t at = 11; at + 4 <= encoded.size(); ++at) {
+    std::int32_t value = 0;
+    std::memcpy(&value, encoded.data() + at, sizeof value);
+    if (value == points) {
+      return at;
+    }
+  }
+  return 0;
+}
+
+// A mesh of one triangle: not a point cloud, whatever its vertices.
+std::vector<std::uint8_t> encodeTriangle() {
+  draco::TriangleSoupMeshBuilder builder;
+  builder.Start(1);
+  const int position =
+      builder.AddAttribute(draco::GeometryAttribute::POSITION, 3, draco::DT_FLOAT32);
+  builder.SetAttributeValuesForFace(position, draco::FaceIndex(0), draco::Vector3f(0, 0, 0).data(),
+                                    draco::Vector3f(1, 0, 0).data(),
+                                    draco::Vector3f(0, 1, 0).data());
+  auto mesh = builder.Finalize();
+  draco::Encoder encoder;
+  draco::EncoderBuffer buffer;
+  if (!mesh || !encoder.EncodeMeshToBuffer(*mesh, &buffer).ok()) {
+    return {};
+  }
+  return {buffer.data(), buffer.data() + buffer.size()};
+}
+
 struct BadDracoRow {
   const char* name;
   std::vector<std::uint8_t> payload;
@@ -149,6 +218,7 @@ std::vector<BadDracoRow> badPayloads() {
       {"garbage", veyrun::payloads::dracoCloud(garbage)},
       {"noPositionAttribute", veyrun::payloads::dracoCloud(generic)},
       {"twoComponentPosition", veyrun::payloads::dracoCloud(flat)},
+      {"meshInsteadOfCloud", veyrun::payloads::dracoCloud(encodeTriangle())},
   };
   auto truncated =
       veyrun::payloads::dracoCloud(encodeWithLibrary(draco::GeometryAttribute::POSITION, 3, 50));
@@ -159,6 +229,66 @@ std::vector<BadDracoRow> badPayloads() {
 
 INSTANTIATE_TEST_SUITE_P(Payloads, BadDracoTest, ::testing::ValuesIn(badPayloads()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct DracoLimitRow {
+  const char* name;
+  std::vector<std::uint8_t> encoded;
+  DracoLimits limits;
+  // Points decoded, or 0 for a payload refused before decoding.
+  std::size_t points;
+};
+
+void PrintTo(const DracoLimitRow& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class DracoLimitTest : public ::testing::TestWithParam<DracoLimitRow> {};
+
+TEST_P(DracoLimitTest, DeclaredPointsAreCheckedBeforeDecoding) {
+  ASSERT_FALSE(GetParam().encoded.empty());
+  const auto cloud =
+      decodeDracoCloud(veyrun::payloads::dracoCloud(GetParam().encoded), GetParam().limits);
+  if (GetParam().points == 0) {
+    ASSERT_FALSE(cloud);
+    EXPECT_EQ(cloud.error(), DecodeError::TooManyPoints);
+  } else {
+    ASSERT_TRUE(cloud);
+    EXPECT_EQ((*cloud)->size(), GetParam().points);
+  }
+}
+
+std::vector<DracoLimitRow> limitRows() {
+  const auto constant = encodeCloud(100, 10, true);
+  const auto scattered = encodeCloud(500, 0, false);
+  const auto described = encodeCloud(100, 10, true, true);
+  const std::size_t describedAt = countOffset(described, 100);
+  return {
+      // 74 bytes that Draco itself would decode into 100 million points.
+      {"hundredMillionInSeventyFourBytes", withDeclaredPoints(constant, 11, 100000000), {}, 0},
+      {"constantCloudAsItCame", constant, {}, 100},
+      // 58 bytes of Draco hold at most 256 points each.
+      {"asManyAsTheBytesCanHold", withDeclaredPoints(constant, 11, 256 * 58), {}, 256 * 58},
+      {"moreThanTheBytesCanHold", withDeclaredPoints(constant, 11, 256 * 58 + 1), {}, 0},
+      {"kdTreeAtTheCap", scattered, {.maxPoints = 500}, 500},
+      {"kdTreeOverTheCap", scattered, {.maxPoints = 499}, 0},
+      {"countAfterMetadata", withDeclaredPoints(described, describedAt, 100000000), {}, 0},
+      {"metadataAsItCame", described, {}, 100},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DracoLimitTest, ::testing::ValuesIn(limitRows()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DracoLimitFixturesTest, EncodingsAreWhatTheRowsAssume) {
+  // The rows rely on the methods chosen, on the count right after the header and on the
+  // metadata moving it.
+  const auto constant = encodeCloud(100, 10, true);
+  ASSERT_EQ(constant.size(), 58u);
+  EXPECT_EQ(constant[8], draco::POINT_CLOUD_SEQUENTIAL_ENCODING);
+  EXPECT_EQ(encodeCloud(500, 0, false)[8], draco::POINT_CLOUD_KD_TREE_ENCODING);
+  EXPECT_EQ(countOffset(constant, 100), 11u);
+  EXPECT_GT(countOffset(encodeCloud(100, 10, true, true), 100), 11u);
+}
 
 }  // namespace
 }  // namespace ravlo
