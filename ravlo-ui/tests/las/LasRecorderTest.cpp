@@ -2,15 +2,20 @@
 
 #include <cjson/cJSON.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -49,23 +54,51 @@ std::size_t countOf(const std::string& text, const std::string& line) {
   return n;
 }
 
-// The JSON that the loaders.gl script prints for a file; null when node cannot run it.
-std::unique_ptr<cJSON, decltype(&cJSON_Delete)> readWithLoadersGl(const std::string& path) {
-  std::unique_ptr<cJSON, decltype(&cJSON_Delete)> none(nullptr, cJSON_Delete);
-  if (!std::filesystem::exists(LAS_READER_MODULES)) {
-    return none;
+// What the loaders.gl script made of a file. Only a reader that is not installed may skip the
+// check: one that runs and fails is a failure of the file.
+struct ReaderRun {
+  bool installed = false;
+  // Empty when json holds the reader's answer.
+  std::string failure;
+  std::unique_ptr<cJSON, decltype(&cJSON_Delete)> json{nullptr, cJSON_Delete};
+};
+
+ReaderRun readWithLoadersGl(const std::string& path, const TempDir& dir) {
+  ReaderRun run;
+  run.installed = std::filesystem::exists(LAS_READER_MODULES) &&
+                  std::system("command -v node > /dev/null 2>&1") == 0;
+  if (!run.installed) {
+    return run;
   }
-  const std::string command = std::string("node '") + LAS_READER_SCRIPT + "' '" + path + "'";
+  const std::filesystem::path errors = dir.path() / "reader.err";
+  const std::string command =
+      std::string("node '") + LAS_READER_SCRIPT + "' '" + path + "' 2> '" + errors.string() + "'";
   std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(command.c_str(), "r"), pclose);
   if (!pipe) {
-    return none;
+    run.failure = "cannot start: " + command;
+    return run;
   }
   std::string out;
   std::array<char, 65536> chunk{};
   while (const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), pipe.get())) {
     out.append(chunk.data(), n);
   }
-  return {cJSON_Parse(out.c_str()), cJSON_Delete};
+  const int status = pclose(pipe.release());
+  std::ifstream errorText(errors);
+  const std::string stderrText((std::istreambuf_iterator<char>(errorText)),
+                               std::istreambuf_iterator<char>());
+  if (status != 0) {
+    run.failure =
+        (WIFEXITED(status) ? "the reader exited with " + std::to_string(WEXITSTATUS(status))
+                           : std::string("the reader did not exit normally")) +
+        ": " + stderrText;
+    return run;
+  }
+  run.json.reset(cJSON_Parse(out.c_str()));
+  if (!run.json) {
+    run.failure = "the reader printed no JSON: " + out + stderrText;
+  }
+  return run;
 }
 
 std::vector<double> numbers(const cJSON* json, const char* name) {
@@ -92,10 +125,12 @@ TEST(LasRecorderTest, IndependentReaderSeesBothClouds) {
     ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(path); }, std::chrono::seconds(5)));
     recorder.enqueue(second);
   }
-  const auto json = readWithLoadersGl(path);
-  if (!json) {
+  const ReaderRun read = readWithLoadersGl(path, dir);
+  if (!read.installed) {
     GTEST_SKIP() << "node with @loaders.gl/las is not installed (scripts/install-deps)";
   }
+  ASSERT_EQ(read.failure, "");
+  const auto& json = read.json;
   EXPECT_STREQ(cJSON_GetObjectItem(json.get(), "version")->valuestring, "1.2");
   EXPECT_EQ(number(json.get(), "headerSize"), 227);
   EXPECT_EQ(number(json.get(), "pointsOffset"), 227);

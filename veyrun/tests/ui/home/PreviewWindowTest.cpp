@@ -1,5 +1,7 @@
 #include "ui/home/PreviewWindow.h"
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include <QWindow>
@@ -69,11 +71,16 @@ TEST(QWindowOnTopTest, SetsAndClearsTheStayOnTopFlag) {
   EXPECT_FALSE(appWindow.flags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
-TEST(QWindowOnTopTest, DoesNothingOnceTheWindowIsGone) {
-  auto appWindow = std::make_unique<QWindow>();
-  QWindowOnTop onTop(appWindow.get());
-  appWindow.reset();
+TEST(QWindowOnTopTest, LeavesAWindowBornWhereTheGoneOneWasAlone) {
+  // The second window is made in the very storage of the first: a pointer that outlived
+  // the first would now reach it.
+  std::optional<QWindow> slot;
+  slot.emplace();
+  QWindowOnTop onTop(&*slot);
+  slot.reset();
+  slot.emplace();
   onTop.setStaysOnTop(true);
+  EXPECT_FALSE(slot->flags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
 }  // namespace
