@@ -17,7 +17,15 @@ function(veyrun_add_messages target)
   file(GLOB data CONFIGURE_DEPENDS "${ARG_DATA_DIR}/messages_*.json")
   set(include_root "${CMAKE_BINARY_DIR}/generated_include")
   set(out "${include_root}/${ARG_INCLUDE_SUBDIR}")
-  set(outputs "${out}/S.h" "${out}/S.cpp" "${out}/SQml.h" "${out}/SQml.cpp")
+  # One source per language, so the catalogues compile side by side.
+  set(catalogue_sources "")
+  foreach(file IN LISTS data)
+    get_filename_component(name "${file}" NAME_WE)
+    string(REGEX REPLACE "^messages_" "" lang "${name}")
+    list(APPEND catalogue_sources "${out}/S_${lang}.cpp")
+  endforeach()
+  set(outputs "${out}/S.h" "${out}/S.cpp" "${out}/SCatalogues.h" ${catalogue_sources}
+    "${out}/SQml.h" "${out}/SQml.cpp")
   add_custom_command(
     OUTPUT ${outputs}
     COMMAND Python3::Interpreter "${VEYRUN_MESSAGES_GENERATOR}"
@@ -29,7 +37,11 @@ function(veyrun_add_messages target)
     DEPENDS "${VEYRUN_MESSAGES_GENERATOR}" "${ARG_DATA_DIR}/keys.json" ${data}
     COMMENT "Generating the ${ARG_FAMILY} message accessors"
     VERBATIM)
-  target_sources(${target} PRIVATE "${out}/S.h" "${out}/S.cpp")
+  target_sources(${target} PRIVATE "${out}/S.h" "${out}/S.cpp" "${out}/SCatalogues.h"
+    ${catalogue_sources})
+  # Each catalogue is one large table: batching them would undo the split.
+  set_source_files_properties(${catalogue_sources} "${out}/S.cpp" TARGET_DIRECTORY ${target}
+    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   target_include_directories(${target} PUBLIC "${include_root}")
   # The type registration includes SQml.h by its bare name.
   target_include_directories(${target} PRIVATE "${out}")

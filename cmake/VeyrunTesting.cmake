@@ -12,6 +12,14 @@ function(veyrun_add_gtest target)
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gmock)
   veyrun_set_warnings(${target})
+  # Qt tests link one of the app's, relay's or emulator's Qt libraries.
+  set(qt "")
+  foreach(lib IN LISTS ARG_LIBS)
+    if(lib MATCHES "^(veyrun_|streamhop_|scanner_emulator|Qt6::)")
+      set(qt QT)
+    endif()
+  endforeach()
+  veyrun_test_pch(${target} ${qt})
   set(platform "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software")
   if(ARG_WRAPPER STREQUAL "xvfb")
     set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "xvfb-run;-a")
@@ -28,4 +36,22 @@ function(veyrun_add_gtest target)
       LABELS "${ARG_LABEL}"
       ENVIRONMENT "${platform}"
       TIMEOUT 120)
+endfunction()
+
+add_library(veyrun_build_path INTERFACE)
+target_include_directories(veyrun_build_path INTERFACE "${CMAKE_CURRENT_LIST_DIR}/../tests/support")
+
+# veyrun_test_paths(<target> <NAME> <path> [<NAME> <path>]...)
+# Defines each NAME as the path (a file, folder or $<TARGET_FILE:...>) for code
+# that includes "BuildPath.h". The compiled text holds the path relative to the
+# test executable, never the clone's own folder, so the compiler cache serves
+# every clone alike.
+function(veyrun_test_paths target)
+  set(pairs ${ARGN})
+  while(pairs)
+    list(POP_FRONT pairs name value)
+    target_compile_definitions(${target} PRIVATE
+      "${name}=veyrun_test::besideTest(\"$<PATH:RELATIVE_PATH,${value},$<TARGET_FILE_DIR:${target}>>\")")
+  endwhile()
+  target_link_libraries(${target} PRIVATE veyrun_build_path)
 endfunction()

@@ -2,6 +2,11 @@
 # third-party code pulled in by Qt's generators is not affected.
 function(veyrun_set_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  if(VEYRUN_UNITY)
+    # GCC takes a source included into a unity batch for a header and then warns
+    # about every coroutine frame that holds a file-local type.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   if(VEYRUN_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -2,6 +2,7 @@
 #include <QStringList>
 
 #include <gtest/gtest.h>
+#include "BuildPath.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ QStringList definedDynamicSymbols(const QString& library) {
 }
 
 TEST_P(PluginExportsTest, theCExportIsTheOnlyDefinedSymbol) {
-  const QString path = QStringLiteral(VEYRUN_PLUGIN_DIR "/") + GetParam().library;
+  const QString path = (QString(VEYRUN_PLUGIN_DIR) + "/") + GetParam().library;
   EXPECT_EQ(definedDynamicSymbols(path), QStringList{GetParam().onlyExport});
 }
 

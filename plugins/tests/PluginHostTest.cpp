@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BuildPath.h"
 #include "channel/ChannelTestCalls.h"
 #include "support/LogLines.h"
 #include "support/TempFolders.h"
@@ -41,7 +42,7 @@ class PluginHostTest : public ::testing::Test {
 };
 
 TEST_F(PluginHostTest, bothBuiltPluginsAnswerOnTheirOwnChannels) {
-  PluginHost host(registry, QStringLiteral(VEYRUN_PLUGIN_DIR));
+  PluginHost host(registry, QString(VEYRUN_PLUGIN_DIR));
   EXPECT_EQ(host.loadAll(PluginHost::appPlugins()), 2);
 
   for (const char* channel : {"blevo", "kavo"}) {
@@ -61,7 +62,7 @@ TEST_F(PluginHostTest, bothBuiltPluginsAnswerOnTheirOwnChannels) {
 }
 
 TEST_F(PluginHostTest, argumentsAreNeverRead) {
-  PluginHost host(registry, QStringLiteral(VEYRUN_PLUGIN_DIR));
+  PluginHost host(registry, QString(VEYRUN_PLUGIN_DIR));
   ASSERT_TRUE(host.load(kavo).has_value());
   std::vector<std::uint8_t> call = StandardCodec::encode("getPlatformVersion");
   call.insert(call.end(), {0xFF, 0xFE, 0x42});  // not a value at all
@@ -75,7 +76,7 @@ TEST_F(PluginHostTest, eachPluginLoadsAlone) {
        {std::tuple{blevo, "blevo", "kavo"}, std::tuple{kavo, "kavo", "blevo"}}) {
     SCOPED_TRACE(mine);
     ChannelRegistry alone;
-    PluginHost host(alone, QStringLiteral(VEYRUN_PLUGIN_DIR));
+    PluginHost host(alone, QString(VEYRUN_PLUGIN_DIR));
     ASSERT_TRUE(host.load(library).has_value());
     EXPECT_TRUE(alone.hasHandler(mine));
     EXPECT_FALSE(alone.hasHandler(other));
@@ -83,8 +84,8 @@ TEST_F(PluginHostTest, eachPluginLoadsAlone) {
 }
 
 TEST_F(PluginHostTest, aMissingFileIsLoggedAndTheOtherStillLoads) {
-  const QString dir = appFolderWith(
-      {{QStringLiteral(VEYRUN_PLUGIN_DIR "/libkavo_plugin.so"), "libkavo_plugin.so"}});
+  const QString dir =
+      appFolderWith({{(QString(VEYRUN_PLUGIN_DIR) + "/libkavo_plugin.so"), "libkavo_plugin.so"}});
   PluginHost host(registry, dir);
   EXPECT_EQ(host.loadAll(PluginHost::appPlugins()), 1);
 
@@ -99,8 +100,8 @@ TEST_F(PluginHostTest, aMissingFileIsLoggedAndTheOtherStillLoads) {
 
 TEST_F(PluginHostTest, aLibraryWithoutTheExportIsLoggedAndSkipped) {
   const QString dir = appFolderWith({
-      {QStringLiteral(VEYRUN_PLUGIN_DIR "/libblevo_plugin.so"), "libblevo_plugin.so"},
-      {QStringLiteral(VEYRUN_NO_EXPORT_LIBRARY), "libkavo_plugin.so"},
+      {(QString(VEYRUN_PLUGIN_DIR) + "/libblevo_plugin.so"), "libblevo_plugin.so"},
+      {QString(VEYRUN_NO_EXPORT_LIBRARY), "libkavo_plugin.so"},
   });
   PluginHost host(registry, dir);
   EXPECT_EQ(host.load(kavo).error().code, PluginHost::LoadError::NoExport);
@@ -124,7 +125,7 @@ TEST_F(PluginHostTest, aFileThatIsNoLibraryFailsToLoad) {
 
 TEST_F(PluginHostTest, aRelativeFolderIsNeverSearched) {
   // Relative to the working directory, where the built plug-ins would be found.
-  ASSERT_TRUE(QDir::setCurrent(QStringLiteral(VEYRUN_PLUGIN_DIR)));
+  ASSERT_TRUE(QDir::setCurrent(QString(VEYRUN_PLUGIN_DIR)));
   PluginHost host(registry, QStringLiteral("."));
   EXPECT_EQ(host.load(blevo).error().code, PluginHost::LoadError::FolderNotAbsolute);
   PluginHost empty(registry, QString());
@@ -134,7 +135,7 @@ TEST_F(PluginHostTest, aRelativeFolderIsNeverSearched) {
 
 TEST_F(PluginHostTest, callsAfterTheHostIsGoneAreNotImplemented) {
   {
-    PluginHost host(registry, QStringLiteral(VEYRUN_PLUGIN_DIR));
+    PluginHost host(registry, QString(VEYRUN_PLUGIN_DIR));
     ASSERT_EQ(host.loadAll(PluginHost::appPlugins()), 2);
   }
   for (const char* channel : {"blevo", "kavo"}) {
@@ -143,7 +144,7 @@ TEST_F(PluginHostTest, callsAfterTheHostIsGoneAreNotImplemented) {
               MethodReply(MethodNotImplemented{}));
   }
   // Loaded again, the libraries register afresh.
-  PluginHost again(registry, QStringLiteral(VEYRUN_PLUGIN_DIR));
+  PluginHost again(registry, QString(VEYRUN_PLUGIN_DIR));
   EXPECT_EQ(again.loadAll(PluginHost::appPlugins()), 2);
   EXPECT_EQ(test::callMethod(registry, "blevo", "getPlatformVersion"),
             MethodReply(MethodSuccess{runningSystem()}));

@@ -43,7 +43,7 @@ GfxState& gfx() {
   return state;
 }
 
-void logLine(const std::string& line) {
+void gfxLog(const std::string& line) {
   if (gfx().desc.log) {
     gfx().desc.log(line);
   }
@@ -80,7 +80,7 @@ GLuint compile(GLenum stage, const std::string& source) {
   if (ok != GL_TRUE) {
     std::array<char, 1024> info{};
     glGetShaderInfoLog(shader, static_cast<GLsizei>(info.size()), nullptr, info.data());
-    logLine(std::string("Shader compile failed: ") + info.data());
+    gfxLog(std::string("Shader compile failed: ") + info.data());
     glDeleteShader(shader);
     return 0;
   }
@@ -126,12 +126,12 @@ GfxBuffer GfxKit::makeBuffer(std::uint64_t bytes) {
   }
   if (state.buffers.size() >= static_cast<std::size_t>(state.desc.bufferPoolSize)) {
     if (!std::exchange(state.bufferPoolFullLogged, true)) {
-      logLine("Buffer pool exhausted: " + std::to_string(state.desc.bufferPoolSize) + " buffers");
+      gfxLog("Buffer pool exhausted: " + std::to_string(state.desc.bufferPoolSize) + " buffers");
     }
     return 0;
   }
   if (bytes > static_cast<std::uint64_t>(std::numeric_limits<GLsizeiptr>::max())) {
-    logLine("Vertex buffer of " + std::to_string(bytes) + " bytes is too large");
+    gfxLog("Vertex buffer of " + std::to_string(bytes) + " bytes is too large");
     return 0;
   }
   while (glGetError() != GL_NO_ERROR) {
@@ -142,7 +142,7 @@ GfxBuffer GfxKit::makeBuffer(std::uint64_t bytes) {
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_DYNAMIC_DRAW);
   if (glGetError() != GL_NO_ERROR) {
     glDeleteBuffers(1, &name);
-    logLine("Vertex buffer of " + std::to_string(bytes) + " bytes could not be allocated");
+    gfxLog("Vertex buffer of " + std::to_string(bytes) + " bytes could not be allocated");
     return 0;
   }
   const GfxBuffer handle = state.nextHandle++;
@@ -194,7 +194,7 @@ GfxShader GfxKit::makeShader(const std::string& vertex, const std::string& fragm
   if (ok != GL_TRUE) {
     std::array<char, 1024> info{};
     glGetProgramInfoLog(program, static_cast<GLsizei>(info.size()), nullptr, info.data());
-    logLine(std::string("Shader link failed: ") + info.data());
+    gfxLog(std::string("Shader link failed: ") + info.data());
     glDeleteProgram(program);
     return 0;
   }
@@ -219,8 +219,8 @@ GfxPipeline GfxKit::makePipeline(const GfxPipelineDesc& desc) {
   }
   if (state.pipelines.size() >= static_cast<std::size_t>(state.desc.pipelinePoolSize)) {
     if (!std::exchange(state.pipelinePoolFullLogged, true)) {
-      logLine("Pipeline pool exhausted: " + std::to_string(state.desc.pipelinePoolSize) +
-              " pipelines");
+      gfxLog("Pipeline pool exhausted: " + std::to_string(state.desc.pipelinePoolSize) +
+             " pipelines");
     }
     return 0;
   }

@@ -15,10 +15,6 @@ constexpr float dragDegreesPerPixel = 0.12f;
 constexpr float keyPanPixels = 5.0f;
 constexpr float degreesPerRadian = 57.29578f;
 
-Vec3 currentPosition(const ViewState& view) {
-  return {view.g_curPose.x, view.g_curPose.y, view.g_curPose.z};
-}
-
 // Runs f on the view state under the view lock.
 template <class F>
 void withView(ViewerState& state, F&& f) {

@@ -12,10 +12,6 @@ namespace {
 
 constexpr float viewDistance = 150.0f;
 
-Vec3 currentPosition(const ViewState& view) {
-  return {view.g_curPose.x, view.g_curPose.y, view.g_curPose.z};
-}
-
 }  // namespace
 
 void ViewerCommands::resetView(ViewerState& state) {

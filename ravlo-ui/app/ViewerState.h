@@ -41,6 +41,11 @@ struct ViewState {
   int height = 800;
 };
 
+// Where the camera centres: the scanner's current pose.
+inline Vec3 currentPosition(const ViewState& view) {
+  return {view.g_curPose.x, view.g_curPose.y, view.g_curPose.z};
+}
+
 // Everything under the path lock.
 struct PathState {
   CloudPtr g_pPathCloud;

@@ -41,7 +41,7 @@ KitState& kit() {
 
 KitLog currentLog;
 
-void logLine(std::string_view line) {
+void kitLog(std::string_view line) {
   if (currentLog) {
     currentLog(line);
   }
@@ -148,22 +148,22 @@ bool WindowKit::run(const WindowDesc& desc) {
   kit().quit = false;
   currentLog = desc.log;
   glfwSetErrorCallback([](int code, const char* text) {
-    logLine("GLFW error " + std::to_string(code) + ": " + (text != nullptr ? text : ""));
+    kitLog("GLFW error " + std::to_string(code) + ": " + (text != nullptr ? text : ""));
   });
   const GlfwSession session;
   if (!session.ok) {
-    logLine("Window kit: no display available, the window cannot open");
+    kitLog("Window kit: no display available, the window cannot open");
     return false;
   }
   auto window = createWindow(desc);
   if (!window) {
-    logLine("Window kit: no OpenGL 4.3 core context, the window cannot open");
+    kitLog("Window kit: no OpenGL 4.3 core context, the window cannot open");
     return false;
   }
   glfwMakeContextCurrent(window.get());
   if (epoxy_gl_version() < 43) {
-    logLine("Window kit: OpenGL " + std::to_string(epoxy_gl_version()) +
-            " is below the 4.3 core profile the shaders need");
+    kitLog("Window kit: OpenGL " + std::to_string(epoxy_gl_version()) +
+           " is below the 4.3 core profile the shaders need");
     return false;
   }
   glfwSwapInterval(desc.swapInterval);

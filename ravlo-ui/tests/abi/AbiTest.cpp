@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include "BuildPath.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "BuildPath.h"
 #include "LasFile.h"
 #include "app/ViewerSeams.h"
 #include "app/ViewerState.h"

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <pcl/exceptions.h>
 
+#include "BuildPath.h"
 #include "ChildProcess.h"
 #include "ConsoleCapture.h"
 #include "ScratchFolder.h"

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <pcl/exceptions.h>
 
+#include "BuildPath.h"
 #include "ChildProcess.h"
 #include "ConsoleCapture.h"
 #include "ScratchFolder.h"
@@ -38,7 +39,7 @@ TEST(OutofcoreBaseDataTest, NewTreeFileMatchesTheGoldenTextAndJsonTool) {
   const ScratchFolder folder;
   const fs::path file = folder.path() / "tree0.octree";
   newTree(file, 3)->saveMetadataToDisk();
-  EXPECT_EQ(readBytes(file), readBytes(RAVLO_GOLDEN_DIR "/tree.octree"));
+  EXPECT_EQ(readBytes(file), readBytes((std::string(RAVLO_GOLDEN_DIR) + "/tree.octree")));
   EXPECT_EQ(ravlo::test::runProgram({"python3", "-m", "json.tool", file.string()}), 0);
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <pcl/exceptions.h>
 
+#include "BuildPath.h"
 #include "ChildProcess.h"
 #include "ConsoleCapture.h"
 #include "ScratchFolder.h"
@@ -44,7 +45,8 @@ TEST(OutofcoreNodeDataTest, IndexFileMatchesTheGoldenTextAndJsonTool) {
   const ScratchFolder folder;
   const OutofcoreOctreeNodeMetadata record = sampleRecord(folder.path());
   record.saveMetadataToDisk();
-  EXPECT_EQ(readBytes(record.index_path_), readBytes(RAVLO_GOLDEN_DIR "/node.oct_idx"));
+  EXPECT_EQ(readBytes(record.index_path_),
+            readBytes((std::string(RAVLO_GOLDEN_DIR) + "/node.oct_idx")));
   EXPECT_TRUE(pythonAccepts(record.index_path_));
 }
 

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include "BuildPath.h"
 
 namespace streamhop {
 namespace {

@@ -1,11 +1,12 @@
 #include "support/ScannerPeer.h"
 
+#include "BuildPath.h"
 #include "support/Waits.h"
 
 namespace streamhop::test {
 
 ScannerPeer::ScannerPeer(quint16 brokerPort, QString sn, QString code, QStringList extraArguments)
-    : arguments(QStringList{QStringLiteral(STREAMHOP_SCANNER_PEER), QStringLiteral("--port"),
+    : arguments(QStringList{QString(STREAMHOP_SCANNER_PEER), QStringLiteral("--port"),
                             QString::number(brokerPort), QStringLiteral("--sn"), sn,
                             QStringLiteral("--code"), code} +
                 extraArguments) {}

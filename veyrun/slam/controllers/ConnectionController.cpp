@@ -17,7 +17,7 @@ namespace veyrun {
 
 namespace {
 
-const QString logTag = QStringLiteral("ConnectionController");
+const QString connectionControllerTag = QStringLiteral("ConnectionController");
 
 QString netStateText(NetState netState) {
   switch (netState) {
@@ -130,7 +130,7 @@ void ConnectionController::handleEvent(const BaseEvent& event) {
 }
 
 QCoro::Task<> ConnectionController::handleNetState(NetState netState) {
-  LogUtils::i(logTag, QStringLiteral("handleEvent"),
+  LogUtils::i(connectionControllerTag, QStringLiteral("handleEvent"),
               QStringLiteral("网络切换：") + netStateText(netState));
   QPointer<ConnectionController> self(this);
   switch (netState) {

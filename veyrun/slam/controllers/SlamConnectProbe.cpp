@@ -15,7 +15,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcProbe, "veyrun.slam.repository.probe", QtInfoMsg)
 
-const QString logTag = QStringLiteral("SlamConnectionExt");
+const QString slamConnectProbeTag = QStringLiteral("SlamConnectionExt");
 const QString logOperation = QStringLiteral("getNetWorkEnabled");
 
 QString normalised(const QString& name) {
@@ -77,13 +77,13 @@ QCoro::Task<SlamConnectErrorState> SlamConnectProbe::onScannerWifi(
     if (!answered) co_await clock.sleep(timings.workStatusRetryWait);
   }
   if (!answered) {
-    LogUtils::e(logTag, logOperation,
+    LogUtils::e(slamConnectProbeTag, logOperation,
                 QStringLiteral("sdk not started ") + device->ssid.value_or(QString()));
     co_return SlamConnectErrorState::errorSlamSdk;
   }
   if (!device->sn || device->sn->isEmpty()) {
     const QString why = QStringLiteral("the stored device has no serial number");
-    LogUtils::e(logTag, logOperation, QStringLiteral("SDK error ") + why);
+    LogUtils::e(slamConnectProbeTag, logOperation, QStringLiteral("SDK error ") + why);
     qCDebug(lcProbe).noquote() << "getSnCode:" + why;
     co_return SlamConnectErrorState::disconnected;
   }

@@ -14,7 +14,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcDeviceStore, "veyrun.slam.devicestore", QtInfoMsg)
 
-const QString logTag = QStringLiteral("SlamDeviceStore");
+const QString slamDeviceStoreTag = QStringLiteral("SlamDeviceStore");
 
 std::unique_ptr<SlamDeviceStore>& installed() {
   static std::unique_ptr<SlamDeviceStore> store;
@@ -107,7 +107,7 @@ QCoro::Task<DeviceStoreResult<void>> SlamDeviceStore::updateDeviceList() {
     co_return failure(DeviceStoreError::tableFailed, QStringLiteral("store gone"));
   if (!rows) {
     devices.clear();
-    LogUtils::e(logTag, QStringLiteral("updateDeviceList"),
+    LogUtils::e(slamDeviceStoreTag, QStringLiteral("updateDeviceList"),
                 QStringLiteral("device table unreadable: ") + rows.error().detail);
     co_return tl::unexpected(tableError(rows.error()));
   }
@@ -125,7 +125,7 @@ SlamDevicePtr SlamDeviceStore::pooledOrNew(const QVariantMap& row) {
   const QVariant snValue = row.value(QStringLiteral("sn"));
   if (snValue.typeId() != QMetaType::QString) {
     LogUtils::e(
-        logTag, QStringLiteral("updateDeviceList"),
+        slamDeviceStoreTag, QStringLiteral("updateDeviceList"),
         QStringLiteral("skipped a device row without a text serial number: ") + maskedRow(row));
     return nullptr;
   }
@@ -134,7 +134,7 @@ SlamDevicePtr SlamDeviceStore::pooledOrNew(const QVariantMap& row) {
   const auto record = BaseSlamDevice::map(QJsonObject::fromVariantMap(row));
   std::unique_ptr<SlamDevice> made = record ? makeController(*record) : nullptr;
   if (!made) {
-    LogUtils::e(logTag, QStringLiteral("updateDeviceList"),
+    LogUtils::e(slamDeviceStoreTag, QStringLiteral("updateDeviceList"),
                 QStringLiteral("no controller for the device row ") + maskedRow(row));
     return nullptr;
   }

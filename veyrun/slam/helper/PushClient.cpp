@@ -32,13 +32,13 @@ Result<PreviewTopics, PreviewTopicError> topicsOf(const PushDevice& device) {
       device.sn.isEmpty() ? QString::fromLatin1(PushClient::noSerialTopicPart) : device.sn);
 }
 
-PushState& state() {
+PushState& pushState() {
   static PushState instance;
   return instance;
 }
 
 void replaceTool() {
-  PushState& s = state();
+  PushState& s = pushState();
   s.tool.reset();  // leaves the broker
   if (!s.device || !s.topics) return;
   const QString id =
@@ -50,7 +50,7 @@ void replaceTool() {
 }  // namespace
 
 QCoro::Task<> PushClient::init() {
-  PushState& s = state();
+  PushState& s = pushState();
   if (s.following) co_return;
   s.following = true;
   if (!s.settings) s.settings = MqttSettings::fromGlobal(Global::instance());
@@ -58,7 +58,7 @@ QCoro::Task<> PushClient::init() {
 }
 
 void PushClient::setCurrentDevice(std::optional<PushDevice> device) {
-  PushState& s = state();
+  PushState& s = pushState();
   s.device = std::move(device);
   s.topics.reset();
   if (s.device) {
@@ -73,15 +73,15 @@ void PushClient::setCurrentDevice(std::optional<PushDevice> device) {
 }
 
 std::optional<PushDevice> PushClient::currentDevice() {
-  return state().device;
+  return pushState().device;
 }
 
 void PushClient::setPublishing(bool on) {
-  state().publishing = on;
+  pushState().publishing = on;
 }
 
 bool PushClient::isPublishing() {
-  return state().publishing;
+  return pushState().publishing;
 }
 
 std::optional<QString> PushClient::topicFor(const PushDevice& device, SlamDataType type) {
@@ -91,7 +91,7 @@ std::optional<QString> PushClient::topicFor(const PushDevice& device, SlamDataTy
 }
 
 void PushClient::publishData(const SlamAlgData& data) {
-  const PushState& s = state();
+  const PushState& s = pushState();
   if (!s.publishing || !s.topics || !s.tool) return;
   const std::optional<QString> topic = s.topics->topicFor(data.type);
   if (!topic) return;
@@ -109,15 +109,15 @@ void PushClient::publishData(const SlamAlgData& data) {
 }
 
 void PushClient::setSettings(MqttSettings settings) {
-  state().settings = std::move(settings);
+  pushState().settings = std::move(settings);
 }
 
 void PushClient::shutdown() {
-  state() = PushState{};
+  pushState() = PushState{};
 }
 
 MqttTool* PushClient::tool() {
-  return state().tool.get();
+  return pushState().tool.get();
 }
 
 }  // namespace veyrun

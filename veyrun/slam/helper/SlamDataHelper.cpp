@@ -19,7 +19,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcDataHelper, "veyrun.live.hub")
 
-const QString logTag = QStringLiteral("SlamDataHelper");
+const QString slamDataHelperTag = QStringLiteral("SlamDataHelper");
 
 // The first poses after start are the scanner settling; they are published, not shown.
 constexpr qint64 hiddenPoses = 10;
@@ -121,14 +121,14 @@ void SlamDataHelper::countPackage(const QByteArray& payload) {
 }
 
 void SlamDataHelper::handlePointCloud(const QByteArray& payload) {
-  LogUtils::i(logTag, QStringLiteral("PointCloud data"),
+  LogUtils::i(slamDataHelperTag, QStringLiteral("PointCloud data"),
               "length " + QString::number(payload.size()));
   show(SlamDataType::pointCloud, payload);
   publish(SlamDataType::pointCloud, payload);
 }
 
 void SlamDataHelper::handleCompressedPointCloud(const QByteArray& payload) {
-  LogUtils::i(logTag, QStringLiteral("Compressed data"),
+  LogUtils::i(slamDataHelperTag, QStringLiteral("Compressed data"),
               "length " + QString::number(payload.size()));
   // Compressed clouds have no preview topic: shown only.
   show(SlamDataType::pointCloudCompressed, payload);
@@ -141,7 +141,7 @@ void SlamDataHelper::handlePose(const QByteArray& payload) {
 }
 
 void SlamDataHelper::handleFrame(const QByteArray& payload) {
-  LogUtils::i(logTag, QStringLiteral("PointCloud raw data"),
+  LogUtils::i(slamDataHelperTag, QStringLiteral("PointCloud raw data"),
               "length " + QString::number(payload.size()));
   show(SlamDataType::frameData, payload);
   publish(SlamDataType::frameData, payload);

@@ -28,7 +28,7 @@ struct SubscriptionState {
   Subscription connectivityWatch;
 };
 
-SubscriptionState& state() {
+SubscriptionState& subscriptionState() {
   static SubscriptionState instance;
   return instance;
 }
@@ -52,7 +52,7 @@ Subscription platformConnectivity(std::function<void(bool)> report) {
 }
 
 void onConnectivity(bool online) {
-  MqttTool* tool = state().tool.get();
+  MqttTool* tool = subscriptionState().tool.get();
   if (!tool) return;
   if (online) {
     detach(tool->connect());  // does nothing while connected
@@ -62,7 +62,7 @@ void onConnectivity(bool online) {
 }
 
 void handleMessages(const QList<MqttMessage>& messages) {
-  const SubscriptionState& s = state();
+  const SubscriptionState& s = subscriptionState();
   for (const MqttMessage& message : messages) {
     qCDebug(lcSubscription).noquote() << QStringLiteral("Received message: %1 from topic: %2")
                                              .arg(message.payload.size())
@@ -79,7 +79,7 @@ void handleMessages(const QList<MqttMessage>& messages) {
 }
 
 void unsubscribeTopics(const PreviewTopics& topics) {
-  MqttTool* tool = state().tool.get();
+  MqttTool* tool = subscriptionState().tool.get();
   if (!tool) return;
   for (const QString& topic : {topics.compose, topics.pointCloud, topics.pose}) {
     tool->unsubscribe(topic);
@@ -89,7 +89,7 @@ void unsubscribeTopics(const PreviewTopics& topics) {
 }  // namespace
 
 QCoro::Task<> SubscriptionClient::init() {
-  SubscriptionState& s = state();
+  SubscriptionState& s = subscriptionState();
   if (s.initialised) co_return;
   s.initialised = true;
   if (!s.settings) s.settings = MqttSettings::fromGlobal(Global::instance());
@@ -101,7 +101,7 @@ QCoro::Task<> SubscriptionClient::init() {
 
 Result<void, SubscribeError> SubscriptionClient::subscribe(const QString& sn,
                                                            const QString& modelName) {
-  SubscriptionState& s = state();
+  SubscriptionState& s = subscriptionState();
   const auto topics = PreviewTopics::of(modelName, sn);
   if (!topics) {
     qCWarning(lcSubscription).noquote() << "preview subscription refused:" << topics.error().detail;
@@ -127,30 +127,30 @@ Result<void, SubscribeError> SubscriptionClient::subscribe(const QString& sn,
 }
 
 void SubscriptionClient::unsubscribe() {
-  SubscriptionState& s = state();
+  SubscriptionState& s = subscriptionState();
   s.messageWatch.cancel();
   if (s.topics) unsubscribeTopics(*s.topics);
   s.topics.reset();
 }
 
 void SubscriptionClient::setPushTarget(PushTarget push) {
-  state().push = std::move(push);
+  subscriptionState().push = std::move(push);
 }
 
 void SubscriptionClient::setSettings(MqttSettings settings) {
-  state().settings = std::move(settings);
+  subscriptionState().settings = std::move(settings);
 }
 
 void SubscriptionClient::setDeviceId(QString id) {
-  state().deviceId = std::move(id);
+  subscriptionState().deviceId = std::move(id);
 }
 
 void SubscriptionClient::setConnectivitySource(ConnectivitySource source) {
-  state().connectivity = std::move(source);
+  subscriptionState().connectivity = std::move(source);
 }
 
 void SubscriptionClient::shutdown() {
-  SubscriptionState& s = state();
+  SubscriptionState& s = subscriptionState();
   s.connectivityWatch.cancel();
   s.messageWatch.cancel();
   s.tool.reset();
@@ -158,7 +158,7 @@ void SubscriptionClient::shutdown() {
 }
 
 MqttTool* SubscriptionClient::tool() {
-  return state().tool.get();
+  return subscriptionState().tool.get();
 }
 
 }  // namespace veyrun

@@ -6,7 +6,7 @@ namespace veyrun {
 namespace {
 
 // clang-format off
-constexpr std::array<StatusFlag, 12> table{{
+constexpr std::array<StatusFlag, 12> cameraFlags{{
     {"opticalCamPipeline", 0x1, "sorvikErrorCameraOpticalPipeline", "Optical Cam: Error pipeline"},
     {"opticalCamRecord", 0x2, "sorvikErrorCameraOpticalRecord", "Optical Cam: Error recoding"},
     {"opticalCamEncShare", 0x4, "sorvikErrorCameraOpticalEncShare", "Optical Cam: Error sharing ENC data"},
@@ -25,11 +25,11 @@ constexpr std::array<StatusFlag, 12> table{{
 }  // namespace
 
 FlagMap CodeCamera::toMap() const {
-  return flagsOf(table);
+  return flagsOf(cameraFlags);
 }
 
 SlamStatusCode::TextMap CodeCamera::toMapError() const {
-  return textsOf(table);
+  return textsOf(cameraFlags);
 }
 
 }  // namespace veyrun

@@ -6,7 +6,7 @@ namespace veyrun {
 namespace {
 
 // clang-format off
-constexpr std::array<StatusFlag, 5> table{{
+constexpr std::array<StatusFlag, 5> commonFlags{{
     {"wifi", 0x1, "sorvikErrorCommandWifi", "Wi-Fi is disconnected"},
     {"uuid", 0x2, "sorvikErrorCommandUuid", "Error fetch uuid"},
     {"shut", 0x10, "sorvikErrorCommandShut", "Shut down"},
@@ -18,11 +18,11 @@ constexpr std::array<StatusFlag, 5> table{{
 }  // namespace
 
 FlagMap CodeCommon::toMap() const {
-  return flagsOf(table);
+  return flagsOf(commonFlags);
 }
 
 SlamStatusCode::TextMap CodeCommon::toMapError() const {
-  return textsOf(table);
+  return textsOf(commonFlags);
 }
 
 }  // namespace veyrun

@@ -6,7 +6,7 @@ namespace veyrun {
 namespace {
 
 // clang-format off
-constexpr std::array<StatusFlag, 18> table{{
+constexpr std::array<StatusFlag, 18> fPGAFlags{{
     {"programFile", 0x1, "sorvikErrorFpgaProgramFile", "Logic: Error load file"},
     {"program", 0x2, "sorvikErrorFpgaProgram", "Logic: Error running program"},
     {"offline", 0x4, "sorvikErrorFpgaOffline", "Logic: Offline"},
@@ -31,11 +31,11 @@ constexpr std::array<StatusFlag, 18> table{{
 }  // namespace
 
 FlagMap CodeFPGA::toMap() const {
-  return flagsOf(table);
+  return flagsOf(fPGAFlags);
 }
 
 SlamStatusCode::TextMap CodeFPGA::toMapError() const {
-  return textsOf(table);
+  return textsOf(fPGAFlags);
 }
 
 }  // namespace veyrun

@@ -6,7 +6,7 @@ namespace veyrun {
 namespace {
 
 // clang-format off
-constexpr std::array<StatusFlag, 10> table{{
+constexpr std::array<StatusFlag, 10> i2000Flags{{
     {"dataError", 0x1, "sorvikErrorI2000DataError", "IMU(H): Data error"},
     {"dataRead", 0x2, "sorvikErrorI2000DataRead", "IMU(H): Error read data"},
     {"timeSync", 0x4, "sorvikErrorI2000Sync", "IMU(H): Error sync time"},
@@ -23,11 +23,11 @@ constexpr std::array<StatusFlag, 10> table{{
 }  // namespace
 
 FlagMap CodeI2000::toMap() const {
-  return flagsOf(table);
+  return flagsOf(i2000Flags);
 }
 
 SlamStatusCode::TextMap CodeI2000::toMapError() const {
-  return textsOf(table);
+  return textsOf(i2000Flags);
 }
 
 }  // namespace veyrun

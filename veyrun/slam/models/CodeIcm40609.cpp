@@ -6,7 +6,7 @@ namespace veyrun {
 namespace {
 
 // clang-format off
-constexpr std::array<StatusFlag, 4> table{{
+constexpr std::array<StatusFlag, 4> icm40609Flags{{
     {"dataError", 0x1, "sorvikErrorICM40609DataError", "IMU(L): Data error"},
     {"dataRead", 0x2, "sorvikErrorICM40609DataRead", "IMU(L): Error read data"},
     {"dataWrite", 0x4, "sorvikErrorICM40609DataWrite", "IMU(L): Error write data"},
@@ -17,11 +17,11 @@ constexpr std::array<StatusFlag, 4> table{{
 }  // namespace
 
 FlagMap CodeIcm40609::toMap() const {
-  return flagsOf(table);
+  return flagsOf(icm40609Flags);
 }
 
 SlamStatusCode::TextMap CodeIcm40609::toMapError() const {
-  return textsOf(table);
+  return textsOf(icm40609Flags);
 }
 
 }  // namespace veyrun

@@ -8,7 +8,7 @@ namespace {
 constexpr quint64 gpsErrorMask = CodeLidar::gpsErrorMask;
 
 // clang-format off
-constexpr std::array<StatusFlag, 19> table{{
+constexpr std::array<StatusFlag, 19> lidarFlags{{
     {"lidarConnect", 0x1, "sorvikErrorLidarConnect", "Lidar: Disconnected"},
     {"noData", 0x2, "sorvikErrorLidarNoData", "Lidar: No data"},
     {"dataError", 0x4, "sorvikErrorLidarDataError", "Lidar: Data error"},
@@ -34,11 +34,11 @@ constexpr std::array<StatusFlag, 19> table{{
 }  // namespace
 
 FlagMap CodeLidar::toMap() const {
-  return flagsOf(table);
+  return flagsOf(lidarFlags);
 }
 
 SlamStatusCode::TextMap CodeLidar::toMapError() const {
-  return textsOf(table);
+  return textsOf(lidarFlags);
 }
 
 }  // namespace veyrun

@@ -6,7 +6,7 @@ namespace veyrun {
 namespace {
 
 // clang-format off
-constexpr std::array<StatusFlag, 11> table{{
+constexpr std::array<StatusFlag, 11> mcuFlags{{
     {"mcuOffLine", 0x1, "sorvikErrorBoardMcuOffLine", "Motor: offline"},
     {"mcuVersion", 0x2, "sorvikErrorBoardMcuVersion", "Motor: Version error"},
     {"mcuUuid", 0x4, "sorvikErrorBoardMcuUuid", "Motor：Error fetch uuid"},
@@ -24,11 +24,11 @@ constexpr std::array<StatusFlag, 11> table{{
 }  // namespace
 
 FlagMap CodeMCU::toMap() const {
-  return flagsOf(table);
+  return flagsOf(mcuFlags);
 }
 
 SlamStatusCode::TextMap CodeMCU::toMapError() const {
-  return textsOf(table);
+  return textsOf(mcuFlags);
 }
 
 }  // namespace veyrun

@@ -6,7 +6,7 @@ namespace veyrun {
 namespace {
 
 // clang-format off
-constexpr std::array<StatusFlag, 3> table{{
+constexpr std::array<StatusFlag, 3> rasterFlags{{
     {"dataError", 0x1, "sorvikErrorRasterDataError", "Raster: Data error"},
     {"dataRead", 0x2, "sorvikErrorRasterDataRead", "Raster: Error read data"},
     {"dataWrite", 0x4, "sorvikErrorRasterDataWrite", "Raster: Error write data"},
@@ -16,11 +16,11 @@ constexpr std::array<StatusFlag, 3> table{{
 }  // namespace
 
 FlagMap CodeRaster::toMap() const {
-  return flagsOf(table);
+  return flagsOf(rasterFlags);
 }
 
 SlamStatusCode::TextMap CodeRaster::toMapError() const {
-  return textsOf(table);
+  return textsOf(rasterFlags);
 }
 
 }  // namespace veyrun

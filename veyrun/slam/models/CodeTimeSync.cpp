@@ -6,7 +6,7 @@ namespace veyrun {
 namespace {
 
 // clang-format off
-constexpr std::array<StatusFlag, 4> table{{
+constexpr std::array<StatusFlag, 4> timeSyncFlags{{
     {"sync", 0x1, "sorvikErrorTimeSyncUnSync", "Time: Not sync"},
     {"system", 0x2, "sorvikErrorTimeSyncSystem", "Time: Failed sync"},
     {"pps", 0x4, "sorvikErrorTimeSyncPps", "Time: Error updating pps"},
@@ -17,11 +17,11 @@ constexpr std::array<StatusFlag, 4> table{{
 }  // namespace
 
 FlagMap CodeTimeSync::toMap() const {
-  return flagsOf(table);
+  return flagsOf(timeSyncFlags);
 }
 
 SlamStatusCode::TextMap CodeTimeSync::toMapError() const {
-  return textsOf(table);
+  return textsOf(timeSyncFlags);
 }
 
 }  // namespace veyrun

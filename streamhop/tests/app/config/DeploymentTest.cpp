@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include "BuildPath.h"
 
 namespace streamhop {
 namespace {

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BuildPath.h"
 #include "support/TestTimeout.h"
 
 namespace veyrun::emulator {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BuildPath.h"
 #include "EmulatorScript.h"
 #include "support/TestTimeout.h"
 

@@ -18,7 +18,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcDataClient, "veyrun.live.tcp")
 
-const QString logTag = QStringLiteral("SlamTcp");
+const QString slamCloudPointDataClientTag = QStringLiteral("SlamTcp");
 const QString logOperation = QStringLiteral("received");
 
 // The kinds as the log names them, padded to one width.
@@ -130,7 +130,7 @@ void SlamCloudPointDataClient::handleReceiveData(quint16 port, QByteArrayView ch
 }
 
 void SlamCloudPointDataClient::split(PortIndex index, QByteArrayView chunk) {
-  LogUtils::i(logTag, logOperation,
+  LogUtils::i(slamCloudPointDataClientTag, logOperation,
               QString::fromLatin1(kindNames[index]) +
                   ", bytes: " + QString::number(chunk.size()).leftJustified(5));
   for (const QByteArray& payload : splitters[index].feed(chunk)) {

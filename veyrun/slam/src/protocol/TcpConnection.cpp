@@ -15,7 +15,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(tcpLog, "veyrun.slam.tcp")
 
-const QString logTag = QStringLiteral("Tcp");
+const QString tcpConnectionTag = QStringLiteral("Tcp");
 const QString logOperation = QStringLiteral("TcpConnection");
 
 }  // namespace
@@ -45,7 +45,7 @@ void TcpConnection::startConnect(const QString& address, std::function<void(bool
   host = url.host();
   port = url.port(0);
   onConnect = std::move(callback);
-  LogUtils::i(logTag, logOperation, QStringLiteral("连接， ") + address);
+  LogUtils::i(tcpConnectionTag, logOperation, QStringLiteral("连接， ") + address);
   connectLoop();
 }
 
@@ -64,7 +64,7 @@ void TcpConnection::connectLoop() {
     // Nobody awaits this loop, so the bad address ends it as an error line
     // instead of an exception that would end the process.
     qCWarning(tcpLog).noquote() << "TCP地址异常" << uri;
-    LogUtils::e(logTag, logOperation, QStringLiteral("TCP地址异常"));
+    LogUtils::e(tcpConnectionTag, logOperation, QStringLiteral("TCP地址异常"));
     return;
   }
   socket = std::make_unique<QTcpSocket>();
@@ -76,7 +76,7 @@ void TcpConnection::connectLoop() {
   QObject::connect(current, &QTcpSocket::readyRead, this, &TcpConnection::readChunks);
   QObject::connect(current, &QTcpSocket::disconnected, this, [this] {
     if (!connected) return;
-    LogUtils::e(logTag, logOperation, QStringLiteral("异常, TCP连接断开"));
+    LogUtils::e(tcpConnectionTag, logOperation, QStringLiteral("异常, TCP连接断开"));
     readChunks();
     onSocketDone();
   });
@@ -89,7 +89,7 @@ void TcpConnection::connectLoop() {
 
 void TcpConnection::onSocketConnected() {
   if (connectTimer != 0) timers.cancel(std::exchange(connectTimer, 0));
-  LogUtils::i(logTag, logOperation, QStringLiteral("连接 %1 成功").arg(port));
+  LogUtils::i(tcpConnectionTag, logOperation, QStringLiteral("连接 %1 成功").arg(port));
   connected = true;
   notify(true);
 }
@@ -103,7 +103,7 @@ void TcpConnection::onSocketError(QAbstractSocket::SocketError error) {
   const QString reason = error == QAbstractSocket::RemoteHostClosedError
                              ? QStringLiteral("TCP连接断开")
                              : socket->errorString();
-  LogUtils::e(logTag, logOperation, QStringLiteral("异常, ") + reason);
+  LogUtils::e(tcpConnectionTag, logOperation, QStringLiteral("异常, ") + reason);
   // Bytes that came with the close still belong to the stream.
   readChunks();
   onSocketDone();
@@ -116,7 +116,7 @@ void TcpConnection::onConnectTimeout() {
 
 void TcpConnection::failAttempt(const QString& reason) {
   const double seconds = std::chrono::duration<double>(settings.reconnectDelay).count();
-  LogUtils::e(logTag, logOperation,
+  LogUtils::e(tcpConnectionTag, logOperation,
               QStringLiteral("连接 %1 错误, %2. %3秒后重连")
                   .arg(port)
                   .arg(reason, QString::number(seconds)));

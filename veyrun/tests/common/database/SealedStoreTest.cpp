@@ -8,6 +8,7 @@
 #include "common/database/ObjectStore.h"
 #include "common/database/SealedImage.h"
 #include "common/support/SqliteShell.h"
+#include "support/FileBytes.h"
 #include "support/TestTimeout.h"
 
 namespace veyrun {
@@ -41,10 +42,7 @@ StoreResult<void> addAccount(ObjectStore& store, const QString& user, const QStr
   });
 }
 
-QByteArray readAll(const QString& file) {
-  QFile in(file);
-  return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-}
+using test::readAll;
 
 class SealedStoreTest : public ::testing::Test {
  protected:

@@ -9,6 +9,7 @@
 #include "app/Global.h"
 #include "common/database/ProjectStoreProvider.h"
 #include "common/support/SqliteShell.h"
+#include "support/FileBytes.h"
 #include "support/LogLines.h"
 #include "support/TestGlobal.h"
 #include "support/TestTimeout.h"
@@ -16,10 +17,7 @@
 namespace veyrun {
 namespace {
 
-QByteArray readAll(const QString& file) {
-  QFile in(file);
-  return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-}
+using test::readAll;
 
 void writeAll(const QString& file, const QByteArray& bytes) {
   QFile out(file);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "common/webdav/ApacheDav.h"
+#include "support/FileBytes.h"
 #include "support/TestTimeout.h"
 
 namespace veyrun {
@@ -26,10 +27,7 @@ DavSettings loopbackOnly() {
   return settings;
 }
 
-QByteArray readAll(const QString& file) {
-  QFile in(file);
-  return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-}
+using test::readAll;
 
 class webdavClientTest : public ::testing::Test {
  protected:

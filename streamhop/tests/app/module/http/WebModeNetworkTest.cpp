@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BuildPath.h"
 #include "support/HttpExchange.h"
 #include "support/Waits.h"
 

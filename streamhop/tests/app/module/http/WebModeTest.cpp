@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BuildPath.h"
 #include "support/ConsoleCapture.h"
 #include "support/HttpExchange.h"
 #include "support/LoopbackSocket.h"

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BuildPath.h"
 #include "app/module/server/GstHandles.h"
 #include "support/ConsoleCapture.h"
 #include "support/LoopbackSocket.h"

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BuildPath.h"
 #include "support/MosquittoBroker.h"
 #include "support/Waits.h"
 #include "tool/system/RandStr.h"

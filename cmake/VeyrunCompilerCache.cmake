@@ -1,0 +1,35 @@
+# ccache, set up so that another clone of the repository in another folder (as CI
+# makes right after a change) hits the objects this one compiled. Without ccache
+# the build runs as before, only slower.
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  # Paths under the source root become relative to the build folder, on the
+  # command line the compiler gets as well as in the hash, and the working
+  # folder is not hashed: two clones produce the same keys and the same
+  # objects. (An object taken from the cache names the folder it was first
+  # compiled in as its compilation folder.) The build's own settings win over
+  # the user's ccache configuration.
+  set(veyrun_ccache_env
+    "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}"
+    "CCACHE_NOHASHDIR=1"
+    "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+    "CCACHE_COMPILERCHECK=content")
+  set(CMAKE_C_COMPILER_LAUNCHER /usr/bin/env ${veyrun_ccache_env} "${CCACHE_PROGRAM}")
+  set(CMAKE_CXX_COMPILER_LAUNCHER /usr/bin/env ${veyrun_ccache_env} "${CCACHE_PROGRAM}")
+endif()
+
+# Qt's test library hands every test target its absolute source and build
+# folders as definitions (for QFINDTESTDATA, which no test uses); they would
+# make each test object differ from clone to clone.
+function(veyrun_drop_qt_testcase_dirs)
+  foreach(qt_target Qt6::Test Qt6::QuickTest)
+    if(NOT TARGET ${qt_target})
+      continue()
+    endif()
+    get_target_property(definitions ${qt_target} INTERFACE_COMPILE_DEFINITIONS)
+    if(definitions)
+      list(FILTER definitions EXCLUDE REGEX "^QT_TESTCASE_(BUILD|SOURCE)DIR=")
+      set_target_properties(${qt_target} PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${definitions}")
+    endif()
+  endforeach()
+endfunction()
