@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "app/Global.h"
+
 namespace veyrun {
 
 HttpServerManager& HttpServerManager::getInstance() {
-  static HttpServerManager manager;
+  static HttpServerManager manager(
+      {.limits = LiveHttpLimits::fromPreferences(Global::instance().prefs())});
   return manager;
 }
 
@@ -16,7 +19,8 @@ HttpServerManager::~HttpServerManager() = default;
 Result<void, PortRegistrationError> HttpServerManager::registerPort(quint16 port) {
   if (listeningPort(port)) return {};
   auto server = std::make_unique<LiveHttpServer>(
-      port, [this](const LiveHttpRequest& request) { return handleRequests(request); });
+      port, [this](const LiveHttpRequest& request) { return handleRequests(request); },
+      settings.limits);
   const auto listening =
       server->listenOn(settings.bindAddress, settings.ephemeralPorts ? quint16{0} : port);
   if (!listening) return tl::unexpected(listening.error());

@@ -19,7 +19,8 @@ class HttpServerManager final : public HttpPortRegistrar {
  public:
   using RequestCallback = std::function<LiveHttpAnswer(const LiveHttpRequest&)>;
 
-  // The process's manager, on all IPv4 addresses at the registered ports.
+  // The process's manager, on all IPv4 addresses at the registered ports, with the
+  // request limits of the app's preferences.
   static HttpServerManager& getInstance();
 
   explicit HttpServerManager(HttpServerSettings settings = {});

@@ -2,6 +2,8 @@
 
 #include <QHostAddress>
 
+#include "slam/helper/LiveHttpLimits.h"
+
 namespace veyrun {
 
 // Where the live-data servers listen; tests bind loopback and ephemeral ports.
@@ -10,6 +12,7 @@ struct HttpServerSettings {
   // When set, a registered port listens on a port the system picks; requests
   // are still dispatched by the registered port.
   bool ephemeralPorts = false;
+  LiveHttpLimits limits{};
 };
 
 }  // namespace veyrun

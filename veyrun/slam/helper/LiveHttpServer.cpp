@@ -3,16 +3,21 @@
 #include <memory>
 
 #include <QHttpServerResponder>
-#include <QTcpServer>
+
+#include "slam/helper/LiveHttpListener.h"
 
 namespace veyrun {
 
-LiveHttpServer::LiveHttpServer(quint16 registeredPort, Handler handler, QObject* parent)
-    : QAbstractHttpServer(parent), port(registeredPort), handler(std::move(handler)) {}
+LiveHttpServer::LiveHttpServer(quint16 registeredPort, Handler handler, LiveHttpLimits limits,
+                               QObject* parent)
+    : QAbstractHttpServer(parent),
+      port(registeredPort),
+      handler(std::move(handler)),
+      limits(limits) {}
 
 Result<quint16, PortRegistrationError> LiveHttpServer::listenOn(const QHostAddress& address,
                                                                 quint16 listenPort) {
-  auto tcp = std::make_unique<QTcpServer>();
+  auto tcp = std::make_unique<LiveHttpListener>(*this, limits);
   if (!tcp->listen(address, listenPort)) {
     return failure(PortRegistrationError::BindFailed, QStringLiteral("%1:%2: %3")
                                                           .arg(address.toString())

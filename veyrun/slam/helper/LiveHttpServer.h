@@ -6,6 +6,7 @@
 #include <QHostAddress>
 
 #include "slam/helper/LiveHttpAnswer.h"
+#include "slam/helper/LiveHttpLimits.h"
 #include "slam/helper/LiveHttpRequest.h"
 #include "slam/service/HttpPortRegistrar.h"
 
@@ -13,13 +14,15 @@ namespace veyrun {
 
 // One bound live-data server. Every request it receives is tagged with its
 // registered port, so a Host header naming another port cannot misroute it.
+// Requests over the limits are refused before they are read (LiveHttpListener).
 class LiveHttpServer final : public QAbstractHttpServer {
   Q_OBJECT
 
  public:
   using Handler = std::function<LiveHttpAnswer(const LiveHttpRequest&)>;
 
-  LiveHttpServer(quint16 registeredPort, Handler handler, QObject* parent = nullptr);
+  LiveHttpServer(quint16 registeredPort, Handler handler, LiveHttpLimits limits = {},
+                 QObject* parent = nullptr);
 
   // Starts listening; gives the port it listens on, or the bind error.
   [[nodiscard]] Result<quint16, PortRegistrationError> listenOn(const QHostAddress& address,
@@ -33,6 +36,7 @@ class LiveHttpServer final : public QAbstractHttpServer {
  private:
   quint16 port;
   Handler handler;
+  LiveHttpLimits limits;
 };
 
 }  // namespace veyrun

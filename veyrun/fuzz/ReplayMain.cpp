@@ -1,0 +1,52 @@
+// Runs every file of the folders (or the files) on the command line through the fuzz
+// target once: the corpus replay of builds without libFuzzer.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
+namespace {
+
+bool replayFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "cannot read %s\n", path.c_str());
+    return false;
+  }
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+  LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  int replayed = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::filesystem::path argument(argv[i]);
+    std::error_code error;
+    if (!std::filesystem::is_directory(argument, error)) {
+      if (!replayFile(argument)) return 1;
+      ++replayed;
+      continue;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(argument, error)) {
+      if (!entry.is_regular_file(error)) continue;
+      if (!replayFile(entry.path())) return 1;
+      ++replayed;
+    }
+    if (error) {
+      std::fprintf(stderr, "cannot list %s: %s\n", argument.c_str(), error.message().c_str());
+      return 1;
+    }
+  }
+  std::printf("replayed %d inputs\n", replayed);
+  return replayed > 0 ? 0 : 1;
+}

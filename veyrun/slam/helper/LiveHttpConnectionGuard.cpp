@@ -1,0 +1,137 @@
+#include "slam/helper/LiveHttpConnectionGuard.h"
+
+#include <sys/socket.h>
+
+#include <QLoggingCategory>
+#include <QTcpSocket>
+
+namespace veyrun {
+namespace {
+
+Q_LOGGING_CATEGORY(lcLiveHttpGuard, "veyrun.live.http")
+
+// After a refusal the peer may still be sending its body. Reading and dropping it a
+// little longer lets the answer reach the peer before closing resets the connection.
+constexpr std::chrono::milliseconds lingerTime{2000};
+// Room beyond one allowed request for the start of the next one.
+constexpr qint64 readBufferSlack = 64 * 1024;
+
+QByteArray answerBytes(int status, const char* reason) {
+  const QByteArray text = QByteArray(reason) + '\n';
+  return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
+         "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
+         QByteArray::number(text.size()) + "\r\nConnection: close\r\n\r\n" + text;
+}
+
+}  // namespace
+
+LiveHttpConnectionGuard::LiveHttpConnectionGuard(QTcpSocket& socket, QObject& parser,
+                                                 LiveHttpLimits limits)
+    : QObject(&socket),
+      socket(socket),
+      parser(parser),
+      framing({.maxHeaderBytes = limits.maxHeaderBytes, .maxBodyBytes = limits.maxBodyBytes}),
+      maxHeaderBytes(limits.maxHeaderBytes),
+      maxBodyBytes(limits.maxBodyBytes) {
+  for (auto [timer, interval] :
+       {std::pair{&idle, limits.idleTimeout}, std::pair{&headerDeadline, limits.headerTimeout},
+        std::pair{&linger, lingerTime}}) {
+    timer->setSingleShot(true);
+    timer->setInterval(interval);
+  }
+  connect(&socket, &QTcpSocket::readyRead, this, &LiveHttpConnectionGuard::inspect);
+  connect(&socket, &QTcpSocket::bytesWritten, this, [this] {
+    if (refused && this->socket.bytesToWrite() == 0) shutDownSending();
+  });
+  connect(&idle, &QTimer::timeout, this, [this] {
+    qCDebug(lcLiveHttpGuard).noquote() << "closing the idle connection of" << peer();
+    closeNow();
+  });
+  connect(&headerDeadline, &QTimer::timeout, this, [this] {
+    refuse(408, "Request Timeout", QStringLiteral("no complete header block in time"));
+  });
+  connect(&linger, &QTimer::timeout, this, &LiveHttpConnectionGuard::closeNow);
+  idle.start();
+  // The first request's header block is due from the moment the connection is accepted.
+  headerDeadline.start();
+}
+
+qint64 LiveHttpConnectionGuard::readBufferBytes(const LiveHttpLimits& limits) {
+  // Header block, body with its chunk framing, and trailers.
+  return 2 * limits.maxHeaderBytes + limits.maxBodyBytes + readBufferSlack;
+}
+
+void LiveHttpConnectionGuard::inspect() {
+  idle.start();
+  // Qt's parser reads everything it is given at each readyRead, after this slot: what is
+  // available now is exactly what it has not seen.
+  const qint64 fresh = socket.bytesAvailable();
+  if (refused) {
+    socket.skip(fresh);
+    return;
+  }
+  if (fresh <= framing.opaqueBytes()) {
+    framing.skip(fresh);
+  } else {
+    framing.feed(QByteArrayView(socket.peek(fresh)));
+  }
+  switch (framing.verdict()) {
+    case HttpRequestFraming::Verdict::Pass:
+      followHeaderDeadline();
+      return;
+    case HttpRequestFraming::Verdict::HeaderTooLarge:
+      refuse(431, "Request Header Fields Too Large",
+             QStringLiteral("header block over %1 bytes").arg(maxHeaderBytes));
+      return;
+    case HttpRequestFraming::Verdict::BodyTooLarge:
+      refuse(413, "Payload Too Large", QStringLiteral("body over %1 bytes").arg(maxBodyBytes));
+      return;
+    case HttpRequestFraming::Verdict::Malformed:
+      refuse(400, "Bad Request", QStringLiteral("body framing that cannot be followed"));
+      return;
+  }
+}
+
+void LiveHttpConnectionGuard::followHeaderDeadline() {
+  const qint64 done = framing.completedRequests();
+  if (framing.stage() != HttpRequestFraming::Stage::Header) {
+    headerDeadline.stop();
+  } else if (!headerDeadline.isActive() || done != completedSeen) {
+    headerDeadline.start();
+  }
+  completedSeen = done;
+}
+
+void LiveHttpConnectionGuard::refuse(int status, const char* reason, const QString& why) {
+  refused = true;
+  headerDeadline.stop();
+  // From here on Qt's parser sees nothing of this connection; what it kept is dropped.
+  QObject::disconnect(&socket, &QTcpSocket::readyRead, &parser, nullptr);
+  if (socket.isTransactionStarted()) socket.commitTransaction();
+  socket.skip(socket.bytesAvailable());
+  qCWarning(lcLiveHttpGuard).noquote()
+      << QStringLiteral("refused a request from %1 with %2: %3").arg(peer()).arg(status).arg(why);
+  socket.write(answerBytes(status, reason));
+  linger.start();
+}
+
+void LiveHttpConnectionGuard::shutDownSending() {
+  // The answer is out: the peer sees its end while the rest of its body is dropped here.
+  const qintptr descriptor = socket.socketDescriptor();
+  if (descriptor >= 0) ::shutdown(int(descriptor), SHUT_WR);
+}
+
+void LiveHttpConnectionGuard::closeNow() {
+  socket.abort();
+  // The server deletes the sockets it follows; one its parser gave up on is deleted here.
+  socket.deleteLater();
+}
+
+QString LiveHttpConnectionGuard::peer() const {
+  return QStringLiteral("%1:%2 (port %3)")
+      .arg(socket.peerAddress().toString())
+      .arg(socket.peerPort())
+      .arg(socket.localPort());
+}
+
+}  // namespace veyrun

@@ -1,0 +1,14 @@
+#include "slam/helper/LiveHttpLimits.h"
+
+namespace veyrun {
+
+LiveHttpLimits LiveHttpLimits::fromPreferences(const Preferences& preferences) {
+  return {
+      .maxBodyBytes = maxBodyPreference.read(preferences),
+      .maxHeaderBytes = maxHeaderPreference.read(preferences),
+      .headerTimeout = std::chrono::milliseconds(headerTimeoutPreference.read(preferences)),
+      .idleTimeout = std::chrono::milliseconds(idleTimeoutPreference.read(preferences)),
+  };
+}
+
+}  // namespace veyrun
