@@ -25,6 +25,8 @@ const QByteArray propfindBody = QByteArrayLiteral(
     "</d:prop></d:propfind>");
 
 constexpr char authTriedProperty[] = "veyrunDavAuthTried";
+// What a reply holds before the network thread waits for it to be read.
+constexpr qint64 readChunkBytes = 1 << 20;
 
 // Accepted statuses, named outside the coroutines (GCC 12 rejects braced
 // lists in a coroutine body).
@@ -118,46 +120,90 @@ QCoro::Task<DavResult<DClient::Answer>> DClient::send(Request outgoing) {
   const QPointer<QNetworkReply> reply(
       outgoing.bodyDevice ? manager.sendCustomRequest(request, outgoing.verb, outgoing.bodyDevice)
                           : manager.sendCustomRequest(request, outgoing.verb, outgoing.body));
+  // The context of the connections below: they end with this frame, even one destroyed
+  // while it waits.
+  QObject receiving;
   const auto release = qScopeGuard([reply] {
     if (reply) reply->deleteLater();
   });
+  // Backpressure: the network thread stops reading while this much waits here.
+  reply->setReadBufferSize(readChunkBytes);
   if (outgoing.uploadProgress) {
-    connect(reply, &QNetworkReply::uploadProgress, reply, outgoing.uploadProgress);
+    connect(reply, &QNetworkReply::uploadProgress, &receiving, outgoing.uploadProgress);
   }
   if (outgoing.downloadProgress) {
-    connect(reply, &QNetworkReply::downloadProgress, reply, outgoing.downloadProgress);
+    connect(reply, &QNetworkReply::downloadProgress, &receiving, outgoing.downloadProgress);
   }
-  bool sinkFailed = false;
-  if (outgoing.sink) {
-    connect(reply, &QNetworkReply::readyRead, reply, [&, sink = outgoing.sink] {
-      const QByteArray chunk = reply->readAll();
-      if (sink->write(chunk) != chunk.size()) sinkFailed = true;
-    });
-  }
+  AnswerBody received{.sink = outgoing.sink, .maxInMemory = settings.maxAnswerBytes};
+  // Queued: aborting finishes the reply, and this frame must not end inside its signal.
+  const auto stop = [target = reply.data()] {
+    QMetaObject::invokeMethod(target, &QNetworkReply::abort, Qt::QueuedConnection);
+  };
+  connect(reply, &QNetworkReply::metaDataChanged, &receiving, [&] {
+    if (!received.route(*reply)) stop();
+  });
+  connect(reply, &QNetworkReply::readyRead, &receiving, [&] {
+    if (!received.take(reply->readAll())) stop();
+  });
   if (!reply->isFinished()) co_await qCoro(reply.data(), &QNetworkReply::finished);
   if (!reply) co_return failure(DavError{DavErrorKind::network, 0}, QStringLiteral("closed"));
   const QString what = QString::fromLatin1(outgoing.verb) + ' ' + outgoing.path;
+  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (received.route(*reply)) (void)received.take(reply->readAll());
+  if (received.unwanted) co_return Answer{status.toInt(), {}};
+  if (received.tooLarge) {
+    co_return failure(
+        DavError{DavErrorKind::tooLarge, status.toInt()},
+        what + QStringLiteral(": the answer is larger than %1 bytes").arg(settings.maxAnswerBytes));
+  }
+  if (received.sinkFailed) {
+    co_return failure(DavError{DavErrorKind::file, 0},
+                      what + QStringLiteral(": cannot write the local file"));
+  }
   if (isTransportFailure(reply->error())) {
     co_return failure(DavError{DavErrorKind::network, 0},
                       what + QStringLiteral(": ") + reply->errorString());
   }
-  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (!status.isValid()) {
     co_return failure(DavError{DavErrorKind::network, 0},
                       what + QStringLiteral(": no answer: ") + reply->errorString());
   }
-  Answer answer{status.toInt(), {}};
-  if (outgoing.sink) {
-    const QByteArray rest = reply->readAll();
-    if (outgoing.sink->write(rest) != rest.size()) sinkFailed = true;
-    if (sinkFailed) {
-      co_return failure(DavError{DavErrorKind::file, 0},
-                        what + QStringLiteral(": cannot write the local file"));
-    }
-  } else {
-    answer.body = reply->readAll();
+  co_return Answer{status.toInt(), std::move(received.inMemory)};
+}
+
+bool DClient::AnswerBody::route(const QNetworkReply& reply) {
+  if (isStopped()) return false;
+  const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (!status.isValid()) return true;
+  // Only the answer a download waits for goes to its file. Another answer to a download
+  // is not wanted whatever its body, so it is not read; any other answer stays in memory.
+  toSink = sink && status.toInt() == 200;
+  if (sink && !toSink) {
+    unwanted = true;
+    return false;
   }
-  co_return answer;
+  const QVariant announced = reply.header(QNetworkRequest::ContentLengthHeader);
+  if (!toSink && announced.isValid() && announced.toLongLong() > maxInMemory) {
+    tooLarge = true;
+    return false;
+  }
+  return true;
+}
+
+bool DClient::AnswerBody::take(const QByteArray& chunk) {
+  if (isStopped()) return false;
+  if (chunk.isEmpty()) return true;
+  if (toSink) {
+    if (sink->write(chunk) == chunk.size()) return true;
+    sinkFailed = true;
+    return false;
+  }
+  if (inMemory.size() + chunk.size() > maxInMemory) {
+    tooLarge = true;
+    return false;
+  }
+  inMemory += chunk;
+  return true;
 }
 
 QCoro::Task<DavResult<void>> DClient::expect(Request request, std::vector<int> accepted) {

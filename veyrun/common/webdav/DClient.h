@@ -11,6 +11,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "app/IntPreference.h"
 #include "common/webdav/DavError.h"
 #include "common/webdav/FileInfo.h"
 
@@ -20,8 +21,15 @@ class QNetworkReply;
 namespace veyrun {
 
 struct DavSettings {
+  // What one listing may make the app hold.
+  static constexpr IntPreference maxAnswerPreference{"WebDav.maxAnswerBytes", 16 << 20, 64 << 10,
+                                                     1 << 30};
+
   // A transfer that moves no byte for this long fails with a network error.
   std::chrono::milliseconds transferTimeout{30000};
+  // An answer kept in memory (a listing, a text file, an error page) that grows beyond this
+  // fails with DavErrorKind::tooLarge; a download to a file is not bounded by it.
+  qint64 maxAnswerBytes = maxAnswerPreference.defaultValue;
   // Asked with every request's URL before it is sent; false fails the
   // request without sending it (tests keep all traffic on loopback).
   std::function<bool(const QUrl&)> allowRequest;
@@ -46,13 +54,15 @@ class DClient : public QObject {
   [[nodiscard]] const QUrl& baseUrl() const { return base; }
   [[nodiscard]] const QString& username() const { return user; }
 
-  // The folder's direct entries in the server's order (PROPFIND, depth 1).
+  // The folder's direct entries in the server's order (PROPFIND, depth 1); a listing
+  // larger than maxAnswerBytes fails.
   [[nodiscard]] QCoro::Task<DavResult<std::vector<FileInfo>>> ls(QString path);
-  // Stores the remote file at localPath through a temporary file beside it,
-  // so a failed transfer leaves the old file or nothing.
+  // Stores the remote file at localPath through a temporary file beside it, as it
+  // arrives, so a failed transfer leaves the old file or nothing.
   [[nodiscard]] QCoro::Task<DavResult<void>> download(QString remotePath, QString localPath,
                                                       DavProgress onProgress = {});
-  // The remote file decoded as UTF-8; fails when it is not UTF-8.
+  // The remote file decoded as UTF-8; fails when it is not UTF-8 or larger than
+  // maxAnswerBytes.
   [[nodiscard]] QCoro::Task<DavResult<QString>> downloadToBinaryString(QString path);
   // Writes the bytes as the remote file, making missing parent folders first.
   [[nodiscard]] QCoro::Task<DavResult<void>> upload(QByteArray bytes, QString path);
@@ -89,11 +99,30 @@ class DClient : public QObject {
     QIODevice* bodyDevice = nullptr;
     DavProgress uploadProgress{};
     DavProgress downloadProgress{};
-    QIODevice* sink = nullptr;  // receives the body as it arrives
+    QIODevice* sink = nullptr;  // receives a 200 answer's body as it arrives
 
     // Made outside coroutines: GCC 12 rejects string literals in aggregates
     // initialised inside a coroutine body.
     static Request of(const char* verb, QString path);
+  };
+
+  // Where one answer's body goes as it arrives: to the sink for the status a download
+  // waits for, nowhere for another answer to a download, else into memory up to the limit.
+  struct AnswerBody {
+    QIODevice* sink = nullptr;
+    qint64 maxInMemory = 0;
+    bool toSink = false;
+    QByteArray inMemory{};
+    bool tooLarge = false;
+    bool sinkFailed = false;
+    bool unwanted = false;  // an answer to a download with another status than 200
+
+    // Picks the body's way once the status is known; false when the body is not to be read.
+    bool route(const QNetworkReply& reply);
+    // False when the chunk cannot be kept: over the limit, or the sink failed.
+    bool take(const QByteArray& chunk);
+    // Once true, nothing more of the body is kept.
+    [[nodiscard]] bool isStopped() const { return tooLarge || sinkFailed || unwanted; }
   };
 
   [[nodiscard]] static Request propfind(const QString& folder);

@@ -10,6 +10,7 @@ enum class DavErrorKind {
   parse,     // a listing that is not a readable multistatus
   encoding,  // a text download that is not UTF-8
   file,      // the local file could not be read or written
+  tooLarge,  // an answer kept in memory (a listing, a text) over the client's limit
 };
 
 // The code of a WebDAV failure; `status` is the HTTP status of a response error.

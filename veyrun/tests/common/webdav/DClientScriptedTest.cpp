@@ -1,11 +1,16 @@
+#include <ostream>
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "common/webdav/DClient.h"
 #include "common/webdav/ScriptedHttpServer.h"
+#include "common/webdav/StreamingHttpServer.h"
+#include "support/ResidentMemory.h"
 #include "support/TestTimeout.h"
 
 namespace veyrun {
@@ -143,6 +148,125 @@ INSTANTIATE_TEST_SUITE_P(Peers, webdavClientBrokenDownloadTest, ::testing::Value
                          [](const auto& info) {
                            return std::string(info.param ? "killed" : "silent");
                          });
+
+using test::StreamingHttpServer;
+
+constexpr qint64 mebibyte = 1 << 20;
+// What the client may grow by while a server sends it 200 MiB.
+constexpr qint64 flatGrowth = 48 * mebibyte;
+
+// A multistatus of about 200 MiB: one folder entry repeated.
+StreamingHttpServer::Answer hugeListing(bool announceLength) {
+  const QByteArray entry =
+      R"(<D:response><D:href>/x/a-file-with-a-long-name.las</D:href><D:propstat><D:prop>)"
+      R"(<D:getcontentlength>1</D:getcontentlength></D:prop>)"
+      R"(<D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response>)";
+  return {.status = 207,
+          .prefix = R"(<?xml version="1.0"?><D:multistatus xmlns:D="DAV:">)",
+          .repeated = entry,
+          .repeats = 200 * mebibyte / entry.size(),
+          .suffix = "</D:multistatus>",
+          .announceLength = announceLength};
+}
+
+StreamingHttpServer::Answer hugeFile(bool announceLength) {
+  return {.status = 200,
+          .repeated = QByteArray(64 * 1024, 'z'),
+          .repeats = 200 * 16,
+          .announceLength = announceLength};
+}
+
+struct HugeAnswerCase {
+  const char* name;
+  bool announceLength;
+  bool listing;  // else a text download
+};
+
+void PrintTo(const HugeAnswerCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class webdavClientHugeAnswerTest : public ::testing::TestWithParam<HugeAnswerCase> {};
+
+TEST_P(webdavClientHugeAnswerTest, anAnswerOverTheLimitFailsWithoutBeingHeld) {
+  const bool listing = GetParam().listing;
+  StreamingHttpServer peer([&](const QByteArray& method) {
+    if (method == "OPTIONS") return StreamingHttpServer::Answer{};
+    return listing ? hugeListing(GetParam().announceLength) : hugeFile(GetParam().announceLength);
+  });
+  DClient dav(peer.url(), "quibex", "quibex", shortTimeout());
+  test::ResidentPeak memory;
+  const DavError error = listing ? test::await(dav.ls("/x")).error().code
+                                 : test::await(dav.downloadToBinaryString("/big.txt")).error().code;
+  EXPECT_EQ(error, (DavError{DavErrorKind::tooLarge, listing ? 207 : 200}));
+  EXPECT_LT(memory.growth(), flatGrowth) << memory.growth() / mebibyte << " MiB";
+  // The client stopped reading: the server got only a little past the limit out.
+  EXPECT_LT(peer.bodyBytesSent(), 64 * mebibyte);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, webdavClientHugeAnswerTest,
+                         ::testing::Values(HugeAnswerCase{"listingAnnounced", true, true},
+                                           HugeAnswerCase{"listingChunked", false, true},
+                                           HugeAnswerCase{"textAnnounced", true, false},
+                                           HugeAnswerCase{"textChunked", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(webdavClientScriptedTest, theListingLimitIsASetting) {
+  ScriptedHttpServer peer;
+  peer.script(ScriptedHttpServer::reply(207, folderOnly));
+  peer.script(ScriptedHttpServer::reply(207, folderOnly));
+  DavSettings settings = shortTimeout();
+  settings.maxAnswerBytes = folderOnly.size();
+  DClient exact(peer.url(), "quibex", "quibex", settings);
+  EXPECT_TRUE(test::await(exact.ls("x")));
+  settings.maxAnswerBytes = folderOnly.size() - 1;
+  DClient under(peer.url(), "quibex", "quibex", settings);
+  auto listed = test::await(under.ls("x"));
+  ASSERT_FALSE(listed);
+  EXPECT_EQ(listed.error().code.kind, DavErrorKind::tooLarge);
+  EXPECT_TRUE(listed.error().detail.contains(QString::number(folderOnly.size() - 1)))
+      << listed.error().detail.toStdString();
+}
+
+class webdavClientHugeDownloadTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(webdavClientHugeDownloadTest, aDownloadStreamsToItsFile) {
+  StreamingHttpServer peer([](const QByteArray& method) {
+    if (method == "OPTIONS") return StreamingHttpServer::Answer{};
+    return hugeFile(GetParam());
+  });
+  QTemporaryDir local;
+  const QString target = local.filePath("cloud.las");
+  DClient dav(peer.url(), "quibex", "quibex", shortTimeout());
+  test::ResidentPeak memory;
+  auto got = test::await(dav.download("/cloud.las", target));
+  ASSERT_TRUE(got) << got.error().detail.toStdString();
+  EXPECT_LT(memory.growth(), flatGrowth) << memory.growth() / mebibyte << " MiB";
+  EXPECT_EQ(QFileInfo(target).size(), hugeFile(GetParam()).bodyBytes());
+  EXPECT_EQ(QDir(local.path()).entryList(QDir::Files), QStringList{"cloud.las"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, webdavClientHugeDownloadTest, ::testing::Values(true, false),
+                         [](const auto& info) {
+                           return std::string(info.param ? "announced" : "chunked");
+                         });
+
+TEST(webdavClientScriptedTest, aDownloadAnsweredWithAnotherStatusWritesNothing) {
+  StreamingHttpServer peer([](const QByteArray& method) {
+    if (method == "OPTIONS") return StreamingHttpServer::Answer{};
+    StreamingHttpServer::Answer missing = hugeFile(true);
+    missing.status = 404;
+    return missing;
+  });
+  QTemporaryDir local;
+  const QString target = local.filePath("cloud.las");
+  DClient dav(peer.url(), "quibex", "quibex", shortTimeout());
+  auto got = test::await(dav.download("/cloud.las", target));
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error().code, (DavError{DavErrorKind::response, 404}));
+  EXPECT_TRUE(QDir(local.path()).entryList(QDir::Files).isEmpty());
+  EXPECT_LT(peer.bodyBytesSent(), 64 * mebibyte);
+}
 
 }  // namespace
 }  // namespace veyrun
