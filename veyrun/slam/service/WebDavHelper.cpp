@@ -26,6 +26,16 @@ WebDavHelper::WebDavHelper(const ScannerSource& scanners, Options options, Setti
       this->settings.dav);
 }
 
+WebDavSettings WebDavSettings::fromPreferences(const Preferences& preferences) {
+  WebDavSettings settings;
+  settings.defaultAccount = {defaultUserPreference.read(preferences),
+                             defaultPasswordPreference.read(preferences)};
+  settings.calibrationAccount = {calibrationUserPreference.read(preferences),
+                                 calibrationPasswordPreference.read(preferences)};
+  settings.dav.maxAnswerBytes = DavSettings::maxAnswerPreference.read(preferences);
+  return settings;
+}
+
 QString WebDavHelper::originOf(const QString& host, int port) {
   return SlamAddress::origin(host, port) + '/';
 }

@@ -5,9 +5,12 @@
 
 #include <QString>
 
+#include "app/TextPreference.h"
 #include "common/webdav/DClient.h"
 
 namespace veyrun {
+
+class Preferences;
 
 // What the helper needs to know of the app's current scanner.
 struct WebDavScanner {
@@ -26,16 +29,31 @@ struct WebDavAccount {
   QString username;
   QString password;
 };
-// The file service's settings with their defaults.
+// The file service's settings with their defaults. The accounts are the scanners' built-in
+// ones; an installation may change them in the preferences declared here.
 struct WebDavSettings {
+  static constexpr TextPreference defaultUserPreference{"WebDav.defaultAccount.username", "quibex"};
+  static constexpr TextPreference defaultPasswordPreference{"WebDav.defaultAccount.password",
+                                                            "quibex"};
+  static constexpr TextPreference calibrationUserPreference{"WebDav.calibrationAccount.username",
+                                                            "brumqelt4"};
+  static constexpr TextPreference calibrationPasswordPreference{
+      "WebDav.calibrationAccount.password", "brumqelt4"};
+
   int port = 8080;
   QString firstGenerationHost = QStringLiteral("192.168.10.1");
   QString secondGenerationHost = QStringLiteral("10.201.126.1");
   // Projects, firmware, test shots, orientation and control-point files.
-  WebDavAccount defaultAccount{QStringLiteral("quibex"), QStringLiteral("quibex")};
+  WebDavAccount defaultAccount{defaultUserPreference.defaultText(),
+                               defaultPasswordPreference.defaultText()};
   // The calibration file.
-  WebDavAccount calibrationAccount{QStringLiteral("brumqelt4"), QStringLiteral("brumqelt4")};
+  WebDavAccount calibrationAccount{calibrationUserPreference.defaultText(),
+                                   calibrationPasswordPreference.defaultText()};
   DavSettings dav;
+
+  // The defaults above with the accounts and the answer limit of the preferences: what the
+  // app builds its helpers with.
+  [[nodiscard]] static WebDavSettings fromPreferences(const Preferences& preferences);
 };
 // All optional: without `ip` the current scanner's address is used; a user
 // name or password not given is the default account's.
@@ -56,6 +74,7 @@ class WebDavHelper {
   using Settings = WebDavSettings;
   using Options = WebDavOptions;
 
+  // The app passes WebDavSettings::fromPreferences of its preferences as `settings`.
   WebDavHelper(const ScannerSource& scanners, Options options = {}, Settings settings = {});
 
   // The scanner's address, bare (an IPv6 address without brackets); "" when

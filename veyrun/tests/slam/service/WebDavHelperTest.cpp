@@ -1,11 +1,15 @@
 #include "slam/service/WebDavHelper.h"
 
+#include <map>
+
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "app/Preferences.h"
 #include "common/webdav/ApacheDav.h"
 #include "common/webdav/ScriptedHttpServer.h"
 #include "support/TestTimeout.h"
@@ -136,6 +140,64 @@ TEST(WebDavHelperTest, sdcardWritesAndReadsTheFolderOnTheServer) {
   ASSERT_EQ(listed->size(), 1u);
   EXPECT_EQ(listed->front().path, "/" + folder + "/prj/oriented.txt");
 }
+
+struct StoredAccountsCase {
+  const char* name;
+  std::map<QString, QString> stored;  // preference key to value
+  const char* defaultAccount;         // user:password sent without an account given
+  const char* calibrationAccount;
+  qint64 maxAnswerBytes;
+};
+
+class WebDavSettingsPreferenceTest : public ::testing::TestWithParam<StoredAccountsCase> {};
+
+// What an installation writes in the preferences is what the helper signs in with; without
+// it, the scanners' built-in accounts.
+TEST_P(WebDavSettingsPreferenceTest, theAccountsComeFromThePreferences) {
+  QTemporaryDir folder;
+  Preferences preferences(folder.filePath("prefs.ini"));
+  for (const auto& [key, value] : GetParam().stored) preferences.setText(key, value);
+  WebDavHelper::Settings settings = WebDavSettings::fromPreferences(preferences);
+  EXPECT_EQ(settings.calibrationAccount.username + ':' + settings.calibrationAccount.password,
+            GetParam().calibrationAccount);
+  EXPECT_EQ(settings.dav.maxAnswerBytes, GetParam().maxAnswerBytes);
+
+  test::ScriptedHttpServer peer;
+  peer.script(test::ScriptedHttpServer::reply(401, {}, "WWW-Authenticate: Basic realm=\"r\"\r\n"));
+  peer.script(test::ScriptedHttpServer::reply(404));
+  int requests = 0;
+  const WebDavHelper::Settings loopback = counted(requests, QUrl(peer.url()).port());
+  settings.port = loopback.port;
+  settings.dav.transferTimeout = loopback.dav.transferTimeout;
+  settings.dav.allowRequest = loopback.dav.allowRequest;
+  const FixedScanner none;
+  WebDavHelper helper(none, {.ip = QString("127.0.0.1"), .username = {}, .password = {}}, settings);
+  (void)test::await(helper.client().remove("/x"));
+  ASSERT_EQ(peer.requests().size(), 2u);
+  EXPECT_EQ(peer.requests().back().headers.value("authorization"),
+            "Basic " + QByteArray(GetParam().defaultAccount).toBase64());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, WebDavSettingsPreferenceTest,
+                         ::testing::Values(
+                             StoredAccountsCase{
+                                 "builtIn", {}, "quibex:quibex", "brumqelt4:brumqelt4", 16 << 20},
+                             StoredAccountsCase{"installed",
+                                                {{"WebDav.defaultAccount.username", "field"},
+                                                 {"WebDav.defaultAccount.password", "s3cret"},
+                                                 {"WebDav.calibrationAccount.username", "calib"},
+                                                 {"WebDav.calibrationAccount.password", "other"},
+                                                 {"WebDav.maxAnswerBytes", "1048576"}},
+                                                "field:s3cret",
+                                                "calib:other",
+                                                1 << 20},
+                             StoredAccountsCase{"onlyAPassword",
+                                                {{"WebDav.defaultAccount.password", "changed"},
+                                                 {"WebDav.maxAnswerBytes", "a lot"}},
+                                                "quibex:changed",
+                                                "brumqelt4:brumqelt4",
+                                                16 << 20}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace veyrun
