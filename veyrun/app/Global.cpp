@@ -13,6 +13,7 @@
 #include "app/NtpClient.h"
 #include "utils/Detached.h"
 #include "utils/DeviceInfoTool.h"
+#include "utils/PrivatePaths.h"
 #include "utils/log/LogUtils.h"
 
 namespace veyrun {
@@ -148,9 +149,15 @@ void Global::initUser() {
 
 void Global::initDataPath() {
   Q_ASSERT_X(dataFolder.isEmpty(), "Global", "the data folder is set once");
-  dataFolder = QDir(AppFolders::current().appSupport).filePath(QStringLiteral("slam"));
-  if (!QDir().mkpath(dataFolder)) {
-    LogUtils::e(tag, QStringLiteral("init"), QStringLiteral("cannot create ") + dataFolder);
+  const QString support = AppFolders::current().appSupport;
+  dataFolder = QDir(support).filePath(QStringLiteral("slam"));
+  // The application-support folder holds the object store and the logs, the data folder the
+  // scanners' files: both the owner's only, also when an earlier run made them open.
+  for (const QString& folder : {support, dataFolder}) {
+    if (auto made = PrivatePaths::makeFolder(folder); !made) {
+      LogUtils::e(tag, QStringLiteral("init"),
+                  QStringLiteral("cannot create a private folder: ") + made.error().detail);
+    }
   }
 }
 
@@ -167,6 +174,10 @@ QCoro::Task<> Global::prepareProjDb() {
                       settings.projDbSource);
       co_return;
     }
+  }
+  if (auto made = PrivatePaths::makeFile(path); !made) {
+    LogUtils::e(tag, QStringLiteral("init"),
+                QStringLiteral("cannot make a database private: ") + made.error().detail);
   }
   if (initGcpDb) co_await initGcpDb(path);
 }

@@ -176,7 +176,10 @@ StoreResult<void> ObjectStore::saveImage() {
   // QSaveFile: a temporary file, flushed and renamed, so a crash leaves the
   // old image or the new one, never a torn one.
   QSaveFile file(filePath);
-  if (!file.open(QIODevice::WriteOnly) || file.write(*sealed) != sealed->size() || !file.commit()) {
+  // The owner's only, as the plain store files (the image goes under the old one's name).
+  if (!file.open(QIODevice::WriteOnly) ||
+      !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+      file.write(*sealed) != sealed->size() || !file.commit()) {
     return failure(
         StoreCode::writeFailed,
         filePath + QStringLiteral(": cannot write the sealed image: ") + file.errorString());

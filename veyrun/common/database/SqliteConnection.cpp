@@ -2,17 +2,37 @@
 
 #include <cstring>
 
+#include <QLoggingCategory>
+
 #include <sqlite3.h>
 
 #include "common/database/SqliteStatement.h"
+#include "utils/PrivatePaths.h"
 
 namespace veyrun {
+namespace {
+
+Q_LOGGING_CATEGORY(lcSqliteConnection, "veyrun.common.database.sqlite")
+
+// A database in a file, not in memory or named by a URI.
+bool isDatabaseFile(const QString& path) {
+  return !path.isEmpty() && path != QStringLiteral(":memory:") &&
+         !path.startsWith(QStringLiteral("file:"));
+}
+
+}  // namespace
 
 void SqliteConnection::Closer::operator()(sqlite3* db) const {
   sqlite3_close_v2(db);
 }
 
 StoreResult<std::unique_ptr<SqliteConnection>> SqliteConnection::open(const QString& path) {
+  // Made or narrowed to 0600 before SQLite opens it: its journal takes the file's mode.
+  if (isDatabaseFile(path)) {
+    if (auto made = PrivatePaths::makeFile(path); !made) {
+      qCWarning(lcSqliteConnection).noquote() << "cannot make it private:" << made.error().detail;
+    }
+  }
   sqlite3* raw = nullptr;
   const QByteArray name = path.toUtf8();
   const int rc =
