@@ -12,7 +12,7 @@ void DeviceLog::write(const QString& tag, const QString& message, bool success) 
   // The text form of the record {I or E, tag, message, now}; the writer's
   // thread writes out its time. The writer prints its failures.
   static kavo::OvLogWriter& deviceRing = kavo::OvLogWriter::get(QStringLiteral("deviceLog"));
-  deviceRing.saveTimed(QDateTime::currentMSecsSinceEpoch(), &LogRecord::timeText,
+  deviceRing.saveTimed(QDateTime::currentMSecsSinceEpoch(), &LogRecord::appendTimeText,
                        (success ? QLatin1Char('I') : QLatin1Char('E')) % QLatin1Char(' ') % tag %
                            QLatin1Char(' ') % message);
 }

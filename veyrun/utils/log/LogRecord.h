@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
@@ -21,9 +22,9 @@ struct LogRecord {
   [[nodiscard]] QJsonObject toJson() const;
 
   // The local time of toString(), "yyyy-MM-dd HH:mm:ss.SSS", for a time in ms
-  // since the epoch. The text of the second is kept per thread, as the local
-  // time costs more than a whole line to work out.
-  [[nodiscard]] static QString timeText(qint64 msecsSinceEpoch);
+  // since the epoch, appended to `utf8`. The text of the second is kept per
+  // thread, as the local time costs more than a whole line to work out.
+  static void appendTimeText(qint64 msecsSinceEpoch, QByteArray& utf8);
 };
 
 }  // namespace veyrun

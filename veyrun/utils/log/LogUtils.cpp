@@ -32,7 +32,7 @@ void LogUtils::printLog(const QString& tag, const QString& operation, Level leve
   LogMigrateHelper::instance().migrate();
   // The record's text form; its time is written out on the writer's thread.
   static kavo::OvLogWriter& appRing = kavo::OvLogWriter::get(QStringLiteral("app"));
-  appRing.saveTimed(QDateTime::currentMSecsSinceEpoch(), &LogRecord::timeText,
+  appRing.saveTimed(QDateTime::currentMSecsSinceEpoch(), &LogRecord::appendTimeText,
                     levelLetter(static_cast<int>(level)) % QLatin1Char(' ') % tag %
                         QLatin1String("::") % operation % QLatin1Char(' ') % message);
 }

@@ -3,6 +3,10 @@
 #include <array>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <QRegularExpression>
 
 namespace kavo {
@@ -115,33 +119,69 @@ bool startsWithStem(QStringView text, qsizetype at, std::u16string_view stem) {
   return true;
 }
 
+// Whether the stem's rarer letter (w, k or c) at `at` is part of a stem.
+bool stemAround(QStringView text, qsizetype at) {
+  switch (foldedLetter(text[at].unicode())) {
+    case u'w':
+      return (at >= 4 && startsWithStem(text, at - 4, u"passw")) ||
+             (at >= 1 && startsWithStem(text, at - 1, u"pwd"));
+    case u'k':
+      return at >= 2 && startsWithStem(text, at - 2, u"token");
+    case u'c':
+      return at >= 2 && startsWithStem(text, at - 2, u"secret");
+    default:
+      return false;
+  }
+}
+
+// Whether `c` after `previous` could be the rarer letter of a stem: the w of
+// "passw" or "pwd", the k of "token", the c of "secret".
+bool isStemPair(char16_t previous, char16_t c) {
+  switch (foldedLetter(c)) {
+    case u'w':
+      return foldedLetter(previous) == u's' || foldedLetter(previous) == u'p';
+    case u'k':
+      return foldedLetter(previous) == u'o';
+    case u'c':
+      return foldedLetter(previous) == u'e';
+    default:
+      return false;
+  }
+}
+
 // Whether any stem occurs at all ("passw" covers password and passwd). Nearly
-// every line has none, so the pass looks only for the stems' rarer letters,
-// w, k and c, and reads the stem around one when it finds it.
+// every line has none, so the pass looks, eight characters at a time, only for
+// a stem's rarer letter after the letter that comes before it in the stem, and
+// reads the whole stem only there. No stem starts its rarer letter at 0.
 bool mentionsSecret(QStringView text) {
+  const char16_t* units = text.utf16();
   const qsizetype size = text.size();
-  for (qsizetype at = 0; at < size; ++at) {
-    const char16_t c = text[at].unicode();
-    const char16_t lower = c | 0x20;
-    if (lower != u'w' && lower != u'k' && lower != u'c' && c != u'\u212A') [[likely]] {
+  qsizetype at = 1;
+#if defined(__SSE2__)
+  const auto is = [](__m128i chars, char16_t letter) {
+    return _mm_cmpeq_epi16(chars, _mm_set1_epi16(short(letter)));
+  };
+  const __m128i caseBit = _mm_set1_epi16(0x20);
+  for (; at + 8 <= size; at += 8) {
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at - 1));
+    const __m128i lower = _mm_or_si128(chars, caseBit);
+    const __m128i lowerBefore = _mm_or_si128(before, caseBit);
+    const __m128i afterS = _mm_or_si128(is(lowerBefore, u's'), is(before, u'\u017F'));
+    const __m128i w = _mm_and_si128(is(lower, u'w'), _mm_or_si128(afterS, is(lowerBefore, u'p')));
+    const __m128i k =
+        _mm_and_si128(_mm_or_si128(is(lower, u'k'), is(chars, u'\u212A')), is(lowerBefore, u'o'));
+    const __m128i c = _mm_and_si128(is(lower, u'c'), is(lowerBefore, u'e'));
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(w, k), c)) == 0) [[likely]] {
       continue;
     }
-    switch (foldedLetter(c)) {
-      case u'w':
-        if ((at >= 4 && startsWithStem(text, at - 4, u"passw")) ||
-            (at >= 1 && startsWithStem(text, at - 1, u"pwd"))) {
-          return true;
-        }
-        break;
-      case u'k':
-        if (at >= 2 && startsWithStem(text, at - 2, u"token")) return true;
-        break;
-      case u'c':
-        if (at >= 2 && startsWithStem(text, at - 2, u"secret")) return true;
-        break;
-      default:
-        break;
+    for (qsizetype i = at; i < at + 8; ++i) {
+      if (isStemPair(units[i - 1], units[i]) && stemAround(text, i)) return true;
     }
+  }
+#endif
+  for (; at < size; ++at) {
+    if (isStemPair(units[at - 1], units[at]) && stemAround(text, at)) return true;
   }
   return false;
 }

@@ -28,7 +28,7 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t queueLimit = 1 << 16;
 // Lines come in bursts: once woken, the thread lets this many gather, or this
 // long pass, so that one write and one wake-up carry many of them.
-constexpr std::size_t batchLines = 1024;
+constexpr std::size_t batchLines = 64;
 constexpr std::chrono::milliseconds batchWait{1};
 // How long the exit waits for lines still queued.
 constexpr std::chrono::milliseconds exitWait{3000};
@@ -115,7 +115,7 @@ void lineBytes(const LogLine& line, QByteArray& bytes) {
   } else {
     // A time stamp holds no key, so the rest is masked alone.
     if (line.timeText) {
-      appendUtf8(bytes, line.timeText(line.madeAt));
+      line.timeText(line.madeAt, bytes);
       bytes.append(' ');
     }
     appendUtf8(bytes, redactSecrets(line.text));

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 
+#include <QByteArray>
 #include <QString>
 
 #include "kavo/common/log/OvLogger.h"
@@ -38,10 +39,11 @@ class OvLogWriter {
   // debug console shows it too.
   void write(const QString& recordTag, const QString& msg);
 
-  // The text of a time stamp (ms since the epoch); called on the writer's thread.
-  using TimeText = QString (*)(qint64 msecsSinceEpoch);
-  // Queues the line timeText(madeAt), a blank and rest, to be followed by CR
-  // LF. The caller pays for neither the local time nor its text.
+  // Appends the UTF-8 text of a time stamp (ms since the epoch) to `line`;
+  // called on the writer's thread.
+  using TimeText = void (*)(qint64 msecsSinceEpoch, QByteArray& line);
+  // Queues the line of timeText(madeAt), a blank and rest, to be followed by
+  // CR LF. The caller pays for neither the local time nor its text.
   void saveTimed(qint64 madeAt, TimeText timeText, const QString& rest);
   // Waits until every line queued before the call is handed to the system.
   // Returns the failure of the last of those lines (also printed to the

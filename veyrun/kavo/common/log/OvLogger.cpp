@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -123,7 +124,10 @@ veyrun::Result<QString, LogFileError> OvLogger::createLogFile(const QString& dir
   return path;
 }
 
-LogRingFile::LogRingFile(QString tag) : tag(std::move(tag)) {}
+LogRingFile::LogRingFile(QString tag) : tag(std::move(tag)) {
+  // A line never makes the buffer grow again once it has been through a batch.
+  buffer.reserve(bufferLimit + 4096);
+}
 
 LogRingFile::~LogRingFile() {
   static_cast<void>(flush());
@@ -138,7 +142,9 @@ veyrun::Result<void, LogFileError> LogRingFile::append(QByteArrayView line) {
     close();
     if (auto opened = open(); !opened) return opened;
   }
-  buffer.append(line);
+  const qsizetype end = buffer.size();
+  buffer.resize(end + line.size());
+  std::memcpy(buffer.data() + end, line.data(), std::size_t(line.size()));
   if (buffer.size() >= bufferLimit) return flush();
   return earlier;
 }
@@ -147,7 +153,7 @@ veyrun::Result<void, LogFileError> LogRingFile::flush() {
   if (buffer.isEmpty()) return {};
   const qsizetype bytes = buffer.size();
   const bool written = fd >= 0 && writeAll(fd, buffer);
-  buffer.clear();
+  buffer.resize(0);  // keeps its room for the next lines
   if (!written) {
     const QString detail = fd < 0 ? path + ": not open" : systemError(path);
     close();

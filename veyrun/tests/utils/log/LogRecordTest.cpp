@@ -21,13 +21,18 @@ TEST(AppLogRecordTest, toJsonGivesTheTimeWithSixDecimals) {
 }
 
 // In this order, so that the kept second is reused, left and taken again.
-TEST(AppLogRecordTest, timeTextIsTheLocalTimeOfToString) {
+TEST(AppLogRecordTest, theAppendedTimeIsTheLocalTimeOfToString) {
   const qint64 base = madeAt.toMSecsSinceEpoch();
+  QByteArray line = "before ";
   for (const qint64 at : {base, base + 1, base + 654, base + 655, base - 345, base - 346,
                           base + 86'400'000, base, qint64(0), qint64(-1), qint64(-1000)}) {
     SCOPED_TRACE(at);
-    EXPECT_EQ(LogRecord::timeText(at).toStdString(),
-              QDateTime::fromMSecsSinceEpoch(at).toString("yyyy-MM-dd HH:mm:ss.zzz").toStdString());
+    line.resize(7);
+    LogRecord::appendTimeText(at, line);
+    EXPECT_EQ(
+        line.toStdString(),
+        "before " +
+            QDateTime::fromMSecsSinceEpoch(at).toString("yyyy-MM-dd HH:mm:ss.zzz").toStdString());
   }
 }
 

@@ -72,5 +72,19 @@ INSTANTIATE_TEST_SUITE_P(
                       "{wifi: {ssid: home, password: ***}, id: 7}"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The search for a key looks at eight characters at a time: every key is found
+// at every place in the line, at its start, across a block's edge and at its end.
+TEST(LogRedactionKeyPlaceTest, aKeyIsFoundWhereverItStands) {
+  for (const char* key : {"password", "PASSWD", "pwd", "Secret", "token", "pa\u017F\u017Fword",
+                          "to\u212Aen", "userPwd", "save_token"}) {
+    for (int before = 0; before < 20; ++before) {
+      const QString lead(before, QLatin1Char('x'));
+      const QString text = lead + QStringLiteral("{") + QString::fromUtf8(key) + ": v}";
+      SCOPED_TRACE(text.toStdString());
+      EXPECT_EQ(redactSecrets(text), lead + "{" + QString::fromUtf8(key) + ": ***}");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kavo
