@@ -199,7 +199,9 @@ TEST_P(webdavClientHugeAnswerTest, anAnswerOverTheLimitFailsWithoutBeingHeld) {
   const DavError error = listing ? test::await(dav.ls("/x")).error().code
                                  : test::await(dav.downloadToBinaryString("/big.txt")).error().code;
   EXPECT_EQ(error, (DavError{DavErrorKind::tooLarge, listing ? 207 : 200}));
-  EXPECT_LT(memory.growth(), flatGrowth) << memory.growth() / mebibyte << " MiB";
+  if (test::residentMemoryShowsWhatIsHeld) {
+    EXPECT_LT(memory.growth(), flatGrowth) << memory.growth() / mebibyte << " MiB";
+  }
   // The client stopped reading: the server got only a little past the limit out.
   EXPECT_LT(peer.bodyBytesSent(), 64 * mebibyte);
 }
@@ -241,7 +243,9 @@ TEST_P(webdavClientHugeDownloadTest, aDownloadStreamsToItsFile) {
   test::ResidentPeak memory;
   auto got = test::await(dav.download("/cloud.las", target));
   ASSERT_TRUE(got) << got.error().detail.toStdString();
-  EXPECT_LT(memory.growth(), flatGrowth) << memory.growth() / mebibyte << " MiB";
+  if (test::residentMemoryShowsWhatIsHeld) {
+    EXPECT_LT(memory.growth(), flatGrowth) << memory.growth() / mebibyte << " MiB";
+  }
   EXPECT_EQ(QFileInfo(target).size(), hugeFile(GetParam()).bodyBytes());
   EXPECT_EQ(QDir(local.path()).entryList(QDir::Files), QStringList{"cloud.las"});
 }

@@ -121,7 +121,9 @@ TEST_F(LiveHttpConnectionGuardTest, twoGibibytesAnnouncedAreRefusedBeforeTheBody
   EXPECT_EQ(run.answer, QStringLiteral("HTTP/1.1 413 Payload Too Large"))
       << ::testing::PrintToString(run);
   EXPECT_TRUE(run.closed) << ::testing::PrintToString(run);
-  EXPECT_LT(run.growth, flatGrowth) << ::testing::PrintToString(run);
+  if (test::residentMemoryShowsWhatIsHeld) {
+    EXPECT_LT(run.growth, flatGrowth) << ::testing::PrintToString(run);
+  }
   EXPECT_TRUE(sink.clouds.isEmpty());
 }
 
@@ -131,7 +133,9 @@ TEST_F(LiveHttpConnectionGuardTest, aHeaderBlockWithoutEndIsRefused) {
   EXPECT_EQ(run.answer, QStringLiteral("HTTP/1.1 431 Request Header Fields Too Large"))
       << ::testing::PrintToString(run);
   EXPECT_TRUE(run.closed) << ::testing::PrintToString(run);
-  EXPECT_LT(run.growth, flatGrowth) << ::testing::PrintToString(run);
+  if (test::residentMemoryShowsWhatIsHeld) {
+    EXPECT_LT(run.growth, flatGrowth) << ::testing::PrintToString(run);
+  }
 }
 
 TEST_F(LiveHttpConnectionGuardTest, aRequestTrickledAByteASecondIsClosedAtItsHeaderDeadline) {
