@@ -42,8 +42,9 @@ bool writeAll(int fd, QByteArrayView bytes) {
   return true;
 }
 
-// A long batch goes out in pieces of about this size.
-constexpr qsizetype bufferLimit = 256 * 1024;
+// A long batch goes out in pieces of about this size, which stay in the
+// core's cache between the lines and the write.
+constexpr qsizetype bufferLimit = 32 * 1024;
 }  // namespace
 
 void OvLogger::setAppSupportDir(const QString& dir) {
