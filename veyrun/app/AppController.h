@@ -18,6 +18,9 @@ class AppController : public QObject {
   Q_PROPERTY(bool bottomBarVisible READ bottomBarVisible NOTIFY bottomBarVisibleChanged)
 
  public:
+  // Its name in the app's controller registry, which holds the one instance of the run.
+  static constexpr const char* registryName = "AppController";
+
   explicit AppController(Global& global, QObject* parent = nullptr);
 
   [[nodiscard]] const std::optional<SupportedLocale>& locale() const { return current; }

@@ -20,10 +20,12 @@ class AppStartup {
  public:
   AppStartup(Global& global, StartupHooks hooks);
 
-  // The whole start-up; true when the UI was started.
+  // The start-up after the error handlers: the services, then the UI; true when the UI was
+  // started.
   QCoro::Task<bool> initMain(QQmlApplicationEngine& engine, QUrl rootQml);
-  // Prepares error.txt beside the executable and installs the error handlers.
-  void prepareErrorFile(const QString& executableDir);
+  // Prepares error.txt beside the executable and installs the error handlers; the first
+  // step of a run.
+  static void prepareErrorFile(const QString& executableDir);
   // Starts the app-wide services; false when a step that must succeed failed.
   QCoro::Task<bool> initModules();
 

@@ -1,5 +1,8 @@
 #include "route/ControllerRegistry.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace veyrun {
 
 ControllerRegistry& ControllerRegistry::instance() {
@@ -23,6 +26,7 @@ QObject* ControllerRegistry::findOrCreate(const QString& name) {
   if (!made) return nullptr;
   QObject* controller = made.get();
   instances[name] = std::move(made);
+  madeOrder.push_back(name);
   return controller;
 }
 
@@ -38,6 +42,7 @@ void ControllerRegistry::remove(const QString& name) {
   if (auto found = instances.find(name); found != instances.end()) {
     gone = std::move(found->second);
     instances.erase(found);
+    std::erase(madeOrder, name);
   }
   factories.erase(name);
 }
@@ -45,7 +50,8 @@ void ControllerRegistry::remove(const QString& name) {
 void ControllerRegistry::clear() {
   auto gone = std::move(instances);
   instances.clear();
-  gone.clear();
+  const auto order = std::exchange(madeOrder, {});
+  for (auto name = order.rbegin(); name != order.rend(); ++name) gone.erase(*name);
   factories.clear();
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include <QObject>
 #include <QString>
@@ -34,12 +35,14 @@ class ControllerRegistry {
   [[nodiscard]] QObject* find(const QString& name) const;
   // Destroys the instance and forgets the factory.
   void remove(const QString& name);
-  // Destroys every instance and forgets every factory (the end of the run).
+  // Destroys every instance, newest first, since a later one may hold an earlier one, and
+  // forgets every factory (the end of the run).
   void clear();
 
  private:
   std::map<QString, Factory> factories;
   std::map<QString, std::unique_ptr<QObject>> instances;
+  std::vector<QString> madeOrder;
 };
 
 }  // namespace veyrun

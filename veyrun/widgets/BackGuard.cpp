@@ -1,34 +1,28 @@
 #include "widgets/BackGuard.h"
 
+#include <exception>
+
+#include <QScopeGuard>
+
+#include "utils/Detached.h"
 #include "utils/log/LogUtils.h"
-#include "widgets/dialog/QtTimerSource.h"
 
 namespace veyrun {
-namespace {
-QtTimerSource& processTimers() {
-  static QtTimerSource timers;
-  return timers;
-}
-}  // namespace
 
 BackGuard::BackGuard(TimerSource& timers) : timers(timers) {}
 
-BackGuard& BackGuard::pageHeader() {
-  static BackGuard guard(processTimers());
-  return guard;
-}
-
-BackGuard& BackGuard::slamSettingHeader() {
-  static BackGuard guard(processTimers());
-  return guard;
+BackGuard::~BackGuard() {
+  if (clearTimer) timers.cancel(*clearTimer);
 }
 
 QCoro::Task<> BackGuard::press(BackPress onBackPress, std::function<void()> closeRoute) {
   if (busy) co_return;
   busy = true;
+  // Also when closing the route throws: a guard left set would ignore every later tap.
+  const auto release = qScopeGuard([this] { clearLater(); });
   bool close = true;
   if (onBackPress) {
-    const auto answer = co_await onBackPress();
+    const auto answer = co_await ask(std::move(onBackPress));
     if (answer) {
       close = *answer;
     } else {
@@ -37,7 +31,22 @@ QCoro::Task<> BackGuard::press(BackPress onBackPress, std::function<void()> clos
     }
   }
   if (close && closeRoute) closeRoute();
-  (void)timers.startSingleShot(std::chrono::seconds(1), [this] { busy = false; });
+}
+
+QCoro::Task<tl::expected<bool, QString>> BackGuard::ask(BackPress onBackPress) {
+  try {
+    co_return co_await onBackPress();
+  } catch (...) {
+    co_return tl::unexpected(describeException(std::current_exception()));
+  }
+}
+
+void BackGuard::clearLater() {
+  if (clearTimer) timers.cancel(*clearTimer);
+  clearTimer = timers.startSingleShot(std::chrono::seconds(1), [this] {
+    clearTimer.reset();
+    busy = false;
+  });
 }
 
 }  // namespace veyrun

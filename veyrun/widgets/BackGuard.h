@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QString>
 
@@ -13,24 +14,29 @@ namespace veyrun {
 
 // The busy guard of page-header back buttons: while set, further back taps on
 // any header sharing it are ignored; it clears one second after the back action.
+// The app owns one for all page headers and one for all work-page headers.
 class BackGuard {
  public:
   // Answers whether the page may close; an error text when it failed.
   using BackPress = std::function<QCoro::Task<tl::expected<bool, QString>>()>;
 
   explicit BackGuard(TimerSource& timers);
-
-  // The guards shared by all page headers and by all work-page headers.
-  [[nodiscard]] static BackGuard& pageHeader();
-  [[nodiscard]] static BackGuard& slamSettingHeader();
+  ~BackGuard();
+  BackGuard(const BackGuard&) = delete;
+  BackGuard& operator=(const BackGuard&) = delete;
 
   [[nodiscard]] bool isBusy() const { return busy; }
   // A back tap: closes the route unless the guard is set or `onBackPress` says no.
-  // A failing `onBackPress` is logged and the route still closes.
+  // A failing `onBackPress`, one that throws included, is logged and the route
+  // still closes. However the tap ends, the guard clears one second later.
   QCoro::Task<> press(BackPress onBackPress, std::function<void()> closeRoute);
 
  private:
+  [[nodiscard]] static QCoro::Task<tl::expected<bool, QString>> ask(BackPress onBackPress);
+  void clearLater();
+
   TimerSource& timers;
+  std::optional<TimerSource::Handle> clearTimer;
   bool busy = false;
 };
 

@@ -1,11 +1,17 @@
 #include "widgets/ValidateCodeSuffixController.h"
 
+#include <exception>
+
+#include <QLoggingCategory>
 #include <QPointer>
 
 #include "app/Messages.h"
 #include "utils/Detached.h"
 
 namespace veyrun {
+namespace {
+Q_LOGGING_CATEGORY(suffixLog, "veyrun.widgets.codesuffix")
+}  // namespace
 
 ValidateCodeSuffixController::ValidateCodeSuffixController(TimerSource& timers,
                                                            ValidateCodeStatus status, Send onSend,
@@ -40,11 +46,22 @@ QCoro::Task<> ValidateCodeSuffixController::runSend() {
   if (counting || sending || !onSend) co_return;
   sending = true;
   QPointer<ValidateCodeSuffixController> self(this);
-  const auto sent = co_await onSend();
+  const auto sent = co_await askSend(onSend);
   if (!self) co_return;
   sending = false;
   if (!sent || !*sent || status == ValidateCodeStatus::sent) co_return;
   startCountDown();
+}
+
+QCoro::Task<tl::expected<bool, QString>> ValidateCodeSuffixController::askSend(Send send) {
+  // A send that throws has failed like one that answers an error: "Send" stays usable.
+  try {
+    co_return co_await send();
+  } catch (...) {
+    const QString reason = describeException(std::current_exception());
+    qCWarning(suffixLog).noquote() << "sending the code failed:" << reason;
+    co_return tl::unexpected(reason);
+  }
 }
 
 void ValidateCodeSuffixController::startCountDown() {

@@ -41,6 +41,7 @@ class ValidateCodeSuffixController : public QObject {
 
  private:
   QCoro::Task<> runSend();
+  [[nodiscard]] static QCoro::Task<tl::expected<bool, QString>> askSend(Send send);
   void startCountDown();
   void tick();
   void show(const QString& text);

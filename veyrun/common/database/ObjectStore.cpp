@@ -21,13 +21,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(storeLog, "veyrun.common.database")
 
-// The one store object per file: what makes two handles of a file share data
-// and change signals.
-std::map<QString, std::weak_ptr<ObjectStore>>& openStores() {
-  static std::map<QString, std::weak_ptr<ObjectStore>> stores;
-  return stores;
-}
-
 QString sqlOperator(FilterOp op) {
   switch (op) {
     case FilterOp::equal:
@@ -79,17 +72,30 @@ QVariant fromColumn(const FieldSpec& field, const SqliteStatement& statement, in
 
 }  // namespace
 
+// The one store object per file: what makes two handles of a file share data
+// and change signals. Every store holds it, so a store that goes late (one kept
+// by a static) still finds it.
+struct ObjectStore::Registry {
+  std::map<QString, std::weak_ptr<ObjectStore>> stores;
+};
+
+std::shared_ptr<ObjectStore::Registry> ObjectStore::openStores() {
+  static const auto registry = std::make_shared<Registry>();
+  return registry;
+}
+
 ObjectStore::ObjectStore(Key, QString path, StoreSchema schema, StoreOptions options,
                          std::unique_ptr<SqliteConnection> connection)
     : filePath(std::move(path)),
       declared(std::move(schema)),
       options(std::move(options)),
-      connection(std::move(connection)) {
+      connection(std::move(connection)),
+      registry(openStores()) {
   qRegisterMetaType<StoreChanges>();
 }
 
 ObjectStore::~ObjectStore() {
-  auto& stores = openStores();
+  auto& stores = registry->stores;
   if (auto it = stores.find(filePath); it != stores.end() && it->second.expired()) {
     stores.erase(it);
   }
@@ -141,7 +147,8 @@ StoreResult<std::shared_ptr<ObjectStore>> ObjectStore::open(const QString& path,
                                                             const StoreSchema& schema,
                                                             StoreOptions options) {
   const QString key = QFileInfo(path).absoluteFilePath();
-  auto& stores = openStores();
+  const auto registry = openStores();
+  auto& stores = registry->stores;
   if (auto it = stores.find(key); it != stores.end()) {
     if (auto store = it->second.lock()) {
       if (store->declared != schema || store->options.sealKey != options.sealKey) {

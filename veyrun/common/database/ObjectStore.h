@@ -99,6 +99,8 @@ class ObjectStore : public QObject, public LocalStore {
 
  private:
   friend class StoreWriter;
+  struct Registry;
+  [[nodiscard]] static std::shared_ptr<Registry> openStores();
 
   [[nodiscard]] static StoreResult<std::unique_ptr<SqliteConnection>> connect(
       const QString& path, const StoreOptions& options);
@@ -114,6 +116,7 @@ class ObjectStore : public QObject, public LocalStore {
   StoreSchema declared;
   StoreOptions options;
   std::unique_ptr<SqliteConnection> connection;
+  std::shared_ptr<Registry> registry;
   bool writing = false;
 };
 

@@ -2,17 +2,11 @@
 
 #include <QDir>
 
-#include "app/AppFolders.h"
 #include "model/project/Project.h"
 
 namespace veyrun {
 
 RealmDatabase::RealmDatabase(std::function<QString()> folder) : folderOf(std::move(folder)) {}
-
-RealmDatabase& RealmDatabase::instance() {
-  static RealmDatabase database([] { return AppFolders::current().appSupport; });
-  return database;
-}
 
 QString RealmDatabase::fileName(DatabaseType type) {
   switch (type) {

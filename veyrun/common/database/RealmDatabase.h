@@ -20,9 +20,6 @@ class RealmDatabase {
   // it at a temporary folder).
   explicit RealmDatabase(std::function<QString()> folder);
 
-  // The production instance on the application-support folder.
-  [[nodiscard]] static RealmDatabase& instance();
-
   // Under the lock: the cached store of that type, or it is opened and cached.
   // Callers that start at the same moment get the same store. A failure is
   // not cached, so a later call tries again.

@@ -1,12 +1,14 @@
 #include "common/database/StorageStartup.h"
 
+#include "app/AppFolders.h"
 #include "common/database/DatabaseHelper.h"
 #include "common/database/ProjectStoreProvider.h"
 
 namespace veyrun {
 
 void StorageStartup::compose(StartupHooks& hooks) {
-  hooks.localStore = std::make_shared<ProjectStoreProvider>(RealmDatabase::instance());
+  hooks.localStore =
+      std::make_shared<ProjectStoreProvider>([] { return AppFolders::current().appSupport; });
   hooks.initDeviceDb = []() -> QCoro::Task<tl::expected<void, QString>> {
     auto opened = co_await DatabaseHelper::instance().initDb();
     if (!opened) co_return tl::unexpected(opened.error().detail);

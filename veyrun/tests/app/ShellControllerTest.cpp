@@ -44,6 +44,9 @@ class CountingLocation final : public LocationPlatform {
     co_return tl::unexpected(Error<LocationError>{LocationError::ServiceOff, {}});
   }
   void openAppSettings() override {}
+  Subscription watchServiceStatus(std::function<void(LocationServiceStatus)>) override {
+    return {};
+  }
 
   int permissionQueries = 0;
 };

@@ -1,30 +1,52 @@
+// The real app, started as a process from a copy of what the build puts beside it. Each run
+// has its own platform folders below a temporary folder, no secret service and a network
+// namespace of its own with loopback only, so parallel runs share no port and no packet
+// leaves the machine. Where a run needs a user, the scripted user (a Qt input plug-in beside
+// the copy) clicks through the real windows.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "BuildPath.h"
 #include "support/LogLines.h"
 #include "support/TestTimeout.h"
 
 namespace veyrun {
 namespace {
 
-// Starts the real app from a copy in a temporary folder, with its platform
-// folders below that folder and no secret service, and stops it once started.
+using namespace std::chrono_literals;
+
+constexpr std::chrono::milliseconds exitWait{60000};
+
+// What a clean exit never prints: QML bindings that outlived their objects, Qt's object
+// warnings, the C library's heap checks and a terminate.
+const QStringList errorMarkers{
+    "TypeError", "ReferenceError", "QObject:",         "QQmlEngine",        "double free",
+    "corrupted", "free():",        "terminate called", "QThread: Destroyed"};
+
 class StartupProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(QDir().mkpath(binDir()));
-    ASSERT_TRUE(QFile::copy(VEYRUN_APP_PATH, binDir() + "/veyrun"));
-    QFile::setPermissions(binDir() + "/veyrun", QFile::ReadOwner | QFile::ExeOwner);
+    ASSERT_TRUE(QDir().mkpath(binDir() + "/generic"));
+    for (const char* path :
+         {VEYRUN_APP_PATH, VEYRUN_VIEWER_PATH, VEYRUN_BLEVO_PATH, VEYRUN_KAVO_PATH}) {
+      const QString from = QString::fromUtf8(path);
+      ASSERT_TRUE(QFile::copy(from, binDir() + '/' + QFileInfo(from).fileName())) << path;
+    }
+    ASSERT_TRUE(QFile::copy(VEYRUN_SCRIPTED_USER_PATH, binDir() + "/generic/scripted_user.so"));
   }
   QString binDir() const { return root.filePath("bin"); }
   QString appSupport() const { return root.filePath("data/OrvelRobotics/veyrun"); }
+  QString settingsFile() const { return root.filePath("config/OrvelRobotics/veyrun.conf"); }
+  QString errorFile() const { return binDir() + "/log/error.txt"; }
 
-  void startAndStop() {
-    QProcess app;
+  // Starts the copy inside its own network namespace; `script` is the scripted user's.
+  void start(const QString& script = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", root.path());
     env.insert("XDG_DATA_HOME", root.filePath("data"));
@@ -33,10 +55,23 @@ class StartupProcessTest : public ::testing::Test {
     env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root.filePath("no-bus"));
     env.insert("QT_QPA_PLATFORM", "offscreen");
     app.setProcessEnvironment(env);
-    app.setProgram(binDir() + "/veyrun");
-    app.start();
+    // unshare and the shell replace themselves with the app: signals reach it directly.
+    QStringList arguments{"--net",
+                          "--",
+                          "/bin/sh",
+                          "-c",
+                          "ip link set lo up && exec \"$0\" \"$@\"",
+                          binDir() + "/veyrun"};
+    if (!script.isEmpty())
+      arguments << "-plugin"
+                << "veyrunscripteduser:" + script;
+    app.start("unshare", arguments);
     ASSERT_TRUE(app.waitForStarted(5000));
+  }
+
+  void startAndStop() {
     const int before = test::logLines(appSupport()).filter("APP初始化成功").size();
+    start();
     const bool started = test::waitUntil(
         [&] { return test::logLines(appSupport()).filter("APP初始化成功").size() > before; },
         test::longWait);
@@ -46,19 +81,76 @@ class StartupProcessTest : public ::testing::Test {
     output += QString::fromUtf8(app.readAllStandardOutput());
   }
 
+  // Waits for the app to end by itself; false (and the app killed) when it does not.
+  bool endsByItself() {
+    const bool ended =
+        test::waitUntil([&] { return app.state() == QProcess::NotRunning; }, exitWait);
+    if (!ended) {
+      app.kill();
+      app.waitForFinished(5000);
+    }
+    errors = QString::fromUtf8(app.readAllStandardError());
+    return ended;
+  }
+
+  [[nodiscard]] QStringList errorLines() const {
+    QStringList found;
+    for (const QString& line : errors.split('\n')) {
+      for (const QString& marker : errorMarkers) {
+        if (line.contains(marker)) {
+          found.append(line);
+          break;
+        }
+      }
+    }
+    return found;
+  }
+
   QTemporaryDir root;
+  QProcess app;
   QString output;
+  QString errors;
 };
 
 TEST_F(StartupProcessTest, everyStartAppendsItsLineAndTheAppLogStarts) {
   startAndStop();
   startAndStop();
-  QFile errors(binDir() + "/log/error.txt");
+  QFile errors(errorFile());
   ASSERT_TRUE(errors.open(QIODevice::ReadOnly));
   EXPECT_EQ(errors.readAll(), "Running on linux\nRunning on linux\n");
   EXPECT_TRUE(output.contains("logDir:" + binDir() + "/log")) << output.toStdString();
   EXPECT_TRUE(QFileInfo(appSupport() + "/slam").isDir());
 }
+
+// One way out of the app, clicked through its real windows.
+struct ExitPath {
+  const char* name;
+  const char* script;
+  // The consent answer stored on the way; empty when none is given.
+  const char* storedConsent;
+};
+
+class AppExitTest : public StartupProcessTest, public ::testing::WithParamInterface<ExitPath> {};
+
+TEST_P(AppExitTest, endsWithStatusZeroAndNoErrorLine) {
+  start(GetParam().script);
+  ASSERT_TRUE(endsByItself()) << "still running; stderr:\n" << errors.toStdString();
+  EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+  EXPECT_EQ(app.exitCode(), 0) << errors.toStdString();
+  EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join('\n').toStdString();
+  QFile recorded(errorFile());
+  ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
+  EXPECT_EQ(recorded.readAll(), "Running on linux\n");
+  const QSettings settings(settingsFile(), QSettings::IniFormat);
+  EXPECT_EQ(settings.value("isAgreedPolicy").toString(), GetParam().storedConsent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, AppExitTest,
+    ::testing::Values(ExitPath{"disagree", "click=Disagree", "0"},
+                      ExitPath{"agreeThenCloseAndConfirm", "click=Agree+close+click=Confirm", "1"},
+                      ExitPath{"closeDuringConsentAndConfirm", "close+click=Confirm", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace veyrun

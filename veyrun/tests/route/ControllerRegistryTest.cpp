@@ -48,5 +48,26 @@ TEST(ControllerRegistryTest, removeAndClearDestroyInstances) {
   EXPECT_FALSE(registry.isRegistered("B"));
 }
 
+TEST(ControllerRegistryTest, clearDestroysTheNewestFirst) {
+  // Names against their making order, so map order cannot pass for making order.
+  ControllerRegistry registry;
+  QStringList gone;
+  const auto make = [&](const QString& name) {
+    registry.registerFactory(name, [name, &gone] {
+      auto controller = std::make_unique<QObject>();
+      QObject::connect(controller.get(), &QObject::destroyed, [name, &gone] { gone.append(name); });
+      return controller;
+    });
+    (void)registry.findOrCreate(name);
+  };
+  for (const char* name : {"Zeta", "Alpha", "Mu"}) make(name);
+  // Made again, it is the newest.
+  registry.remove("Alpha");
+  make("Alpha");
+  gone.clear();
+  registry.clear();
+  EXPECT_EQ(gone, (QStringList{"Alpha", "Mu", "Zeta"}));
+}
+
 }  // namespace
 }  // namespace veyrun

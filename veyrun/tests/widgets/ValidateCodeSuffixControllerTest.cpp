@@ -1,5 +1,7 @@
 #include "widgets/ValidateCodeSuffixController.h"
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 #include "support/ManualTimerSource.h"
@@ -51,6 +53,23 @@ TEST(ValidateCodeSuffixTest, refusedOrFailedSendKeepsSendAtOnce) {
     ASSERT_TRUE(test::waitUntil([&] { return sends == 2; }));
     EXPECT_EQ(timers.pendingCount(), 0u);
   }
+}
+
+TEST(ValidateCodeSuffixTest, sendThatThrowsKeepsSendAtOnce) {
+  test::ManualTimerSource timers;
+  int sends = 0;
+  ValidateCodeSuffixController suffix(timers, ValidateCodeStatus::beforeSend,
+                                      [&sends]() -> QCoro::Task<tl::expected<bool, QString>> {
+                                        ++sends;
+                                        throw std::runtime_error("no network");
+                                      },
+                                      {});
+  suffix.send();
+  ASSERT_TRUE(test::waitUntil([&] { return sends == 1; }));
+  suffix.send();
+  ASSERT_TRUE(test::waitUntil([&] { return sends == 2; }));
+  EXPECT_EQ(suffix.label(), "Send");
+  EXPECT_FALSE(suffix.isCounting());
 }
 
 TEST(ValidateCodeSuffixTest, alreadySentIsDimmedAndNeverCounts) {

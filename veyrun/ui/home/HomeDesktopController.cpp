@@ -176,8 +176,10 @@ QCoro::Task<bool> HomeDesktopController::startLink() {
   // At most one relay: a new start replaces the earlier one and its connection.
   disconnectRelay();
   killRelay();
+  setLinkStatus(QString::fromUtf8(linkConnectingText));
   relay = std::make_unique<RelayProcess>();
   connect(relay.get(), &RelayProcess::portReady, this, &HomeDesktopController::connectRelay);
+  connect(relay.get(), &RelayProcess::exited, this, &HomeDesktopController::onRelayExited);
   QPointer<HomeDesktopController> self(this);
   RelayProcess* starting = relay.get();
   // A named value: GCC 12 destroys a braced temporary in a co_await argument twice.
@@ -193,10 +195,12 @@ QCoro::Task<bool> HomeDesktopController::startLink() {
   if (!started) {
     qCWarning(homeLog).noquote() << "the relay did not start:" << started.error().detail;
     if (relay.get() == starting) relay.reset();
+    setLinkStatus({});
     showError(QStringLiteral("relay program could not be started"));
     co_return false;
   }
-  co_return true;
+  // It may have ended already, before the window would open on nothing.
+  co_return !state.linkEnded;
 }
 
 void HomeDesktopController::startRateTimer() {
@@ -230,7 +234,31 @@ void HomeDesktopController::connectRelay(quint16 port) {
   relayConnection = std::make_unique<TcpConnection>(deps.relayConnection);
   relayChunks = relayConnection->listen([this](const QByteArray& chunk) { decodeData(chunk); });
   // The relay binds 127.0.0.1 only; "localhost" may resolve to ::1 first.
-  relayConnection->startConnect(QStringLiteral("tcp://127.0.0.1:%1").arg(port));
+  relayConnection->startConnect(QStringLiteral("tcp://127.0.0.1:%1").arg(port), [this](bool up) {
+    if (!state.linkEnded) {
+      setLinkStatus(QString::fromUtf8(up ? linkUpText : linkConnectingText));
+    }
+  });
+}
+
+void HomeDesktopController::onRelayExited(int status) {
+  const QString line = relay ? relay->lastErrorLine() : QString();
+  const QString message = line.isEmpty()
+                              ? QStringLiteral("The relay ended with status %1").arg(status)
+                              : QStringLiteral("The relay ended: %1").arg(line);
+  qCWarning(homeLog).noquote() << message;
+  setLinkStatus(message, true);
+  disconnectRelay();
+  // Nothing can arrive any more: no open, empty viewer is left behind.
+  if (deps.window.windowOpened()) deps.window.closePreviewWindow();
+  showError(message);
+}
+
+void HomeDesktopController::setLinkStatus(const QString& text, bool ended) {
+  State next = state;
+  next.linkStatus = text;
+  next.linkEnded = ended;
+  setState(next);
 }
 
 void HomeDesktopController::disconnectRelay() {
@@ -242,6 +270,8 @@ void HomeDesktopController::disconnectRelay() {
 
 void HomeDesktopController::killRelay() {
   if (!relay) return;
+  // Its end is ours, not news for the user.
+  disconnect(relay.get(), &RelayProcess::exited, this, nullptr);
   relay->kill();
 }
 
@@ -261,6 +291,7 @@ void HomeDesktopController::onClosePreviewWindow() {
   // The window flag is false already: this runs on its change to false.
   disconnectRelay();
   killRelay();
+  if (!state.linkEnded) setLinkStatus({});
 }
 
 void HomeDesktopController::switchConnectMode(int mode) {

@@ -52,7 +52,8 @@ struct HomeDesktopDeps {
 // The desktop preview console: the connection mode and its inputs, starting a source and
 // opening the viewer window, the relay's byte counter, LAS recording and the view settings of
 // the side panel. Closing the viewer window always ends LAS recording, the MQTT subscription,
-// the on-top state, the relay connection and the relay, in that order. UI thread only.
+// the on-top state, the relay connection and the relay, in that order. A relay that ends by
+// itself closes the window and tells the user why. UI thread only.
 class HomeDesktopController : public SlamViewControlPanelController {
   Q_OBJECT
   // ConnectMode as int.
@@ -67,6 +68,8 @@ class HomeDesktopController : public SlamViewControlPanelController {
   Q_PROPERTY(qint64 bytesReceived READ bytesReceived NOTIFY bytesChanged)
   Q_PROPERTY(qint64 bytesPerSecond READ bytesPerSecond NOTIFY bytesChanged)
   Q_PROPERTY(bool windowOpened READ windowOpened NOTIFY windowOpenedChanged)
+  // What the link is doing: connecting, linked, or why the relay ended; empty when idle.
+  Q_PROPERTY(QString linkStatusText READ linkStatusText NOTIFY stateChanged)
 
  public:
   static constexpr double initialDesktopPointSize = 2.0;
@@ -74,6 +77,8 @@ class HomeDesktopController : public SlamViewControlPanelController {
   static constexpr std::chrono::milliseconds rateTick{1000};
   // Title of every error snackbar.
   static constexpr auto errorTitle = "错误";
+  static constexpr auto linkConnectingText = "Connecting to the scanner through the relay…";
+  static constexpr auto linkUpText = "Linked to the scanner";
 
   explicit HomeDesktopController(HomeDesktopDeps deps, QObject* parent = nullptr);
   ~HomeDesktopController() override;
@@ -87,6 +92,7 @@ class HomeDesktopController : public SlamViewControlPanelController {
   [[nodiscard]] int viewDimensionValue() const { return static_cast<int>(state.dimension); }
   [[nodiscard]] QString serialText() const { return state.serial; }
   [[nodiscard]] QString codeText() const { return state.code; }
+  [[nodiscard]] QString linkStatusText() const { return state.linkStatus; }
   [[nodiscard]] qint64 bytesReceived() const { return bytes.received; }
   [[nodiscard]] qint64 bytesPerSecond() const { return bytes.perSecond; }
   [[nodiscard]] bool windowOpened() const;
@@ -145,6 +151,9 @@ class HomeDesktopController : public SlamViewControlPanelController {
     ViewDimension dimension = ViewDimension::twoDimensional;
     QString serial = QString::fromLatin1(initialSerialText);
     QString code;
+    QString linkStatus;
+    // The relay ended by itself: its message stays until the next start.
+    bool linkEnded = false;
     bool operator==(const State&) const = default;
   };
   struct Bytes {
@@ -161,6 +170,8 @@ class HomeDesktopController : public SlamViewControlPanelController {
   void stopRateTimer();
   void onRateTick();
   void connectRelay(quint16 port);
+  void onRelayExited(int status);
+  void setLinkStatus(const QString& text, bool ended = false);
   void disconnectRelay();
   void killRelay();
   void decodeData(const QByteArray& chunk);

@@ -57,6 +57,10 @@ HomeDesktopPageState::HomeDesktopPageState(HomeDesktopPageDeps pageDeps, QString
 
 HomeDesktopPageState::~HomeDesktopPageState() {
   dispose();
+  // Going now, the page takes its registered controllers along at once: they hold the
+  // services that go with the page, and no later turn of the event loop may come.
+  if (forwardingController) deps.controllers.remove(QString::fromLatin1(forwardingName));
+  if (statusController) deps.controllers.remove(QString::fromLatin1(deviceStatusName));
 }
 
 void HomeDesktopPageState::initState() {

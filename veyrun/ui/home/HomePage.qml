@@ -160,6 +160,13 @@ Item {
                                         font.family: "monospace"
                                     }
                                 }
+                                PanelText {
+                                    objectName: "linkStatusText"
+                                    Layout.fillWidth: true
+                                    visible: text !== ""
+                                    text: page.home.linkStatusText
+                                    wrapMode: Text.Wrap
+                                }
                                 RowLayout {
                                     spacing: 16
                                     PanelText { text: S.linkPageStatusPanelStatus; font.bold: true }

@@ -7,10 +7,12 @@
 namespace veyrun {
 
 PreviewSettings PreviewSettings::defaults() {
-  const QDir executableDir(AppFolders::current().executableDir);
+  const AppFolders folders = AppFolders::current();
+  const QDir executableDir(folders.executableDir);
   return {
       .relayProgram = executableDir.filePath(QStringLiteral("streamhop")),
-      .relayWorkingFolder = executableDir.absolutePath(),
+      // Writable also where the app is installed read-only; the relay logs there.
+      .relayWorkingFolder = QDir(folders.appSupport).filePath(QStringLiteral("relay")),
       .lasFolder = executableDir.filePath(QStringLiteral("las")),
   };
 }

@@ -1,9 +1,12 @@
 #include "ui/home/RelayProcess.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 
 #include <qcoro/qcoroprocess.h>
 
@@ -25,10 +28,17 @@ QCoro::Task<Result<void, RelayError>> RelayProcess::start(RelayLaunch launch) {
     co_return failure(RelayError::notExecutable,
                       QStringLiteral("not an executable file: %1").arg(launch.program));
   }
+  if (auto prepared = prepareWorkingFolder(launch.workingFolder); !prepared) {
+    co_return tl::unexpected(prepared.error());
+  }
   dropProcess();
   decoder.resetState();
+  errorDecoder.resetState();
   pendingLine.clear();
+  pendingError.clear();
+  lastError.clear();
   portSeen = false;
+  usageSeen = false;
   secret = launch.code;
 
   process = std::make_unique<QProcess>();
@@ -42,9 +52,10 @@ QCoro::Task<Result<void, RelayError>> RelayProcess::start(RelayLaunch launch) {
   process->setArguments({QStringLiteral("-sn=") + launch.sn,
                          QStringLiteral("-protocol_connection_type=tcp"),
                          QStringLiteral("-protocol_local_port=0")});
-  process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  process->setProcessChannelMode(QProcess::SeparateChannels);
   process->setStandardInputFile(QProcess::nullDevice());
   connect(process.get(), &QProcess::readyReadStandardOutput, this, &RelayProcess::readOutput);
+  connect(process.get(), &QProcess::readyReadStandardError, this, &RelayProcess::readErrors);
   connect(process.get(), &QProcess::finished, this, &RelayProcess::onFinished);
 
   QPointer<RelayProcess> self(this);
@@ -93,16 +104,63 @@ void RelayProcess::readOutput() {
   }
 }
 
-void RelayProcess::echo(QString line) const {
+void RelayProcess::readErrors() {
+  if (!process) return;
+  pendingError += errorDecoder(process->readAllStandardError());
+  qsizetype end = 0;
+  while ((end = pendingError.indexOf(QLatin1Char('\n'))) >= 0) {
+    const QString line = pendingError.left(end).trimmed();
+    pendingError.remove(0, end + 1);
+    keepError(line);
+  }
+}
+
+QString RelayProcess::masked(QString line) const {
   // The relay masks the code itself; this keeps it out of our log whatever it prints.
   if (!secret.isEmpty()) line.replace(secret, QStringLiteral("***"));
-  qCInfo(relayLog).noquote() << "relay:" << line;
+  return line;
+}
+
+void RelayProcess::echo(const QString& line) const {
+  qCInfo(relayLog).noquote() << "relay:" << masked(line);
+}
+
+void RelayProcess::keepError(const QString& line) {
+  if (line.isEmpty()) return;
+  echo(line);
+  // A refused command line is followed by the usage text: the error is the line before it.
+  if (line.startsWith(QLatin1String("Usage of "))) usageSeen = true;
+  if (usageSeen) return;
+  static const QRegularExpression timeStamp(
+      QStringLiteral("^\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2} "));
+  lastError = masked(line).remove(timeStamp);
+}
+
+Result<void, RelayError> RelayProcess::prepareWorkingFolder(const QString& folder) {
+  const QDir dir(folder);
+  if (folder.isEmpty() || !QDir().mkpath(folder)) {
+    return failure(RelayError::noWorkingFolder,
+                   QStringLiteral("cannot create the relay's folder %1").arg(folder));
+  }
+  const QString config = dir.filePath(QStringLiteral("config.yaml"));
+  if (QFileInfo::exists(config)) return {};
+  // The relay may save the link code into it later.
+  QFile empty(config);
+  if (!empty.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+      !empty.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
+    return failure(RelayError::noWorkingFolder,
+                   QStringLiteral("cannot create %1: %2").arg(config, empty.errorString()));
+  }
+  return {};
 }
 
 void RelayProcess::onFinished(int exitCode, QProcess::ExitStatus exitStatus) {
   readOutput();
+  readErrors();
   if (!pendingLine.trimmed().isEmpty()) echo(pendingLine.trimmed());
   pendingLine.clear();
+  keepError(pendingError.trimmed());
+  pendingError.clear();
   const int status = exitStatus == QProcess::NormalExit ? exitCode : -1;
   qCInfo(relayLog) << "relay ended with status" << status;
   emit exited(status);

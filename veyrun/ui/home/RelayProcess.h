@@ -15,15 +15,18 @@
 namespace veyrun {
 
 enum class RelayError {
-  notExecutable,  // the program is not an absolute path to an executable file
-  startFailed,    // the process did not start
-  running,        // a relay of this object is still running
+  notExecutable,    // the program is not an absolute path to an executable file
+  noWorkingFolder,  // the working folder or its "config.yaml" cannot be made
+  startFailed,      // the process did not start
+  running,          // a relay of this object is still running
 };
 
 // What one relay start needs.
 struct RelayLaunch {
-  QString program;        // absolute path; never looked up on the search path
-  QString workingFolder;  // holds the relay's "config.yaml"
+  QString program;  // absolute path; never looked up on the search path
+  // Holds the relay's "config.yaml" (made empty, owner-only, when missing: in this mode the
+  // relay only needs the file to exist) and its log folder.
+  QString workingFolder;
   QString sn;
   QString code;  // goes only into the child's environment
   std::chrono::milliseconds startTimeout{5000};
@@ -31,8 +34,9 @@ struct RelayLaunch {
 
 // The relay program as a child process: started with an argument list, never a shell, and
 // with the link code in STREAMHOP_SECRET so no other local user can read it on the command
-// line. The relay picks its data port itself and prints it on the stdout only we read; its
-// output is echoed to the app's console. UI thread only.
+// line. The relay picks its data port itself and prints it on the stdout only we read; both
+// its output streams are echoed to the app's console with the code masked, and the last
+// error it printed is kept for the user. UI thread only.
 class RelayProcess : public QObject {
   Q_OBJECT
 
@@ -48,6 +52,11 @@ class RelayProcess : public QObject {
   // Kills the relay, if one runs; `exited` follows once it has ended.
   void kill();
   [[nodiscard]] bool isRunning() const;
+  // The relay printed its port line.
+  [[nodiscard]] bool hasPrintedPort() const { return portSeen; }
+  // The last error line of this run, code masked and without the relay's time stamp; empty
+  // when it printed none.
+  [[nodiscard]] QString lastErrorLine() const { return lastError; }
 
  signals:
   // The relay printed the local port it listens on (127.0.0.1 only).
@@ -57,15 +66,23 @@ class RelayProcess : public QObject {
 
  private:
   void readOutput();
-  void echo(QString line) const;
+  void readErrors();
+  [[nodiscard]] QString masked(QString line) const;
+  void echo(const QString& line) const;
+  void keepError(const QString& line);
+  [[nodiscard]] static Result<void, RelayError> prepareWorkingFolder(const QString& folder);
   void onFinished(int exitCode, QProcess::ExitStatus exitStatus);
   void dropProcess();
 
   std::unique_ptr<QProcess> process;
   QStringDecoder decoder{QStringDecoder::Utf8};
+  QStringDecoder errorDecoder{QStringDecoder::Utf8};
   QString pendingLine;
+  QString pendingError;
   QString secret;
+  QString lastError;
   bool portSeen = false;
+  bool usageSeen = false;
 };
 
 }  // namespace veyrun

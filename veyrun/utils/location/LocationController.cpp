@@ -1,9 +1,10 @@
 #include "utils/location/LocationController.h"
 
 #include <QJsonDocument>
+#include <QLoggingCategory>
 
-#include "app/Global.h"
 #include "app/Messages.h"
+#include "utils/AppInstance.h"
 #include "utils/EventBusUtils.h"
 #include "utils/Events.h"
 #include "utils/log/LogUtils.h"
@@ -11,19 +12,24 @@
 
 namespace veyrun {
 namespace {
+Q_LOGGING_CATEGORY(locationStatusLog, "veyrun.utils.location.status")
 const QString tag = QStringLiteral("LocationHelper");
 const QString keyLocationData = QStringLiteral("locationData");
 }  // namespace
 
 LocationController::LocationController(LocationPlatform& platform, Preferences& prefs,
                                        ServiceDialog serviceDialog)
-    : platform(platform), prefs(prefs), serviceDialog(std::move(serviceDialog)) {}
+    : platform(platform),
+      prefs(prefs),
+      serviceDialog(std::move(serviceDialog)),
+      serviceStatus(platform.watchServiceStatus([](LocationServiceStatus status) {
+        qCInfo(locationStatusLog).noquote()
+            << "LocationStatus"
+            << (status == LocationServiceStatus::enabled ? "enabled" : "disabled");
+      })) {}
 
 LocationController& LocationController::instance() {
-  static QtLocationPlatform platform;
-  static LocationController controller(platform, Global::instance().prefs(),
-                                       queuedOn(OvDialog::instance(), platform));
-  return controller;
+  return AppInstance<LocationController>::get();
 }
 
 LocationController::ServiceDialog LocationController::queuedOn(OvDialog& dialogs,

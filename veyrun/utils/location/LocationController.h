@@ -15,8 +15,8 @@ class OvDialog;
 namespace veyrun {
 
 // The app's one place for location: permission and service state, the request
-// to turn the service on, the current position and the last stored one.
-// UI thread only.
+// to turn the service on, the current position and the last stored one. It
+// follows the service's state changes while it lives. UI thread only.
 class LocationController {
  public:
   using Callback = std::function<void()>;
@@ -25,7 +25,7 @@ class LocationController {
 
   LocationController(LocationPlatform& platform, Preferences& prefs, ServiceDialog serviceDialog);
 
-  // The production instance: Qt Positioning, the app's preferences, the dialog queue.
+  // The app's instance, owned by the composition root for the run.
   [[nodiscard]] static LocationController& instance();
   // Queues the location-service dialog (type locationPermission) on `dialogs`;
   // "Continue" closes it and opens the platform's settings page of the app.
@@ -55,6 +55,7 @@ class LocationController {
   Preferences& prefs;
   ServiceDialog serviceDialog;
   bool requesting = false;
+  Subscription serviceStatus;
 };
 
 }  // namespace veyrun

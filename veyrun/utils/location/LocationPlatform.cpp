@@ -62,4 +62,19 @@ void QtLocationPlatform::openAppSettings() {
   qCInfo(locationLog) << "this platform has no settings page of the app";
 }
 
+Subscription QtLocationPlatform::watchServiceStatus(
+    std::function<void(LocationServiceStatus)> onChange) {
+  std::shared_ptr<QGeoPositionInfoSource> source = makeSource();
+  if (!source) return {};
+  QGeoPositionInfoSource* watched = source.get();
+  QObject::connect(
+      watched, &QGeoPositionInfoSource::supportedPositioningMethodsChanged, watched,
+      [watched, onChange = std::move(onChange)] {
+        const bool on =
+            watched->supportedPositioningMethods() != QGeoPositionInfoSource::NoPositioningMethods;
+        onChange(on ? LocationServiceStatus::enabled : LocationServiceStatus::disabled);
+      });
+  return Subscription([source = std::move(source)]() mutable { source.reset(); });
+}
+
 }  // namespace veyrun

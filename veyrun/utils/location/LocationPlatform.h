@@ -9,6 +9,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "utils/Observable.h"
 #include "utils/Result.h"
 #include "utils/location/LocationPosition.h"
 
@@ -16,6 +17,7 @@ namespace veyrun {
 
 enum class LocationPermission { granted, denied, deniedForever, unknown };
 enum class LocationError { ServiceOff, TimedOut, Failed };
+enum class LocationServiceStatus { enabled, disabled };
 
 // The platform's location layer: permission, service state, current position.
 class LocationPlatform {
@@ -27,6 +29,9 @@ class LocationPlatform {
       std::optional<std::chrono::milliseconds> timeLimit) = 0;
   // Opens the system's settings page of the app where the platform has one.
   virtual void openAppSettings() = 0;
+  // Reports every change of the location service's state until the subscription ends.
+  [[nodiscard]] virtual Subscription watchServiceStatus(
+      std::function<void(LocationServiceStatus)> onChange) = 0;
 };
 
 // Qt Positioning: the service is on when a position source can be made. No
@@ -42,6 +47,9 @@ class QtLocationPlatform final : public LocationPlatform {
   QCoro::Task<Result<LocationPosition, LocationError>> currentPosition(
       std::optional<std::chrono::milliseconds> timeLimit) override;
   void openAppSettings() override;
+  // A source's positioning methods change when the user switches the service; without a
+  // source there is nothing to watch.
+  Subscription watchServiceStatus(std::function<void(LocationServiceStatus)> onChange) override;
 
  private:
   SourceFactory makeSource;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "widgets/dialog/QtTimerSource.h"
+#include "utils/AppInstance.h"
 
 namespace veyrun {
 namespace {
@@ -21,9 +21,7 @@ OvDialog::~OvDialog() {
 }
 
 OvDialog& OvDialog::instance() {
-  static QtTimerSource timers;
-  static OvDialog queue(timers);
-  return queue;
+  return AppInstance<OvDialog>::get();
 }
 
 void OvDialog::attachLayer(DialogLayer& target) {

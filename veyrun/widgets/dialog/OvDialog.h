@@ -46,7 +46,7 @@ class OvDialog {
   OvDialog(const OvDialog&) = delete;
   OvDialog& operator=(const OvDialog&) = delete;
 
-  // The app's queue, on QTimer; built on first use.
+  // The app's queue, owned by the composition root for the run.
   [[nodiscard]] static OvDialog& instance();
 
   // The main window's layer; requests made before it exists wait in the queue.

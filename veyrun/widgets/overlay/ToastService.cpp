@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "widgets/dialog/QtTimerSource.h"
+#include "utils/AppInstance.h"
 
 namespace veyrun {
 
@@ -15,9 +15,7 @@ ToastService::~ToastService() {
 }
 
 ToastService& ToastService::instance() {
-  static QtTimerSource timers;
-  static ToastService service(timers);
-  return service;
+  return AppInstance<ToastService>::get();
 }
 
 void ToastService::showToast(const QString& text, ToastLength length, ToastPlacement placement) {

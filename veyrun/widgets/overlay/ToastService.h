@@ -37,7 +37,7 @@ class ToastService : public QObject {
   explicit ToastService(TimerSource& timers, QObject* parent = nullptr);
   ~ToastService() override;
 
-  // The app's service, on QTimer; built on first use.
+  // The app's service, owned by the composition root for the run.
   [[nodiscard]] static ToastService& instance();
 
   void showToast(const QString& text, ToastLength length = ToastLength::short_,

@@ -44,13 +44,12 @@ class ProjectMigrateHelperTest : public ::testing::Test {
   }
   std::unique_ptr<Global> makeGlobal() {
     GlobalDeps deps = test::globalDeps(folders, secrets);
-    deps.localStore = std::make_shared<ProjectStoreProvider>(database);
+    deps.localStore = std::make_shared<ProjectStoreProvider>([this] { return support(); });
     return std::make_unique<Global>(std::move(deps));
   }
 
   test::TempFolders folders;
   std::map<QString, QString> secrets;
-  RealmDatabase database{[this] { return support(); }};
 };
 
 TEST_F(ProjectMigrateHelperTest, movesTheStoreWithItsCompanionsAndLeavesOtherEntries) {
@@ -107,7 +106,6 @@ TEST_F(ProjectMigrateHelperTest, lockedStoreIsKeptAndTheAppRunsWithout) {
     RealmDatabase first([this] { return support(); });
     ASSERT_TRUE(test::await(first.openRealm(DatabaseType::Local)));
   }  // closed again: the next opening has to read the file
-  RealmDatabase fresh([this] { return support(); });
   QProcess holder;
   holder.start("sqlite3", {storeFile()});
   ASSERT_TRUE(holder.waitForStarted());
@@ -119,7 +117,7 @@ TEST_F(ProjectMigrateHelperTest, lockedStoreIsKeptAndTheAppRunsWithout) {
     return out.contains("held");
   }));
   GlobalDeps deps = test::globalDeps(folders, secrets);
-  deps.localStore = std::make_shared<ProjectStoreProvider>(fresh);
+  deps.localStore = std::make_shared<ProjectStoreProvider>([this] { return support(); });
   Global global(std::move(deps));
   test::await(global.init());
   test::await(global.realmSettled());

@@ -1,8 +1,10 @@
 // Stands in for the relay program in the preview tests. FAKE_RELAY_MODE picks the fault:
-// "exit" ends at once with status 3, "silent" never prints a port (but the secret and a
-// malformed byte), "serve" listens on
-// 127.0.0.1, prints its port like the relay and sends the bytes of FAKE_RELAY_FRAMES one byte
-// per write. FAKE_RELAY_RECORD names a file that gets the arguments and the secret.
+// "exit" ends at once with status 3 after an error line that holds the secret and the usage
+// text, as the relay prints them; "silent" never prints a port (but the secret and a
+// malformed byte); "serve" listens on 127.0.0.1, prints its port like the relay and sends the
+// bytes of FAKE_RELAY_FRAMES one byte per write; "drop" serves, then ends with status 5 and an
+// error line once the app has connected. FAKE_RELAY_RECORD names a file that gets the
+// arguments and the secret.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -35,7 +37,13 @@ int main(int argc, char** argv) {
   const QString mode = qEnvironmentVariable("FAKE_RELAY_MODE");
   // Bounded: a test that forgets to kill us cannot leave us behind for long.
   QTimer::singleShot(30000, &app, [] { QCoreApplication::exit(4); });
-  if (mode == QLatin1String("exit")) return 3;
+  if (mode == QLatin1String("exit")) {
+    std::fprintf(stderr,
+                 "2026/01/02 03:04:05 link refused for code %s\nUsage of streamhop:\n"
+                 "  -sn string\n    \tprovide the sn to connect to\n",
+                 qgetenv("STREAMHOP_SECRET").constData());
+    return 3;
+  }
   if (mode == QLatin1String("silent")) {
     std::printf("starting without a port\nechoed secret=%s\nbad byte \xff here\n",
                 qgetenv("STREAMHOP_SECRET").constData());
@@ -53,6 +61,13 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   QObject::connect(&server, &QTcpServer::newConnection, [&] {
     QTcpSocket* socket = server.nextPendingConnection();
+    if (mode == QLatin1String("drop")) {
+      QTimer::singleShot(50, &app, [] {
+        std::fprintf(stderr, "2026/01/02 03:04:05 the scanner closed the data channel\n");
+        std::fflush(stderr);
+        QCoreApplication::exit(5);
+      });
+    }
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     auto* pump = new QTimer(socket);
     qsizetype next = 0;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSignalSpy>
 
+#include "BuildPath.h"
 #include "QtEnvelopes.h"
 #include "app/WindowCloseGuard.h"
 #include "generated/ravlo/FakeViewer.h"
@@ -335,14 +336,64 @@ TEST_F(HomeDesktopControllerTest, ARelayThatNeverPrintsAPortIsKilledWithTheWindo
   EXPECT_TRUE(test::waitUntil([&] { return !controller().isRelayRunning(); }));
 }
 
-TEST_F(HomeDesktopControllerTest, ARelayThatExitsAtOnceLeavesTheWindowOpen) {
-  useRelay("exit");
+// A relay that ends by itself, with the message the user then reads.
+struct RelayEndRow {
+  const char* name;
+  const char* mode;
+  const char* message;
+};
+
+class HomeRelayEndTest : public HomeDesktopControllerTest,
+                         public ::testing::WithParamInterface<RelayEndRow> {};
+
+TEST_P(HomeRelayEndTest, ClosesTheWindowAndShowsTheRelaysLastErrorLine) {
+  const LogCapture log;
+  useRelay(GetParam().mode);
   startLink();
-  EXPECT_TRUE(controller().windowOpened());
-  EXPECT_TRUE(test::waitUntil([&] { return !controller().isRelayRunning(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return !controller().isRelayRunning(); }, test::longWait));
+  EXPECT_TRUE(test::waitUntil([&] { return !controller().windowOpened(); }));
   EXPECT_FALSE(controller().hasRelayConnection());
-  timers.advance(1s);
-  EXPECT_EQ(controller().bytesPerSecond(), 0);
+  EXPECT_EQ(controller().linkStatusText(), GetParam().message);
+  EXPECT_EQ(snackbar.shown, QStringList{QString("错误|") + GetParam().message});
+  for (const QString& line : LogCapture::lines())
+    EXPECT_FALSE(line.contains("s3cr3t-code")) << line.toStdString();
+  // The next start begins with a clean status.
+  useRelay("silent");
+  startLink();
+  EXPECT_EQ(controller().linkStatusText(), HomeDesktopController::linkConnectingText);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, HomeRelayEndTest,
+    ::testing::Values(
+        RelayEndRow{"beforeItsPortLine", "exit", "The relay ended: link refused for code ***"},
+        RelayEndRow{"whileLinked", "drop", "The relay ended: the scanner closed the data channel"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HomeDesktopControllerTest, TheStatusFollowsTheLinkAndClearsWithTheWindow) {
+  useRelay("serve");
+  startLink();
+  EXPECT_EQ(controller().linkStatusText(), HomeDesktopController::linkConnectingText);
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return controller().linkStatusText() == HomeDesktopController::linkUpText; }));
+  window.closePreviewWindow();
+  ASSERT_TRUE(test::waitUntil([&] { return !controller().windowOpened(); }));
+  EXPECT_EQ(controller().linkStatusText(), "");
+  EXPECT_TRUE(snackbar.shown.isEmpty());
+}
+
+// The relay the build puts beside the app refuses a code that is too short before it links.
+TEST_F(HomeDesktopControllerTest, TheAppsRelayRefusingTheCodeReachesTheUser) {
+  relayProgram = VEYRUN_RELAY_COPY_PATH;
+  controller().switchConnectMode(ConnectMode::link);
+  controller().setCodeText("123");
+  test::await(controller().runStartPreview());
+  ASSERT_TRUE(test::waitUntil([&] { return !controller().isRelayRunning(); }, test::longWait));
+  EXPECT_TRUE(test::waitUntil([&] { return !controller().windowOpened(); }));
+  EXPECT_EQ(controller().linkStatusText(),
+            "The relay ended: invalid value for STREAMHOP_SECRET: a link code has at least 4 "
+            "characters");
+  EXPECT_EQ(snackbar.shown.size(), 1);
 }
 
 struct MissingRelayRow {

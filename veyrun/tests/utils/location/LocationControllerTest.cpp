@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QNmeaPositionInfoSource>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,74 @@ TEST(LocationServiceDialogTest, asksToTurnTheServiceOnWithIgnoreAndContinue) {
   EXPECT_EQ(dialog.confirmText(), "Continue");
   dialog.confirm();
   EXPECT_FALSE(dialogs.isShowing());
+}
+
+}  // namespace
+}  // namespace veyrun
+
+namespace veyrun {
+namespace {
+
+// A position source whose methods the test switches, as the user switches the service.
+class SwitchableSource final : public QGeoPositionInfoSource {
+ public:
+  SwitchableSource() : QGeoPositionInfoSource(nullptr) {}
+  QGeoPositionInfo lastKnownPosition(bool) const override { return {}; }
+  PositioningMethods supportedPositioningMethods() const override { return methods; }
+  int minimumUpdateInterval() const override { return 1000; }
+  Error error() const override { return NoError; }
+  void startUpdates() override {}
+  void stopUpdates() override {}
+  void requestUpdate(int) override {}
+  void switchTo(PositioningMethods next) {
+    methods = next;
+    emit supportedPositioningMethodsChanged();
+  }
+
+ private:
+  PositioningMethods methods = AllPositioningMethods;
+};
+
+// The console lines of the status category while it lives.
+class StatusLines {
+ public:
+  StatusLines() {
+    lines().clear();
+    previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext& context, const QString& text) {
+          if (QByteArray(context.category) == "veyrun.utils.location.status") lines().append(text);
+        });
+  }
+  ~StatusLines() { qInstallMessageHandler(previous); }
+  static QStringList& lines() {
+    static QStringList collected;
+    return collected;
+  }
+
+ private:
+  QtMessageHandler previous = nullptr;
+};
+
+TEST(LocationStatusTest, everyServiceChangeIsPrintedWhileTheControllerLives) {
+  test::TempFolders folders;
+  Preferences prefs{folders.path("prefs.ini")};
+  const StatusLines printed;
+  QPointer<SwitchableSource> source;
+  QtLocationPlatform platform([&source] {
+    auto made = std::make_unique<SwitchableSource>();
+    source = made.get();
+    return std::unique_ptr<QGeoPositionInfoSource>(std::move(made));
+  });
+  {
+    LocationController location(platform, prefs, [] {});
+    ASSERT_TRUE(source);
+    source->switchTo(QGeoPositionInfoSource::NoPositioningMethods);
+    source->switchTo(QGeoPositionInfoSource::SatellitePositioningMethods);
+    EXPECT_EQ(StatusLines::lines(),
+              (QStringList{"LocationStatus disabled", "LocationStatus enabled"}));
+  }
+  // The watched source goes with the controller.
+  EXPECT_TRUE(source.isNull());
 }
 
 }  // namespace

@@ -53,11 +53,13 @@ Item {
             return [
                 { tag: "start", relayBytes: 0, act: "none",
                   modes: [true, true, true], highlighted: "Internet", inputs: true, layer: true,
-                  button: "Open preview window", mapping: "--", work: "--", received: "Received:       0 B" },
+                  button: "Open preview window", mapping: "--", work: "--", received: "Received:       0 B",
+                  linkStatus: "" },
                 // Letters and a seventh digit are not taken; the dimmed segments ignore taps.
                 { tag: "afterConfirmInLink", relayBytes: 0, act: "link", code: "48a2913x7",
                   modes: [false, true, false], highlighted: "Link", inputs: false, layer: false,
-                  button: "Close preview window", mapping: "--", work: "--", codeShown: "482913" },
+                  button: "Close preview window", mapping: "--", work: "--", codeShown: "482913",
+                  linkStatus: "Linked to the scanner" },
                 { tag: "mappingSeven", relayBytes: 0, act: "mapping7",
                   modes: [true, true, true], highlighted: "Internet", inputs: true, layer: true,
                   button: "Open preview window", mapping: "未知", work: "--" },
@@ -97,6 +99,11 @@ Item {
             compare(findChild(page, "previewButton").text, row.button)
             compare(findChild(page, "mappingStateText").text, row.mapping)
             compare(findChild(page, "workStateText").text, row.work)
+            if (row.linkStatus !== undefined) {
+                const status = findChild(page, "linkStatusText")
+                tryCompare(status, "text", row.linkStatus, 10000)
+                compare(status.visible, row.linkStatus !== "")
+            }
         }
 
         function test_darkLayerTakesTheClicksUntilAWindowIsOpen() {

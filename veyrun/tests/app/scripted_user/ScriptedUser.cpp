@@ -1,0 +1,77 @@
+#include "ScriptedUser.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+namespace veyrun::test {
+
+ScriptedUser::ScriptedUser(const QString& script)
+    : steps(script.split(QLatin1Char('+'), Qt::SkipEmptyParts)) {
+  timer.setInterval(100);
+  connect(&timer, &QTimer::timeout, this, &ScriptedUser::poll);
+  timer.start();
+}
+
+void ScriptedUser::poll() {
+  if (steps.isEmpty()) {
+    timer.stop();
+    return;
+  }
+  if (!tryStep(steps.first())) return;
+  std::fprintf(stderr, "scripted user: done %s\n", qPrintable(steps.first()));
+  steps.removeFirst();
+}
+
+bool ScriptedUser::tryStep(const QString& step) {
+  if (step == QLatin1String("close")) return closeMainWindow();
+  if (step.startsWith(QLatin1String("click="))) return click(step.mid(6));
+  std::fprintf(stderr, "scripted user: unknown step %s\n", qPrintable(step));
+  return true;
+}
+
+bool ScriptedUser::click(const QString& text) {
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    auto* quick = qobject_cast<QQuickWindow*>(window);
+    if (!quick || !quick->isVisible()) continue;
+    QQuickItem* target = findShown(quick->contentItem(), text);
+    if (!target) continue;
+    const QPointF middle = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(quick, Qt::LeftButton, Qt::NoModifier, middle.toPoint());
+    return true;
+  }
+  return false;
+}
+
+bool ScriptedUser::closeMainWindow() {
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    auto* quick = qobject_cast<QQuickWindow*>(window);
+    if (!quick || !quick->isVisible()) continue;
+    // Through the platform window, as the window manager's close button does.
+    quick->close();
+    return true;
+  }
+  return false;
+}
+
+QQuickItem* ScriptedUser::findShown(QQuickItem* root, const QString& text) {
+  if (!root || !root->isVisible() || !root->isEnabled() || root->opacity() <= 0) return nullptr;
+  // Children in paint order: of two matches the one drawn last is the one on top, as a
+  // dialog's button is above the page behind it.
+  QList<QQuickItem*> children = root->childItems();
+  std::stable_sort(children.begin(), children.end(),
+                   [](QQuickItem* a, QQuickItem* b) { return a->z() < b->z(); });
+  for (auto child = children.crbegin(); child != children.crend(); ++child) {
+    if (QQuickItem* found = findShown(*child, text)) return found;
+  }
+  if (root->property("text").toString() == text && root->width() > 0 && root->height() > 0) {
+    return root;
+  }
+  return nullptr;
+}
+
+}  // namespace veyrun::test

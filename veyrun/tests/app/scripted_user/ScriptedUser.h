@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+class QQuickItem;
+
+namespace veyrun::test {
+
+// Plays a user at the app's windows, the way a person with a mouse would: waits for a visible,
+// enabled item showing a text and clicks its middle, or asks the window manager's way to close
+// the main window. Steps run in order, one at a time; each waits until it can be done. Lives in
+// the app's process as a Qt input plug-in, so the app under test is the unchanged program.
+class ScriptedUser : public QObject {
+ public:
+  // `script`: steps joined by "+": "click=<text>" or "close".
+  explicit ScriptedUser(const QString& script);
+
+ private:
+  void poll();
+  bool tryStep(const QString& step);
+  static bool click(const QString& text);
+  static bool closeMainWindow();
+  static QQuickItem* findShown(QQuickItem* root, const QString& text);
+
+  QStringList steps;
+  QTimer timer;
+};
+
+}  // namespace veyrun::test
