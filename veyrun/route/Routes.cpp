@@ -59,6 +59,11 @@ const QStringList& Routes::argumentRouteNames() {
   return names;
 }
 
+GlobalKey& Routes::slamPageKey() {
+  static GlobalKey key;
+  return key;
+}
+
 void Routes::registerPage(const QString& name, PageSpec page) {
   Q_ASSERT_X(routeNames().contains(name), "Routes::registerPage", "not a named route");
   std::lock_guard lock(registryMutex);
@@ -119,6 +124,9 @@ std::optional<Route> Routes::onGenerateRoute(const RouteSettings& settings) {
     LogUtils::e(QStringLiteral("Routes"), QStringLiteral("onGenerateRoute"),
                 QStringLiteral("wrong argument for ") + settings.name);
     return std::nullopt;
+  }
+  if (settings.name == QLatin1String("/slam")) {
+    page->properties.insert(QStringLiteral("pageKey"), QVariant::fromValue(&slamPageKey()));
   }
   return Route{{}, {}, std::move(*page)};
 }

@@ -7,6 +7,7 @@
 
 #include <QStringList>
 
+#include "route/GlobalKey.h"
 #include "route/Route.h"
 
 namespace veyrun {
@@ -24,6 +25,9 @@ class Routes {
 
   static const QStringList& routeNames();
   static const QStringList& argumentRouteNames();
+  // The key of the work pages: every page built for "/slam" gets it as "pageKey", so other
+  // code can reach the work page's state.
+  [[nodiscard]] static GlobalKey& slamPageKey();
 
   static void registerPage(const QString& name, PageSpec page);
   static void registerArgumentPage(const QString& name, ArgumentBuilder builder);

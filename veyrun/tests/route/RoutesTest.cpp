@@ -65,6 +65,24 @@ TEST_F(RoutesTest, argumentRoutesAreUnnamedAndWriteNoLine) {
   EXPECT_TRUE(appLog().filter("/slam").isEmpty());
 }
 
+TEST_F(RoutesTest, everyWorkPageGetsTheOneSlamPageKey) {
+  ASSERT_TRUE(navigator.pushNamed("/slam", scanner()));
+  ASSERT_TRUE(navigator.pushNamed("/slam", scanner()));
+  const auto& routes = navigator.routes();
+  for (const auto* route : {&routes[routes.size() - 2], &routes.back()}) {
+    EXPECT_EQ(route->page.properties.value("pageKey").value<GlobalKey*>(), &Routes::slamPageKey());
+  }
+  {
+    QObject pageState;
+    Routes::slamPageKey().setCurrentState(&pageState);
+    EXPECT_EQ(Routes::slamPageKey().currentState(), &pageState);
+  }
+  // A page state that went is not reached any more.
+  EXPECT_EQ(Routes::slamPageKey().currentState(), nullptr);
+  ASSERT_TRUE(navigator.pushNamed("/settings", QVariantMap{{"device", scanner()}}));
+  EXPECT_FALSE(navigator.routes().back().page.properties.contains("pageKey"));
+}
+
 TEST_F(RoutesTest, moduleRoutesAreReachableByName) {
   EXPECT_TRUE(navigator.pushNamed("/PointMeasurePage"));
 }

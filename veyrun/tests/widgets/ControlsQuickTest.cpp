@@ -73,6 +73,8 @@ class ControlsHarness : public QObject {
     // What holds on to the old timers goes before them.
     factory.reset();
     toasts.reset();
+    slamGuard.reset();
+    guard.reset();
     owned.clear();
     minCount = maxCount = 0;
     changes.clear();

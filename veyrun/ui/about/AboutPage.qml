@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veyrun.L10n
+import "../../widgets/qml"
 
 // The about page: the product header, the logo, and the installed package's
 // version and build number.
@@ -26,11 +27,10 @@ Item {
             fillMode: Image.PreserveAspectCrop
         }
 
-        Text {
+        FlavorText {
             objectName: "productName"
             anchors.centerIn: parent
             text: "VEYRUN"
-            textFormat: Text.PlainText
             color: "white"
             font.pixelSize: 36
             font.bold: true

@@ -28,6 +28,8 @@ Item {
     Component { id: centerComponent; Text { objectName: "centerText"; text: "00:12" } }
     Component { id: imageComponent; Image { } }
     Component { id: controlsPageComponent; ControlsPage { } }
+    Component { id: flavorTextComponent; FlavorText { } }
+    Component { id: richTextComponent; Text { textFormat: Text.RichText } }
 
     SignalSpy { id: spy }
 
@@ -41,6 +43,16 @@ Item {
             spy.clear()
             spy.target = null
             spy.signalName = ""
+        }
+
+        function test_flavorTextShowsItsTextUnchanged() {
+            const text = createTemporaryObject(flavorTextComponent, testWindow,
+                                               { text: "VEYRUN <b>Pro</b>", color: "white" })
+            verify(text)
+            compare(text.text, "VEYRUN <b>Pro</b>")
+            // Shown as given, the tags take room of their own that markup would not.
+            const rich = createTemporaryObject(richTextComponent, testWindow, { text: text.text })
+            verify(text.implicitWidth > rich.implicitWidth + 10)
         }
 
         function test_pageHeaderClosesOnePageForTwoQuickTaps() {

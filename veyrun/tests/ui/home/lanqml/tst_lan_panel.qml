@@ -55,15 +55,34 @@ Item {
             compare(findChild(panel, "serviceSwitch").checked, false)
         }
 
-        function test_cardShowsSerialIdHostAndAQuestionMarkWithoutPicture() {
+        function test_cardShowsSerialIdAndHost() {
             const panel = makePanel([["SORVIK12345678", "127.0.0.1"]])
             const card = findChild(panel, "deviceCard_SORVIK12345678")
             verify(card)
             compare(findChild(card, "cardName").text, "SORVIK12345678")
             compare(findChild(card, "cardId").text, "ID: SORVIK12345678")
             compare(findChild(card, "cardHost").text, "127.0.0.1")
-            // The model pictures are not part of these tests' resources.
-            tryVerify(() => findChild(card, "cardUnknownPicture").visible)
+        }
+
+        // Every model's card shows its picture, never the question mark.
+        function test_cardShowsTheModelsPicture_data() {
+            return [
+                { tag: "pellar", serial: "PELLAR220400089", picture: "pellar.webp" },
+                { tag: "quillon", serial: "QUILLON240012345", picture: "quillon.webp" },
+                { tag: "tormund", serial: "TORMUND240012345", picture: "tormund.webp" },
+                { tag: "sorvik", serial: "SORVIK12345678", picture: "sorvik.webp" },
+            ]
+        }
+
+        function test_cardShowsTheModelsPicture(row) {
+            const panel = makePanel([[row.serial, "127.0.0.1"]])
+            const card = findChild(panel, "deviceCard_" + row.serial)
+            verify(card)
+            const picture = findChild(card, "cardPicture")
+            tryCompare(picture, "status", Image.Ready, 5000)
+            verify(picture.source.toString().endsWith("images/" + row.picture))
+            verify(picture.sourceSize.width > 0)
+            compare(findChild(card, "cardUnknownPicture").visible, false)
         }
 
         function test_tappingACardFillsTheAddressAndSerialThenConnectTurnsDotsGreen() {
