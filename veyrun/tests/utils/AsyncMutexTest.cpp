@@ -2,6 +2,7 @@
 
 #include <coroutine>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -109,7 +110,7 @@ TEST(AsyncMutexTest, aWaiterFreedBeforeItsTurnLeavesTheLine) {
     AsyncMutex mutex;
     std::vector<int> order;
     std::optional<AsyncMutex::Guard> holder(test::await(acquire(mutex)));
-    std::optional<DroppableWaiter> first(markWhenHeld(mutex, order, 1));
+    auto first = std::make_unique<DroppableWaiter>(markWhenHeld(mutex, order, 1));
     const DroppableWaiter second = markWhenHeld(mutex, order, 2);
     ASSERT_EQ(mutex.waiting(), 2u);
     if (c.freedAfterTheHandOver) {
