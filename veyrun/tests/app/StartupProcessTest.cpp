@@ -38,6 +38,11 @@ class StartupProcessTest : public ::testing::Test {
       const QString from = QString::fromUtf8(path);
       ASSERT_TRUE(QFile::copy(from, binDir() + '/' + QFileInfo(from).fileName())) << path;
     }
+    // The relay with its deployment settings, as the build puts them beside the app.
+    const QFileInfo relay(QString::fromUtf8(VEYRUN_RELAY_COPY_PATH));
+    ASSERT_TRUE(QFile::copy(relay.filePath(), binDir() + "/streamhop"));
+    ASSERT_TRUE(QFile::copy(relay.dir().filePath("streamhop.deploy.yaml"),
+                            binDir() + "/streamhop.deploy.yaml"));
     ASSERT_TRUE(QFile::copy(VEYRUN_SCRIPTED_USER_PATH, binDir() + "/generic/scripted_user.so"));
   }
   QString binDir() const { return root.filePath("bin"); }
@@ -45,23 +50,28 @@ class StartupProcessTest : public ::testing::Test {
   QString settingsFile() const { return root.filePath("config/OrvelRobotics/veyrun.conf"); }
   QString errorFile() const { return binDir() + "/log/error.txt"; }
 
+  // Where the copy shows its windows: offscreen, or a private X server with GL for the
+  // viewer window, which the offscreen platform cannot open.
+  enum class Screen { offscreen, xvfb };
+
   // Starts the copy inside its own network namespace; `script` is the scripted user's.
-  void start(const QString& script = {}) {
+  void start(const QString& script = {}, Screen screen = Screen::offscreen) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", root.path());
     env.insert("XDG_DATA_HOME", root.filePath("data"));
     env.insert("XDG_CONFIG_HOME", root.filePath("config"));
     env.insert("XDG_RUNTIME_DIR", root.path());
     env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root.filePath("no-bus"));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QT_QPA_PLATFORM", screen == Screen::xvfb ? "xcb" : "offscreen");
     app.setProcessEnvironment(env);
-    // unshare and the shell replace themselves with the app: signals reach it directly.
-    QStringList arguments{"--net",
-                          "--",
-                          "/bin/sh",
-                          "-c",
-                          "ip link set lo up && exec \"$0\" \"$@\"",
-                          binDir() + "/veyrun"};
+    // unshare and the shell replace themselves with the app (or xvfb-run): signals reach it
+    // directly.
+    QStringList arguments{"--net", "--", "/bin/sh", "-c",
+                          "ip link set lo up && exec \"$0\" \"$@\""};
+    if (screen == Screen::xvfb)
+      arguments << "xvfb-run"
+                << "-a";
+    arguments << binDir() + "/veyrun";
     if (!script.isEmpty())
       arguments << "-plugin"
                 << "veyrunscripteduser:" + script;
@@ -151,6 +161,19 @@ INSTANTIATE_TEST_SUITE_P(
                       ExitPath{"agreeThenCloseAndConfirm", "click=Agree+close+click=Confirm", "1"},
                       ExitPath{"closeDuringConsentAndConfirm", "close+click=Confirm", ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// "Link" without a code: the app's own relay refuses it, and the user reads why.
+TEST_F(StartupProcessTest, linkWithoutACodeShowsTheRelaysRefusal) {
+  const QString refusal = QStringLiteral("The relay ended: 启动参数缺失，sn和secret必须提供");
+  start("click=Agree+click=Link+click=Confirm+see=" + refusal + "+close+click=Confirm",
+        Screen::xvfb);
+  ASSERT_TRUE(endsByItself()) << "still running; stderr:\n" << errors.toStdString();
+  EXPECT_EQ(app.exitCode(), 0) << errors.toStdString();
+  // The page showed it before the window was closed.
+  EXPECT_TRUE(errors.contains("scripted user: done see=" + refusal)) << errors.toStdString();
+  EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join('\n').toStdString();
+  EXPECT_TRUE(QFileInfo::exists(appSupport() + "/relay/config.yaml"));
+}
 
 }  // namespace
 }  // namespace veyrun

@@ -37,6 +37,7 @@ QCoro::Task<Result<void, RelayError>> RelayProcess::start(RelayLaunch launch) {
   pendingLine.clear();
   pendingError.clear();
   lastError.clear();
+  lastOutput.clear();
   portSeen = false;
   usageSeen = false;
   secret = launch.code;
@@ -92,6 +93,7 @@ void RelayProcess::readOutput() {
     const QString line = pendingLine.left(end).trimmed();
     pendingLine.remove(0, end + 1);
     echo(line);
+    if (!line.isEmpty()) lastOutput = masked(line);
     if (portSeen || !line.startsWith(QLatin1String(portLinePrefix))) continue;
     bool ok = false;
     const uint port = line.mid(qstrlen(portLinePrefix)).toUInt(&ok);

@@ -54,9 +54,12 @@ class RelayProcess : public QObject {
   [[nodiscard]] bool isRunning() const;
   // The relay printed its port line.
   [[nodiscard]] bool hasPrintedPort() const { return portSeen; }
-  // The last error line of this run, code masked and without the relay's time stamp; empty
-  // when it printed none.
-  [[nodiscard]] QString lastErrorLine() const { return lastError; }
+  // The last error line of this run, code masked and without the relay's time stamp. The relay
+  // prints some refusals (a missing serial or code) on its output, so without an error line it
+  // is the last output line; empty when it printed nothing.
+  [[nodiscard]] QString lastErrorLine() const {
+    return lastError.isEmpty() ? lastOutput : lastError;
+  }
 
  signals:
   // The relay printed the local port it listens on (127.0.0.1 only).
@@ -81,6 +84,7 @@ class RelayProcess : public QObject {
   QString pendingError;
   QString secret;
   QString lastError;
+  QString lastOutput;
   bool portSeen = false;
   bool usageSeen = false;
 };

@@ -11,7 +11,8 @@
 namespace veyrun::test {
 
 ScriptedUser::ScriptedUser(const QString& script)
-    : steps(script.split(QLatin1Char('+'), Qt::SkipEmptyParts)) {
+    // Qt hands the plug-in's text over as Latin-1; the bytes are the command line's UTF-8.
+    : steps(QString::fromUtf8(script.toLatin1()).split(QLatin1Char('+'), Qt::SkipEmptyParts)) {
   timer.setInterval(100);
   connect(&timer, &QTimer::timeout, this, &ScriptedUser::poll);
   timer.start();
@@ -30,6 +31,7 @@ void ScriptedUser::poll() {
 bool ScriptedUser::tryStep(const QString& step) {
   if (step == QLatin1String("close")) return closeMainWindow();
   if (step.startsWith(QLatin1String("click="))) return click(step.mid(6));
+  if (step.startsWith(QLatin1String("see="))) return isShown(step.mid(4));
   std::fprintf(stderr, "scripted user: unknown step %s\n", qPrintable(step));
   return true;
 }
@@ -43,6 +45,14 @@ bool ScriptedUser::click(const QString& text) {
     const QPointF middle = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
     QTest::mouseClick(quick, Qt::LeftButton, Qt::NoModifier, middle.toPoint());
     return true;
+  }
+  return false;
+}
+
+bool ScriptedUser::isShown(const QString& text) {
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    auto* quick = qobject_cast<QQuickWindow*>(window);
+    if (quick && quick->isVisible() && findShown(quick->contentItem(), text)) return true;
   }
   return false;
 }

@@ -14,13 +14,15 @@ namespace veyrun::test {
 // the app's process as a Qt input plug-in, so the app under test is the unchanged program.
 class ScriptedUser : public QObject {
  public:
-  // `script`: steps joined by "+": "click=<text>" or "close".
+  // `script`: steps joined by "+": "click=<text>", "see=<text>" (waits until it is shown) or
+  // "close".
   explicit ScriptedUser(const QString& script);
 
  private:
   void poll();
   bool tryStep(const QString& step);
   static bool click(const QString& text);
+  static bool isShown(const QString& text);
   static bool closeMainWindow();
   static QQuickItem* findShown(QQuickItem* root, const QString& text);
 

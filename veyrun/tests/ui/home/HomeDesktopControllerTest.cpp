@@ -382,19 +382,37 @@ TEST_F(HomeDesktopControllerTest, TheStatusFollowsTheLinkAndClearsWithTheWindow)
   EXPECT_TRUE(snackbar.shown.isEmpty());
 }
 
-// The relay the build puts beside the app refuses a code that is too short before it links.
-TEST_F(HomeDesktopControllerTest, TheAppsRelayRefusingTheCodeReachesTheUser) {
+// What the relay the build puts beside the app says when it refuses the code before it links.
+struct RefusedCodeRow {
+  const char* name;
+  const char* code;
+  const char* message;
+};
+
+class HomeRefusedCodeTest : public HomeDesktopControllerTest,
+                            public ::testing::WithParamInterface<RefusedCodeRow> {};
+
+TEST_P(HomeRefusedCodeTest, TheAppsRelayRefusingTheCodeReachesTheUser) {
   relayProgram = VEYRUN_RELAY_COPY_PATH;
   controller().switchConnectMode(ConnectMode::link);
-  controller().setCodeText("123");
+  controller().setCodeText(GetParam().code);
   test::await(controller().runStartPreview());
   ASSERT_TRUE(test::waitUntil([&] { return !controller().isRelayRunning(); }, test::longWait));
   EXPECT_TRUE(test::waitUntil([&] { return !controller().windowOpened(); }));
-  EXPECT_EQ(controller().linkStatusText(),
-            "The relay ended: invalid value for STREAMHOP_SECRET: a link code has at least 4 "
-            "characters");
-  EXPECT_EQ(snackbar.shown.size(), 1);
+  EXPECT_EQ(controller().linkStatusText(), GetParam().message);
+  EXPECT_EQ(snackbar.shown, QStringList{QString("错误|") + GetParam().message});
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, HomeRefusedCodeTest,
+    ::testing::Values(
+        // On its error stream, followed by the usage text.
+        RefusedCodeRow{"tooShort", "123",
+                       "The relay ended: invalid value for STREAMHOP_SECRET: a link code has at "
+                       "least 4 characters"},
+        // On its output.
+        RefusedCodeRow{"empty", "", "The relay ended: 启动参数缺失，sn和secret必须提供"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct MissingRelayRow {
   const char* name;
