@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BuildPath.h"
 #include "support/LogLines.h"
 #include "support/TestTimeout.h"
 

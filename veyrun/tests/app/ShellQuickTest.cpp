@@ -9,6 +9,7 @@
 #include <QQuickWindow>
 #include <QtQuickTest>
 
+#include "BuildPath.h"
 #include "app/AppController.h"
 #include "app/AppTheme.h"
 #include "app/Global.h"
@@ -169,12 +170,12 @@ class Setup : public QObject {
 
  public slots:
   void qmlEngineAvailable(QQmlEngine* engine) {
-    const QString source = QStringLiteral(VEYRUN_QML_SOURCE_DIR);
+    const QString source = QString(VEYRUN_QML_SOURCE_DIR);
     Routes::registerPage(QStringLiteral("/"),
                          {QUrl::fromLocalFile(source + "/app/qml/HomeMenuPage.qml"), {}});
     Routes::registerPage(
         QStringLiteral("/login"),
-        {QUrl::fromLocalFile(QStringLiteral(QUICK_TEST_SOURCE_DIR) + "/BlankPage.qml"), {}});
+        {QUrl::fromLocalFile(QString(QUICK_TEST_SOURCE_DIR) + "/BlankPage.qml"), {}});
     harness.setEngine(engine);
     harness.reset(false);
     engine->rootContext()->setContextProperty(QStringLiteral("harness"), &harness);

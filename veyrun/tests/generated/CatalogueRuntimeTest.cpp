@@ -20,6 +20,7 @@
 #include <unicode/plurrule.h>
 #include <unicode/unistr.h>
 
+#include "BuildPath.h"
 #include "generated/l10n/AppLocalizationDelegate.h"
 #include "generated/l10n/S.h"
 #include "generated/runtime/LocaleNames.h"
@@ -308,7 +309,7 @@ QJsonObject readJson(const QString& path) {
 }
 
 TEST(CatalogueDataTest, keyListsAndChineseCoverage) {
-  const QString intl = QStringLiteral(VEYRUN_INTL_DIR);
+  const QString intl = QString(VEYRUN_INTL_DIR);
   const auto appKeys = readJson(intl + "/keys.json")["keys"].toArray();
   ASSERT_EQ(appKeys.size(), 811);
   EXPECT_EQ(appKeys.first().toObject()["key"].toString(), "Personal_Info");
@@ -316,8 +317,7 @@ TEST(CatalogueDataTest, keyListsAndChineseCoverage) {
   int accessors = 0;
   for (const auto& k : appKeys) accessors += k.toObject()["accessor"].toBool();
   EXPECT_EQ(accessors, 622);
-  const auto moduleKeys =
-      readJson(QStringLiteral(VEYRUN_KAVO_L10N_DIR) + "/keys.json")["keys"].toArray();
+  const auto moduleKeys = readJson(QString(VEYRUN_KAVO_L10N_DIR) + "/keys.json")["keys"].toArray();
   int moduleAccessors = 0;
   for (const auto& k : moduleKeys) moduleAccessors += k.toObject()["accessor"].toBool();
   EXPECT_EQ(moduleKeys.size(), 265);

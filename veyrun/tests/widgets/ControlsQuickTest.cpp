@@ -8,6 +8,7 @@
 #include <QQuickWindow>
 #include <QtQuickTest>
 
+#include "BuildPath.h"
 #include "route/Navigator.h"
 #include "route/Routes.h"
 #include "support/ManualTimerSource.h"

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "BuildPath.h"
 #include "QtEnvelopes.h"
 #include "app/Preferences.h"
 #include "generated/ravlo/FakeViewer.h"

@@ -3,6 +3,7 @@
 
 #include <QTemporaryDir>
 
+#include "BuildPath.h"
 #include "QtEnvelopes.h"
 #include "ScannerPayloads.h"
 #include "app/Preferences.h"

@@ -4,6 +4,7 @@
 
 #include <QTemporaryDir>
 
+#include "BuildPath.h"
 #include "generated/ravlo/FakeViewer.h"
 #include "generated/ravlo/ViewerEnums.h"
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BuildPath.h"
 #include "app/Preferences.h"
 #include "slam/helper/HttpServerManager.h"
 #include "slam/helper/LiveHttpDispatch.h"

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BuildPath.h"
 #include "QtEnvelopes.h"
 #include "ScannerEmulator.h"
 #include "ScannerPayloads.h"

@@ -4,6 +4,7 @@
 
 #include <QRandomGenerator>
 
+#include "BuildPath.h"
 #include "QtEnvelopes.h"
 #include "ScannerPayloads.h"
 #include "slam/helper/MqttTestBroker.h"

@@ -4,6 +4,7 @@
 
 #include <QRandomGenerator>
 
+#include "BuildPath.h"
 #include "support/TestTimeout.h"
 
 namespace veyrun::test {

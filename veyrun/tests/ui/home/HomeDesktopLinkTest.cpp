@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include "BuildPath.h"
 #include "QtEnvelopes.h"
 #include "generated/ravlo/FakeViewer.h"
 #include "support/TestTimeout.h"

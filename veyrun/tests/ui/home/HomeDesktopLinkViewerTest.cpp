@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "BuildPath.h"
 #include "QtEnvelopes.h"
 #include "ScannerPayloads.h"
 #include "support/TestTimeout.h"

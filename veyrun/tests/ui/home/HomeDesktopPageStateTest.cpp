@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "BuildPath.h"
 #include "HomePageWorld.h"
 #include "ScannerEmulator.h"
 #include "app/WindowCloseGuard.h"

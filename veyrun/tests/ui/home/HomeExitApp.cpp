@@ -11,6 +11,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "BuildPath.h"
 #include "HomePageWorld.h"
 #include "app/WindowCloseGuard.h"
 #include "utils/Detached.h"

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "BuildPath.h"
 #include "ScannerEmulator.h"
 #include "support/TestTimeout.h"
 

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include "BuildPath.h"
 #include "HomePageWorld.h"
 #include "QtEnvelopes.h"
 #include "ScannerEmulator.h"

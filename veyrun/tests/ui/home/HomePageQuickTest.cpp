@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtQuickTest>
 
+#include "BuildPath.h"
 #include "HomePageWorld.h"
 #include "ScannerEmulator.h"
 #include "generated/l10n/MessageSeam.h"

@@ -6,6 +6,7 @@
 
 #include <QWindow>
 
+#include "BuildPath.h"
 #include "generated/ravlo/FakeViewer.h"
 #include "support/TestTimeout.h"
 #include "ui/home/AppWindowOnTop.h"

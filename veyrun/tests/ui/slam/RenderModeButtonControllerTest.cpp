@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include "BuildPath.h"
 #include "app/Preferences.h"
 #include "generated/ravlo/CloudEnginManager.h"
 #include "generated/ravlo/FakeViewer.h"

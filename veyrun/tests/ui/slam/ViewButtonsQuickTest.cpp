@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QtQuickTest>
 
+#include "BuildPath.h"
 #include "app/Preferences.h"
 #include "generated/l10n/MessageSeam.h"
 #include "generated/ravlo/CloudEnginManager.h"
@@ -55,4 +56,5 @@ class Setup : public QObject {
 
 QUICK_TEST_MAIN_WITH_SETUP(view_buttons, veyrun::Setup)
 
+#include "BuildPath.h"
 #include "ViewButtonsQuickTest.moc"
