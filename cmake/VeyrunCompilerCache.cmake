@@ -14,6 +14,18 @@ if(CCACHE_PROGRAM)
     "CCACHE_NOHASHDIR=1"
     "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
     "CCACHE_COMPILERCHECK=content")
+  # One configuration of the suite fills most of ccache's default 5 GB, so a few
+  # builds side by side evicted each other's objects before the next clone came.
+  # A larger limit the user already chose is kept.
+  execute_process(COMMAND "${CCACHE_PROGRAM}" --get-config max_size
+    OUTPUT_VARIABLE veyrun_ccache_max OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(veyrun_ccache_max MATCHES "^([0-9.]+) *([KMGT]?)i?B?$")
+    set(size "${CMAKE_MATCH_1}")
+    set(unit "${CMAKE_MATCH_2}")
+    if(NOT unit STREQUAL "T" AND (NOT unit STREQUAL "G" OR size LESS 20))
+      list(APPEND veyrun_ccache_env "CCACHE_MAXSIZE=20G")
+    endif()
+  endif()
   set(CMAKE_C_COMPILER_LAUNCHER /usr/bin/env ${veyrun_ccache_env} "${CCACHE_PROGRAM}")
   set(CMAKE_CXX_COMPILER_LAUNCHER /usr/bin/env ${veyrun_ccache_env} "${CCACHE_PROGRAM}")
 endif()
