@@ -10,25 +10,19 @@
 #include <gtest/gtest.h>
 
 #include "BuildPath.h"
+#include "support/FileModes.h"
 #include "support/LogLines.h"
 #include "support/TestTimeout.h"
 
 namespace veyrun {
 namespace {
 
-std::optional<mode_t> modeOf(const QString& path) {
-  struct stat status {};
-  if (::stat(QFile::encodeName(path).constData(), &status) != 0) return std::nullopt;
-  return status.st_mode & 07777;
-}
+using test::modeOf;
 
 // The real app started with its platform folders below a temporary folder and the default
 // mask of a desktop session, then stopped once it has started.
 class PrivateDataProcessTest : public ::testing::Test {
  protected:
-  PrivateDataProcessTest() : previousMask(::umask(022)) {}
-  ~PrivateDataProcessTest() override { ::umask(previousMask); }
-
   void SetUp() override {
     ASSERT_TRUE(QDir().mkpath(root.filePath("bin")));
     ASSERT_TRUE(QFile::copy(VEYRUN_APP_PATH, root.filePath("bin/veyrun")));
@@ -61,7 +55,7 @@ class PrivateDataProcessTest : public ::testing::Test {
     ASSERT_TRUE(started()) << app.readAllStandardError().toStdString();
   }
 
-  mode_t previousMask;
+  test::DesktopUmask desktopMask;
   QTemporaryDir root;
 };
 

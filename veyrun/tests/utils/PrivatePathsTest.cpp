@@ -10,24 +10,17 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include "support/FileModes.h"
 
 namespace veyrun {
 namespace {
 
-// The permission bits of a path; none when it is missing.
-std::optional<mode_t> modeOf(const QString& path) {
-  struct stat status {};
-  if (::stat(QFile::encodeName(path).constData(), &status) != 0) return std::nullopt;
-  return status.st_mode & 07777;
-}
+using test::modeOf;
 
 // Files and folders as the platform makes them by default.
 class PrivatePathsTest : public ::testing::Test {
  protected:
-  PrivatePathsTest() : previousMask(::umask(022)) {}
-  ~PrivatePathsTest() override { ::umask(previousMask); }
-
-  mode_t previousMask;
+  test::DesktopUmask desktopMask;
   QTemporaryDir root;
 };
 

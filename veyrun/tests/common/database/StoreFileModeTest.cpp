@@ -10,15 +10,12 @@
 #include "common/database/ObjectStore.h"
 #include "common/database/SealedImage.h"
 #include "common/database/SqliteConnection.h"
+#include "support/FileModes.h"
 
 namespace veyrun {
 namespace {
 
-std::optional<mode_t> modeOf(const QString& path) {
-  struct stat status {};
-  if (::stat(QFile::encodeName(path).constData(), &status) != 0) return std::nullopt;
-  return status.st_mode & 07777;
-}
+using test::modeOf;
 
 StoreSchema noteSchema() {
   return {
@@ -28,10 +25,7 @@ StoreSchema noteSchema() {
 // Store files made under the default mask of a desktop session.
 class StoreFileModeTest : public ::testing::Test {
  protected:
-  StoreFileModeTest() : previousMask(::umask(022)) {}
-  ~StoreFileModeTest() override { ::umask(previousMask); }
-
-  mode_t previousMask;
+  test::DesktopUmask desktopMask;
   QTemporaryDir root;
 };
 
