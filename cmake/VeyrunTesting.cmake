@@ -55,3 +55,29 @@ function(veyrun_test_paths target)
   endwhile()
   target_link_libraries(${target} PRIVATE veyrun_build_path)
 endfunction()
+
+# Fuzz targets of the parsers of outside bytes. With VEYRUN_FUZZ (clang and libFuzzer) each
+# is a fuzzer; otherwise it is built with a driver that replays its corpus. Either way the
+# corpus replay is a test.
+option(VEYRUN_FUZZ "Build the fuzz targets with libFuzzer" OFF)
+set(VEYRUN_FUZZ_REPLAY_MAIN "${CMAKE_CURRENT_LIST_DIR}/../tests/support/FuzzReplayMain.cpp"
+  CACHE INTERNAL "")
+
+# veyrun_add_fuzz_target(<name> SOURCES ... LIBS ...): the corpus is corpus/<name> beside it.
+function(veyrun_add_fuzz_target name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+  veyrun_set_warnings(${name})
+  set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
+  if(VEYRUN_FUZZ)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    add_test(NAME ${name}_corpus COMMAND ${name} -runs=0 ${corpus})
+  else()
+    target_sources(${name} PRIVATE ${VEYRUN_FUZZ_REPLAY_MAIN})
+    add_test(NAME ${name}_corpus COMMAND ${name} ${corpus})
+  endif()
+  set_tests_properties(${name}_corpus PROPERTIES LABELS fuzz TIMEOUT 120)
+endfunction()
