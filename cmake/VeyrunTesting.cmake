@@ -58,26 +58,52 @@ endfunction()
 
 # Fuzz targets of the parsers of outside bytes. With VEYRUN_FUZZ (clang and libFuzzer) each
 # is a fuzzer; otherwise it is built with a driver that replays its corpus. Either way the
-# corpus replay is a test.
+# corpus replay, regressions/ included, is a test that fails on a crash, a sanitizer report or
+# an input slower than a second.
 option(VEYRUN_FUZZ "Build the fuzz targets with libFuzzer" OFF)
 set(VEYRUN_FUZZ_REPLAY_MAIN "${CMAKE_CURRENT_LIST_DIR}/../tests/support/FuzzReplayMain.cpp"
   CACHE INTERNAL "")
+if(VEYRUN_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "VEYRUN_FUZZ needs clang (the fuzz preset): libFuzzer is clang's")
+  endif()
+  # The libraries a target links carry libFuzzer's coverage hooks and the sanitizers; only
+  # the fuzz targets themselves link libFuzzer and its main.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined
+    -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 15)
+  # GCC 12's <source_location> is empty for clang 14; a header of ours stands in front of it.
+  include_directories(BEFORE SYSTEM "${CMAKE_CURRENT_LIST_DIR}/clang14")
+endif()
+# Every fuzz target, for the fuzz build preset.
+add_custom_target(fuzz_targets)
 
-# veyrun_add_fuzz_target(<name> SOURCES ... LIBS ...): the corpus is corpus/<name> beside it.
+# veyrun_add_fuzz_target(<name> SOURCES ... LIBS ...): the corpus is corpus/<name> beside it,
+# with its regressions/ folder.
 function(veyrun_add_fuzz_target name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   set_target_properties(${name} PROPERTIES AUTOMOC OFF)
   veyrun_set_warnings(${name})
+  add_dependencies(fuzz_targets ${name})
   set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
+  set(environment "")
   if(VEYRUN_FUZZ)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-    add_test(NAME ${name}_corpus COMMAND ${name} -runs=0 ${corpus})
+    # libFuzzer reads corpus folders with their subfolders; -runs=0 runs each input once.
+    add_test(NAME ${name}_corpus COMMAND ${name} -runs=0 -timeout=1 -rss_limit_mb=2048 ${corpus})
   else()
     target_sources(${name} PRIVATE ${VEYRUN_FUZZ_REPLAY_MAIN})
     add_test(NAME ${name}_corpus COMMAND ${name} ${corpus})
+    if(VEYRUN_SANITIZE)
+      # libFuzzer's limit on one allocation, so a size taken on trust shows in the replay too.
+      set(environment "ASAN_OPTIONS=max_allocation_size_mb=2048:allocator_may_return_null=0")
+    endif()
   endif()
-  set_tests_properties(${name}_corpus PROPERTIES LABELS fuzz TIMEOUT 120)
+  set_tests_properties(${name}_corpus PROPERTIES LABELS fuzz TIMEOUT 120
+    ENVIRONMENT "${environment}")
 endfunction()

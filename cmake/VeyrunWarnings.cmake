@@ -2,7 +2,7 @@
 # third-party code pulled in by Qt's generators is not affected.
 function(veyrun_set_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
-  if(VEYRUN_UNITY)
+  if(VEYRUN_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # GCC takes a source included into a unity batch for a header and then warns
     # about every coroutine frame that holds a file-local type.
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
@@ -13,7 +13,10 @@ function(veyrun_set_warnings target)
 endfunction()
 
 if(VEYRUN_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+  # An undefined-behaviour report ends the test like an address report does, instead of
+  # scrolling past in a passing test's output.
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+    -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(VEYRUN_TSAN)
