@@ -10,6 +10,7 @@
 #include <gst/webrtc/icestream.h>
 #include <gst/webrtc/webrtc.h>
 
+#include "app/module/server/AnswerDescription.h"
 #include "app/module/server/GstHandles.h"
 #include "tool/logger/Logger.h"
 
@@ -237,23 +238,11 @@ Result<QString> Peer::NewOffer(std::chrono::milliseconds gatherLimit) {
 }
 
 Result<void> Peer::ReceiveAnswerSDP(const QString& answerJson) {
-  const QJsonDocument document = QJsonDocument::fromJson(answerJson.toUtf8());
-  const QJsonObject description = document.object();
-  if (!document.isObject() ||
-      description.value(QStringLiteral("type")) != QStringLiteral("answer") ||
-      !description.value(QStringLiteral("sdp")).isString())
-    return failure(QStringLiteral("the answer is not a session description"));
-  const QByteArray text = description.value(QStringLiteral("sdp")).toString().toUtf8();
-  GstSDPMessage* message = nullptr;
-  if (gst_sdp_message_new_from_text(text.constData(), &message) != GST_SDP_OK || !message)
-    return failure(QStringLiteral("the answer's SDP does not parse"));
-  // The SDP parser is lenient: a text without a media section is not an answer.
-  if (gst_sdp_message_medias_len(message) == 0) {
-    gst_sdp_message_free(message);
-    return failure(QStringLiteral("the answer's SDP has no media"));
-  }
+  auto message = parseAnswerDescription(answerJson);
+  if (!message) return tl::unexpected(message.error());
+  // The description takes the message over.
   GstWebRTCSessionDescription* answer =
-      gst_webrtc_session_description_new(GST_WEBRTC_SDP_TYPE_ANSWER, message);
+      gst_webrtc_session_description_new(GST_WEBRTC_SDP_TYPE_ANSWER, message->release());
   const GstPromisePtr promise(gst_promise_new());
   g_signal_emit_by_name(webrtc, "set-remote-description", answer, promise.get());
   gst_webrtc_session_description_free(answer);
