@@ -111,7 +111,11 @@ int OutofcoreOctreeBaseMetadata::loadMetadataFromDisk() {
   if (failed) throwOutofcoreException(parseFailure);
 
   numpts_.assign(static_cast<std::size_t>(depth) + 1, 0);
-  for (int i = 0; i <= depth; ++i) numpts_[i] = countValue(cJSON_GetArrayItem(counts, i));
+  // One walk along the list, which has exactly depth + 1 items: looking each one up by its index
+  // walks the list again every time.
+  std::size_t level = 0;
+  const cJSON* count = nullptr;
+  cJSON_ArrayForEach(count, counts) numpts_[level++] = countValue(count);
   lod_ = static_cast<std::uint64_t>(depth);
   coord_system_ = coordSystem->valuestring;
   return 1;

@@ -397,8 +397,19 @@ int PCDReader::read(const std::string& fileName, pcl::PointCloud<pcl::PointXYZRG
   int pcdVersion = 0;
   const int result =
       read(fileName, blob, cloud.sensor_origin_, cloud.sensor_orientation_, pcdVersion, 0);
-  if (result == 0) pcl::fromPCLPointCloud2(blob, cloud);
-  return result;
+  if (result != 0) return result;
+  // The conversion makes a typed point of 32 bytes for every point the header declares, and
+  // points of no bytes would let a few header lines ask for billions of them.
+  if (blob.point_step == 0 && pointsOf(blob) != 0) {
+    logError(readPrefix + "The " + std::to_string(pointsOf(blob)) + " points of " + fileName +
+             " have no bytes!\n");
+    return -1;
+  }
+  // The conversion reads rows row_step apart, and the header's row size is the one of its WIDTH
+  // line, which a later SIZE or COUNT line leaves stale; the bodies lie row after row.
+  blob.row_step = static_cast<std::uint32_t>(std::uint64_t{blob.point_step} * blob.width);
+  pcl::fromPCLPointCloud2(blob, cloud);
+  return 0;
 }
 
 int loadCloudFile(const std::string& fileName, pcl::PCLPointCloud2& cloud) {

@@ -509,6 +509,47 @@ INSTANTIATE_TEST_SUITE_P(Types, AsciiElementTest, testing::ValuesIn(asciiElement
                            return info.param.name;
                          });
 
+// The WIDTH line comes while x still counts 4 elements (a row of 56 bytes); the COUNT line after
+// it makes points of 16 bytes, and the body holds its two rows without a gap.
+TEST(PCDReaderTest, TypedReadTakesRowsAsTheBodyLaysThemOut) {
+  const ScratchFolder folder;
+  const std::string file = folder.file("organized.pcd");
+  float values[16];
+  for (int i = 0; i < 16; ++i) values[i] = static_cast<float>(i) + 0.5f;
+  writeBytes(file,
+             "FIELDS x y z rgba\nSIZE 4 4 4 4\nTYPE F F F U\nCOUNT 4 1 1 1\nWIDTH 2\n"
+             "COUNT 1 1 1 1\nHEIGHT 2\nPOINTS 4\nDATA binary\n" +
+                 std::string(reinterpret_cast<const char*>(values), sizeof values));
+  pcl::PointCloud<pcl::PointXYZRGBA> cloud;
+  pcl::ovio::PCDReader reader;
+  ASSERT_EQ(reader.read(file, cloud), 0);
+  ASSERT_EQ(cloud.size(), 4u);
+  for (std::size_t p = 0; p < 4; ++p) {
+    EXPECT_EQ(cloud[p].x, values[4 * p]) << "point " << p;
+    EXPECT_EQ(cloud[p].y, values[4 * p + 1]) << "point " << p;
+    EXPECT_EQ(cloud[p].z, values[4 * p + 2]) << "point " << p;
+  }
+}
+
+// The FIELDS line after POINTS leaves no field: a thousand points that take no byte of the file,
+// each of which would become a typed point of 32 bytes.
+TEST(PCDReaderTest, TypedReadRefusesPointsWithoutBytes) {
+  const ScratchFolder folder;
+  const std::string file = folder.file("no-fields.pcd");
+  writeBytes(file,
+             "FIELDS x y z rgba\nSIZE 4 4 4 4\nTYPE F F F U\nCOUNT 1 1 1 1\nWIDTH 1000\n"
+             "HEIGHT 1\nPOINTS 1000\nFIELDS\nDATA binary\n");
+  pcl::PointCloud<pcl::PointXYZRGBA> cloud;
+  pcl::ovio::PCDReader reader;
+  ConsoleCapture console;
+  EXPECT_EQ(reader.read(file, cloud), -1);
+  const std::string text = console.text();
+  EXPECT_NE(text.find(readPrefix + "The 1000 points of " + file + " have no bytes!\n"),
+            std::string::npos)
+      << text;
+  EXPECT_TRUE(cloud.empty());
+}
+
 TEST(PCDReaderTest, HeaderReadOfAHugeCloudAllocatesNothing) {
   const ScratchFolder folder;
   const std::string file = folder.file("huge-header.pcd");
