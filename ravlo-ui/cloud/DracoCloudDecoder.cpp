@@ -75,7 +75,10 @@ DecodeResult<CloudPtr> decodeDracoCloud(std::span<const std::uint8_t> payload,
   const std::unique_ptr<draco::PointCloud> source = std::move(decoded).value();
   const draco::PointAttribute* position =
       source->GetNamedAttribute(draco::GeometryAttribute::POSITION);
-  if (position == nullptr || position->num_components() < 3) {
+  // Draco converts a bool attribute by loading its bytes as bool, which any byte but 0 or 1
+  // makes undefined; and true or false is no coordinate.
+  if (position == nullptr || position->num_components() < 3 ||
+      position->data_type() == draco::DT_BOOL) {
     return tl::unexpected(DecodeError::NoPosition);
   }
   const std::uint32_t count = source->num_points();

@@ -23,6 +23,7 @@ struct DracoLimits {
 // every point is coloured by height (a colour attribute is ignored). A cloud that declares
 // more points than limits allow for its size is refused before decoding (TooManyPoints), as
 // is anything but a point cloud (DracoFailed): only a point cloud's count is read up front.
+// A position of fewer than three components or of bools is none (NoPosition).
 [[nodiscard]] DecodeResult<CloudPtr> decodeDracoCloud(std::span<const std::uint8_t> payload,
                                                       const DracoLimits& limits = {});
 

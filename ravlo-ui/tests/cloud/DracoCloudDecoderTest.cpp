@@ -130,6 +130,24 @@ std::vector<std::uint8_t> encodeWithLibrary(draco::GeometryAttribute::Type type,
   return {buffer.data(), buffer.data() + buffer.size()};
 }
 
+// Positions stored as bools, bytes other than 0 and 1 among them.
+std::vector<std::uint8_t> encodeBoolPositions(int pointCount) {
+  draco::PointCloudBuilder builder;
+  builder.Start(static_cast<draco::PointIndex::ValueType>(pointCount));
+  const int attribute = builder.AddAttribute(draco::GeometryAttribute::POSITION, 3, draco::DT_BOOL);
+  for (int i = 0; i < pointCount; ++i) {
+    const std::array<std::uint8_t, 3> value{std::uint8_t(i), 77, 1};
+    builder.SetAttributeValueForPoint(attribute, draco::PointIndex(i), value.data());
+  }
+  auto cloud = builder.Finalize(false);
+  draco::Encoder encoder;
+  draco::EncoderBuffer buffer;
+  if (!cloud || !encoder.EncodePointCloudToBuffer(*cloud, &buffer).ok()) {
+    return {};
+  }
+  return {buffer.data(), buffer.data() + buffer.size()};
+}
+
 // n points with quantised positions, coded sequentially (speed 10) or as a k-d tree (speed 0),
 // with a metadata entry on request; all points equal when constant is set.
 std::vector<std::uint8_t> encodeCloud(int n, int speed, bool constant, bool withMetadata = false) {
@@ -229,6 +247,14 @@ std::vector<BadDracoRow> badPayloads() {
 
 INSTANTIATE_TEST_SUITE_P(Payloads, BadDracoTest, ::testing::ValuesIn(badPayloads()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DracoCloudDecoderTest, BoolPositionsAreNoPosition) {
+  const auto encoded = encodeBoolPositions(10);
+  ASSERT_FALSE(encoded.empty());
+  const auto cloud = decodeDracoCloud(veyrun::payloads::dracoCloud(encoded));
+  ASSERT_FALSE(cloud);
+  EXPECT_EQ(cloud.error(), DecodeError::NoPosition);
+}
 
 struct DracoLimitRow {
   const char* name;
