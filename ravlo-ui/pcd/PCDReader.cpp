@@ -92,6 +92,19 @@ bool allRealsFinite(const pcl::PCLPointCloud2& cloud) {
   return true;
 }
 
+// PCL's conversion, which binds a reference to the first point even of a cloud without any.
+void toTypedCloud(const pcl::PCLPointCloud2& blob, pcl::PointCloud<pcl::PointXYZRGBA>& cloud) {
+  if (pointsOf(blob) != 0) {
+    pcl::fromPCLPointCloud2(blob, cloud);
+    return;
+  }
+  cloud.header = blob.header;
+  cloud.points.clear();
+  cloud.width = blob.width;
+  cloud.height = blob.height;
+  cloud.is_dense = blob.is_dense == 1;
+}
+
 // Decompresses the block at dataIndex and lays its planes out as points; 0 or -1.
 int unpackCompressed(std::span<const std::uint8_t> file, pcl::PCLPointCloud2& cloud,
                      std::uint64_t dataIndex, std::uint64_t neededBytes) {
@@ -408,7 +421,7 @@ int PCDReader::read(const std::string& fileName, pcl::PointCloud<pcl::PointXYZRG
   // The conversion reads rows row_step apart, and the header's row size is the one of its WIDTH
   // line, which a later SIZE or COUNT line leaves stale; the bodies lie row after row.
   blob.row_step = static_cast<std::uint32_t>(std::uint64_t{blob.point_step} * blob.width);
-  pcl::fromPCLPointCloud2(blob, cloud);
+  toTypedCloud(blob, cloud);
   return 0;
 }
 

@@ -550,6 +550,20 @@ TEST(PCDReaderTest, TypedReadRefusesPointsWithoutBytes) {
   EXPECT_TRUE(cloud.empty());
 }
 
+// An unknown line ends the header before WIDTH and POINTS: a valid cloud without points, whose
+// typed read must not touch a first point.
+TEST(PCDReaderTest, TypedReadOfNoPointsGivesAnEmptyCloud) {
+  const ScratchFolder folder;
+  const std::string file = folder.file("no-points.pcd");
+  writeBytes(file, "FIELDS x y z\nSIZE 4 4 4\nTYPE F F F\nONCT 1 1 1\nWIDTH 2\nPOINTS 2\n1 2 3\n");
+  pcl::PointCloud<pcl::PointXYZRGBA> cloud = randomCloud(3, 1);
+  pcl::ovio::PCDReader reader;
+  ASSERT_EQ(reader.read(file, cloud), 0);
+  EXPECT_TRUE(cloud.empty());
+  EXPECT_EQ(cloud.width, 0u);
+  EXPECT_EQ(cloud.height, 1u);
+}
+
 TEST(PCDReaderTest, HeaderReadOfAHugeCloudAllocatesNothing) {
   const ScratchFolder folder;
   const std::string file = folder.file("huge-header.pcd");
