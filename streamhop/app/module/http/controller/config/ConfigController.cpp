@@ -1,5 +1,6 @@
 #include "app/module/http/controller/config/ConfigController.h"
 
+#include <cmath>
 #include <optional>
 
 #include <QJsonDocument>
@@ -35,8 +36,8 @@ std::optional<int> requiredPort(const QJsonObject& object, const char* key) {
   const QJsonValue value = object.value(QLatin1String(key));
   if (!value.isDouble()) return std::nullopt;
   const double number = value.toDouble();
-  if (number != static_cast<double>(static_cast<int>(number)) || number < 1 || number > 65535)
-    return std::nullopt;
+  // The range first: a number beyond int has no int to compare it with.
+  if (number < 1 || number > 65535 || number != std::floor(number)) return std::nullopt;
   return static_cast<int>(number);
 }
 
