@@ -52,7 +52,10 @@ tl::expected<MethodReply, DecodeError> StandardMethodCodec::decodeEnvelope(
   if (bytes[0] == successByte) {
     auto value = StandardCodec::decode(body);
     if (!value) return tl::unexpected(value.error());
-    return Decoded(tl::in_place, std::in_place_type<MethodSuccess>, std::move(*value));
+    // Filled in place: clang 14 cannot initialise the aggregate from parentheses.
+    Decoded reply(tl::in_place, std::in_place_type<MethodSuccess>);
+    std::get<MethodSuccess>(*reply).value = std::move(*value);
+    return reply;
   }
   if (bytes[0] != errorByte) return tl::unexpected(DecodeError::WrongShape);
   std::size_t offset = 0;

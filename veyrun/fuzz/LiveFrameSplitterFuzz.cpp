@@ -13,6 +13,8 @@ namespace {
 
 // Magic, type and length before the payload, the trailing field after it.
 constexpr qint64 frameOverhead = 16;
+// The cap is small, so frames past it and the overflow flush are reached from short inputs.
+constexpr qsizetype cap = 1024;
 
 }  // namespace
 
@@ -20,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using veyrun::LiveFrameSplitter;
   using veyrun::fuzz::check;
   veyrun::fuzz::quietMessages();
-  LiveFrameSplitter splitter;
+  LiveFrameSplitter splitter(cap);
   veyrun::fuzz::ChunkedInput input(data, size);
   qint64 fed = 0;
   qint64 framed = 0;
@@ -35,12 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     fed += step->bytes.size();
     for (const veyrun::SlamAlgData& frame : splitter.feed(step->bytes)) {
-      check(frame.data.size() + frameOverhead <= LiveFrameSplitter::bufferCap);
+      check(frame.data.size() + frameOverhead <= cap);
       framed += frame.data.size() + frameOverhead;
       (void)frame.jsonText();
       (void)frame.toString();
     }
-    check(splitter.bufferedBytes() <= LiveFrameSplitter::bufferCap);
+    check(splitter.bufferedBytes() <= cap);
     check(splitter.droppedBytes() >= dropped);
     dropped = splitter.droppedBytes();
     check(fed == framed + dropped + cleared + splitter.bufferedBytes());

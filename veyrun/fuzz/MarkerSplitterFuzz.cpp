@@ -9,11 +9,18 @@
 #include "QuietMessages.h"
 #include "slam/src/protocol/MarkerSplitter.h"
 
+namespace {
+
+// The cap is small, so an oversized payload is reached from short inputs.
+constexpr qsizetype cap = 1024;
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using veyrun::MarkerSplitter;
   using veyrun::fuzz::check;
   veyrun::fuzz::quietMessages();
-  MarkerSplitter splitter(QStringLiteral("pointCloud"));
+  MarkerSplitter splitter(QStringLiteral("pointCloud"), cap);
   const qint64 markers = 2 * MarkerSplitter::marker().size();
   veyrun::fuzz::ChunkedInput input(data, size);
   qint64 fed = 0;
@@ -30,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         enclosed += payload.size() + markers;
       }
     }
-    check(splitter.bufferedBytes() <= MarkerSplitter::bufferCap);
+    check(splitter.bufferedBytes() <= cap);
     check(splitter.droppedBytes() >= dropped);
     dropped = splitter.droppedBytes();
     check(fed == enclosed + dropped + splitter.bufferedBytes());

@@ -37,7 +37,7 @@ std::vector<SlamAlgData> LiveFrameSplitter::feed(QByteArrayView chunk) {
     // good frame back. A frame larger than the buffer cap is no frame; look one byte further.
     const qint64 total =
         qint64{qFromBigEndian<quint32>(buffer.constData() + p + 8)} + frameOverhead;
-    if (total > bufferCap) {
+    if (total > cap) {
       ++skipped;
       start = p + 1;
       continue;
@@ -58,9 +58,9 @@ std::vector<SlamAlgData> LiveFrameSplitter::feed(QByteArrayView chunk) {
     dropped += skipped;
     qCDebug(lcSplitter) << "dropped" << skipped << "bytes outside frames";
   }
-  if (buffer.size() > bufferCap) {
-    qCWarning(lcSplitter) << "receive buffer passed" << bufferCap << "bytes; dropped"
-                          << buffer.size() << "bytes";
+  if (buffer.size() > cap) {
+    qCWarning(lcSplitter) << "receive buffer passed" << cap << "bytes; dropped" << buffer.size()
+                          << "bytes";
     dropped += buffer.size();
     buffer.clear();
   }

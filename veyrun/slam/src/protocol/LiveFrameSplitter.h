@@ -13,8 +13,11 @@ namespace veyrun {
 // number of chunks and a chunk may hold many frames. Owned and used by one thread.
 class LiveFrameSplitter {
  public:
-  // Largest buffer kept, and so the largest frame accepted (bytes).
+  // The default cap: the largest buffer kept, and so the largest frame accepted (bytes).
   static constexpr qsizetype bufferCap = 10 * 1024 * 1024;
+
+  // cap: the buffer cap (bytes); the fuzz target takes a small one to reach it quickly.
+  explicit LiveFrameSplitter(qsizetype cap = bufferCap) : cap(cap) {}
 
   // Appends `chunk` and returns the frames it completed, in stream order. Frames that do
   // not decode (type code 5 or more) are logged and dropped; the frames after them are not.
@@ -28,6 +31,7 @@ class LiveFrameSplitter {
   [[nodiscard]] qint64 droppedBytes() const { return dropped; }
 
  private:
+  qsizetype cap;
   QByteArray buffer;
   qint64 dropped = 0;
 };

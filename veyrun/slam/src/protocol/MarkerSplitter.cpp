@@ -19,7 +19,7 @@ QByteArrayView MarkerSplitter::marker() {
   return orvelMarker;
 }
 
-MarkerSplitter::MarkerSplitter(QString name) : name(std::move(name)) {}
+MarkerSplitter::MarkerSplitter(QString name, qsizetype cap) : name(std::move(name)), cap(cap) {}
 
 std::vector<QByteArray> MarkerSplitter::feed(QByteArrayView chunk) {
   buffer.append(chunk);
@@ -64,7 +64,7 @@ std::vector<QByteArray> MarkerSplitter::feed(QByteArrayView chunk) {
   }
   buffer.remove(0, start);
   closingSearchFrom = hasOpening ? searchFrom - start : 0;
-  if (buffer.size() > bufferCap) dropOversized();
+  if (buffer.size() > cap) dropOversized();
   return payloads;
 }
 
@@ -77,7 +77,7 @@ void MarkerSplitter::clear() {
 
 void MarkerSplitter::dropOversized() {
   const qsizetype drop = buffer.size() - (markerBytes - 1);
-  qCWarning(lcMarkers).noquote() << name << "payload passed" << bufferCap
+  qCWarning(lcMarkers).noquote() << name << "payload passed" << cap
                                  << "bytes without its closing marker; dropped" << drop << "bytes";
   dropped += drop;
   buffer.remove(0, drop);

@@ -13,12 +13,13 @@ namespace veyrun {
 // chunks and a chunk may hold many. Owned and used by one thread.
 class MarkerSplitter {
  public:
-  // Largest pending payload kept, markers included (bytes).
+  // The default cap: the largest pending payload kept, markers included (bytes).
   static constexpr qsizetype bufferCap = 10 * 1024 * 1024;
   [[nodiscard]] static QByteArrayView marker();
 
-  // name: the port's kind, for the log line of an overflow.
-  explicit MarkerSplitter(QString name = {});
+  // name: the port's kind, for the log line of an overflow; cap: the pending payload's cap
+  // (bytes), which the fuzz target takes small to reach it quickly.
+  explicit MarkerSplitter(QString name = {}, qsizetype cap = bufferCap);
 
   // Appends `chunk` and returns the payloads it completed, in stream order; an empty payload
   // (two markers back to back) is returned as such. Bytes before an opening marker are dropped.
@@ -36,6 +37,7 @@ class MarkerSplitter {
   void dropOversized();
 
   QString name;
+  qsizetype cap;
   QByteArray buffer;  // empty, a partial marker, or an opening marker and what followed it
   // Where the search for the pending payload's closing marker goes on.
   qsizetype closingSearchFrom = 0;
