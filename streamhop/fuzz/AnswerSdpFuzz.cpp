@@ -6,9 +6,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "GLibCriticals.h"
 #include "app/module/server/AnswerDescription.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  streamhop::fuzz::makeCriticalsFatal();
   const QString sdp =
       QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
   const QJsonObject answer{{QStringLiteral("type"), QStringLiteral("answer")},

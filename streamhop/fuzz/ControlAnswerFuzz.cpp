@@ -5,10 +5,12 @@
 
 #include <QByteArray>
 
+#include "GLibCriticals.h"
 #include "app/module/server/AnswerDescription.h"
 #include "app/module/server/MqttControlResponseMsg.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  streamhop::fuzz::makeCriticalsFatal();
   const QByteArray payload(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
   // A reply that does not parse counts as empty data, which holds no answer.
   const auto reply = streamhop::MqttControlResponseMsg::fromJson(payload);

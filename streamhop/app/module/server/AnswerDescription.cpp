@@ -13,6 +13,9 @@ Result<SdpMessagePtr> parseAnswerDescription(const QString& answerJson) {
       !description.value(QStringLiteral("sdp")).isString())
     return failure(QStringLiteral("the answer is not a session description"));
   const QByteArray text = description.value(QStringLiteral("sdp")).toString().toUtf8();
+  // The parser reads up to the first NUL, and refuses nothing to read with a critical.
+  if (qstrlen(text.constData()) == 0)
+    return failure(QStringLiteral("the answer's SDP does not parse"));
   GstSDPMessage* raw = nullptr;
   const GstSDPResult parsed = gst_sdp_message_new_from_text(text.constData(), &raw);
   SdpMessagePtr message(raw);
