@@ -71,6 +71,9 @@ if(VEYRUN_FUZZ)
   # the fuzz targets themselves link libFuzzer and its main.
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined
     -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  # clang 14 cannot emit UBSan's function-type prologue for a coroutine split into parts
+  # ("Cannot represent a difference across sections"), so that one check stays off.
+  add_compile_options(-fno-sanitize=function)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 15)
