@@ -2,14 +2,19 @@ include(GoogleTest)
 
 set(VEYRUN_TEST_TOOLS_DIR "${CMAKE_CURRENT_LIST_DIR}/../tests/tools" CACHE INTERNAL "")
 
-# veyrun_add_gtest(<target> SOURCES ... LIBS ... LABEL <area> [WRAPPER xvfb|keyring])
-# One label per target: discovered tests cannot carry a list in their properties.
+# veyrun_add_gtest(<target> SOURCES ... LIBS ... LABEL <area> [<label>...] [WRAPPER xvfb|keyring])
+# Every test of the target carries the labels (e.g. its area and `parsers`).
 # One GoogleTest executable per library; every test runs as its own CTest case
 # with the offscreen Qt platform (a real X server and GL under Xvfb for WRAPPER xvfb). WRAPPER runs the binary (and its discovery)
 # under Xvfb or inside a private D-Bus session with an unlocked keyring.
+# parser_tests builds every target labelled `parsers`: the sanitize build preset's tests.
+add_custom_target(parser_tests)
 function(veyrun_add_gtest target)
-  cmake_parse_arguments(ARG "" "WRAPPER;LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "WRAPPER" "SOURCES;LIBS;LABEL" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
+  if("parsers" IN_LIST ARG_LABEL)
+    add_dependencies(parser_tests ${target})
+  endif()
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gmock)
   veyrun_set_warnings(${target})
   # Qt tests link one of the app's, relay's or emulator's Qt libraries.
@@ -28,14 +33,26 @@ function(veyrun_add_gtest target)
     set_target_properties(${target} PROPERTIES
       CROSSCOMPILING_EMULATOR "${VEYRUN_TEST_TOOLS_DIR}/with-keyring")
   endif()
+  list(GET ARG_LABEL 0 area)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT 60
     PROPERTIES
-      LABELS "${ARG_LABEL}"
+      LABELS "${area}"
       ENVIRONMENT "${platform}"
       TIMEOUT 120)
+  list(LENGTH ARG_LABEL label_count)
+  if(label_count GREATER 1)
+    # Discovery writes each property value unquoted, so a list of labels would fall apart
+    # there; the full list is set afterwards on the tests discovery named.
+    set(labels_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake")
+    file(WRITE "${labels_file}"
+      "foreach(test IN LISTS ${target}_TESTS)\n"
+      "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${ARG_LABEL}\")\n"
+      "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_file}")
+  endif()
 endfunction()
 
 add_library(veyrun_build_path INTERFACE)
@@ -104,9 +121,10 @@ function(veyrun_add_fuzz_target name)
     add_test(NAME ${name}_corpus COMMAND ${name} ${corpus})
     if(VEYRUN_SANITIZE)
       # libFuzzer's limit on one allocation, so a size taken on trust shows in the replay too.
-      set(environment "ASAN_OPTIONS=max_allocation_size_mb=2048:allocator_may_return_null=0")
+      set(environment
+        "ASAN_OPTIONS=string_append::max_allocation_size_mb=2048:allocator_may_return_null=0")
     endif()
   endif()
   set_tests_properties(${name}_corpus PROPERTIES LABELS fuzz TIMEOUT 120
-    ENVIRONMENT "${environment}")
+    ENVIRONMENT_MODIFICATION "${environment}")
 endfunction()

@@ -1,6 +1,7 @@
 #include "app/module/http/router/Router.h"
 
 #include <QTcpServer>
+#include <QTcpSocket>
 
 #include "app/module/http/router/v1/Routes.h"
 #include "app/module/websocket/StatusFeed.h"
@@ -15,6 +16,15 @@ Router::Router(ConfigController& config, StreamController& stream)
 }
 
 Router::~Router() {
+  // QHttpServer frees a connection's request only when its socket reports the disconnect;
+  // a client still connected when the thread ends would leave it behind. Closed here, on the
+  // server's thread, each one is freed before the thread stops.
+  QMetaObject::invokeMethod(
+      server.get(),
+      [this] {
+        for (QTcpSocket* socket : server->findChildren<QTcpSocket*>()) socket->abort();
+      },
+      Qt::BlockingQueuedConnection);
   thread.quit();
   thread.wait();
 }
