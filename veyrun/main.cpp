@@ -1,3 +1,5 @@
+#include <QCoreApplication>
+#include <QDBusConnection>
 #include <QObject>
 
 #include "app/Global.h"
@@ -7,6 +9,7 @@
 #include "kavo/generated/AppLocalizationsDelegate.h"
 #include "route/ControllerRegistry.h"
 #include "slam/controllers/ConnectionController.h"
+#include "slam/controllers/NetworkManagerWifi.h"
 #include "slam/controllers/SlamControlStartup.h"
 #include "slam/controllers/SlamDeviceStore.h"
 #include "slam/controllers/SlamRepository.h"
@@ -57,10 +60,15 @@ int main(int argc, char* argv[]) {
     // The device manager opens the live-data ports through the app's servers.
     auto& devices = veyrun::SlamDeviceManager::instance(&veyrun::HttpServerManager::getInstance());
     devices.init();
-    joinLiveDataToScanners(veyrun::SlamControlStartup::start(devices));
+    // The platform's Wi-Fi, owned by the application object: its bus connection and watchers
+    // must go before Qt does.
+    auto* wifi =
+        new veyrun::NetworkManagerWifi(QDBusConnection::systemBus(), QCoreApplication::instance());
+    joinLiveDataToScanners(veyrun::SlamControlStartup::start(devices, *wifi));
   };
   hooks.isInternetConnected = [] {
-    return std::optional<bool>(veyrun::ConnectionController::instance().online());
+    const auto* connection = veyrun::ConnectionController::installedController();
+    return connection ? std::optional<bool>(connection->online()) : std::nullopt;
   };
   hooks.composeShell = [](veyrun::AppController& app, QQmlContext& context) {
     veyrun::composeDesktopPages(veyrun::ControllerRegistry::instance(), app,

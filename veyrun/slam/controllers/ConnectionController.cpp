@@ -7,10 +7,9 @@
 
 #include <qcoro/qcorosignal.h>
 
-#include "slam/controllers/SystemWifiState.h"
+#include "slam/controllers/WifiStateService.h"
 #include "slam/models/SlamModelTable.h"
 #include "utils/Detached.h"
-#include "utils/EventBusUtils.h"
 #include "utils/log/LogUtils.h"
 
 namespace veyrun {
@@ -18,6 +17,12 @@ namespace veyrun {
 namespace {
 
 const QString connectionControllerTag = QStringLiteral("ConnectionController");
+
+// The one installed controller; set once by the entry.
+std::unique_ptr<ConnectionController>& installedConnectionController() {
+  static std::unique_ptr<ConnectionController> controller;
+  return controller;
+}
 
 QString netStateText(NetState netState) {
   switch (netState) {
@@ -60,12 +65,17 @@ ConnectionController::ConnectionController(WifiStateService& wifiState,
 }
 
 ConnectionController& ConnectionController::instance() {
-  static SystemWifiState systemWifi(nullptr);
-  static ConnectionController controller(systemWifi, [](Receiver& receiver) {
-    EventBusUtils::getInstance();
-    EventBusUtils::registerReceiver(&receiver);
-  });
-  return controller;
+  ConnectionController* controller = installedController();
+  if (!controller) qFatal("ConnectionController::instance() before install()");
+  return *controller;
+}
+
+ConnectionController* ConnectionController::installedController() {
+  return installedConnectionController().get();
+}
+
+void ConnectionController::install(std::unique_ptr<ConnectionController> controller) {
+  installedConnectionController() = std::move(controller);
 }
 
 QCoro::Task<bool> ConnectionController::boundedIsOnline() {

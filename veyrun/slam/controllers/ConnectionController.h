@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QObject>
@@ -38,9 +39,12 @@ class ConnectionController final : public QObject, public Receiver {
                        std::chrono::milliseconds onlineLimit = defaultOnlineLimit,
                        QObject* parent = nullptr);
 
-  // The app's controller, over the platform's network view and the app's event bus; built on
-  // first use and kept for the run.
+  // The app's controller, over the platform's network view and the app's event bus. The
+  // entry installs it once; instance() before that is a programming error.
   [[nodiscard]] static ConnectionController& instance();
+  // The installed controller; null before install().
+  [[nodiscard]] static ConnectionController* installedController();
+  static void install(std::unique_ptr<ConnectionController> controller);
 
   [[nodiscard]] bool online() const { return state.online; }
   [[nodiscard]] const std::optional<QString>& currentWifi() const { return state.currentWifi; }

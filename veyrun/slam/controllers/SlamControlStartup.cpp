@@ -43,7 +43,7 @@ QString uploadToken() {
 
 }  // namespace
 
-SlamRepository& SlamControlStartup::start(SlamDeviceManager& devices) {
+SlamRepository& SlamControlStartup::start(SlamDeviceManager& devices, WifiControl& wifi) {
   // Everything below lives for the whole run, like the singletons it joins.
   static DeviceInfoList deviceInfo(Global::instance().prefs());
   static ServiceToastLayer toasts(ToastService::instance());
@@ -52,6 +52,7 @@ SlamRepository& SlamControlStartup::start(SlamDeviceManager& devices) {
       .deviceInfo = deviceInfo,
       .lastPosition = [] { return LocationController::instance().getLocalLastPosition(); },
       .rpcPool = &devices,
+      .wifi = &wifi,
       .toasts = &toasts,
   };
   static DatabaseDeviceTable table(DatabaseHelper::instance());
@@ -64,14 +65,22 @@ SlamRepository& SlamControlStartup::start(SlamDeviceManager& devices) {
       },
       uploader));
 
-  static SystemWifiState wifiState(nullptr);
-  static SystemRepositoryWifi wifi(wifiState, nullptr);
+  // One network view: its notices become the app's network-change events.
+  static SystemWifiState wifiState(&wifi, [](std::shared_ptr<const BaseEvent> event) {
+    EventBusUtils::postEvent(std::move(event));
+  });
+  ConnectionController::install(
+      std::make_unique<ConnectionController>(wifiState, [](Receiver& receiver) {
+        EventBusUtils::getInstance();
+        EventBusUtils::registerReceiver(&receiver);
+      }));
+  static SystemRepositoryWifi repositoryWifi(wifiState, &wifi);
   static SystemRepositoryClock clock;
   SlamRepository::install(std::make_unique<SlamRepository>(SlamRepositoryDeps{
       .store = SlamDeviceStore::instance(),
       .devices = devices,
       .connection = ConnectionController::instance(),
-      .wifi = wifi,
+      .wifi = repositoryWifi,
       .control = control,
       .clock = clock,
       .registerReceiver =

@@ -4,16 +4,18 @@ namespace veyrun {
 
 class SlamDeviceManager;
 class SlamRepository;
+class WifiControl;
 
 // What the scanner control layer adds to the app's start-up: the known-device store over the
-// in-memory device table, and the scanner repository on top of it. Runs once, after the device
-// table and the device manager have started; UI thread only.
+// in-memory device table, the network view and connection controller over the platform's
+// Wi-Fi layer, and the scanner repository on top of them. Runs once, after the device table
+// and the device manager have started; UI thread only. `wifi` lives for the rest of the run.
 class SlamControlStartup {
  public:
   // The preference that holds the device-info upload token; its default is the service's.
   static constexpr const char* uploadTokenKey = "DeviceInfo.uploadToken";
 
-  static SlamRepository& start(SlamDeviceManager& devices);
+  static SlamRepository& start(SlamDeviceManager& devices, WifiControl& wifi);
 };
 
 }  // namespace veyrun

@@ -10,12 +10,21 @@ SystemRepositoryWifi::SystemRepositoryWifi(WifiStateService& state, WifiControl*
     : state(state), wifi(wifi) {}
 
 QCoro::Task<ConnectedWifi> SystemRepositoryWifi::getConnectedWifi() {
-  std::optional<QString> name = co_await state.getWifiName();
-  co_return ConnectedWifi{.wifi = std::move(name), .bssid = std::nullopt, .wifiIP = std::nullopt};
+  // In the order the platform's helper reads them: BSSID, name, address.
+  ConnectedWifi connected;
+  if (wifi) connected.bssid = co_await wifi->currentBssid();
+  connected.wifi = co_await state.getWifiName();
+  if (wifi) connected.wifiIP = co_await wifi->currentIpv4Address();
+  co_return connected;
 }
 
 QCoro::Task<> SystemRepositoryWifi::connectSlamWifi(QString ssid, QString password) {
   if (!wifi) co_return;
+  if (!co_await wifi->isWifiEnabled()) {
+    LogUtils::i(QStringLiteral("SlamRepository"), QStringLiteral("connectSlamWifi"),
+                QStringLiteral("Wi-Fi is off; switching it on"));
+    static_cast<void>(co_await wifi->enableWifi());
+  }
   WifiJoinRequest join{.ssid = ssid, .password = std::move(password)};
   const bool joined = co_await wifi->joinWpa(std::move(join));
   // The SSID only: the password never reaches a log.

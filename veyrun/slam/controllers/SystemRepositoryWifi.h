@@ -7,9 +7,10 @@ namespace veyrun {
 class WifiControl;
 class WifiStateService;
 
-// The repository's Wi-Fi view on the platform: the name from the Wi-Fi state service (the
-// platform gives no BSSID or address here), joins through the Wi-Fi layer. Without a Wi-Fi
-// layer nothing is joined. UI thread only; both collaborators outlive this object.
+// The repository's Wi-Fi view on the platform: the name from the Wi-Fi state service, the
+// BSSID and the address from the Wi-Fi layer, and joins through that layer, which switch
+// Wi-Fi on first when it is off. Without a Wi-Fi layer there is no BSSID or address and
+// nothing is joined. UI thread only; both collaborators outlive this object.
 class SystemRepositoryWifi final : public RepositoryWifi {
  public:
   SystemRepositoryWifi(WifiStateService& state, WifiControl* wifi);

@@ -4,6 +4,7 @@
 #include <QNetworkInformation>
 
 #include "slam/controllers/WifiControl.h"
+#include "utils/Events.h"
 
 namespace veyrun {
 
@@ -11,7 +12,17 @@ namespace {
 Q_LOGGING_CATEGORY(lcSystemWifiState, "veyrun.slam.wifistate")
 }  // namespace
 
-SystemWifiState::SystemWifiState(WifiControl* wifi) : wifi(wifi) {}
+SystemWifiState::SystemWifiState(WifiControl* wifi, PostEvent post) : wifi(wifi) {
+  if (!wifi || !post) return;
+  // Whatever the change, the event says Wi-Fi: its receivers read the rest themselves.
+  following = QObject::connect(&wifi->notice(), &WifiNotice::changed, &wifi->notice(), [post] {
+    post(std::make_shared<NetStateChangeEvent>(NetState::Wifi));
+  });
+}
+
+SystemWifiState::~SystemWifiState() {
+  QObject::disconnect(following);
+}
 
 QCoro::Task<bool> SystemWifiState::isOnline() {
   if (!QNetworkInformation::instance() &&

@@ -908,11 +908,13 @@ using SystemRepositoryWifiTest = ControllerFixture;
 TEST_F(SystemRepositoryWifiTest, thePlatformsWifiViewReadsTheNameAndJoinsWithTheValuesAsGiven) {
   NamedWifiState state;
   state.name = QStringLiteral("pellar_00089");
+  wifi.bssid = QStringLiteral("AA:BB:CC:DD:EE:01");
+  wifi.address = QStringLiteral("192.168.4.23");
   SystemRepositoryWifi platform(state, &wifi);
   const ConnectedWifi details = await(platform.getConnectedWifi());
   EXPECT_EQ(details.wifi, QStringLiteral("pellar_00089"));
-  EXPECT_EQ(details.bssid, std::nullopt);
-  EXPECT_EQ(details.wifiIP, std::nullopt);
+  EXPECT_EQ(details.bssid, QStringLiteral("AA:BB:CC:DD:EE:01"));
+  EXPECT_EQ(details.wifiIP, QStringLiteral("192.168.4.23"));
 
   // Blanks, quotes and separators travel as they are: nothing is parsed or quoted on the way.
   await(platform.connectSlamWifi(QStringLiteral("pellar_00089"), QStringLiteral("a \"b\";c")));
@@ -924,6 +926,22 @@ TEST_F(SystemRepositoryWifiTest, thePlatformsWifiViewReadsTheNameAndJoinsWithThe
   SystemRepositoryWifi withoutLayer(state, nullptr);
   await(withoutLayer.connectSlamWifi(QStringLiteral("pellar_00089"), QStringLiteral("x")));
   EXPECT_EQ(wifi.joins.size(), 1u);
+  const ConnectedWifi unknown = await(withoutLayer.getConnectedWifi());
+  EXPECT_EQ(unknown.wifi, QStringLiteral("pellar_00089"));
+  EXPECT_EQ(unknown.bssid, std::nullopt);
+  EXPECT_EQ(unknown.wifiIP, std::nullopt);
+}
+
+TEST_F(SystemRepositoryWifiTest, aJoinWithWifiSwitchedOffSwitchesItOnFirst) {
+  NamedWifiState state;
+  SystemRepositoryWifi platform(state, &wifi);
+  await(platform.connectSlamWifi(QStringLiteral("pellar_00089"), QStringLiteral("wifi-secret")));
+  EXPECT_EQ(wifi.enableRequests, 0);
+
+  wifi.enabled = false;
+  await(platform.connectSlamWifi(QStringLiteral("pellar_00089"), QStringLiteral("wifi-secret")));
+  EXPECT_EQ(wifi.enableRequests, 1);
+  EXPECT_EQ(wifi.joinedWhileEnabled, (std::vector<bool>{true, true}));
 }
 
 }  // namespace

@@ -1,0 +1,104 @@
+// The network view, the repository's Wi-Fi view and the connection controller over the real
+// Wi-Fi layer and a NetworkManager mock, wired as the app's start-up wires them.
+#include <vector>
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include "slam/controllers/ConnectionController.h"
+#include "slam/controllers/SystemRepositoryWifi.h"
+#include "slam/controllers/SystemWifiState.h"
+#include "slam/controllers/WifiMockFixture.h"
+#include "support/LogLines.h"
+#include "support/TempFolders.h"
+#include "utils/EventBus.h"
+#include "utils/Events.h"
+
+namespace veyrun {
+namespace {
+
+using test::await;
+using test::waitUntil;
+
+// Counts the network-change events the bus delivers.
+struct NetEventCount final : Receiver {
+  void handleEvent(const BaseEvent& event) override {
+    if (dynamic_cast<const NetStateChangeEvent*>(&event)) ++count;
+  }
+  int count = 0;
+};
+
+class WifiStateOverLayerTest : public test::WifiMockFixture {
+ protected:
+  void SetUp() override {
+    WifiMockFixture::SetUp();
+    startMock();
+    mock->setActiveAccessPoint(device, scannerAp);
+    mock->setIp4Address(device, "192.168.4.23");
+    startLayer();
+    receivers.push_back(&events);
+    state.emplace(wifi.get(), [this](std::shared_ptr<const BaseEvent> event) {
+      bus.postEvent(std::move(event));
+    });
+    controller = std::make_unique<ConnectionController>(
+        *state, [this](Receiver& receiver) { receivers.push_back(&receiver); });
+    repositoryWifi.emplace(*state, wifi.get());
+  }
+  void TearDown() override {
+    repositoryWifi.reset();
+    controller.reset();
+    state.reset();
+    WifiMockFixture::TearDown();
+  }
+
+  test::TempFolders folders;
+  std::vector<Receiver*> receivers;
+  EventBus bus{receivers};
+  NetEventCount events;
+  std::optional<SystemWifiState> state;
+  std::unique_ptr<ConnectionController> controller;
+  std::optional<SystemRepositoryWifi> repositoryWifi;
+};
+
+TEST_F(WifiStateOverLayerTest, theControllerFollowsEachConnectivityChangeOnceWithTheLayersFacts) {
+  QSignalSpy changes(controller.get(), &ConnectionController::changed);
+  mock->setConnectivity(3);
+  ASSERT_TRUE(waitUntil([&] { return changes.count() >= 1; }));
+  settle();
+  EXPECT_EQ(events.count, 1);
+  EXPECT_EQ(changes.count(), 1);
+  EXPECT_EQ(controller->currentWifi(), QString(scannerSsid));
+  EXPECT_TRUE(controller->isPellar());
+  // On a scanner's access point the computer counts as offline.
+  EXPECT_FALSE(controller->online());
+
+  const ConnectedWifi connected = await(repositoryWifi->getConnectedWifi());
+  EXPECT_EQ(connected.wifi, QString(scannerSsid));
+  EXPECT_EQ(connected.bssid, QString(scannerBssid));
+  EXPECT_EQ(connected.wifiIP, QStringLiteral("192.168.4.23"));
+
+  mock->setActiveAccessPoint(device, homeAp);
+  mock->setDeviceDisconnected(device);
+  ASSERT_TRUE(waitUntil([&] { return changes.count() >= 2; }));
+  settle();
+  EXPECT_EQ(events.count, 2);
+  EXPECT_EQ(controller->currentWifi(), QStringLiteral("HomeNet"));
+  EXPECT_FALSE(controller->isPellar());
+}
+
+TEST_F(WifiStateOverLayerTest, aProvisioningJoinSwitchesWifiOnAndLogsTheSsidOnly) {
+  mock->setWirelessEnabled(false);
+  await(repositoryWifi->connectSlamWifi(scannerSsid, "scanner-pass-1"));
+  EXPECT_TRUE(mock->wirelessEnabled());
+  EXPECT_EQ(mock->calls(mock->settingsPath, "AddConnectionUnsaved").size(), 1);
+
+  const QStringList appLog = test::logLines(folders.get().appSupport);
+  EXPECT_EQ(appLog.filter(QStringLiteral("joined ") + scannerSsid).size(), 1)
+      << appLog.join('\n').toStdString();
+  EXPECT_EQ(appLog.filter("scanner-pass-1").size(), 0);
+  EXPECT_EQ(messages.lines().filter("scanner-pass-1").size(), 0);
+}
+
+}  // namespace
+}  // namespace veyrun
