@@ -1,6 +1,5 @@
 #include "slam/models/MappingStatus.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -10,10 +9,14 @@ namespace veyrun {
 namespace {
 
 qint64 cut(double number) {
-  // Out of range cannot become a whole number; clamp instead of overflowing.
+  // Out of range cannot become a whole number; clamp instead of overflowing. The bound is
+  // 2^63 itself, the double the largest qint64 rounds to, and converting it is undefined.
   if (!std::isfinite(number)) return 0;
-  const double limit = static_cast<double>(std::numeric_limits<qint64>::max());
-  return static_cast<qint64>(std::clamp(std::trunc(number), -limit, limit));
+  constexpr double bound = 9223372036854775808.0;
+  const double whole = std::trunc(number);
+  if (whole >= bound) return std::numeric_limits<qint64>::max();
+  if (whole < -bound) return std::numeric_limits<qint64>::min();
+  return static_cast<qint64>(whole);
 }
 
 // A real number's text keeps its point: 12 is written "12.0".

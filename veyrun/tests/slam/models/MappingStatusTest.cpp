@@ -1,5 +1,7 @@
 #include "slam/models/MappingStatus.h"
 
+#include <limits>
+
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
@@ -33,6 +35,27 @@ TEST(MappingStatusTest, aMissingOrMistypedMemberIsAnError) {
     QJsonObject text = full;
     text.insert(key, "1");
     EXPECT_EQ(MappingStatus::fromJson(text).error().code, RecordError::wrongType) << key;
+  }
+}
+
+struct CutCase {
+  const char* number;
+  qint64 expected;
+};
+
+// Wholes past the 64-bit range are clamped to its ends; 2^63 is the first double past it.
+TEST(MappingStatusTest, wholeMembersPastTheRangeAreClampedToItsEnds) {
+  constexpr qint64 max = std::numeric_limits<qint64>::max();
+  constexpr qint64 min = std::numeric_limits<qint64>::min();
+  for (const CutCase row :
+       {CutCase{"9223372036854775808", max}, CutCase{"1e19", max}, CutCase{"3.3e22", max},
+        CutCase{"9223372036854774784", max - 1023}, CutCase{"-9223372036854775808", min},
+        CutCase{"-1e19", min}, CutCase{"-9223372036854777856", min}}) {
+    const QByteArray json = QByteArray(R"({"id":1,"mission_id":1,"timestamp":1,"progress":1,)") +
+                            R"("state":)" + row.number + "}";
+    const auto status = MappingStatus::fromJson(QJsonDocument::fromJson(json).object());
+    ASSERT_TRUE(status) << row.number;
+    EXPECT_EQ(status->state, row.expected) << row.number;
   }
 }
 
