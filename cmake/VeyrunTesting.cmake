@@ -86,8 +86,10 @@ if(VEYRUN_FUZZ)
   endif()
   # The libraries a target links carry libFuzzer's coverage hooks and the sanitizers; only
   # the fuzz targets themselves link libFuzzer and its main.
+  # As in the sanitize build: null checks recover, for Qt's report that
+  # tests/support/ubsan.supp suppresses; scripts/fuzz and the test preset halt on any other.
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined
-    -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    -fno-sanitize-recover=undefined -fsanitize-recover=null -fno-omit-frame-pointer)
   # clang 14 cannot emit UBSan's function-type prologue for a coroutine split into parts
   # ("Cannot represent a difference across sections"), so that one check stays off.
   add_compile_options(-fno-sanitize=function)

@@ -13,10 +13,11 @@ function(veyrun_set_warnings target)
 endfunction()
 
 if(VEYRUN_SANITIZE)
-  # An undefined-behaviour report ends the test like an address report does, instead of
-  # scrolling past in a passing test's output.
+  # An undefined-behaviour report ends the test like an address report does. Null checks stay
+  # recoverable, so that Qt's own (tests/support/ubsan.supp) can be suppressed; the test
+  # preset's halt_on_error=1 ends a run on any other.
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
-    -fno-omit-frame-pointer)
+    -fsanitize-recover=null -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(VEYRUN_TSAN)

@@ -47,7 +47,9 @@ QCoro::Task<bool> AppStartup::initModules() {
 }
 
 QCoro::Task<bool> AppStartup::initMain(QQmlApplicationEngine& engine, QUrl rootQml) {
-  if (!co_await initModules()) {
+  // Awaited into a name: GCC 12 does not free a coroutine frame whose if-condition awaits.
+  const bool started = co_await initModules();
+  if (!started) {
     std::fprintf(stderr, "start-up stopped; the reason is in %s\n",
                  qPrintable(ErrorFile(AppFolders::current().executableDir).path()));
     co_return false;

@@ -28,7 +28,10 @@ class AccessorBase {
   // unless a later load has completed first. Never fails: an unknown locale
   // leaves the English texts.
   [[nodiscard]] static QCoro::Task<Derived> load(LocaleId locale) {
-    if (co_await family().load(std::move(locale))) loadedOnce() = true;
+    // Awaited into a name, never in the condition: GCC 12 does not free a coroutine frame
+    // whose if-condition awaits.
+    const bool applied = co_await family().load(std::move(locale));
+    if (applied) loadedOnce() = true;
     co_return Derived{};
   }
 

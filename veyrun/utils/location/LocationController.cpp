@@ -82,7 +82,9 @@ QCoro::Task<bool> LocationController::getUsable() {
 }
 
 QCoro::Task<bool> LocationController::requestService(Callback onEnabled, Callback onFail) {
-  if (co_await getServiceEnabled()) {
+  // Awaited into a name: GCC 12 does not free a coroutine frame whose if-condition awaits.
+  const bool enabled = co_await getServiceEnabled();
+  if (enabled) {
     if (onEnabled) onEnabled();
     co_return true;
   }
@@ -140,7 +142,8 @@ QCoro::Task<Result<LocationPosition, LocationError>> LocationController::getCurr
 
 QCoro::Task<> LocationController::tryGetLocation(
     std::optional<std::chrono::milliseconds> timeLimit) {
-  if (!co_await getServiceEnabled()) co_return;
+  const bool enabled = co_await getServiceEnabled();
+  if (!enabled) co_return;
   LogUtils::i(tag, QStringLiteral("getLocation"), QStringLiteral("正在获取位置信息"));
   const auto position = co_await getCurrentPosition(timeLimit);
   if (!position) {
