@@ -24,9 +24,10 @@ endif()
 
 # Test code: line tables are enough to read a failing test's stack, and -O1
 # keeps most of the speed for a third less compile time; full debug information
-# and -O2 stay with the deliverables. Tests compile file by file (their many
-# file-local fixtures would clash in batches) but share a precompiled header of
-# GoogleTest and, for Qt tests, QtCore.
+# and -O2 stay with the deliverables. Tests compile in unity batches too (so
+# file-local helpers of one test target need names of their own) and share one
+# precompiled header of GoogleTest and, for Qt tests, QtCore.
+option(VEYRUN_TEST_UNITY "Compile test sources in unity batches too" ON)
 option(VEYRUN_TEST_PCH "Precompiled headers for test executables" ON)
 set(VEYRUN_TEST_FLAGS "-O1;-g1" CACHE STRING "Extra compile flags of test and benchmark code")
 
@@ -35,18 +36,52 @@ function(veyrun_test_code)
   if(CMAKE_BUILD_TYPE MATCHES "RelWithDebInfo|Debug")
     add_compile_options(${VEYRUN_TEST_FLAGS})
   endif()
-  set(CMAKE_UNITY_BUILD OFF PARENT_SCOPE)
+  # Some libraries the tests link bring -D_REENTRANT (what -pthread defines)
+  # and -fPIC (Qt, PCL), and some don't; with both everywhere, one shared
+  # precompiled header fits all test code.
+  add_compile_definitions(_REENTRANT)
+  add_compile_options(-fPIC)
+  if(NOT VEYRUN_TEST_UNITY)
+    set(CMAKE_UNITY_BUILD OFF PARENT_SCOPE)
+  endif()
 endfunction()
 
-# veyrun_test_pch(<target> [QT]): the headers nearly every test of the target
-# includes, compiled once for the target.
+# veyrun_test_pch(<target> [QT] [NO_KEYWORDS]): the headers nearly every test of the target
+# includes. The header is compiled once for the whole build, in a holder
+# target, and every test target of the same kind reuses it: compiling it per
+# target cost a quarter of a cold build. Test folders share their flags
+# (veyrun_test_code), which is what a reused header needs; CMake's
+# -Winvalid-pch makes a header GCC had to set aside a build error (with
+# VEYRUN_WERROR) instead of a silent slowdown.
 function(veyrun_test_pch target)
   if(NOT VEYRUN_TEST_PCH)
     return()
   endif()
   set(headers <gtest/gtest.h> <gmock/gmock.h>)
+  set(libs GTest::gmock)
+  set(holder veyrun_test_pch_gtest)
   if("QT" IN_LIST ARGN)
     list(APPEND headers <QtCore/QtCore>)
+    list(APPEND libs Qt6::Core)
+    set(holder veyrun_test_pch_qt)
   endif()
-  target_precompile_headers(${target} PRIVATE ${headers})
+  # The relay's code is built without Qt's keywords (GStreamer uses them as names).
+  set(definitions "")
+  if("NO_KEYWORDS" IN_LIST ARGN)
+    set(definitions QT_NO_KEYWORDS)
+    string(APPEND holder _no_keywords)
+  endif()
+  if(NOT TARGET ${holder})
+    set(source ${CMAKE_BINARY_DIR}/${holder}.cpp)
+    # An executable, like the tests, so the code-model flags (-fPIE) agree.
+    file(CONFIGURE OUTPUT ${source}
+      CONTENT "// Holds the shared precompiled header of the tests.\nint main() { return 0; }\n")
+    add_executable(${holder} ${source})
+    target_link_libraries(${holder} PRIVATE ${libs})
+    target_compile_definitions(${holder} PRIVATE ${definitions})
+    set_target_properties(${holder} PROPERTIES AUTOMOC OFF UNITY_BUILD OFF)
+    veyrun_set_warnings(${holder})
+    target_precompile_headers(${holder} PRIVATE ${headers})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${holder})
 endfunction()

@@ -21,17 +21,17 @@ using test::MqttTestBroker;
 using test::publishWithMosquittoPub;
 using test::waitUntil;
 
-QByteArray posePayload(double x) {
+QByteArray mqttPosePayload(double x) {
   const payloads::Pose records[] = {{.head = 1, .x = x}};
   return payloads::mqttPayload(payloads::toQByteArray(payloads::poses(records)));
 }
 
-QByteArray cloudPayload() {
+QByteArray mqttCloudPayload() {
   const payloads::XyzPoint points[] = {{0.5f, 1.5f, 2.5f}};
   return payloads::mqttPayload(payloads::toQByteArray(payloads::rawCloud(points)));
 }
 
-QByteArray framePayload() {
+QByteArray mqttFramePayload() {
   const payloads::ColouredPoint points[] = {{.z = 2.0f, .blue = 9}};
   return payloads::mqttPayload(payloads::toQByteArray(payloads::composedFrame({.y = 1.0}, points)));
 }
@@ -106,13 +106,13 @@ TEST_F(MqttSubscriptionClientTest, feedsEachTopicsPayloadsAsTheirType) {
   EXPECT_LT(log.indexOf(topicOf("QU1", "point_cloud") + " (QoS 0)"),
             log.indexOf(topicOf("QU1", "pose") + " (QoS 0)"));
 
-  publish(topicOf("QU1", "point_cloud"), cloudPayload());
-  publish(topicOf("QU1", "pose"), posePayload(1.0));
-  publish(topicOf("QU1", "compose"), framePayload());
+  publish(topicOf("QU1", "point_cloud"), mqttCloudPayload());
+  publish(topicOf("QU1", "pose"), mqttPosePayload(1.0));
+  publish(topicOf("QU1", "compose"), mqttFramePayload());
   ASSERT_TRUE(waitUntil([&] { return pushed.size() >= 3; }, longWait));
-  EXPECT_EQ(pushed, (QList<SlamAlgData>{{SlamDataType::pointCloud, cloudPayload()},
-                                        {SlamDataType::pose, posePayload(1.0)},
-                                        {SlamDataType::frameData, framePayload()}}));
+  EXPECT_EQ(pushed, (QList<SlamAlgData>{{SlamDataType::pointCloud, mqttCloudPayload()},
+                                        {SlamDataType::pose, mqttPosePayload(1.0)},
+                                        {SlamDataType::frameData, mqttFramePayload()}}));
 }
 
 TEST_F(MqttSubscriptionClientTest, subscribingTwiceHandlesEachMessageOnce) {
@@ -120,12 +120,12 @@ TEST_F(MqttSubscriptionClientTest, subscribingTwiceHandlesEachMessageOnce) {
   ASSERT_TRUE(SubscriptionClient::subscribe("QU2", "quillon"));
   ASSERT_TRUE(SubscriptionClient::subscribe("QU2", "quillon"));
   ASSERT_TRUE(subscribed(6));
-  publish(topicOf("QU2", "pose"), posePayload(2.0));
-  publish(topicOf("QU2", "pose"), posePayload(3.0));
+  publish(topicOf("QU2", "pose"), mqttPosePayload(2.0));
+  publish(topicOf("QU2", "pose"), mqttPosePayload(3.0));
   ASSERT_TRUE(waitUntil([&] { return pushed.size() >= 2; }, longWait));
   QCoreApplication::processEvents();
-  EXPECT_EQ(pushed, (QList<SlamAlgData>{{SlamDataType::pose, posePayload(2.0)},
-                                        {SlamDataType::pose, posePayload(3.0)}}));
+  EXPECT_EQ(pushed, (QList<SlamAlgData>{{SlamDataType::pose, mqttPosePayload(2.0)},
+                                        {SlamDataType::pose, mqttPosePayload(3.0)}}));
 }
 
 TEST_F(MqttSubscriptionClientTest, anUnexpectedTopicSkipsOnlyThatMessage) {
@@ -135,17 +135,17 @@ TEST_F(MqttSubscriptionClientTest, anUnexpectedTopicSkipsOnlyThatMessage) {
   SubscriptionClient::tool()->subscribe("/slam/other/#");
   ASSERT_TRUE(subscribed(4));
   // The UI thread takes no events until all three are out, so they arrive as one list.
-  publish(topicOf("QU3", "pose"), posePayload(1.0));
+  publish(topicOf("QU3", "pose"), mqttPosePayload(1.0));
   publish("/slam/other/x", "foreign");
-  publish(topicOf("QU3", "pose"), posePayload(2.0));
+  publish(topicOf("QU3", "pose"), mqttPosePayload(2.0));
   const QDeadlineTimer deadline(longWait);
   while (broker.count("Sending PUBLISH to device_SLAM_VEYRUN_desk-sub") < 3 &&
          !deadline.hasExpired()) {
     QThread::msleep(5);
   }
   ASSERT_TRUE(waitUntil([&] { return pushed.size() >= 2; }, longWait));
-  EXPECT_EQ(pushed, (QList<SlamAlgData>{{SlamDataType::pose, posePayload(1.0)},
-                                        {SlamDataType::pose, posePayload(2.0)}}));
+  EXPECT_EQ(pushed, (QList<SlamAlgData>{{SlamDataType::pose, mqttPosePayload(1.0)},
+                                        {SlamDataType::pose, mqttPosePayload(2.0)}}));
 }
 
 TEST_F(MqttSubscriptionClientTest, anotherScannerReplacesTheTopicsAndUnsubscribeEndsThem) {
@@ -155,21 +155,21 @@ TEST_F(MqttSubscriptionClientTest, anotherScannerReplacesTheTopicsAndUnsubscribe
   ASSERT_TRUE(subscribed(6));
   EXPECT_TRUE(waitUntil(
       [&] { return broker.count("Received UNSUBSCRIBE from device_SLAM_VEYRUN_desk-sub") == 3; }));
-  publish(topicOf("QU4", "pose"), posePayload(4.0));
-  publish(topicOf("QU5", "pose"), posePayload(5.0));
+  publish(topicOf("QU4", "pose"), mqttPosePayload(4.0));
+  publish(topicOf("QU5", "pose"), mqttPosePayload(5.0));
   ASSERT_TRUE(waitUntil([&] { return !pushed.isEmpty(); }, longWait));
-  EXPECT_EQ(pushed, (QList<SlamAlgData>{{SlamDataType::pose, posePayload(5.0)}}));
+  EXPECT_EQ(pushed, (QList<SlamAlgData>{{SlamDataType::pose, mqttPosePayload(5.0)}}));
 
   SubscriptionClient::unsubscribe();
   EXPECT_TRUE(waitUntil(
       [&] { return broker.count("Received UNSUBSCRIBE from device_SLAM_VEYRUN_desk-sub") == 6; }));
   // Messages already on their way are not handled either.
-  publish(topicOf("QU5", "pose"), posePayload(6.0));
+  publish(topicOf("QU5", "pose"), mqttPosePayload(6.0));
   ASSERT_TRUE(SubscriptionClient::subscribe("QU6", "quillon"));
   ASSERT_TRUE(subscribed(9));
-  publish(topicOf("QU6", "pose"), posePayload(7.0));
+  publish(topicOf("QU6", "pose"), mqttPosePayload(7.0));
   ASSERT_TRUE(waitUntil([&] { return pushed.size() >= 2; }, longWait));
-  EXPECT_EQ(pushed.last(), (SlamAlgData{SlamDataType::pose, posePayload(7.0)}));
+  EXPECT_EQ(pushed.last(), (SlamAlgData{SlamDataType::pose, mqttPosePayload(7.0)}));
   EXPECT_EQ(pushed.size(), 2);
 }
 

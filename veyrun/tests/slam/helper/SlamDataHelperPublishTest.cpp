@@ -26,17 +26,17 @@ using test::waitUntil;
 constexpr auto serial = "QUILLON0E2E";
 const QString topicBase = QStringLiteral("/slam/quillon/QUILLON0E2E/stream/");
 
-QByteArray cloudPayload(float x) {
+QByteArray publishedCloud(float x) {
   const payloads::XyzPoint points[] = {{x, 2.0f, 3.0f}, {-4.0f, 0.5f, 9.0f}};
   return payloads::toQByteArray(payloads::rawCloud(points));
 }
 
-QByteArray posePayload(double x) {
+QByteArray publishedPose(double x) {
   const payloads::Pose records[] = {{.head = 3, .x = x, .y = -1.0, .z = 0.5}};
   return payloads::toQByteArray(payloads::poses(records));
 }
 
-QByteArray framePayload(double x) {
+QByteArray publishedFrame(double x) {
   const payloads::ColouredPoint points[] = {{.x = 1.0f, .y = 2.0f, .red = 90, .blue = 7}};
   return payloads::toQByteArray(payloads::composedFrame({.x = x, .y = 1.0}, points));
 }
@@ -120,10 +120,10 @@ class SlamDataHelperPublishDelivery : public SlamDataHelperPublishTest,
                                       public ::testing::WithParamInterface<DeliveryRow> {};
 
 TEST_P(SlamDataHelperPublishDelivery, portsPayloadsAppearOnTheScannersTopicsInOrder) {
-  const QList<QByteArray> clouds{cloudPayload(1.0f), cloudPayload(7.5f)};
+  const QList<QByteArray> clouds{publishedCloud(1.0f), publishedCloud(7.5f)};
   // Fewer poses than the hub keeps off its stream: they are published all the same.
-  const QList<QByteArray> poses{posePayload(1.0), posePayload(2.0), posePayload(3.0)};
-  const QList<QByteArray> frames{framePayload(5.0)};
+  const QList<QByteArray> poses{publishedPose(1.0), publishedPose(2.0), publishedPose(3.0)};
+  const QList<QByteArray> frames{publishedFrame(5.0)};
   const DataDelivery& delivery = GetParam().delivery;
   scanner.dataPorts().sendPayloads(DataPort::pointCloud, clouds, delivery);
   scanner.dataPorts().sendPayloads(DataPort::pose, poses, delivery);
@@ -147,19 +147,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<DeliveryRow>& info) { return std::string(info.param.name); });
 
 TEST_F(SlamDataHelperPublishTest, onlyWhatArrivesWhilePublishingIsOnIsSent) {
-  scanner.dataPorts().sendPayloads(DataPort::pointCloud, {cloudPayload(1.0f)});
+  scanner.dataPorts().sendPayloads(DataPort::pointCloud, {publishedCloud(1.0f)});
   ASSERT_TRUE(waitUntil([&] { return recorder.messages().size() == 1; }, longWait));
 
   PushClient::setPublishing(false);
-  scanner.dataPorts().sendPayloads(DataPort::pointCloud, {cloudPayload(2.0f)});
+  scanner.dataPorts().sendPayloads(DataPort::pointCloud, {publishedCloud(2.0f)});
   ASSERT_TRUE(waitUntil([&] { return shown.size() == 2; }, longWait));
 
   PushClient::setPublishing(true);
-  scanner.dataPorts().sendPayloads(DataPort::pointCloud, {cloudPayload(3.0f)});
+  scanner.dataPorts().sendPayloads(DataPort::pointCloud, {publishedCloud(3.0f)});
   ASSERT_TRUE(waitUntil([&] { return shown.size() == 3; }, longWait));
   ASSERT_TRUE(waitUntil([&] { return recorder.messages().size() >= 2; }, longWait));
   EXPECT_EQ(payloadsOn(recorder.messages(), "point_cloud"),
-            (QList<QByteArray>{cloudPayload(1.0f), cloudPayload(3.0f)}));
+            (QList<QByteArray>{publishedCloud(1.0f), publishedCloud(3.0f)}));
 }
 
 }  // namespace

@@ -26,17 +26,17 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
-QByteArray cloudPayload() {
+QByteArray onePointCloud() {
   const std::vector<payloads::XyzPoint> points{{1, 2, 3}};
   return payloads::toQByteArray(payloads::rawCloud(points));
 }
 
-QByteArray posePayload(double x) {
+QByteArray onePose(double x) {
   const payloads::Pose pose{.x = x};
   return payloads::toQByteArray(payloads::poses(std::span(&pose, 1)));
 }
 
-QByteArray framePayload() {
+QByteArray onePointFrame() {
   const std::vector<payloads::ColouredPoint> points{{.x = 1}};
   return payloads::toQByteArray(payloads::composedFrame({}, points));
 }
@@ -117,23 +117,24 @@ TEST_P(SlamDataHelperTcp, routesEachKindOfPayload) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, SlamDataHelperTcp,
-    ::testing::Values(
-        TcpCase{"pointCloudIsCountedShownAndPublished", SlamDataType::pointCloud, cloudPayload(),
-                true, true, 1},
-        TcpCase{"frameIsShownAndPublished", SlamDataType::frameData, framePayload(), true, true, 0},
-        TcpCase{"firstPoseIsOnlyPublished", SlamDataType::pose, posePayload(1), false, true, 0},
-        TcpCase{"emptyPointCloudIsIgnored", SlamDataType::pointCloud, QByteArray(), false, false,
-                0},
-        TcpCase{"compressedCloudIsIgnored", SlamDataType::pointCloudCompressed, "draco", false,
-                false, 0},
-        TcpCase{"jsonIsIgnored", SlamDataType::json, "{}", false, false, 0}),
+    ::testing::Values(TcpCase{"pointCloudIsCountedShownAndPublished", SlamDataType::pointCloud,
+                              onePointCloud(), true, true, 1},
+                      TcpCase{"frameIsShownAndPublished", SlamDataType::frameData, onePointFrame(),
+                              true, true, 0},
+                      TcpCase{"firstPoseIsOnlyPublished", SlamDataType::pose, onePose(1), false,
+                              true, 0},
+                      TcpCase{"emptyPointCloudIsIgnored", SlamDataType::pointCloud, QByteArray(),
+                              false, false, 0},
+                      TcpCase{"compressedCloudIsIgnored", SlamDataType::pointCloudCompressed,
+                              "draco", false, false, 0},
+                      TcpCase{"jsonIsIgnored", SlamDataType::json, "{}", false, false, 0}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(SlamDataHelperTest, eleventhPoseIsTheFirstShownAndEveryPoseIsPublished) {
   std::vector<SlamAlgData> poses;
   for (int i = 1; i <= 12; ++i) {
-    poses.push_back({SlamDataType::pose, posePayload(i)});
-    helper->onReceivedTcpData(SlamDataType::pose, posePayload(i));
+    poses.push_back({SlamDataType::pose, onePose(i)});
+    helper->onReceivedTcpData(SlamDataType::pose, onePose(i));
   }
 
   EXPECT_THAT(shownSoFar(), ElementsAre(poses[10], poses[11]));
@@ -141,26 +142,26 @@ TEST_F(SlamDataHelperTest, eleventhPoseIsTheFirstShownAndEveryPoseIsPublished) {
 }
 
 TEST_F(SlamDataHelperTest, poseCounterIsNotResetByANewDevice) {
-  for (int i = 1; i <= 10; ++i) helper->handlePose(posePayload(i));
+  for (int i = 1; i <= 10; ++i) helper->handlePose(onePose(i));
   helper->setDevice("QUILLON2024002");
-  helper->handlePose(posePayload(11));
+  helper->handlePose(onePose(11));
 
-  EXPECT_THAT(shownSoFar(), ElementsAre(SlamAlgData{SlamDataType::pose, posePayload(11)}));
+  EXPECT_THAT(shownSoFar(), ElementsAre(SlamAlgData{SlamDataType::pose, onePose(11)}));
 }
 
 TEST_F(SlamDataHelperTest, newSerialResetsTheCountersSameSerialKeepsThem) {
   helper->setDevice("QUILLON2024001");
   EXPECT_EQ(helper->deviceType(), SlamDeviceType::quillon);
   EXPECT_EQ(helper->serialNumber(), "QUILLON2024001");
-  helper->onReceivedTcpData(SlamDataType::pointCloud, cloudPayload());
-  helper->onReceivedTcpData(SlamDataType::pointCloud, cloudPayload());
+  helper->onReceivedTcpData(SlamDataType::pointCloud, onePointCloud());
+  helper->onReceivedTcpData(SlamDataType::pointCloud, onePointCloud());
 
   helper->setDevice("QUILLON2024001");
   EXPECT_EQ(helper->currentLossRate().total, 2);
 
   helper->setDevice("QUILLON2024002");
   EXPECT_EQ(helper->currentLossRate(), LossRateEvent{});
-  helper->onReceivedTcpData(SlamDataType::pointCloud, cloudPayload());
+  helper->onReceivedTcpData(SlamDataType::pointCloud, onePointCloud());
 
   // A serial the store does not know leaves no device, and that is a change too.
   helper->setDevice("UNKNOWN0001");
@@ -170,11 +171,11 @@ TEST_F(SlamDataHelperTest, newSerialResetsTheCountersSameSerialKeepsThem) {
 }
 
 TEST_F(SlamDataHelperTest, lossRateStreamGivesTheCurrentEventFirstThenEveryUpdate) {
-  helper->countPackage(cloudPayload());
+  helper->countPackage(onePointCloud());
   std::vector<LossRateEvent> events;
   const Subscription listening =
       helper->lossRateEvent([&](const LossRateEvent& event) { events.push_back(event); });
-  helper->countPackage(cloudPayload());
+  helper->countPackage(onePointCloud());
   helper->setDevice("QUILLON2024001");
   ASSERT_TRUE(waitUntil([&] { return events.size() == 3; }));
 
@@ -186,7 +187,7 @@ TEST_F(SlamDataHelperTest, cancelledLossRateListenerGetsNothing) {
   Subscription listening =
       helper->lossRateEvent([&](const LossRateEvent& event) { events.push_back(event); });
   listening.cancel();
-  helper->countPackage(cloudPayload());
+  helper->countPackage(onePointCloud());
   (void)shownSoFar();  // lets every queued delivery run
 
   EXPECT_THAT(events, IsEmpty());
@@ -261,20 +262,20 @@ TEST_F(SlamDataHelperTest, initTakesTheLiveDataServersAndStartsThePublisher) {
   test::await(helper->init());
   EXPECT_EQ(publisherStarts, 1);
 
-  EXPECT_EQ(curl({"-d", cloudPayload().toBase64(), url(ports.pointCloud, "/")}), "ok!");
+  EXPECT_EQ(curl({"-d", onePointCloud().toBase64(), url(ports.pointCloud, "/")}), "ok!");
   EXPECT_EQ(curl({"-d", QByteArray("draco").toBase64(), url(ports.pointCloud, "/compressed")}),
             "ok!");
-  EXPECT_EQ(curl({"-d", posePayload(1).toBase64(), url(ports.pose, "/")}), "ok!");
+  EXPECT_EQ(curl({"-d", onePose(1).toBase64(), url(ports.pose, "/")}), "ok!");
   std::vector<QMap<QString, QString>> points;
   helper->setRecordPointCallback(
       [&](const QMap<QString, QString>& data) { points.push_back(data); });
   EXPECT_EQ(curl({url(ports.callback, "/on_record_point?name=p1&lat=30.5")}), "ok!");
 
-  const SlamAlgData cloud{SlamDataType::pointCloud, cloudPayload()};
+  const SlamAlgData cloud{SlamDataType::pointCloud, onePointCloud()};
   EXPECT_THAT(shownSoFar(),
               ElementsAre(cloud, SlamAlgData{SlamDataType::pointCloudCompressed, "draco"}));
   // Compressed clouds have no preview topic; the first pose is published, not shown.
-  EXPECT_THAT(published, ElementsAre(cloud, SlamAlgData{SlamDataType::pose, posePayload(1)}));
+  EXPECT_THAT(published, ElementsAre(cloud, SlamAlgData{SlamDataType::pose, onePose(1)}));
   EXPECT_EQ(helper->currentLossRate().total, 2);
   ASSERT_EQ(points.size(), 1U);
   EXPECT_EQ(points.front().value("lat"), "30.5");

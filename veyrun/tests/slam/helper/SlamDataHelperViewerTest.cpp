@@ -21,7 +21,7 @@ namespace {
 
 using emulator::DataPort;
 
-QByteArray posePayload(const Point3D& at) {
+QByteArray poseAt(const Point3D& at) {
   const payloads::Pose pose{.x = at.x, .y = at.y, .z = at.z};
   return payloads::toQByteArray(payloads::poses(std::span(&pose, 1)));
 }
@@ -60,15 +60,15 @@ TEST(SlamDataHelperViewerTest, emulatorPosesReachTheViewerThroughTheLanClient) {
   const bool running = test::waitUntil(
       [&] {
         if (!scanner.dataPorts().server(DataPort::pose).isSending()) {
-          scanner.dataPorts().sendPayloads(DataPort::pose, {posePayload(first)});
+          scanner.dataPorts().sendPayloads(DataPort::pose, {poseAt(first)});
         }
         return manager.getCurrentPos() == first;
       },
       test::longWait);
   ASSERT_TRUE(running) << manager.getCurrentPos().toString().toStdString();
   const Point3D last{4.0, -3.0, 2.5};
-  scanner.dataPorts().sendPayloads(
-      DataPort::pose, {posePayload({-1.0, 0.5, 9.0}), posePayload(last)}, {.chunkSize = 7});
+  scanner.dataPorts().sendPayloads(DataPort::pose, {poseAt({-1.0, 0.5, 9.0}), poseAt(last)},
+                                   {.chunkSize = 7});
   EXPECT_TRUE(test::waitUntil([&] { return manager.getCurrentPos() == last; }, test::longWait))
       << manager.getCurrentPos().toString().toStdString();
 

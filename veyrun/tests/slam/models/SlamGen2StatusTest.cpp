@@ -26,7 +26,7 @@ QJsonObject codes(std::map<QString, qint64> set = {}) {
   return object;
 }
 
-SlamGen2Status decode(const QJsonObject& object) {
+SlamGen2Status decodeGen2(const QJsonObject& object) {
   auto status = SlamGen2Status::fromMap(object);
   EXPECT_TRUE(status) << (status ? "" : status.error().detail.toStdString());
   return status.value_or(SlamGen2Status(0, 0, 0, 0, 0, 0, 0, 0, 0));
@@ -44,7 +44,7 @@ const SlamStatusCode& moduleOf(const SlamGen2Status& status, const QString& key)
   return status.codeCamera();
 }
 
-struct FlagRow {
+struct Gen2FlagRow {
   const char* module;
   const char* flag;
   quint64 mask;
@@ -52,7 +52,7 @@ struct FlagRow {
 };
 
 // clang-format off
-const FlagRow flagRows[] = {
+const Gen2FlagRow gen2FlagRows[] = {
     {"code_command", "wifi", 0x1, "Wi-Fi is disconnected"},
     {"code_command", "uuid", 0x2, "Error fetch uuid"},
     {"code_command", "shut", 0x10, "Shut down"},
@@ -142,11 +142,11 @@ const FlagRow flagRows[] = {
 };
 // clang-format on
 
-class Gen2FlagTest : public testing::TestWithParam<FlagRow> {};
+class Gen2FlagTest : public testing::TestWithParam<Gen2FlagRow> {};
 
 TEST_P(Gen2FlagTest, itsBitRaisesOnlyItsFlagAndText) {
-  const FlagRow& row = GetParam();
-  const SlamGen2Status status = decode(codes({{row.module, static_cast<qint64>(row.mask)}}));
+  const Gen2FlagRow& row = GetParam();
+  const SlamGen2Status status = decodeGen2(codes({{row.module, static_cast<qint64>(row.mask)}}));
   const SlamStatusCode& code = moduleOf(status, row.module);
   for (const auto& [name, set] : code.toMap())
     EXPECT_EQ(set, name == row.flag) << name.toStdString();
@@ -155,16 +155,16 @@ TEST_P(Gen2FlagTest, itsBitRaisesOnlyItsFlagAndText) {
   EXPECT_EQ(status.errors(), texts);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllTables, Gen2FlagTest, testing::ValuesIn(flagRows),
+INSTANTIATE_TEST_SUITE_P(AllTables, Gen2FlagTest, testing::ValuesIn(gen2FlagRows),
                          [](const auto& info) {
                            return std::string(info.param.module) + "_" + info.param.flag;
                          });
 
 TEST(SlamGen2StatusTest, eachTableListsItsFlagsInOrder) {
-  const SlamGen2Status status = decode(codes());
+  const SlamGen2Status status = decodeGen2(codes());
   for (const char* key : codeKeys) {
     std::vector<QString> expected;
-    for (const FlagRow& row : flagRows) {
+    for (const Gen2FlagRow& row : gen2FlagRows) {
       if (QString(row.module) == key) expected.push_back(row.flag);
     }
     std::vector<QString> actual;
@@ -174,38 +174,38 @@ TEST(SlamGen2StatusTest, eachTableListsItsFlagsInOrder) {
 }
 
 TEST(SlamGen2StatusTest, allCodesZeroGiveNoError) {
-  const SlamGen2Status status = decode(codes());
+  const SlamGen2Status status = decodeGen2(codes());
   EXPECT_TRUE(status.errors().isEmpty());
   EXPECT_FALSE(status.hasCameraError());
 }
 
 TEST(SlamGen2StatusTest, stateBitsOutsideTheTableYieldNoText) {
-  const SlamGen2Status command = decode(codes({{"code_command", 0x2000 | 0x8000}}));
+  const SlamGen2Status command = decodeGen2(codes({{"code_command", 0x2000 | 0x8000}}));
   EXPECT_TRUE(command.errors().isEmpty());
   EXPECT_TRUE(command.codeCommon().rtcmTimeout());
   EXPECT_TRUE(command.codeCommon().dataReady());
   EXPECT_FALSE(command.codeCommon().nTripError());
-  const SlamGen2Status lidar = decode(codes({{"code_lidar", 0x80 | 0x100}}));
+  const SlamGen2Status lidar = decodeGen2(codes({{"code_lidar", 0x80 | 0x100}}));
   EXPECT_TRUE(lidar.errors().isEmpty());
   EXPECT_TRUE(lidar.codeLidar().isSendData());
 }
 
 TEST(SlamGen2StatusTest, textsKeepTableOrderWithinAModule) {
-  const SlamGen2Status status = decode(codes({{"code_mcu", 0x8 | 0x100}}));
+  const SlamGen2Status status = decodeGen2(codes({{"code_mcu", 0x8 | 0x100}}));
   EXPECT_EQ(status.errors(),
             (QStringList{"Motor: Upgrading", QString::fromUtf8("Motor\xEF\xBC\x9ALow temp")}));
 }
 
 TEST(SlamGen2StatusTest, modulesConcatenateFromCommandToCamera) {
-  const SlamGen2Status status = decode(codes({{"code_camera", 0x1},
-                                              {"code_lidar", 0x1},
-                                              {"code_time_sync", 0x1},
-                                              {"code_raster", 0x1},
-                                              {"code_imu", 0x1},
-                                              {"code_i2000", 0x1},
-                                              {"code_fpga", 0x1},
-                                              {"code_mcu", 0x1},
-                                              {"code_command", 0x1}}));
+  const SlamGen2Status status = decodeGen2(codes({{"code_camera", 0x1},
+                                                  {"code_lidar", 0x1},
+                                                  {"code_time_sync", 0x1},
+                                                  {"code_raster", 0x1},
+                                                  {"code_imu", 0x1},
+                                                  {"code_i2000", 0x1},
+                                                  {"code_fpga", 0x1},
+                                                  {"code_mcu", 0x1},
+                                                  {"code_command", 0x1}}));
   EXPECT_EQ(status.errors(),
             (QStringList{"Wi-Fi is disconnected", "Motor: offline", "Logic: Error load file",
                          "IMU(H): Data error", "IMU(L): Data error", "Raster: Data error",
@@ -226,7 +226,7 @@ TEST(SlamGen2StatusTest, theConstructorTakesCodesInItsOwnOrder) {
 }
 
 TEST(SlamGen2StatusTest, aColourCameraFaultIsACameraError) {
-  const SlamGen2Status status = decode(codes({{"code_camera", 0x10000}}));
+  const SlamGen2Status status = decodeGen2(codes({{"code_camera", 0x10000}}));
   EXPECT_TRUE(status.hasCameraError());
   EXPECT_EQ(status.getCameraErrors(), QStringList{"Color Cam: Error pipeline"});
 }
@@ -242,8 +242,8 @@ class Gen2PropertyTest : public testing::TestWithParam<PropertyRow> {};
 
 TEST_P(Gen2PropertyTest, readsItsOwnBitOnly) {
   const PropertyRow& row = GetParam();
-  EXPECT_TRUE(row.read(decode(codes({{row.module, static_cast<qint64>(row.mask)}}))));
-  EXPECT_FALSE(row.read(decode(codes({{row.module, static_cast<qint64>(~row.mask)}}))));
+  EXPECT_TRUE(row.read(decodeGen2(codes({{row.module, static_cast<qint64>(row.mask)}}))));
+  EXPECT_FALSE(row.read(decodeGen2(codes({{row.module, static_cast<qint64>(~row.mask)}}))));
 }
 
 // clang-format off
@@ -277,14 +277,14 @@ INSTANTIATE_TEST_SUITE_P(Properties, Gen2PropertyTest, testing::Values(
 
 TEST(SlamGen2StatusTest, theLidarGpsBitIsNoOtherLidarFlags) {
   quint64 others = 0;
-  for (const FlagRow& row : flagRows) {
+  for (const Gen2FlagRow& row : gen2FlagRows) {
     if (QString(row.module) == "code_lidar" && QString(row.flag) != "gpsError") others |= row.mask;
   }
   EXPECT_EQ(CodeLidar::gpsErrorMask & others, 0u);
 }
 
 TEST(SlamGen2StatusTest, wideAndNegativeCodesAreDecodedIn64Bits) {
-  const SlamGen2Status wide = decode(jsonObject(
+  const SlamGen2Status wide = decodeGen2(jsonObject(
       R"({"code_command": 4294967298, "code_mcu": 0, "code_fpga": 0, "code_i2000": 0,
           "code_imu": 0, "code_raster": 0, "code_time_sync": 0, "code_lidar": 0,
           "code_camera": -1})"));
@@ -314,7 +314,7 @@ TEST(SlamGen2StatusTest, aCodeOfAnotherTypeFailsTheStatus) {
 }
 
 TEST(SlamGen2StatusTest, textMapsAreBuiltInTheLanguageOfEachCall) {
-  const SlamGen2Status status = decode(codes({{"code_raster", 0x2}}));
+  const SlamGen2Status status = decodeGen2(codes({{"code_raster", 0x2}}));
   EXPECT_EQ(status.codeRaster().toMapError().value("dataRead"), "Raster: Error read data");
   Messages::install(std::make_shared<test::TableLookup>(std::map<QString, QString>{
       {"sorvikErrorRasterDataRead", QStringLiteral("光栅：读取数据错误")}}));

@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, HomeInternetFailureTest,
                                            InternetFailureRow{"unknownModel", "ZZZ123", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct BadTextRow {
+struct LinkTextRow {
   const char* name;
   ConnectMode mode;
   QString serial;
@@ -216,7 +216,7 @@ struct BadTextRow {
 };
 
 class HomeBadTextTest : public HomeDesktopControllerTest,
-                        public ::testing::WithParamInterface<BadTextRow> {};
+                        public ::testing::WithParamInterface<LinkTextRow> {};
 
 TEST_P(HomeBadTextTest, IsRefusedBeforeAnyTopicOrRelay) {
   useRelay("silent");
@@ -236,15 +236,15 @@ TEST_P(HomeBadTextTest, IsRefusedBeforeAnyTopicOrRelay) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, HomeBadTextTest,
     ::testing::Values(
-        BadTextRow{"internetSlash", ConnectMode::internet, "QUILLON1/2", "", "serial number"},
-        BadTextRow{"internetPlus", ConnectMode::internet, "QUILLON+", "", "serial number"},
-        BadTextRow{"internetHash", ConnectMode::internet, "#", "", "serial number"},
-        BadTextRow{"internetNul", ConnectMode::internet, QString("QUILLON1") + QChar(u'\0'), "",
-                   "serial number"},
-        BadTextRow{"linkSerial", ConnectMode::link, "QUILLON/1", "code", "serial number"},
-        BadTextRow{"linkCodeHash", ConnectMode::link, "QUILLON1", "ab#c", "link code"},
-        BadTextRow{"linkCodeNul", ConnectMode::link, "QUILLON1", QString("a") + QChar(u'\0'),
-                   "link code"}),
+        LinkTextRow{"internetSlash", ConnectMode::internet, "QUILLON1/2", "", "serial number"},
+        LinkTextRow{"internetPlus", ConnectMode::internet, "QUILLON+", "", "serial number"},
+        LinkTextRow{"internetHash", ConnectMode::internet, "#", "", "serial number"},
+        LinkTextRow{"internetNul", ConnectMode::internet, QString("QUILLON1") + QChar(u'\0'), "",
+                    "serial number"},
+        LinkTextRow{"linkSerial", ConnectMode::link, "QUILLON/1", "code", "serial number"},
+        LinkTextRow{"linkCodeHash", ConnectMode::link, "QUILLON1", "ab#c", "link code"},
+        LinkTextRow{"linkCodeNul", ConnectMode::link, "QUILLON1", QString("a") + QChar(u'\0'),
+                    "link code"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HomeDesktopControllerTest, LinkFeedsTheRelaysBytesToTheViewerAndCountsThem) {

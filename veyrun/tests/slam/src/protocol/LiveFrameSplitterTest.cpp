@@ -13,19 +13,14 @@ namespace {
 
 using payloads::relayFrame;
 
-QByteArray toBytes(const payloads::Bytes& bytes) {
-  return QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                    static_cast<qsizetype>(bytes.size()));
-}
-
 QByteArray cloudPayload() {
   const std::vector<payloads::XyzPoint> points{{1, 2, 3}, {4, 5, 6}};
-  return toBytes(payloads::rawCloud(points));
+  return payloads::toQByteArray(payloads::rawCloud(points));
 }
 
 QByteArray posePayload() {
   const payloads::Pose pose{.x = 7, .y = 8, .z = 9};
-  return toBytes(payloads::poses(std::span(&pose, 1)));
+  return payloads::toQByteArray(payloads::poses(std::span(&pose, 1)));
 }
 
 // Feeds `stream` in chunks of `chunkSize` bytes and collects every value in order, noting

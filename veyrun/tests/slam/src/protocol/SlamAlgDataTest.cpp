@@ -10,14 +10,9 @@ namespace {
 
 using payloads::relayFrame;
 
-QByteArray toBytes(const payloads::Bytes& bytes) {
-  return QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                    static_cast<qsizetype>(bytes.size()));
-}
-
 TEST(SlamAlgDataTest, DecodesEachTypeCodeWithPayloadUnchanged) {
   const payloads::Pose pose{.x = 1.5, .y = -2.0, .z = 3.25};
-  const QByteArray payload = toBytes(payloads::poses(std::span(&pose, 1)));
+  const QByteArray payload = payloads::toQByteArray(payloads::poses(std::span(&pose, 1)));
   for (std::uint32_t code = 0; code <= 4; ++code) {
     const auto value = SlamAlgData::decode(relayFrame(code, payload, 0xDEADBEEF));
     ASSERT_TRUE(value) << code;
