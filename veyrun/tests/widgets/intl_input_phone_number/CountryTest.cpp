@@ -6,7 +6,7 @@
 
 #include "widgets/intl_input_phone_number/src/models/Country.h"
 #include "widgets/intl_input_phone_number/src/providers/CountryProvider.h"
-#include "widgets/intl_input_phone_number/src/utils/Util.h"
+#include "widgets/intl_input_phone_number/src/utils/Utils.h"
 
 namespace veyrun {
 namespace {

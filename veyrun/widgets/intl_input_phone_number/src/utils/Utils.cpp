@@ -1,4 +1,4 @@
-#include "widgets/intl_input_phone_number/src/utils/Util.h"
+#include "widgets/intl_input_phone_number/src/utils/Utils.h"
 
 #include <algorithm>
 
