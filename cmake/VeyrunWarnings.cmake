@@ -7,6 +7,11 @@ function(veyrun_set_warnings target)
     # about every coroutine frame that holds a file-local type.
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
+  if(VEYRUN_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC's flow analysis through the sanitizers' checks sees values that every path sets as
+    # maybe unset; the normal build keeps the warning.
+    target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+  endif()
   if(VEYRUN_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -16,7 +16,9 @@ void WindowCloseGuard::attach(QQuickWindow* target) {
 }
 
 bool WindowCloseGuard::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == window && event->type() == QEvent::Close) {
+  // The type first: a window being torn down still sends events, and reading the pointer
+  // then would treat a QWindow as the QQuickWindow it no longer is.
+  if (event->type() == QEvent::Close && watched == window) {
     event->ignore();
     Q_EMIT closeRequested();
     return true;

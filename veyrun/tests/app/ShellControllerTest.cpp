@@ -13,6 +13,7 @@
 #include "channel/ChannelNames.h"
 #include "channel/ChannelRegistry.h"
 #include "channel/StandardCodec.h"
+#include "flavors/Flavor.h"
 #include "route/ControllerRegistry.h"
 #include "route/Navigator.h"
 #include "route/RouteGuard.h"
@@ -65,6 +66,8 @@ class FlagController final : public QObject, public DesktopMenuFlag {
 class ShellControllerTest : public ::testing::Test {
  protected:
   ShellControllerTest() {
+    // The entry sets the flavour before any screen; the consent window names the app by it.
+    if (!F::isSet()) F::setAppFlavor(Flavor::VEYRUN);
     Routes::clearRegistrations();
     Routes::registerPage("/", {QUrl("qrc:/test/Home.qml"), {}});
     Routes::registerPage("/login", {QUrl("qrc:/test/Login.qml"), {}});
