@@ -17,6 +17,7 @@
 #include "app/ShellController.h"
 #include "channel/ChannelRegistry.h"
 #include "channel/HostChannels.h"
+#include "flavors/Flavor.h"
 #include "route/ControllerRegistry.h"
 #include "route/Navigator.h"
 #include "route/RouteGuard.h"
@@ -170,6 +171,8 @@ class Setup : public QObject {
 
  public slots:
   void qmlEngineAvailable(QQmlEngine* engine) {
+    // The entry sets the flavour before any screen; the consent window names the app by it.
+    if (!F::isSet()) F::setAppFlavor(Flavor::VEYRUN);
     const QString source = QString(VEYRUN_QML_SOURCE_DIR);
     Routes::registerPage(QStringLiteral("/"),
                          {QUrl::fromLocalFile(source + "/app/qml/HomeMenuPage.qml"), {}});
