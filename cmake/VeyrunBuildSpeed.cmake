@@ -43,8 +43,10 @@ function(veyrun_test_code)
   add_compile_options(-fPIC)
   # Unity batches include their sources by absolute path, so GoogleTest's
   # __FILE__ would differ from clone to clone and no clone would hit another's
-  # cache: file names in test code are taken relative to the source root.
-  add_compile_options("-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=")
+  # cache: file names in batched test code are taken relative to the source
+  # root. A test target that needs absolute names turns UNITY_BUILD off.
+  add_compile_options(
+    "$<$<BOOL:$<TARGET_PROPERTY:UNITY_BUILD>>:-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=>")
   if(NOT VEYRUN_TEST_UNITY)
     set(CMAKE_UNITY_BUILD OFF PARENT_SCOPE)
   endif()

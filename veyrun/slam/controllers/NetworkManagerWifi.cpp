@@ -30,23 +30,21 @@ QCoro::Task<CurrentWifi> readCurrentWifi(QDBusConnection bus) {
   const std::optional<QString> accessPoint = co_await nm::objectProperty(
       bus, *device, nm::wirelessInterface, QStringLiteral("ActiveAccessPoint"), deadline);
   if (!accessPoint) co_return CurrentWifi{};
+  // Each reading is awaited into a name before it is tested: GCC 12 never frees
+  // the frame of a coroutine whose if-condition awaits.
   CurrentWifi current;
-  if (const auto ssid = co_await nm::property(bus, *accessPoint, nm::accessPointInterface,
-                                              QStringLiteral("Ssid"), deadline)) {
-    current.name = nm::ssidText(ssid->toByteArray());
-  }
-  if (const auto bssid = co_await nm::property(bus, *accessPoint, nm::accessPointInterface,
-                                               QStringLiteral("HwAddress"), deadline);
-      bssid && !bssid->toString().isEmpty()) {
-    current.bssid = bssid->toString();
-  }
-  if (const auto config = co_await nm::objectProperty(bus, *device, nm::deviceInterface,
-                                                      QStringLiteral("Ip4Config"), deadline)) {
-    if (const auto addresses = co_await nm::property(bus, *config, nm::ip4Interface,
-                                                     QStringLiteral("AddressData"), deadline)) {
-      current.ipv4 = nm::firstAddress(*addresses);
-    }
-  }
+  const auto ssid = co_await nm::property(bus, *accessPoint, nm::accessPointInterface,
+                                          QStringLiteral("Ssid"), deadline);
+  if (ssid) current.name = nm::ssidText(ssid->toByteArray());
+  const auto bssid = co_await nm::property(bus, *accessPoint, nm::accessPointInterface,
+                                           QStringLiteral("HwAddress"), deadline);
+  if (bssid && !bssid->toString().isEmpty()) current.bssid = bssid->toString();
+  const auto config = co_await nm::objectProperty(bus, *device, nm::deviceInterface,
+                                                  QStringLiteral("Ip4Config"), deadline);
+  if (!config) co_return current;
+  const auto addresses = co_await nm::property(bus, *config, nm::ip4Interface,
+                                               QStringLiteral("AddressData"), deadline);
+  if (addresses) current.ipv4 = nm::firstAddress(*addresses);
   co_return current;
 }
 
@@ -94,7 +92,8 @@ QCoro::Task<std::optional<QString>> NetworkManagerWifi::currentIpv4Address() {
 QCoro::Task<bool> NetworkManagerWifi::isWifiEnabled() {
   const QDBusConnection connection = bus;
   const QDeadlineTimer deadline(readLimit);
-  if (!co_await nm::wifiDevice(connection, deadline)) co_return false;
+  const std::optional<QString> device = co_await nm::wifiDevice(connection, deadline);
+  if (!device) co_return false;
   const std::optional<QVariant> enabled =
       co_await nm::property(connection, nm::managerPath, nm::managerInterface,
                             QStringLiteral("WirelessEnabled"), deadline);
@@ -104,7 +103,8 @@ QCoro::Task<bool> NetworkManagerWifi::isWifiEnabled() {
 QCoro::Task<bool> NetworkManagerWifi::enableWifi() {
   const QDBusConnection connection = bus;
   const QDeadlineTimer deadline(readLimit);
-  if (!co_await nm::wifiDevice(connection, deadline)) co_return false;
+  const std::optional<QString> device = co_await nm::wifiDevice(connection, deadline);
+  if (!device) co_return false;
   qCInfo(lcNetworkManagerWifi) << "switching Wi-Fi on";
   const bool taken = co_await nm::setProperty(connection, nm::managerPath, nm::managerInterface,
                                               QStringLiteral("WirelessEnabled"), true, deadline);

@@ -20,7 +20,10 @@ QCoro::Task<ConnectedWifi> SystemRepositoryWifi::getConnectedWifi() {
 
 QCoro::Task<> SystemRepositoryWifi::connectSlamWifi(QString ssid, QString password) {
   if (!wifi) co_return;
-  if (!co_await wifi->isWifiEnabled()) {
+  // Awaited into a name first: GCC 12 never frees the frame of a coroutine whose
+  // if-condition awaits.
+  const bool enabled = co_await wifi->isWifiEnabled();
+  if (!enabled) {
     LogUtils::i(QStringLiteral("SlamRepository"), QStringLiteral("connectSlamWifi"),
                 QStringLiteral("Wi-Fi is off; switching it on"));
     static_cast<void>(co_await wifi->enableWifi());
