@@ -2,9 +2,6 @@
 PRESET ?= dev
 BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
-# Most tests wait on sockets, processes and timers rather than compute, so twice
-# as many run at once as there are build jobs.
-TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 
 .PHONY: deps configure build run test test-sanitizers bench clean
 
@@ -25,7 +22,7 @@ run: build
 	fi
 
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(TEST_JOBS)
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 # ASan+UBSan on the fuzz replays and the parsers' tests, ThreadSanitizer on the viewer's data
 # path; each preset builds only what those tests need.
