@@ -111,6 +111,17 @@ TEST_F(DracoEncoderRun, QuantisedPositionsStayWithinOneStepAndColourComesFromHei
   }
 }
 
+// The built cloud through Draco's own encoder; empty when either step fails.
+std::vector<std::uint8_t> finishAndEncode(draco::PointCloudBuilder& builder) {
+  auto cloud = builder.Finalize(false);
+  draco::Encoder encoder;
+  draco::EncoderBuffer buffer;
+  if (!cloud || !encoder.EncodePointCloudToBuffer(*cloud, &buffer).ok()) {
+    return {};
+  }
+  return {buffer.data(), buffer.data() + buffer.size()};
+}
+
 std::vector<std::uint8_t> encodeWithLibrary(draco::GeometryAttribute::Type type, int components,
                                             int pointCount) {
   draco::PointCloudBuilder builder;
@@ -121,13 +132,7 @@ std::vector<std::uint8_t> encodeWithLibrary(draco::GeometryAttribute::Type type,
     const std::array<float, 4> value{float(i), float(i) * 2, float(i) * 3, 1.0f};
     builder.SetAttributeValueForPoint(attribute, draco::PointIndex(i), value.data());
   }
-  auto cloud = builder.Finalize(false);
-  draco::Encoder encoder;
-  draco::EncoderBuffer buffer;
-  if (!cloud || !encoder.EncodePointCloudToBuffer(*cloud, &buffer).ok()) {
-    return {};
-  }
-  return {buffer.data(), buffer.data() + buffer.size()};
+  return finishAndEncode(builder);
 }
 
 // Positions stored as bools, bytes other than 0 and 1 among them.
@@ -139,13 +144,7 @@ std::vector<std::uint8_t> encodeBoolPositions(int pointCount) {
     const std::array<std::uint8_t, 3> value{std::uint8_t(i), 77, 1};
     builder.SetAttributeValueForPoint(attribute, draco::PointIndex(i), value.data());
   }
-  auto cloud = builder.Finalize(false);
-  draco::Encoder encoder;
-  draco::EncoderBuffer buffer;
-  if (!cloud || !encoder.EncodePointCloudToBuffer(*cloud, &buffer).ok()) {
-    return {};
-  }
-  return {buffer.data(), buffer.data() + buffer.size()};
+  return finishAndEncode(builder);
 }
 
 // n points with quantised positions, coded sequentially (speed 10) or as a k-d tree (speed 0),
