@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <QVariantMap>
 
 #include <qcoro/qcorotask.h>
@@ -12,6 +13,10 @@ struct CloudReply {
   bool isSuccess = false;
   // The cloud's or the transport's failure text; never holds request fields.
   QString message;
+  // 200 for every service answer; the HTTP status, or the transport's own code, otherwise.
+  int code = 0;
+  // The whole decoded answer body (with its "status", "message" and "data"), or null.
+  QVariant data;
 };
 
 // The cloud HTTP client on one base address. Transport failures come back as a reply without
@@ -22,6 +27,8 @@ class CloudHttpClient {
 
   // path: relative to the client's base address; params: the request body.
   [[nodiscard]] virtual QCoro::Task<CloudReply> post(QString path, QVariantMap params) = 0;
+  // path: relative to the client's base address; query: the query parameters.
+  [[nodiscard]] virtual QCoro::Task<CloudReply> get(QString path, QVariantMap query) = 0;
 
  protected:
   CloudHttpClient() = default;

@@ -30,7 +30,17 @@ namespace {
 class NoCloudClient final : public CloudHttpClient {
  public:
   QCoro::Task<CloudReply> post(QString /*path*/, QVariantMap /*params*/) override {
-    co_return CloudReply{.isSuccess = false, .message = QStringLiteral("no cloud client")};
+    co_return refusal();
+  }
+  QCoro::Task<CloudReply> get(QString /*path*/, QVariantMap /*query*/) override {
+    co_return refusal();
+  }
+
+ private:
+  static CloudReply refusal() {
+    CloudReply reply;
+    reply.message = QStringLiteral("no cloud client");
+    return reply;
   }
 };
 

@@ -100,10 +100,12 @@ class LoopbackCloudClient : public CloudHttpClient {
     std::unique_ptr<QNetworkReply> reply(
         manager.post(request, QJsonDocument::fromVariant(params).toJson()));
     co_await qCoro(reply.get()).waitForFinished(test::longWait);
-    if (reply->error() != QNetworkReply::NoError) co_return CloudReply{false, reply->errorString()};
+    if (reply->error() != QNetworkReply::NoError)
+      co_return CloudReply{false, reply->errorString(), 0, {}};
     const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
-    co_return CloudReply{answer.value("code") == 200, answer.value("msg").toString()};
+    co_return CloudReply{answer.value("code") == 200, answer.value("msg").toString(), 200, {}};
   }
+  QCoro::Task<CloudReply> get(QString, QVariantMap) override { co_return CloudReply{}; }
 
  private:
   QUrl base;
@@ -115,8 +117,9 @@ struct SteppingCloud : CloudHttpClient {
   QCoro::Task<CloudReply> post(QString path, QVariantMap params) override {
     posted.push_back(params);
     if (during) co_await during();
-    co_return CloudReply{path == QLatin1String(DeviceInfoUploader::savePath), {}};
+    co_return CloudReply{path == QLatin1String(DeviceInfoUploader::savePath), {}, 200, {}};
   }
+  QCoro::Task<CloudReply> get(QString, QVariantMap) override { co_return CloudReply{}; }
   std::function<QCoro::Task<>()> during;
   std::vector<QVariantMap> posted;
 };

@@ -19,6 +19,7 @@ struct SilentCloud : CloudHttpClient {
     ++posts;
     co_return CloudReply{};
   }
+  QCoro::Task<CloudReply> get(QString, QVariantMap) override { co_return CloudReply{}; }
   int posts = 0;
 };
 

@@ -129,6 +129,7 @@ class RecordingChecks final : public SlamConnectChecks {
 
 struct RefusingCloud final : CloudHttpClient {
   QCoro::Task<CloudReply> post(QString, QVariantMap) override { co_return CloudReply{}; }
+  QCoro::Task<CloudReply> get(QString, QVariantMap) override { co_return CloudReply{}; }
 };
 
 // Plays the DNS-SD daemon for the device manager.
