@@ -18,6 +18,7 @@
 #include "slam/helper/SlamDataHelper.h"
 #include "slam/models/SlamModelTable.h"
 #include "slam/service/SlamDeviceManager.h"
+#include "slam/src/gcp/GroundControlPointHelper.h"
 #include "ui/desktop_setting/DesktopPages.h"
 #include "ui/home/HomePageComposition.h"
 
@@ -56,6 +57,7 @@ int main(int argc, char* argv[]) {
     // A damaged entry is logged and the built-in lists stay.
     (void)veyrun::slamWifiConfig().updateFromLocal(veyrun::Global::instance().prefs());
   };
+  hooks.initGcpDb = &veyrun::GroundControlPointHelper::initGcpDb;
   hooks.startDeviceManager = [] {
     // The device manager opens the live-data ports through the app's servers.
     auto& devices = veyrun::SlamDeviceManager::instance(&veyrun::HttpServerManager::getInstance());

@@ -34,7 +34,7 @@ StartupHooks startHooks(StartupHooks hooks, AppController& app) {
 AppLifetime::GlobalInstallation::GlobalInstallation(const StartupHooks& hooks) {
   // The global state holds the project store, which the storage layer gives.
   if (hooks.localStore) {
-    Global::install(Global::makeProduction(hooks.localStore, hooks.loadSlamWifi));
+    Global::install(Global::makeProduction(hooks.localStore, hooks.loadSlamWifi, hooks.initGcpDb));
   }
 }
 

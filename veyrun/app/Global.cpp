@@ -1,5 +1,8 @@
 #include "app/Global.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -18,6 +21,27 @@
 
 namespace veyrun {
 namespace {
+
+// Whether the data folder's copy holds the same bytes as the asset it was copied from.
+bool projCopyMatches(const QString& source, const QString& copy) {
+  QFile a(source);
+  QFile b(copy);
+  if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly)) return false;
+  if (a.size() != b.size()) return false;
+  constexpr qint64 chunk = 1 << 16;
+  while (!a.atEnd()) {
+    if (a.read(chunk) != b.read(chunk)) return false;
+  }
+  return true;
+}
+
+// Moves the finished copy over the old one in one step (QFile::rename never replaces).
+bool replaceProjCopy(const QString& partial, const QString& path) {
+  std::error_code failed;
+  std::filesystem::rename(QFile::encodeName(partial).toStdString(),
+                          QFile::encodeName(path).toStdString(), failed);
+  return !failed;
+}
 
 Q_LOGGING_CATEGORY(globalLog, "veyrun.app.global")
 
@@ -92,10 +116,12 @@ void Global::install(std::unique_ptr<Global> global) {
 }
 
 std::unique_ptr<Global> Global::makeProduction(std::shared_ptr<LocalStoreProvider> localStore,
-                                               std::function<void()> loadSlamWifi) {
+                                               std::function<void()> loadSlamWifi,
+                                               std::function<QCoro::Task<>(QString)> initGcpDb) {
   GlobalDeps deps;
   deps.localStore = std::move(localStore);
   deps.loadSlamWifi = std::move(loadSlamWifi);
+  deps.initGcpDb = std::move(initGcpDb);
   deps.prefs = std::make_unique<Preferences>();
   deps.secureStore = std::make_unique<KeychainSecureStore>();
   return std::make_unique<Global>(std::move(deps));
@@ -163,16 +189,23 @@ void Global::initDataPath() {
 
 QCoro::Task<> Global::prepareProjDb() {
   const QString path = QDir(dataFolder).filePath(QStringLiteral("proj.db"));
-  if (!QFile::exists(path)) {
+  const QString source = settings.projDbSource.isEmpty()
+                             ? QDir(AppFolders::current().executableDir)
+                                   .filePath(QStringLiteral("assets/raw/proj_lite.db"))
+                             : settings.projDbSource;
+  // The copy is only ever the asset's: one that differs (an earlier run's copy of another
+  // database) is replaced, and nothing of the user's is lost.
+  if (!QFile::exists(path) || (QFile::exists(source) && !projCopyMatches(source, path))) {
     // Copy to a temporary name first, so a failed copy never leaves half a database.
     const QString partial = path + QStringLiteral(".part");
     QFile::remove(partial);
-    if (!QFile::copy(settings.projDbSource, partial) || !QFile::rename(partial, path)) {
+    if (!QFile::copy(source, partial) ||
+        !QFile::setPermissions(partial, QFile::ReadOwner | QFile::WriteOwner) ||
+        !replaceProjCopy(partial, path)) {
       QFile::remove(partial);
       LogUtils::e(tag, QStringLiteral("init"),
-                  QStringLiteral("cannot copy the coordinate-reference database from ") +
-                      settings.projDbSource);
-      co_return;
+                  QStringLiteral("cannot copy the coordinate-reference database from ") + source);
+      if (!QFile::exists(path)) co_return;
     }
   }
   if (auto made = PrivatePaths::makeFile(path); !made) {

@@ -41,7 +41,8 @@ class Global {
   static void install(std::unique_ptr<Global> global);
   // localStore: the storage layer's project store; none runs without one.
   [[nodiscard]] static std::unique_ptr<Global> makeProduction(
-      std::shared_ptr<LocalStoreProvider> localStore = {}, std::function<void()> loadSlamWifi = {});
+      std::shared_ptr<LocalStoreProvider> localStore = {}, std::function<void()> loadSlamWifi = {},
+      std::function<QCoro::Task<>(QString)> initGcpDb = {});
 
   // The start-up sequence; runs once.
   QCoro::Task<> init();

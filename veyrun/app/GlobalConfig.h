@@ -41,9 +41,9 @@ struct GlobalSettings {
   QStringList ntpList{QStringLiteral("ntp.aliyun.com"), QStringLiteral("ntp.tencent.com"),
                       QStringLiteral("time.windows.com"), QStringLiteral("pool.ntp.org")};
   QString casterHost = QStringLiteral("rtk.ntrip.qxwz.com");
-  // Where the coordinate-reference database is copied from when the data
-  // folder has none (Debian's PROJ database).
-  QString projDbSource = QStringLiteral("/usr/share/proj/proj.db");
+  // Where the reference-system database is copied from; empty is the app's asset
+  // "assets/raw/proj_lite.db" beside its executable.
+  QString projDbSource;
 };
 
 // What the global state is built from. Later parts of the app fill the hooks.

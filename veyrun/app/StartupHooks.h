@@ -28,6 +28,8 @@ struct StartupHooks {
   std::function<void()> modulesStarted{};            // after the services, before the UI
   std::shared_ptr<LocalStoreProvider> localStore{};  // the project store of the global state
   std::function<void()> loadSlamWifi{};              // stored scanner Wi-Fi prefixes
+  // Opens the reference-system database at the path start-up copied it to.
+  std::function<QCoro::Task<>(QString)> initGcpDb{};
   // Later parts register their desktop pages, app-wide controllers and QML
   // context objects here, before the shell is made.
   std::function<void(AppController&, QQmlContext&)> composeShell{};

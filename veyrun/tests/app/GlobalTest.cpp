@@ -1,5 +1,7 @@
 #include "app/Global.h"
 
+#include <tuple>
+
 #include <sqlite3.h>
 
 #include <QDir>
@@ -242,6 +244,39 @@ TEST_F(GlobalTest, copiesCoordinateDatabaseOnceAndHandsItOn) {
   QFile copied(handedOn);
   ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
   EXPECT_EQ(copied.readAll(), "proj");
+}
+
+TEST_F(GlobalTest, replacesACopyThatDiffersFromTheAssetAndKeepsOneWithoutAnAsset) {
+  QFile source(folders.path("proj-asset.db"));
+  ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+  source.write("asset bytes");
+  source.close();
+  const QString copy = QDir(folders.get().appSupport).filePath("slam/proj.db");
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).path()));
+  for (const auto& [sourcePath, old, expected] :
+       {std::tuple{source.fileName(), QByteArray("an earlier run's other database"),
+                   QByteArray("asset bytes")},
+        std::tuple{source.fileName(), QByteArray("asset bytes"), QByteArray("asset bytes")},
+        std::tuple{folders.path("missing.db"), QByteArray("kept"), QByteArray("kept")}}) {
+    QFile earlier(copy);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    earlier.write(old);
+    earlier.close();
+    GlobalDeps deps = test::globalDeps(folders, secrets);
+    deps.settings.projDbSource = sourcePath;
+    int opened = 0;
+    deps.initGcpDb = [&](QString) -> QCoro::Task<> {
+      ++opened;
+      co_return;
+    };
+    Global global(std::move(deps));
+    test::await(global.init());
+    QFile now(copy);
+    ASSERT_TRUE(now.open(QIODevice::ReadOnly));
+    EXPECT_EQ(now.readAll(), expected) << old.toStdString();
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(QFile::exists(copy + ".part"));
+  }
 }
 
 TEST_F(GlobalTest, consentGivesDeviceIdentity) {
