@@ -102,6 +102,15 @@ QString ApacheDav::makeTestFolder() {
   return name;
 }
 
+QString ApacheDav::publicFolder() {
+  const QString path = QDir(documentRoot()).filePath("public");
+  if (!std::exchange(publicMade, true)) {
+    QDir().mkpath(path);
+    handOver(path);
+  }
+  return path;
+}
+
 QString ApacheDav::errorLog() const {
   QFile log(dir.filePath("error.log"));
   return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
@@ -138,6 +147,10 @@ void ApacheDav::writeConfig(int port) const {
               "</Directory>\n"
               "<Directory \"%1/root/calib\">\n"
               "  Require user brumqelt4\n"
+              "</Directory>\n"
+              "<Directory \"%1/root/public\">\n"
+              "  Dav Off\n"
+              "  Require all granted\n"
               "</Directory>\n"
               "<Directory \"%1/root/digest\">\n"
               "  AuthType Digest\n"

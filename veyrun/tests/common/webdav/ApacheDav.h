@@ -8,7 +8,8 @@ namespace veyrun::test {
 // Debian's Apache with mod_dav on 127.0.0.1 and a free port, configured in a
 // temporary folder, for the whole test executable. Accounts: quibex/quibex
 // and brumqelt4/brumqelt4. Below the document root, "calib/" opens only to
-// the calibration account and "digest/" asks for Digest authentication.
+// the calibration account, "digest/" asks for Digest authentication and
+// "public/" serves plain files to anyone, as a download server does.
 class ApacheDav {
  public:
   // The running server, started on first use; stopped when the tests end.
@@ -24,6 +25,8 @@ class ApacheDav {
   // "http://127.0.0.1:<port>/"
   [[nodiscard]] QString url() const;
   [[nodiscard]] QString documentRoot() const { return dir.filePath("root"); }
+  // The folder served without an account, made on first use; its address is url() + "public/".
+  [[nodiscard]] QString publicFolder();
   // A new empty folder below the document root, owned by the server's user;
   // returns its name.
   [[nodiscard]] QString makeTestFolder();
@@ -40,6 +43,7 @@ class ApacheDav {
   int listenPort = 0;
   qint64 pid = 0;
   int folders = 0;
+  bool publicMade = false;
 };
 
 }  // namespace veyrun::test

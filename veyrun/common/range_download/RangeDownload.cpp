@@ -1,0 +1,238 @@
+#include "common/range_download/RangeDownload.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+
+#include "utils/log/LogUtils.h"
+
+namespace veyrun {
+
+namespace {
+
+const QString rangeTag = QStringLiteral("RangeDownload");
+
+qint64 ceilDiv(qint64 a, qint64 b) {
+  return (a + b - 1) / b;
+}
+
+TransferError fileFault(QString message) {
+  return TransferError{.kind = TransferErrorKind::file, .message = std::move(message)};
+}
+
+void logMergeFailure(const QString& keep, const QString& piece) {
+  LogUtils::e(rangeTag, QStringLiteral("createCallback"),
+              QStringLiteral("failed merge (") + keep + QStringLiteral(" ,") + piece +
+                  QStringLiteral(" ) to ") + keep);
+}
+
+}  // namespace
+
+bool appendAndRemove(const QString& to, const QString& from) {
+  QFile target(to);
+  QFile source(from);
+  if (!target.open(QIODevice::WriteOnly | QIODevice::Append) || !source.open(QIODevice::ReadOnly)) {
+    return false;
+  }
+  constexpr qint64 chunk = 1024 * 1024;
+  QByteArray buffer(chunk, Qt::Uninitialized);
+  for (;;) {
+    const qint64 got = source.read(buffer.data(), chunk);
+    if (got < 0) return false;
+    if (got == 0) break;
+    if (target.write(buffer.constData(), got) != got) return false;
+  }
+  source.close();
+  return target.flush() && QFile::remove(from);
+}
+
+RangeDownload::RangeDownload(QUrl url, QString savePath, CancelToken cancelToken,
+                             Progress onReceiveProgress, TransferTimeouts timeouts)
+    : url(std::move(url)),
+      savePath(std::move(savePath)),
+      cancelToken(std::move(cancelToken)),
+      onReceiveProgress(std::move(onReceiveProgress)),
+      timeouts(timeouts) {}
+
+QString RangeDownload::piecePath(int piece) const {
+  return savePath + QStringLiteral("temp") + QString::number(piece);
+}
+
+std::vector<PieceSpan> RangeDownload::planPieces(qint64 total, qint64 probed) {
+  const qint64 reserved = total - probed;
+  if (reserved <= 0) return {};
+  const qint64 pieces = ceilDiv(reserved, probeSize) + 1;
+  const qint64 size = pieces > 3 ? ceilDiv(reserved, 2) : probeSize;
+  // A rest that fits one piece is asked for whole: a second span would start past the end.
+  if (probed + size >= total) return {PieceSpan{.first = probed, .end = total}};
+  return {PieceSpan{.first = probed, .end = probed + size},
+          PieceSpan{.first = probed + size, .end = total}};
+}
+
+QCoro::Task<tl::expected<DownloadResponse, TransferError>> RangeDownload::downloadWithChunks() {
+  total = 0;
+  received = {};
+  preloaded = {};
+  auto probe = co_await downloadChunk(PieceSpan{.first = 0, .end = probeSize}, 0, false);
+  if (!probe) co_return tl::unexpected(probe.error());
+  if (probe->status == 206) {
+    qInfo().noquote() << "This http protocol support range download";
+    const ContentRange range = *probe->contentRange;
+    const qint64 probed = range.last + 1;
+    if (*probe->contentLength != probed || probe->written != probed) {
+      co_return tl::unexpected(
+          TransferError{.kind = TransferErrorKind::protocol,
+                        .message = QStringLiteral("the probe's length does not match its range")});
+    }
+    total = range.total;
+    const auto spans = planPieces(total, probed);
+    std::vector<QCoro::Task<TransferResult>> runs;
+    // Tasks start at once: the pieces come in side by side.
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+      runs.push_back(downloadChunk(spans[i], static_cast<int>(i) + 1));
+    }
+    std::optional<TransferError> firstError;
+    for (auto& run : runs) {
+      auto result = co_await std::move(run);
+      if (!result && !firstError) firstError = result.error();
+    }
+    if (firstError) co_return tl::unexpected(*firstError);
+    auto joined = joinPieces(static_cast<int>(spans.size()));
+    if (!joined) co_return tl::unexpected(joined.error());
+    co_return DownloadResponse{.statusCode = 200,
+                               .statusMessage = QStringLiteral("Download success.")};
+  }
+  if (probe->status == 200) {
+    qInfo().noquote() << "The protocol does not support resume-able downloads, and regular "
+                         "downloads will be used.";
+    auto plain = co_await downloadPlain();
+    co_return plain;
+  }
+  qInfo().noquote() << "The request encountered a problem, please handle it yourself";
+  co_return DownloadResponse{.statusCode = probe->status, .statusMessage = probe->reason};
+}
+
+QCoro::Task<tl::expected<DownloadResponse, TransferError>> RangeDownload::downloadPlain() {
+  FileRequest request{
+      .url = url,
+      .range = std::nullopt,
+      .file = savePath,
+      .progress =
+          [this](qint64 got, qint64 expected) {
+            if (onReceiveProgress) onReceiveProgress(got, expected);
+          },
+  };
+  auto result = co_await streamToFile(network, std::move(request), cancelToken, timeouts);
+  // The probe's piece file would stop every later look for packages in the folder.
+  QFile::remove(piecePath(0));
+  if (!result) {
+    QFile::remove(savePath);
+    co_return tl::unexpected(result.error());
+  }
+  co_return DownloadResponse{.statusCode = result->status, .statusMessage = result->reason};
+}
+
+qint64 RangeDownload::resumePiece(PieceSpan span, int piece) {
+  const QString piecePathN = piecePath(piece);
+  const QString keep = keepPath(piece);
+  // Kept bytes whose later part is on disk too become one piece file first, so the rule below
+  // sees every byte an earlier attempt left, whichever step it ended in.
+  if (QFile::exists(keep)) {
+    if (QFile::exists(piecePathN) && !appendAndRemove(keep, piecePathN)) {
+      logMergeFailure(keep, piecePathN);
+    }
+    if (!QFile::exists(piecePathN)) QFile::rename(keep, piecePathN);
+  }
+  preloaded[piece] = 0;
+  if (!QFile::exists(piecePathN)) return span.first;
+  const qint64 length = QFileInfo(piecePathN).size();
+  qInfo().noquote() << "good job start:" + QString::number(span.first) +
+                           " length:" + QString::number(length);
+  if (span.first + length < span.end) {
+    preloaded[piece] = length;
+    QFile::remove(keep);
+    if (!QFile::rename(piecePathN, keep)) {
+      // Without a keep file the kept bytes would be overwritten: fetch the piece whole.
+      logMergeFailure(keep, piecePathN);
+      preloaded[piece] = 0;
+      return span.first;
+    }
+    return span.first + length;
+  }
+  qInfo().noquote() << "delete on oversized, " + QString::number(span.first + length) +
+                           ", end: " + QString::number(span.end);
+  QFile::remove(piecePathN);
+  return span.first;
+}
+
+QCoro::Task<TransferResult> RangeDownload::downloadChunk(PieceSpan span, int piece, bool isMerge) {
+  const qint64 start = isMerge ? resumePiece(span, piece) : span.first;
+  if (!isMerge) preloaded[piece] = 0;
+  received[piece] = preloaded[piece];
+  qDebug().noquote() << "piece" << piece << "bytes" << start << "-" << span.end - 1;
+  FileRequest request{
+      .url = url,
+      .range = std::pair{start, span.end - 1},
+      .file = piecePath(piece),
+      .progress =
+          [this, piece](qint64 got, qint64 /*expected*/) {
+            received[piece] = got + preloaded[piece];
+            reportProgress();
+          },
+      .probe = !isMerge,
+      .expectedTotal = total > 0 ? std::optional<qint64>(total) : std::nullopt,
+  };
+  auto result = co_await streamToFile(network, std::move(request), cancelToken, timeouts);
+  if (!result) co_return result;
+  if (isMerge && !mergeKept(piece)) {
+    co_return tl::unexpected(
+        fileFault(QStringLiteral("cannot join the kept bytes of piece ") + QString::number(piece)));
+  }
+  if (isMerge && QFileInfo(piecePath(piece)).size() != span.end - span.first) {
+    co_return tl::unexpected(fileFault(QStringLiteral("piece ") + QString::number(piece) +
+                                       QStringLiteral(" does not have its length")));
+  }
+  co_return result;
+}
+
+bool RangeDownload::mergeKept(int piece) {
+  const QString keep = keepPath(piece);
+  const QString piecePathN = piecePath(piece);
+  if (!QFile::exists(keep)) return true;
+  LogUtils::i(rangeTag, QStringLiteral("createCallback"),
+              QStringLiteral("to merge (") + keep + QStringLiteral(" ,") + piecePathN +
+                  QStringLiteral(" ) to ") + piecePathN);
+  if (!appendAndRemove(keep, piecePathN) || !QFile::rename(keep, piecePathN)) {
+    logMergeFailure(keep, piecePathN);
+    return false;
+  }
+  return true;
+}
+
+tl::expected<void, TransferError> RangeDownload::joinPieces(int pieces) {
+  const QString head = piecePath(0);
+  for (int piece = 1; piece <= pieces; ++piece) {
+    if (!appendAndRemove(head, piecePath(piece))) {
+      return tl::unexpected(fileFault(QStringLiteral("cannot join piece ") +
+                                      QString::number(piece) + QStringLiteral(" into ") + head));
+    }
+  }
+  // A package left by an earlier attempt is replaced: rename never overwrites.
+  if (QFile::exists(savePath) && !QFile::remove(savePath)) {
+    return tl::unexpected(fileFault(QStringLiteral("cannot replace ") + savePath));
+  }
+  if (!QFile::rename(head, savePath)) {
+    return tl::unexpected(
+        fileFault(QStringLiteral("cannot move ") + head + QStringLiteral(" to ") + savePath));
+  }
+  return {};
+}
+
+void RangeDownload::reportProgress() {
+  if (!onReceiveProgress || total == 0) return;
+  qint64 sum = 0;
+  for (const qint64 bytes : received) sum += bytes;
+  onReceiveProgress(sum, total);
+}
+
+}  // namespace veyrun

@@ -1,0 +1,64 @@
+#include "slam/firmware/SoftwareVersion.h"
+
+#include <QJsonValue>
+
+namespace veyrun {
+
+namespace {
+
+QJsonValue textOrNull(const std::optional<QString>& text) {
+  return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
+}
+
+// Only the number 1 forces: 0, the text "1" and absence do not.
+bool forcedFlag(const QJsonValue& value) {
+  return value.isDouble() && value.toDouble() == 1.0;
+}
+
+}  // namespace
+
+RecordResult<SoftwareVersion> SoftwareVersion::fromMap(const QJsonObject& map) {
+  JsonReader reader(map);
+  SoftwareVersion release;
+  release.versionStr = reader.optionalText("versionStr");
+  release.version = reader.requiredInt("version");
+  release.fileUrl = reader.text("fileUrl");
+  release.content = reader.text("content");
+  release.md5 = reader.optionalText("md5");
+  release.isForce = reader.boolean("isForce");
+  return reader.finish(release);
+}
+
+QJsonObject SoftwareVersion::toMap() const {
+  return QJsonObject{
+      {"versionStr", textOrNull(versionStr)},
+      {"version", version},
+      {"fileUrl", textOrNull(fileUrl)},
+      {"content", textOrNull(content)},
+      {"isForce", isForce},
+      {"md5", textOrNull(md5)},
+  };
+}
+
+RecordResult<SoftwareVersion> SoftwareVersion::fromApiData(const QJsonObject& data) {
+  JsonReader outer(data);
+  SoftwareVersion release;
+  release.fileUrl = outer.text("file_url");
+  auto upgrade = outer.object("upgrade_data");
+  release.version = upgrade.requiredInt("version_int");
+  release.content = upgrade.text("content");
+  release.md5 = upgrade.optionalText("md5");
+  release.versionStr = upgrade.optionalText("version");
+  release.isForce = forcedFlag(upgrade.json().value("is_force"));
+  outer.adopt(upgrade);
+  return outer.finish(release);
+}
+
+QString SoftwareVersion::toString() const {
+  return QStringLiteral("版本:") + QString::number(version) + QStringLiteral(", ") +
+         (isForce ? QStringLiteral("强制升级") : QStringLiteral("非强制升级")) +
+         QStringLiteral(", md5:") + md5.value_or(QStringLiteral("null")) +
+         QStringLiteral(", fileUrl: ") + fileUrl.value_or(QStringLiteral("null"));
+}
+
+}  // namespace veyrun
