@@ -1,6 +1,7 @@
 #include "widgets/intl_input_phone_number/src/widgets/InputWidgetState.h"
 
 #include <QLoggingCategory>
+#include <QQmlEngine>
 #include <QSet>
 
 #include <algorithm>
@@ -172,6 +173,8 @@ void InputWidgetState::selectCountryAt(int index) {
 
 CountrySearchListModel* InputWidgetState::searchList(QObject* owner) {
   auto* list = new CountrySearchListModel(countries, locale(), owner ? owner : this);
+  // Owned by its popup, never by QML's collector.
+  QQmlEngine::setObjectOwnership(list, QQmlEngine::CppOwnership);
   connect(list, &CountrySearchListModel::picked, this, &InputWidgetState::selectCountry);
   return list;
 }

@@ -1,0 +1,26 @@
+import QtQuick
+import QtQuick.Controls
+
+// The country list in a modal dialog; a tap outside closes it and picks nothing.
+Dialog {
+    id: dialog
+
+    // The CountrySearchListModel of this opening, owned by the popup.
+    property QtObject listModel
+    property string searchPlaceholderText
+
+    objectName: "intlCountryDialog"
+    modal: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    anchors.centerIn: parent
+    width: parent ? Math.min(parent.width - 48, 420) : 360
+    height: parent ? parent.height * 0.8 : 480
+    padding: 0
+
+    CountrySearchListWidget {
+        anchors.fill: parent
+        model: dialog.listModel
+        searchPlaceholderText: dialog.searchPlaceholderText
+        onTapped: dialog.close()
+    }
+}
