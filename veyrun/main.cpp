@@ -1,13 +1,19 @@
+#include <optional>
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QObject>
+#include <QPointer>
 
+#include "api/AirportCloudClient.h"
+#include "api/HttpManager.h"
 #include "app/Global.h"
 #include "app/MainCommon.h"
 #include "common/database/StorageStartup.h"
 #include "generated/l10n/MessageSeam.h"
 #include "kavo/generated/AppLocalizationsDelegate.h"
 #include "route/ControllerRegistry.h"
+#include "route/Navigator.h"
 #include "slam/controllers/ConnectionController.h"
 #include "slam/controllers/NetworkManagerWifi.h"
 #include "slam/controllers/SlamControlStartup.h"
@@ -58,7 +64,10 @@ int main(int argc, char* argv[]) {
     (void)veyrun::slamWifiConfig().updateFromLocal(veyrun::Global::instance().prefs());
   };
   hooks.initGcpDb = &veyrun::GroundControlPointHelper::initGcpDb;
-  hooks.startDeviceManager = [] {
+  // The device cloud's client of the known-device store's uploads: made once the application
+  // object exists, which owns the cloud client.
+  std::optional<veyrun::api::AirportCloudClient> airportCloud;
+  hooks.startDeviceManager = [&airportCloud] {
     // The device manager opens the live-data ports through the app's servers.
     auto& devices = veyrun::SlamDeviceManager::instance(&veyrun::HttpServerManager::getInstance());
     devices.init();
@@ -66,13 +75,21 @@ int main(int argc, char* argv[]) {
     // must go before Qt does.
     auto* wifi =
         new veyrun::NetworkManagerWifi(QDBusConnection::systemBus(), QCoreApplication::instance());
-    joinLiveDataToScanners(veyrun::SlamControlStartup::start(devices, *wifi));
+    airportCloud.emplace(veyrun::api::HttpManager::getInstance(),
+                         [] { return veyrun::Global::instance().airportUrl(); });
+    joinLiveDataToScanners(veyrun::SlamControlStartup::start(devices, *wifi, *airportCloud));
   };
   hooks.isInternetConnected = [] {
     const auto* connection = veyrun::ConnectionController::installedController();
     return connection ? std::optional<bool>(connection->online()) : std::nullopt;
   };
-  hooks.composeShell = [](veyrun::AppController& app, QQmlContext& context) {
+  hooks.composeShell = [](veyrun::AppController& app, veyrun::Navigator& navigator,
+                          QQmlContext& context) {
+    // An ended login opens the sign-in page; the cloud client outlives the navigator.
+    veyrun::api::HttpManager::getInstance().setRoutePusher(
+        [shown = QPointer<veyrun::Navigator>(&navigator)](const QString& route) {
+          if (shown) shown->pushNamed(route);
+        });
     veyrun::composeDesktopPages(veyrun::ControllerRegistry::instance(), app,
                                 veyrun::Global::instance(), context);
     veyrun::composeHomePage(context);

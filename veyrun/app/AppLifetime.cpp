@@ -76,7 +76,7 @@ AppLifetime::AppLifetime(StartupHooks hooks)
   QObject::connect(&appController, &AppController::textsLoaded, &controlTexts,
                    &ControlTexts::refresh);
   QQmlContext& context = *engine.rootContext();
-  if (hooks.composeShell) hooks.composeShell(appController, context);
+  if (hooks.composeShell) hooks.composeShell(appController, navigator, context);
   shell.emplace(ShellDeps{.global = Global::instance(),
                           .navigator = navigator,
                           .app = appController,

@@ -123,6 +123,9 @@ std::unique_ptr<Global> Global::makeProduction(std::shared_ptr<LocalStoreProvide
   deps.loadSlamWifi = std::move(loadSlamWifi);
   deps.initGcpDb = std::move(initGcpDb);
   deps.prefs = std::make_unique<Preferences>();
+  ServiceHosts& hosts = deps.settings.hosts;
+  hosts.testHost = deps.prefs->text(ServiceHosts::testHostKey).value_or(hosts.testHost);
+  hosts.prodHost = deps.prefs->text(ServiceHosts::prodHostKey).value_or(hosts.prodHost);
   deps.secureStore = std::make_unique<KeychainSecureStore>();
   return std::make_unique<Global>(std::move(deps));
 }

@@ -21,6 +21,10 @@ enum class Env { DEV, LOCAL, PROD };
 // Host names of the deployment. Schemes, the broker port and the paths are
 // fixed by the app; only the hosts vary.
 struct ServiceHosts {
+  // The preferences that override the two service hosts (a deployment of one's own, a fake).
+  static constexpr const char* testHostKey = "Cloud.testHost";
+  static constexpr const char* prodHostKey = "Cloud.prodHost";
+
   QString testBrokerHost = QStringLiteral("mqtt-test.orvelrobotics.com");
   QString testHost = QStringLiteral("test.orvelrobotics.com");
   QString prodBrokerHost = QStringLiteral("mqtt.orvelrobotics.com");

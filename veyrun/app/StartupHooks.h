@@ -16,6 +16,7 @@ class QQmlContext;
 namespace veyrun {
 
 class AppController;
+class Navigator;
 
 // A start-up step of a later part of the app; an error text on failure.
 using StartupStep = std::function<QCoro::Task<tl::expected<void, QString>>()>;
@@ -31,8 +32,8 @@ struct StartupHooks {
   // Opens the reference-system database at the path start-up copied it to.
   std::function<QCoro::Task<>(QString)> initGcpDb{};
   // Later parts register their desktop pages, app-wide controllers and QML
-  // context objects here, before the shell is made.
-  std::function<void(AppController&, QQmlContext&)> composeShell{};
+  // context objects here, before the shell is made. The navigator is the app's one.
+  std::function<void(AppController&, Navigator&, QQmlContext&)> composeShell{};
   // The connection controller's internet flag for the shell's offline tip; none while unknown.
   std::function<std::optional<bool>()> isInternetConnected{};
 };

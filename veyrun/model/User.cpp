@@ -48,6 +48,39 @@ QJsonObject User::toJson() const {
   };
 }
 
+User User::fromAirportData(const QJsonObject& json) {
+  return {
+      .id = {},
+      .phone = textOf(json.value("mobile")),
+      .token = optionalText(json, "auth_token"),
+      .nickname = optionalText(json, "name"),
+      .permission = optionalText(json, "permissions"),
+      .dialCode = std::nullopt,
+      .email = optionalText(json, "email"),
+  };
+}
+
+User User::copyWith(const User& other) const {
+  return {
+      .id = other.id.isEmpty() ? id : other.id,
+      .phone = other.phone.isEmpty() ? phone : other.phone,
+      .token = other.token ? other.token : token,
+      .nickname = other.nickname ? other.nickname : nickname,
+      .permission = other.permission ? other.permission : permission,
+      .dialCode = other.dialCode ? other.dialCode : dialCode,
+      .email = other.email ? other.email : email,
+  };
+}
+
+QString User::toString() const {
+  const auto shown = [](const std::optional<QString>& text) {
+    return text.value_or(QStringLiteral("null"));
+  };
+  return QStringLiteral("User{id: ") + id + QStringLiteral(", phone: ") + phone +
+         QStringLiteral(", nickname: ") + shown(nickname) + QStringLiteral(", dialCode: ") +
+         shown(dialCode) + QStringLiteral(", email: ") + shown(email) + QStringLiteral("}");
+}
+
 QString accountTypeName(AccountType type) {
   return type == AccountType::phone ? QStringLiteral("AccountType.phone")
                                     : QStringLiteral("AccountType.email");

@@ -26,6 +26,14 @@ struct User {
   // "id" and "phone" as text (empty when absent), the rest optional texts.
   [[nodiscard]] static User fromJson(const QJsonObject& json);
   [[nodiscard]] QJsonObject toJson() const;
+  // The device cloud's profile: "mobile", "auth_token", "name", "permissions", "email";
+  // id and dial code stay unset.
+  [[nodiscard]] static User fromAirportData(const QJsonObject& json);
+  // This user updated by `other`: each field that is set there wins. An empty phone of `other`
+  // keeps this phone, so a profile without "mobile" never signs a phone user out.
+  [[nodiscard]] User copyWith(const User& other) const;
+  // The log form; it leaves out the token and the permission.
+  [[nodiscard]] QString toString() const;
 
   bool operator==(const User&) const = default;
 };

@@ -26,24 +26,6 @@
 namespace veyrun {
 namespace {
 
-// The app has no signed-in cloud client yet: uploads fail plainly and the entries stay.
-class NoCloudClient final : public CloudHttpClient {
- public:
-  QCoro::Task<CloudReply> post(QString /*path*/, QVariantMap /*params*/) override {
-    co_return refusal();
-  }
-  QCoro::Task<CloudReply> get(QString /*path*/, QVariantMap /*query*/) override {
-    co_return refusal();
-  }
-
- private:
-  static CloudReply refusal() {
-    CloudReply reply;
-    reply.message = QStringLiteral("no cloud client");
-    return reply;
-  }
-};
-
 QString uploadToken() {
   return Global::instance()
       .prefs()
@@ -53,7 +35,8 @@ QString uploadToken() {
 
 }  // namespace
 
-SlamRepository& SlamControlStartup::start(SlamDeviceManager& devices, WifiControl& wifi) {
+SlamRepository& SlamControlStartup::start(SlamDeviceManager& devices, WifiControl& wifi,
+                                          CloudHttpClient& cloud) {
   // Everything below lives for the whole run, like the singletons it joins.
   static DeviceInfoList deviceInfo(Global::instance().prefs());
   static ServiceToastLayer toasts(ToastService::instance());
@@ -66,7 +49,6 @@ SlamRepository& SlamControlStartup::start(SlamDeviceManager& devices, WifiContro
       .toasts = &toasts,
   };
   static DatabaseDeviceTable table(DatabaseHelper::instance());
-  static NoCloudClient cloud;
   static DeviceInfoUploader uploader(deviceInfo, cloud, uploadToken());
   SlamDeviceStore::install(std::make_unique<SlamDeviceStore>(
       table,

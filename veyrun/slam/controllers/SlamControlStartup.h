@@ -2,6 +2,7 @@
 
 namespace veyrun {
 
+class CloudHttpClient;
 class SlamDeviceManager;
 class SlamRepository;
 class WifiControl;
@@ -9,13 +10,15 @@ class WifiControl;
 // What the scanner control layer adds to the app's start-up: the known-device store over the
 // in-memory device table, the network view and connection controller over the platform's
 // Wi-Fi layer, and the scanner repository on top of them. Runs once, after the device table
-// and the device manager have started; UI thread only. `wifi` lives for the rest of the run.
+// and the device manager have started; UI thread only. `wifi` and `cloud` (the client on the
+// device cloud, which the known-device store uploads through) live for the rest of the run.
 class SlamControlStartup {
  public:
   // The preference that holds the device-info upload token; its default is the service's.
   static constexpr const char* uploadTokenKey = "DeviceInfo.uploadToken";
 
-  static SlamRepository& start(SlamDeviceManager& devices, WifiControl& wifi);
+  static SlamRepository& start(SlamDeviceManager& devices, WifiControl& wifi,
+                               CloudHttpClient& cloud);
 };
 
 }  // namespace veyrun

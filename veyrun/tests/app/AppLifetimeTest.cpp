@@ -41,7 +41,7 @@ TEST(AppLifetimeTest, theAppControllerLivesInTheRegistryAndTheEngineGoesFirst) {
   bool appAliveAtProbeEnd = false;
   bool qmlAliveAtProbeEnd = true;
   StartupHooks hooks;
-  hooks.composeShell = [&](AppController& app, QQmlContext& context) {
+  hooks.composeShell = [&](AppController& app, Navigator&, QQmlContext& context) {
     given = &app;
     registered = ControllerRegistry::instance().find(AppController::registryName);
     ControllerRegistry::instance().registerFactory("Probe", [&, context = &context] {
