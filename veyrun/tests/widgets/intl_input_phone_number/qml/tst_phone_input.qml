@@ -252,7 +252,8 @@ Item {
         function test_theSelectorStaysLeftInArabic(row) {
             phoneHarness.setArabic(true)
             const page = createTemporaryObject(mirroredComponent, testWindow, {
-                controller: phoneHarness.input({ isoCode: "CN", inField: row.inField, language: "ar" })
+                controller: phoneHarness.input({ isoCode: "CN", inField: row.inField, language: "ar",
+                                                 invalidMessage: "رقم الهاتف غير صحيح" })
             })
             const input = page.input
             const selector = findChild(input, "intl_dropdown_key")
@@ -267,7 +268,9 @@ Item {
             phoneHarness.saveScreenshot(input, "phone_input_ar_valid_" + row.tag)
             keyClick(Qt.Key_Backspace)
             tryCompare(phoneHarness, "lastValid", false)
-            tryVerify(() => findChild(input, "intl_error_text").visible)
+            const error = findChild(input, "intl_error_text")
+            tryVerify(() => error.visible)
+            compare(error.text, "رقم الهاتف غير صحيح")
             phoneHarness.saveScreenshot(input, "phone_input_ar_invalid_" + row.tag)
         }
     }
