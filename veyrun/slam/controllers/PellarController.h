@@ -29,6 +29,9 @@ class PellarController : public SlamDevice {
   [[nodiscard]] SlamDeviceType deviceType() const override { return SlamDeviceType::pellar; }
   [[nodiscard]] QString ip() const override;
   [[nodiscard]] const std::optional<PellarVersions>& versions() const { return versionRecord; }
+  [[nodiscard]] const SlamVersionInfo* versionInfo() const override {
+    return versionRecord ? &*versionRecord : nullptr;
+  }
   [[nodiscard]] const std::optional<DeviceCodes>& deviceCodes() const { return codes; }
   [[nodiscard]] const std::optional<BaseStatus>& baseStatus() const { return base; }
   [[nodiscard]] const std::optional<SlamMotorStatus>& motorStatus() const { return motor; }

@@ -18,6 +18,9 @@ class QuillonController : public SlamSeries2nd {
 
   [[nodiscard]] SlamDeviceType deviceType() const override { return SlamDeviceType::quillon; }
   [[nodiscard]] const std::optional<QuillonVersions>& versions() const { return versionRecord; }
+  [[nodiscard]] const SlamVersionInfo* versionInfo() const override {
+    return versionRecord ? &*versionRecord : nullptr;
+  }
 
  protected:
   [[nodiscard]] ControlResult<qint64> takeVersions(const QJsonObject& data) override;

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "slam/controllers/RetryBackoff.h"
+#include "slam/controllers/SlamClockSources.h"
 #include "slam/service/SlamApiSettings.h"
 #include "utils/location/LocationPosition.h"
 
@@ -12,6 +13,7 @@ namespace veyrun {
 class DeviceInfoList;
 class FirmwareTools;
 class SlamHttp;
+class SlamDialogs;
 class SlamRpcPool;
 class ToastLayer;
 class WifiControl;
@@ -30,6 +32,11 @@ struct SlamControlContext {
   WifiControl* wifi = nullptr;
   FirmwareTools* firmware = nullptr;
   ToastLayer* toasts = nullptr;
+  SlamDialogs* dialogs = nullptr;
+  // Network time for the scanner's clock; null is none, and the local clock is used.
+  NetworkTimeSource networkTime{};
+  // The computer's time zone; null is the platform's.
+  LocalTimeZoneSource localZone{};
   // The port of the scanners' JSON-RPC link.
   int rpcPort = 19700;
 };

@@ -13,6 +13,7 @@
 #include "slam/controllers/SlamControlContext.h"
 #include "slam/controllers/SlamControllerFactory.h"
 #include "slam/controllers/SlamDeviceStore.h"
+#include "slam/controllers/SlamDialogs.h"
 #include "slam/controllers/SlamRepository.h"
 #include "slam/controllers/SystemRepositoryClock.h"
 #include "slam/controllers/SystemRepositoryWifi.h"
@@ -21,6 +22,7 @@
 #include "slam/service/SlamHttp.h"
 #include "utils/EventBusUtils.h"
 #include "utils/location/LocationController.h"
+#include "widgets/dialog/OvDialog.h"
 #include "widgets/overlay/ToastService.h"
 
 namespace veyrun {
@@ -40,6 +42,7 @@ SlamRepository& SlamControlStartup::start(SlamDeviceManager& devices, WifiContro
   // Everything below lives for the whole run, like the singletons it joins.
   static DeviceInfoList deviceInfo(Global::instance().prefs());
   static ServiceToastLayer toasts(ToastService::instance());
+  static OvDialogSlamDialogs dialogs(OvDialog::instance());
   static SlamControlContext control{
       .http = SlamHttp::instance(),
       .deviceInfo = deviceInfo,
@@ -47,6 +50,9 @@ SlamRepository& SlamControlStartup::start(SlamDeviceManager& devices, WifiContro
       .rpcPool = &devices,
       .wifi = &wifi,
       .toasts = &toasts,
+      .dialogs = &dialogs,
+      .networkTime =
+          [](std::chrono::milliseconds limit) { return Global::instance().getNetworkTime(limit); },
   };
   static DatabaseDeviceTable table(DatabaseHelper::instance());
   static DeviceInfoUploader uploader(deviceInfo, cloud, uploadToken());

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -21,11 +22,15 @@
 #include "slam/models/BaseSlamDevice.h"
 #include "slam/models/CameraType.h"
 #include "slam/models/JsonReader.h"
+#include "slam/models/MappingStatus.h"
 #include "slam/models/SdkStatus.h"
 #include "slam/models/SlamConnectErrorState.h"
 #include "slam/models/SlamDeviceType.h"
+#include "slam/models/SlamRecordPoint.h"
 #include "slam/models/SlamTakeCareInfo.h"
+#include "slam/models/SlamTime.h"
 #include "slam/models/StorageStatus.h"
+#include "slam/models/SyncErrorType.h"
 #include "slam/service/ResultData.h"
 #include "slam/src/protocol/DeviceNotification.h"
 #include "slam/src/protocol/SlamRpc.h"
@@ -34,6 +39,7 @@
 namespace veyrun {
 
 class SlamApi;
+class SlamVersionInfo;
 
 // The live controller of one known scanner: its links, connection state and latest status,
 // and the request path every model shares. Abstract: the model controllers supply the API
@@ -127,6 +133,36 @@ class SlamDevice : public QObject, public BaseSlamDevice {
                                                                             QString name);
   [[nodiscard]] virtual QCoro::Task<bool> setWifiCountryMode(QString code, int mode) = 0;
   [[nodiscard]] virtual QCoro::Task<ControlResult<bool>> isUpgradeNeeded() = 0;
+  // The model's version record once read; null before.
+  [[nodiscard]] virtual const SlamVersionInfo* versionInfo() const = 0;
+
+  // The scanner's clock. True when the clock was written, or written at most 3 s before `time`.
+  // False while the scanner works; otherwise the state becomes Initiating first.
+  [[nodiscard]] QCoro::Task<bool> syncTime(QDateTime time, QString zone);
+  // Writes network time (the local clock without it) and a zone the scanner knows, unless the
+  // scanner is within 30 s of it in the same zone. Fails with the kind of the failure.
+  [[nodiscard]] QCoro::Task<Result<bool, SyncErrorType>> syncTimeWithNtp();
+  // syncTimeWithNtp as a screen asks for it when a scanner is opened: each failure is a result,
+  // two of them with a dialog.
+  [[nodiscard]] QCoro::Task<bool> syncInternetTime();
+  [[nodiscard]] QCoro::Task<std::optional<SlamTime>> getSystemTime();
+  // The computer's IANA zone when the scanner knows it, else its "Etc/GMT" form.
+  [[nodiscard]] QCoro::Task<QString> getSupportedTimezone();
+  // None when the version is unknown or too old, or the answer is no boolean.
+  [[nodiscard]] QCoro::Task<std::optional<bool>> existsTimezone(QString zone);
+  [[nodiscard]] QCoro::Task<RecordResult<std::optional<MappingStatus>>> getRealMappingInfo();
+  // The remote folder of the running project on the scanner's file service.
+  [[nodiscard]] QCoro::Task<std::optional<QString>> getCurrentProjectPath();
+
+  // Record points. The list is none when the version is unknown or too old, empty when the
+  // request failed, and an error when the answer does not read as points.
+  [[nodiscard]] QCoro::Task<ControlResult<std::optional<std::vector<SlamRecordPoint>>>>
+  getRecordPointList();
+  [[nodiscard]] QCoro::Task<std::optional<QJsonObject>> recordPointByType(SlamRecordPointType type,
+                                                                          QString name);
+  [[nodiscard]] QCoro::Task<std::optional<QJsonObject>> recordPointWithOnlyName(QString name);
+  // True when the scanner reports status 1; none when the version is unknown or too old.
+  [[nodiscard]] QCoro::Task<std::optional<bool>> removeRecordPoint(int index);
 
  signals:
   void connectStateChanged(veyrun::SlamConnectErrorState state);

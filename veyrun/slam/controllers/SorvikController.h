@@ -18,6 +18,9 @@ class SorvikController : public SlamSeries2nd {
 
   [[nodiscard]] SlamDeviceType deviceType() const override { return SlamDeviceType::sorvik; }
   [[nodiscard]] const std::optional<SorvikVersions>& versions() const { return versionRecord; }
+  [[nodiscard]] const SlamVersionInfo* versionInfo() const override {
+    return versionRecord ? &*versionRecord : nullptr;
+  }
 
  protected:
   [[nodiscard]] ControlResult<qint64> takeVersions(const QJsonObject& data) override;

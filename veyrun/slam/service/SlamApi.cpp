@@ -6,6 +6,15 @@
 #include "slam/service/SlamAddress.h"
 
 namespace veyrun {
+namespace {
+
+// A checked zone as the query carries it: as it stands ("/" too), but the "+" of "Etc/GMT+8"
+// percent-encoded, which the scanner would otherwise read as a blank.
+QString zoneInQuery(const QString& zone) {
+  return QString(zone).replace(u'+', QStringLiteral("%2B"));
+}
+
+}  // namespace
 
 SlamApi::SlamApi(SlamHttp& http, const SlamApiSettings& settings)
     : SlamApi(http, settings.pellarHost, settings.port) {}
@@ -83,8 +92,9 @@ QCoro::Task<ResultData> SlamApi::syncTime(SyncTimeArgs args) {
   const QString zone = args.timezone.value_or(QString::fromUtf8(QTimeZone::systemTimeZoneId()));
   const auto checked = PathValue::timezone(zone);
   if (!checked) co_return refused(checked.error().detail);
-  co_return co_await apiGet(
-      QStringLiteral("/slam/sync_time?timestamp=%1&timezone=%2").arg(seconds).arg(*checked));
+  co_return co_await apiGet(QStringLiteral("/slam/sync_time?timestamp=%1&timezone=%2")
+                                .arg(seconds)
+                                .arg(zoneInQuery(*checked)));
 }
 
 QCoro::Task<ResultData> SlamApi::getSystemTime() {
@@ -94,7 +104,8 @@ QCoro::Task<ResultData> SlamApi::getSystemTime() {
 QCoro::Task<ResultData> SlamApi::existsTimezone(QString zone) {
   const auto checked = PathValue::timezone(zone);
   if (!checked) co_return refused(checked.error().detail);
-  co_return co_await apiGet(QStringLiteral("/slam/exists_timezone?timezone=") + *checked);
+  co_return co_await apiGet(QStringLiteral("/slam/exists_timezone?timezone=") +
+                            zoneInQuery(*checked));
 }
 
 QCoro::Task<ResultData> SlamApi::getProp(QString key) {

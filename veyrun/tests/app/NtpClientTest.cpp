@@ -1,12 +1,10 @@
 #include "app/NtpClient.h"
 
 #include <QElapsedTimer>
-#include <QNetworkDatagram>
-#include <QUdpSocket>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
+#include "support/SntpResponder.h"
 #include "support/TestTimeout.h"
 
 namespace veyrun {
@@ -14,48 +12,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-enum class Reply { Good, Short, WrongMode, WrongOrigin, KissOfDeath, Silent };
-
-// A small SNTP responder on 127.0.0.1 whose clock runs `skewMs` ahead.
-class SntpResponder {
- public:
-  SntpResponder(Reply reply, qint64 skewMs) : reply(reply), skewMs(skewMs) {
-    EXPECT_TRUE(socket.bind(QHostAddress::LocalHost, 0));
-    QObject::connect(&socket, &QUdpSocket::readyRead, [this] { answer(); });
-  }
-  [[nodiscard]] QString address() const {
-    return QStringLiteral("127.0.0.1:%1").arg(socket.localPort());
-  }
-
- private:
-  static void putStamp(QByteArray& packet, int offset, qint64 unixMs) {
-    const quint64 seconds = static_cast<quint64>(unixMs / 1000) + 2208988800ULL;
-    const quint64 fraction = (static_cast<quint64>(unixMs % 1000) << 32) / 1000;
-    qToBigEndian<quint64>((seconds << 32) | fraction, packet.data() + offset);
-  }
-
-  void answer() {
-    while (socket.hasPendingDatagrams()) {
-      const QNetworkDatagram request = socket.receiveDatagram();
-      if (reply == Reply::Silent) continue;
-      QByteArray packet(48, '\0');
-      packet[0] = reply == Reply::WrongMode ? 0x23 : 0x24;  // mode 3 is a client's
-      packet[1] = reply == Reply::KissOfDeath ? 0 : 2;
-      const qint64 now = QDateTime::currentMSecsSinceEpoch() + skewMs;
-      QByteArray origin = request.data().mid(40, 8);
-      if (reply == Reply::WrongOrigin) origin[7] = static_cast<char>(origin[7] ^ 0x55);
-      packet.replace(24, 8, origin);
-      putStamp(packet, 32, now);
-      putStamp(packet, 40, now);
-      if (reply == Reply::Short) packet.truncate(40);
-      socket.writeDatagram(packet, request.senderAddress(), request.senderPort());
-    }
-  }
-
-  QUdpSocket socket;
-  Reply reply;
-  qint64 skewMs;
-};
+using Reply = test::SntpReply;
+using test::SntpResponder;
 
 constexpr qint64 hour = 3600 * 1000;
 
