@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 #include "utils/Detached.h"
 #include "widgets/intl_input_phone_number/src/providers/CountryProvider.h"
@@ -71,7 +72,9 @@ void InputWidgetState::loadCountries(std::optional<Country> previouslySelectedCo
     selection = Utils::getInitialSelectedCountry(list, code);
   }
   countries = withoutRepeats(list);
-  dropdownEntries = std::make_unique<CountrySearchListModel>(countries, locale());
+  // The drop-down lets go of the old entries when it hears of the new ones.
+  const std::unique_ptr<CountrySearchListModel> previous =
+      std::exchange(dropdownEntries, std::make_unique<CountrySearchListModel>(countries, locale()));
   setSelected(std::move(selection));
 }
 
