@@ -28,7 +28,7 @@ class PhoneHarness : public QObject {
 
  public:
   // A control as the account screens build it: `options` may set isoCode, number, kind
-  // ("DIALOG", "DROPDOWN", "BOTTOM_SHEET"), inField and language.
+  // ("DIALOG", "DROPDOWN", "BOTTOM_SHEET"), inField, language, invalidMessage and countryCodes.
   Q_INVOKABLE QObject* input(const QVariantMap& options) {
     forget();
     PhoneInputSettings settings;
@@ -40,6 +40,8 @@ class PhoneHarness : public QObject {
     settings.selectorConfig.selectorInField = options.value("inField", true).toBool();
     settings.invalidMessage = options.value("invalidMessage", "Wrong phone number").toString();
     settings.languageCode = options.value("language", "en").toString();
+    if (options.contains("countryCodes"))
+      settings.countryCodes = options.value("countryCodes").toStringList();
     const QString number = options.value("number").toString();
     settings.initialNumber =
         PhoneNumber(number.isEmpty() ? std::nullopt : std::optional<QString>(number), std::nullopt,

@@ -221,6 +221,32 @@ Item {
             compare(dialCodeShown(input), "+49")
         }
 
+        function test_aSelectorWithOneCountryCannotBeOpened() {
+            const input = makeInput({ isoCode: "CN", countryCodes: ["CN"] })
+            const button = findChild(input, "intl_dropdown_key")
+            verify(!button.enabled)
+            mouseClick(button)
+            wait(50)
+            verify(findChild(overlay(), "intlCountryDialog") === null)
+
+            // The drop-down kind shows the plain entry instead.
+            const plain = makeInput({ isoCode: "CN", kind: "DROPDOWN", countryCodes: ["CN"] })
+            verify(findChild(plain, "intl_dropdown_key") === null)
+            compare(findChild(plain, "countryItemDialCode").text, "+86")
+        }
+
+        function test_aTapAboveTheSheetPicksNothing() {
+            const input = makeInput({ isoCode: "CN", kind: "BOTTOM_SHEET" })
+            mouseClick(findChild(input, "intl_dropdown_key"))
+            let sheet = null
+            tryVerify(() => (sheet = findChild(overlay(), "intlCountrySheet")) !== null)
+            tryVerify(() => sheet.position === 1)
+            mouseClick(testWindow, testWindow.width / 2, 10)
+            tryVerify(() => findChild(overlay(), "intlCountrySheet") === null)
+            compare(dialCodeShown(input), "+86")
+            compare(phoneHarness.reportCount, 0)
+        }
+
         function test_theListInChineseAndASearchThatFindsNothing() {
             const model = phoneHarness.countryList("zh")
             const list = createTemporaryObject(listComponent, testWindow, { model: model })
