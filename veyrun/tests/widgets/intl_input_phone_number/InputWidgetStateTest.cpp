@@ -9,6 +9,7 @@
 
 #include "FakePhoneNumberService.h"
 #include "support/TestTimeout.h"
+#include "widgets/intl_input_phone_number/src/providers/CountryProvider.h"
 #include "widgets/intl_input_phone_number/src/widgets/InputWidgetState.h"
 
 namespace veyrun {
@@ -210,6 +211,29 @@ TEST(InputWidgetStateLive, InitialCountryAndTheOfferedList) {
   empty.type("13800138000");  // no country: nothing to check against, reported not valid
   ASSERT_TRUE(empty.waitForReports(1));
   EXPECT_FALSE(empty.heard.back().valid);
+}
+
+TEST(InputWidgetStateLive, TheSelectorFaceFollowsItsSettings) {
+  PhoneInputSettings settings = settingsFor("CN");
+  InputHarness plain(settings);
+  EXPECT_EQ(plain.state->selectedDialCode(), QString("+86"));
+  EXPECT_EQ(plain.state->leadingGap(), 0);
+  EXPECT_EQ(plain.state->selectedFlagSource(), QUrl("qrc:/veyrun/phone_input/assets/flags/cn.png"));
+  EXPECT_EQ(plain.state->selectedIndex(),
+            plain.state->countryList().indexOf(CountryProvider::getCountriesData({"CN"}).first()));
+  settings.selectorConfig.padDialCode = true;
+  settings.selectorConfig.leadingGap = 15;
+  settings.selectorConfig.selectorKind = PhoneInputSelectorType::DROPDOWN;
+  InputHarness padded(settings);
+  EXPECT_EQ(padded.state->selectedDialCode(), "+86" + QString(6, ' '));
+  EXPECT_EQ(padded.state->leadingGap(), 15);
+  EXPECT_TRUE(padded.state->dropdown());
+  EXPECT_FALSE(padded.state->bottomSheet());
+  auto* entries = qobject_cast<CountrySearchListModel*>(padded.state->dropdownModel());
+  ASSERT_NE(entries, nullptr);
+  EXPECT_EQ(entries->rowCount(), 245);
+  EXPECT_EQ(entries->index(entries->rowOf("US")).data(CountrySearchListModel::PaddedDialCodeRole),
+            QVariant("+1" + QString(9, ' ')));
 }
 
 TEST(InputWidgetStateLive, NorwegianLanguageCodesShowTheNoNames) {
