@@ -1,0 +1,10 @@
+#include "slam/service/DecodeManager.h"
+
+namespace veyrun {
+
+DecodeManager& DecodeManager::instance() {
+  static DecodeManager manager;
+  return manager;
+}
+
+}  // namespace veyrun
