@@ -19,6 +19,8 @@
 #include "slam/controllers/SlamControlStartup.h"
 #include "slam/controllers/SlamDeviceStore.h"
 #include "slam/controllers/SlamRepository.h"
+#include "slam/firmware/FirmwareStartup.h"
+#include "slam/firmware/SlamFirmwareRepo.h"
 #include "slam/helper/HttpServerManager.h"
 #include "slam/helper/PushClient.h"
 #include "slam/helper/SlamDataHelper.h"
@@ -64,6 +66,7 @@ int main(int argc, char* argv[]) {
     (void)veyrun::slamWifiConfig().updateFromLocal(veyrun::Global::instance().prefs());
   };
   hooks.initGcpDb = &veyrun::GroundControlPointHelper::initGcpDb;
+  hooks.initFirmwareStore = &veyrun::FirmwareStartup::initStore;
   // The device cloud's client of the known-device store's uploads: made once the application
   // object exists, which owns the cloud client.
   std::optional<veyrun::api::AirportCloudClient> airportCloud;
@@ -77,7 +80,10 @@ int main(int argc, char* argv[]) {
         new veyrun::NetworkManagerWifi(QDBusConnection::systemBus(), QCoreApplication::instance());
     airportCloud.emplace(veyrun::api::HttpManager::getInstance(),
                          [] { return veyrun::Global::instance().airportUrl(); });
-    joinLiveDataToScanners(veyrun::SlamControlStartup::start(devices, *wifi, *airportCloud));
+    auto& scanners = veyrun::SlamControlStartup::start(devices, *wifi, *airportCloud);
+    joinLiveDataToScanners(scanners);
+    // Until the device home page refreshes the firmware releases, the app does it once here.
+    veyrun::FirmwareStartup::updateWhenReady(scanners, veyrun::SlamFirmwareRepo::instance());
   };
   hooks.isInternetConnected = [] {
     const auto* connection = veyrun::ConnectionController::installedController();
@@ -90,6 +96,7 @@ int main(int argc, char* argv[]) {
         [shown = QPointer<veyrun::Navigator>(&navigator)](const QString& route) {
           if (shown) shown->pushNamed(route);
         });
+    veyrun::FirmwareStartup::composeShell(navigator, context);
     veyrun::composeDesktopPages(veyrun::ControllerRegistry::instance(), app,
                                 veyrun::Global::instance(), context);
     veyrun::composeHomePage(context);

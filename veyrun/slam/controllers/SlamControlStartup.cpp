@@ -18,6 +18,8 @@
 #include "slam/controllers/SystemRepositoryClock.h"
 #include "slam/controllers/SystemRepositoryWifi.h"
 #include "slam/controllers/SystemWifiState.h"
+#include "slam/firmware/FirmwareStartup.h"
+#include "slam/firmware/SlamFirmwareRepo.h"
 #include "slam/service/SlamDeviceManager.h"
 #include "slam/service/SlamHttp.h"
 #include "utils/EventBusUtils.h"
@@ -86,7 +88,16 @@ SlamRepository& SlamControlStartup::start(SlamDeviceManager& devices, WifiContro
             EventBusUtils::getInstance();
             EventBusUtils::registerReceiver(&receiver);
           },
+      // The scanners' Wi-Fi is left alone while a package comes in.
+      .isFirmwareDownloading =
+          [] {
+            const auto* firmware = SlamFirmwareRepo::installed();
+            return firmware && firmware->isFirmwareDownloading();
+          },
   }));
+  // The controllers' upgrade checks read the firmware repository's releases.
+  control.firmware =
+      &FirmwareStartup::start(SlamDeviceStore::instance(), SlamRepository::instance(), cloud);
   return SlamRepository::instance();
 }
 

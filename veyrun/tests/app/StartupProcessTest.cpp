@@ -175,5 +175,27 @@ TEST_F(StartupProcessTest, linkWithoutACodeShowsTheRelaysRefusal) {
   EXPECT_TRUE(QFileInfo::exists(appSupport() + "/relay/config.yaml"));
 }
 
+// The firmware store is loaded before the first screen: a damaged one is started empty with one
+// log line, and a stored release survives a run in which no cloud answers.
+TEST_F(StartupProcessTest, theFirmwareStoreLoadsBeforeTheFirstScreen) {
+  ASSERT_TRUE(QDir().mkpath(appSupport()));
+  const auto writeStore = [this](const QByteArray& bytes) {
+    QFile store(appSupport() + "/slam_firmware");
+    return store.open(QIODevice::WriteOnly) && store.write(bytes) == bytes.size();
+  };
+  ASSERT_TRUE(writeStore("{not json"));
+  startAndStop();
+  EXPECT_EQ(test::logLines(appSupport()).filter("SlamFirmwareStore").size(), 1);
+  const QByteArray stored =
+      R"({"pellar":"{\"content\":\"c\",\"fileUrl\":\"http://127.0.0.1:9/pellar_ota_v2.bin\",)"
+      R"(\"isForce\":false,\"md5\":null,\"version\":200,\"versionStr\":null}"})";
+  ASSERT_TRUE(writeStore(stored));
+  startAndStop();
+  EXPECT_EQ(test::logLines(appSupport()).filter("SlamFirmwareStore").size(), 1);
+  QFile after(appSupport() + "/slam_firmware");
+  ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+  EXPECT_EQ(after.readAll(), stored);
+}
+
 }  // namespace
 }  // namespace veyrun
