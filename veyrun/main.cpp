@@ -29,6 +29,7 @@
 #include "slam/src/gcp/GroundControlPointHelper.h"
 #include "ui/desktop_setting/DesktopPages.h"
 #include "ui/home/HomePageComposition.h"
+#include "ui/login/AccountPages.h"
 
 namespace {
 
@@ -96,6 +97,7 @@ int main(int argc, char* argv[]) {
         [shown = QPointer<veyrun::Navigator>(&navigator)](const QString& route) {
           if (shown) shown->pushNamed(route);
         });
+    veyrun::AccountPages::compose(navigator, context);
     veyrun::FirmwareStartup::composeShell(navigator, context);
     veyrun::composeDesktopPages(veyrun::ControllerRegistry::instance(), app,
                                 veyrun::Global::instance(), context);

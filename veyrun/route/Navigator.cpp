@@ -28,7 +28,12 @@ bool Navigator::pushNamed(const QString& name, const QVariant& argument) {
       stack.empty() ? std::nullopt : std::optional<Route>(stack.back());
   stack.push_back(*route);
   for (auto* observer : observers) observer->didPush(stack.back(), previous ? &*previous : nullptr);
-  Q_EMIT pushed(route->page.page, route->page.properties);
+  QVariantMap properties = route->page.properties;
+  // A named page reads its argument from this property; unnamed ones get theirs built in.
+  if (route->isNamed() && argument.isValid() && !argument.isNull()) {
+    properties.insert(QStringLiteral("routeArgument"), argument);
+  }
+  Q_EMIT pushed(route->page.page, properties);
   return true;
 }
 

@@ -16,6 +16,7 @@ enum class DialogType {
   formatSsdWarn,
   gcpConfirmDialog,
   locationPermission,
+  loginAgreements,
   memoryShortage,
   recordPointStaticNoCamera,
   remainPhotoError,

@@ -1,0 +1,86 @@
+import QtQuick
+
+// The consent line: an optional check box, the lead text, then the links to the user and the
+// privacy agreement. It keeps no tick: `checked` comes from the owner, and a tap on the box or
+// the lead text asks for the other value through `toggled`.
+Flow {
+    id: line
+
+    // An AgreementLine (accountPages.agreement).
+    required property QtObject links
+    property bool showCheckBox: true
+    property bool checked: false
+    // Undefined shows the catalogue's lead text; the empty text shows none.
+    property var leadText: undefined
+    property bool centered: false
+    readonly property bool phone: uiDimens.isPhone
+    readonly property real fontSize: (phone ? 12 : 16) * uiDimens.sp
+    signal toggled(bool value)
+
+    width: parent ? parent.width : implicitWidth
+    spacing: 0
+    leftPadding: centered ? Math.max(0, (width - implicitContentWidth) / 2) : 0
+    readonly property real implicitContentWidth: (box.visible ? box.width : 0)
+        + (lead.visible ? lead.implicitWidth : 0) + userLink.implicitWidth + privacyLink.implicitWidth
+
+    Item {
+        id: box
+        objectName: "agreementCheckBox"
+        visible: line.showCheckBox
+        width: (line.phone ? 40 : 50) * uiDimens.w
+        height: width
+        Image {
+            anchors.centerIn: parent
+            width: (line.phone ? 24 : 40) * uiDimens.w
+            height: width
+            source: line.checked ? "images/checkBox_1.png" : "images/checkBox_0.png"
+        }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: line.toggled(!line.checked)
+        }
+    }
+    Text {
+        id: lead
+        objectName: "agreementLead"
+        visible: text !== ""
+        height: box.visible ? box.height : implicitHeight
+        verticalAlignment: Text.AlignVCenter
+        text: line.leadText === undefined ? line.links.leadText : line.leadText
+        textFormat: Text.PlainText
+        color: "#999999"
+        font.pixelSize: line.fontSize
+        MouseArea {
+            anchors.fill: parent
+            onClicked: line.toggled(!line.checked)
+        }
+    }
+    Text {
+        id: userLink
+        objectName: "agreementUserLink"
+        height: lead.height
+        verticalAlignment: Text.AlignVCenter
+        text: line.links.userAgreementText
+        textFormat: Text.PlainText
+        color: "#FF3F67FF"
+        font.pixelSize: line.fontSize
+        MouseArea {
+            anchors.fill: parent
+            onClicked: line.links.openUserAgreement()
+        }
+    }
+    Text {
+        id: privacyLink
+        objectName: "agreementPrivacyLink"
+        height: lead.height
+        verticalAlignment: Text.AlignVCenter
+        text: line.links.privacyAgreementText
+        textFormat: Text.PlainText
+        color: "#FF3F67FF"
+        font.pixelSize: line.fontSize
+        MouseArea {
+            anchors.fill: parent
+            onClicked: line.links.openPrivacyAgreement()
+        }
+    }
+}

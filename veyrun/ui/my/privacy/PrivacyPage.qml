@@ -1,0 +1,56 @@
+import QtQuick
+import QtQuick.Layouts
+import "../../../widgets/qml"
+
+// The menu of the four legal documents on the app's dark page background.
+Rectangle {
+    id: page
+
+    readonly property QtObject view: accountPages.privacyView(page)
+
+    color: "#0f153e"
+
+    PageHeader {
+        id: header
+        anchors.left: parent.left
+        anchors.top: parent.top
+        controller: controls.pageHeader(page)
+    }
+
+    Text {
+        id: title
+        objectName: "privacyTitle"
+        x: (uiDimens.isPhone ? 15 : 51) * uiDimens.w
+        anchors.top: header.bottom
+        anchors.topMargin: 20 * uiDimens.h
+        text: page.view.title
+        textFormat: Text.PlainText
+        color: "white"
+        font.pixelSize: (uiDimens.isPhone ? 26 : 36) * uiDimens.sp
+        font.bold: true
+    }
+
+    Column {
+        objectName: "privacyPanel"
+        anchors.top: title.bottom
+        anchors.topMargin: 30 * uiDimens.h
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: page.width * 0.6
+
+        Repeater {
+            model: page.view.labels
+            delegate: Column {
+                required property int index
+                required property string modelData
+                width: parent.width
+                VYTextButton {
+                    objectName: "privacyRow" + index
+                    width: parent.width
+                    label: modelData
+                    onClicked: page.view.open(index)
+                }
+                VYDivider { width: parent.width }
+            }
+        }
+    }
+}

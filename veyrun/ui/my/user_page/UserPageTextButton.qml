@@ -1,0 +1,60 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "../../../widgets/qml"
+
+// A row of the user page: the label at the left, an optional element and a small grey
+// forward arrow at the right, an optional divider below, on the page's dark row colour.
+Column {
+    id: row
+
+    property string label
+    property var textColor: undefined
+    property bool showArrow: true
+    property bool showDivider: false
+    property real fontSize: 14 * uiDimens.sp
+    default property alias rightWidget: rightHolder.data
+    signal tapped()
+
+    width: parent ? parent.width : implicitWidth
+
+    AbstractButton {
+        objectName: "userPageRow"
+        width: row.width
+        padding: 16
+        background: Rectangle {
+            color: appStyles.vyColorTextBg
+            Rectangle {
+                anchors.fill: parent
+                color: "white"
+                opacity: parent.parent.down ? 0.08 : 0
+            }
+        }
+        contentItem: RowLayout {
+            spacing: 0
+            FlavorText {
+                Layout.fillWidth: true
+                text: row.label
+                color: row.textColor !== undefined ? row.textColor : Qt.rgba(1, 1, 1, 0.6)
+                font.pixelSize: row.fontSize
+            }
+            Item {
+                id: rightHolder
+                implicitWidth: childrenRect.width
+                implicitHeight: childrenRect.height
+            }
+            Text {
+                visible: row.showArrow
+                text: "›"
+                textFormat: Text.PlainText
+                color: "#999999"
+                font.pixelSize: row.fontSize
+            }
+        }
+        onClicked: row.tapped()
+    }
+    VYDivider {
+        visible: row.showDivider
+        width: row.width
+    }
+}

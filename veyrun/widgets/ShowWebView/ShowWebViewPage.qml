@@ -1,0 +1,13 @@
+import QtQuick
+import "../qml"
+
+// The web page screen: the shell's Browser on the route's {"url", "title"}.
+Browser {
+    id: page
+
+    property var routeArgument
+    readonly property var shown: accountPages.webViewArgument(routeArgument)
+
+    headerController: controls.pageHeader(page)
+    controller: controls.browser(shown.url, shown.title, page)
+}
