@@ -99,6 +99,9 @@ class RefusingCloud final : public veyrun::CloudHttpClient {
   QCoro::Task<veyrun::CloudReply> post(QString, QVariantMap) override {
     co_return veyrun::CloudReply{};
   }
+  QCoro::Task<veyrun::CloudReply> get(QString, QVariantMap) override {
+    co_return veyrun::CloudReply{};
+  }
 };
 
 class SilentBrowser final : public veyrun::ServiceBrowser {
