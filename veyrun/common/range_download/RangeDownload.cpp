@@ -1,5 +1,9 @@
 #include "common/range_download/RangeDownload.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -34,13 +38,27 @@ bool appendAndRemove(const QString& to, const QString& from) {
   if (!target.open(QIODevice::WriteOnly | QIODevice::Append) || !source.open(QIODevice::ReadOnly)) {
     return false;
   }
-  constexpr qint64 chunk = 1024 * 1024;
-  QByteArray buffer(chunk, Qt::Uninitialized);
-  for (;;) {
-    const qint64 got = source.read(buffer.data(), chunk);
-    if (got < 0) return false;
-    if (got == 0) break;
-    if (target.write(buffer.constData(), got) != got) return false;
+  if (!target.flush()) return false;
+  // The kernel copies between the two files without a trip through this process.
+  qint64 left = source.size();
+  while (left > 0) {
+    const ssize_t copied =
+        ::copy_file_range(source.handle(), nullptr, target.handle(), nullptr,
+                          static_cast<size_t>(std::min<qint64>(left, 1 << 30)), 0);
+    if (copied <= 0) break;
+    left -= copied;
+  }
+  if (left > 0) {
+    // A file system without in-kernel copies: the rest goes through a buffer.
+    if (!source.seek(source.size() - left) || !target.seek(target.size())) return false;
+    constexpr qint64 chunk = 1024 * 1024;
+    QByteArray buffer(chunk, Qt::Uninitialized);
+    for (;;) {
+      const qint64 got = source.read(buffer.data(), chunk);
+      if (got < 0) return false;
+      if (got == 0) break;
+      if (target.write(buffer.constData(), got) != got) return false;
+    }
   }
   source.close();
   return target.flush() && QFile::remove(from);
