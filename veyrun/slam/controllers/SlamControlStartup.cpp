@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/AppFolders.h"
 #include "app/Global.h"
 #include "common/database/DatabaseDeviceTable.h"
 #include "common/database/DatabaseHelper.h"
@@ -20,6 +21,8 @@
 #include "slam/controllers/SystemWifiState.h"
 #include "slam/firmware/FirmwareStartup.h"
 #include "slam/firmware/SlamFirmwareRepo.h"
+#include "slam/helper/CalibrationHelper.h"
+#include "slam/models/SlamModelTable.h"
 #include "slam/service/SlamDeviceManager.h"
 #include "slam/service/SlamHttp.h"
 #include "utils/EventBusUtils.h"
@@ -98,6 +101,18 @@ SlamRepository& SlamControlStartup::start(SlamDeviceManager& devices, WifiContro
   // The controllers' upgrade checks read the firmware repository's releases.
   control.firmware =
       &FirmwareStartup::start(SlamDeviceStore::instance(), SlamRepository::instance(), cloud);
+  // The calibration files of the known scanners, from the same device cloud.
+  CalibrationHelper::install(std::make_unique<CalibrationHelper>(CalibrationHelperDeps{
+      .preferences = Global::instance().prefs(),
+      .cloud = cloud,
+      .deviceTypeOf =
+          [](const QString& sn) {
+            const auto known = SlamDeviceStore::instance().findDeviceBySn(sn);
+            return known ? known->deviceType() : getSlamDeviceType(SlamIdentity{.sn = sn});
+          },
+      .documents = AppFolders::current().documents,
+      .webDav = WebDavSettings::fromPreferences(Global::instance().prefs()),
+  }));
   return SlamRepository::instance();
 }
 

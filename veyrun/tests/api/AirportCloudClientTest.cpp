@@ -95,6 +95,20 @@ TEST_F(AirportCloudClientTest, aCloudThatIsDownKeepsEveryEntry) {
   EXPECT_EQ(infoList.entries(), list);
 }
 
+TEST_F(AirportCloudClientTest, anEntrySavedWhileTheUploadWaitsIsKept) {
+  const QJsonObject first{{"device_type", "PELLAR"}, {"id", "id-1"}, {"sn", "PELLAR220400001"}};
+  const QJsonObject newcomer{{"device_type", "SORVIK"}, {"id", "id-3"}, {"sn", "SORVIK000003"}};
+  setList({first});
+  cloud.script({QJsonObject{{"delay_ms", 400}, {"json", QJsonObject{{"status", 0}}}}});
+  auto uploading = uploader.upload();
+  ASSERT_TRUE(test::waitUntil([&] { return !cloud.requests().empty(); }));
+  ASSERT_TRUE(await(infoList.saveEntry(newcomer)).has_value());
+  const auto summary = await(std::move(uploading));
+  ASSERT_TRUE(summary.has_value());
+  EXPECT_EQ(summary->accepted, 1);
+  EXPECT_EQ(infoList.entries(), QJsonArray{newcomer});
+}
+
 TEST_F(AirportCloudClientTest, repliesCarryCodeMessageAndTheWholeBody) {
   const QJsonObject body{
       {"status", 0}, {"message", "ok"}, {"data", QJsonObject{{"file_url", "u"}}}};

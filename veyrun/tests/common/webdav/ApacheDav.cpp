@@ -60,6 +60,7 @@ ApacheDav::ApacheDav() {
   ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
   QDir(dir.path()).mkpath("root/calib");
   QDir(dir.path()).mkpath("root/digest");
+  QDir(dir.path()).mkpath("calibroot");
   QDir(dir.path()).mkpath("lock");
   QByteArray digest;
   for (const QString& account : accounts) {
@@ -76,6 +77,7 @@ ApacheDav::ApacheDav() {
   writeText(dir.filePath("htdigest"), digest);
   if (::geteuid() == 0) {
     handOver(documentRoot());
+    handOver(calibrationRoot());
     handOver(dir.filePath("lock"));
   }
   for (int attempt = 0; attempt < 5 && !start(); ++attempt) {
@@ -116,7 +118,7 @@ QString ApacheDav::errorLog() const {
   return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
 }
 
-void ApacheDav::writeConfig(int port) const {
+void ApacheDav::writeConfig(int port, int calibPort) const {
   const QString d = dir.path();
   const QString modules = QStringLiteral("/usr/lib/apache2/modules/");
   QString conf;
@@ -152,6 +154,20 @@ void ApacheDav::writeConfig(int port) const {
               "  Dav Off\n"
               "  Require all granted\n"
               "</Directory>\n"
+              // A second server whose root opens only to the calibration account, as a
+              // scanner's root does to the calibration client.
+              "Listen 127.0.0.1:%3\n"
+              "<VirtualHost 127.0.0.1:%3>\n"
+              "  DocumentRoot \"%1/calibroot\"\n"
+              "</VirtualHost>\n"
+              "<Directory \"%1/calibroot\">\n"
+              "  Dav On\n"
+              "  AuthType Basic\n"
+              "  AuthName \"veyrun\"\n"
+              "  AuthBasicProvider file\n"
+              "  AuthUserFile \"%1/htpasswd\"\n"
+              "  Require user brumqelt4\n"
+              "</Directory>\n"
               "<Directory \"%1/root/digest\">\n"
               "  AuthType Digest\n"
               "  AuthName \"veyrun\"\n"
@@ -160,15 +176,17 @@ void ApacheDav::writeConfig(int port) const {
               "  Require valid-user\n"
               "</Directory>\n")
               .arg(d)
-              .arg(port);
+              .arg(port)
+              .arg(calibPort);
   if (::geteuid() == 0) conf += QStringLiteral("User nobody\nGroup nogroup\n");
   writeText(dir.filePath("httpd.conf"), conf.toUtf8());
 }
 
 bool ApacheDav::start() {
   const int port = freePort();
-  if (port == 0) return false;
-  writeConfig(port);
+  const int calibPort = freePort();
+  if (port == 0 || calibPort == 0 || calibPort == port) return false;
+  writeConfig(port, calibPort);
   QFile::remove(dir.filePath("httpd.pid"));
   QProcess apache;
   apache.start("/usr/sbin/apache2", {"-f", dir.filePath("httpd.conf"), "-k", "start"});
@@ -185,7 +203,8 @@ bool ApacheDav::start() {
   if (!pidFile.open(QIODevice::ReadOnly)) return false;
   pid = pidFile.readAll().trimmed().toLongLong();
   listenPort = port;
-  return pid > 0 && portAnswers(port);
+  calibrationListenPort = calibPort;
+  return pid > 0 && portAnswers(port) && portAnswers(calibPort);
 }
 
 void ApacheDav::stop() {

@@ -9,7 +9,8 @@ namespace veyrun::test {
 // temporary folder, for the whole test executable. Accounts: quibex/quibex
 // and brumqelt4/brumqelt4. Below the document root, "calib/" opens only to
 // the calibration account, "digest/" asks for Digest authentication and
-// "public/" serves plain files to anyone, as a download server does.
+// "public/" serves plain files to anyone, as a download server does. The
+// calibration port serves a root of its own that only that account opens.
 class ApacheDav {
  public:
   // The running server, started on first use; stopped when the tests end.
@@ -25,6 +26,9 @@ class ApacheDav {
   // "http://127.0.0.1:<port>/"
   [[nodiscard]] QString url() const;
   [[nodiscard]] QString documentRoot() const { return dir.filePath("root"); }
+  // A second port whose root "/" opens only to the calibration account.
+  [[nodiscard]] int calibrationPort() const { return calibrationListenPort; }
+  [[nodiscard]] QString calibrationRoot() const { return dir.filePath("calibroot"); }
   // The folder served without an account, made on first use; its address is url() + "public/".
   [[nodiscard]] QString publicFolder();
   // A new empty folder below the document root, owned by the server's user;
@@ -37,10 +41,11 @@ class ApacheDav {
 
  private:
   bool start();
-  void writeConfig(int port) const;
+  void writeConfig(int port, int calibPort) const;
 
   QTemporaryDir dir;
   int listenPort = 0;
+  int calibrationListenPort = 0;
   qint64 pid = 0;
   int folders = 0;
   bool publicMade = false;

@@ -291,7 +291,7 @@ TEST_F(LoginControllerTest, failedStepsLeaveTheAppSignedOutAndTheScreenOpen) {
     const std::size_t before = cloud.requests().size();
     auto view = makeView();
     view->setEmail("a@b.cd");
-    view->setPassword("123456");
+    view->setPassword("pw-never-logged");
     view->clickPrivacy(true);
     view->tapLogin();
     ASSERT_TRUE(test::waitUntil([&] { return cloud.requests().size() == before + c.requests; },
@@ -304,9 +304,16 @@ TEST_F(LoginControllerTest, failedStepsLeaveTheAppSignedOutAndTheScreenOpen) {
     EXPECT_EQ(secrets.count("airPortToken"), 0u);
     EXPECT_EQ(navigator.routes().size(), 2u);
     EXPECT_EQ(layout.emailText(), "a@b.cd");
-    EXPECT_EQ(view->password(), "123456");
+    EXPECT_EQ(view->password(), "pw-never-logged");
   }
   EXPECT_TRUE(announced.empty());
+  // The failures are logged without the password or the user service's token.
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return !test::logLines(folders.get().appSupport).filter("getToken失败").isEmpty(); }));
+  const QString log = test::logLines(folders.get().appSupport).join('\n');
+  EXPECT_TRUE(log.contains("登录失败"));
+  EXPECT_FALSE(log.contains("pw-never-logged"));
+  EXPECT_FALSE(log.contains("user-token-0001"));
 }
 
 TEST_F(LoginControllerTest, logoutArgumentsPreFillTheAccountInItsMode) {
