@@ -316,6 +316,45 @@ TEST_F(CalibrationHelperTest, answersWithoutAUsableFileWriteNothing) {
   EXPECT_EQ(appLog().filter("E CalibrationHelper::downloadFromServer").size(), 4);
 }
 
+// The calibration account goes to the scanner's own address only, and never into the log.
+TEST_F(CalibrationHelperTest, theCalibrationAccountNeverFollowsARedirect) {
+  ScriptedHttpServer elsewhere;
+  ScriptedHttpServer scanner;
+  scanner.script(ScriptedHttpServer::reply(401, {}, "WWW-Authenticate: Basic realm=\"calib\"\r\n"));
+  scanner.script(
+      ScriptedHttpServer::reply(302, {}, "Location: " + elsewhere.url().toUtf8() + "\r\n"));
+  WebDavSettings settings = webDav;
+  settings.port = QUrl(scanner.url()).port();
+  CalibVersionCache cache(prefs);
+  SlamCalibTool tool(cache, folders.get().documents, settings);
+  const auto read = test::await(
+      tool.read({.ip = "127.0.0.1", .type = SlamDeviceType::tormund, .sn = tormundSn}, tormundSn));
+  ASSERT_FALSE(read);
+  EXPECT_TRUE(elsewhere.requests().empty());
+  ASSERT_EQ(scanner.requests().size(), 2u);
+  EXPECT_FALSE(scanner.requests()[0].headers.contains("authorization"));
+  EXPECT_EQ(scanner.requests()[1].headers.value("authorization"),
+            "Basic " + QByteArray("brumqelt4:brumqelt4").toBase64());
+  const QString log = appLog().join('\n');
+  EXPECT_FALSE(log.contains("brumqelt4"));
+  EXPECT_FALSE(log.contains(QByteArray("brumqelt4:brumqelt4").toBase64()));
+}
+
+TEST_F(CalibrationHelperTest, anAccountInTheFileAddressNeverReachesTheLog) {
+  QUrl url(files.url() + "files/slam_calib.yaml");
+  url.setUserInfo("cloud:s3cret-pass");
+  cloudServer.script(answer({{"status", 0},
+                             {"message", "success"},
+                             {"data", QJsonObject{{"file_url", url.toString()}}}}));
+  files.script(ScriptedHttpServer::reply(200, calibYaml(3, tormundSn)));
+  const auto version = test::await(helper->downloadFromServer(tormundSn));
+  ASSERT_TRUE(version) << version.error().detail.toStdString();
+  EXPECT_EQ(*version, 3);
+  const QString log = appLog().join('\n');
+  EXPECT_TRUE(log.contains(QString(tormundSn) + " 下载标定文件http://127.0.0.1:"));
+  EXPECT_FALSE(log.contains("s3cret-pass"));
+}
+
 TEST_F(CalibrationHelperTest, aRefusalRunsOnFailAndKeepsTheRecord) {
   cloudServer.script(answer({{"status", 1}, {"message", "no such device"}, {"data", {}}}));
   int failed = 0;
