@@ -207,6 +207,8 @@ class SlamDevice : public QObject, public BaseSlamDevice {
   // `take`, whose main version is kept.
   [[nodiscard]] QCoro::Task<ControlResult<std::optional<qint64>>> fetchVersion(bool force,
                                                                                VersionReader take);
+  // syncTime with the request's failure kept apart from a refusal.
+  [[nodiscard]] QCoro::Task<ControlResult<bool>> writeClock(QDateTime time, QString zone);
   // A capture of `camera` (a camera's name or "all"): true for a success whose "status" is 1.
   [[nodiscard]] QCoro::Task<ControlResult<bool>> captureWith(QString camera);
 

@@ -28,6 +28,11 @@ tl::unexpected<Error<SyncErrorType>> syncFailure(SyncErrorType type) {
 }  // namespace
 
 QCoro::Task<bool> SlamDevice::syncTime(QDateTime time, QString zone) {
+  const ControlResult<bool> written = co_await writeClock(std::move(time), std::move(zone));
+  co_return written&&* written;
+}
+
+QCoro::Task<ControlResult<bool>> SlamDevice::writeClock(QDateTime time, QString zone) {
   if (syncedAt && time.toMSecsSinceEpoch() <= syncedAt->toMSecsSinceEpoch() + recentWriteMs) {
     LogUtils::i(clockTag, QStringLiteral("syncTime"), QStringLiteral("synced in last 3 seconds"));
     co_return true;
@@ -39,7 +44,8 @@ QCoro::Task<bool> SlamDevice::syncTime(QDateTime time, QString zone) {
     return slamApi().syncTime(SyncTimeArgs{.time = time, .timezone = zone});
   };
   const auto answer = co_await request(QStringLiteral("syncTime"), std::move(call));
-  if (!self || !answer || !answer->isSuccess()) co_return false;
+  if (!answer) co_return passOn(answer);
+  if (!self || !answer->isSuccess()) co_return false;
   syncedAt = time;
   co_return true;
 }
@@ -78,8 +84,10 @@ QCoro::Task<Result<bool, SyncErrorType>> SlamDevice::syncTimeWithNtp() {
               QStringLiteral("network: %1, time: %2, zone: %3")
                   .arg(fromNetwork ? QStringLiteral("true") : QStringLiteral("false"),
                        time.toString(Qt::ISODateWithMs), zone));
-  const bool written = co_await syncTime(time, zone);
-  co_return written;
+  // A write whose every attempt failed is the sync's own failure; a refused one is false.
+  const ControlResult<bool> written = co_await writeClock(time, zone);
+  if (!written) co_return syncFailure(SyncErrorType::time_sync_error);
+  co_return *written;
 }
 
 QCoro::Task<bool> SlamDevice::syncInternetTime() {

@@ -304,6 +304,8 @@ TEST_F(SlamDeviceClockTest, aFailedWriteIsFalseWithoutADialog) {
   reply("/slam/sync_time", refused("clock locked"));
   EXPECT_FALSE(test::await(device->syncInternetTime()));
   EXPECT_TRUE(dialogs.shown.empty());
+  EXPECT_EQ(sent("/slam/sync_time"), 3u);  // every attempt refused
+  EXPECT_EQ(syncErrors().filter("SyncErrorType.time_sync_error").size(), 1);
 }
 
 TEST_F(SlamDeviceClockTest, theProjectPathComesFromTheModelsOwnRequest) {

@@ -10,6 +10,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QUrlQuery>
 
 #include <qcoro/qcoronetworkreply.h>
@@ -62,6 +63,18 @@ QByteArray calibYaml(int version, const QString& serial) {
       .arg(version)
       .arg(serial)
       .toUtf8();
+}
+
+// Debian's python3-yaml: "<version> <serial under parameters.hardware.sn>".
+QString pythonCalibFacts(const QString& path) {
+  QProcess python;
+  python.start("/usr/bin/python3",
+               {"-c",
+                "import sys, yaml\nd = yaml.safe_load(open(sys.argv[1], encoding='utf-8'))\n"
+                "print(d.get('version', 0), d['parameters']['hardware']['sn'])",
+                path});
+  python.waitForFinished(10000);
+  return QString::fromUtf8(python.readAllStandardOutput()).trimmed();
 }
 
 QByteArray fileBytes(const QString& path) {
@@ -200,6 +213,10 @@ TEST_F(CalibrationHelperTest, aCloudFileDownloadedAndWrittenLandsOnTheScanner) {
   EXPECT_TRUE(*written);
   EXPECT_EQ(fileBytes(onScanner("slam_calib.yaml")), cloudFile);
   EXPECT_FALSE(QFile::exists(onScanner("slam_calib.yaml.uploading")));
+  for (const QString& copy :
+       {local("slam_calib.yaml"), onScanner("slam_calib.yaml"), local("slam_calib_back_up.yaml")}) {
+    EXPECT_EQ(pythonCalibFacts(copy), QString("3 ") + tormundSn) << copy.toStdString();
+  }
   const QJsonObject record = cached().value(tormundSn).toObject();
   EXPECT_EQ(record.value("version"), 3);
   EXPECT_EQ(record.value("currentVersion"), 3);
