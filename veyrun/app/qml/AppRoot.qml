@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import "../../widgets/qml"
+import "../../slam/firmware"
 
 // The window's content: the navigator's page stack, the dialog queue's layer
 // and the toast layer above it. Keys go to the shell, which decides. Every
@@ -26,6 +27,12 @@ Item {
     DialogHost {
         anchors.fill: parent
         queueLayer: dialogLayer
+    }
+
+    // The firmware update dialog, above the queued dialogs it holds back.
+    FirmwareUpdateDialog {
+        anchors.fill: parent
+        updateLayer: typeof firmwareDialogs === "undefined" ? null : firmwareDialogs
     }
 
     ToastLayer {
