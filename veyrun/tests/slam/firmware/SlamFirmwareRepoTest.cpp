@@ -7,7 +7,9 @@
 
 #include "common/range_download/DownloadFixture.h"
 #include "common/range_download/TestFileServer.h"
+#include "slam/controllers/ConnectionController.h"
 #include "slam/controllers/ControllerFixture.h"
+#include "slam/controllers/FakeWifiState.h"
 #include "slam/firmware/FakeReleaseCloud.h"
 #include "support/ManualTimerSource.h"
 #include "utils/Detached.h"
@@ -380,6 +382,22 @@ TEST_F(SlamFirmwareRepoTest, ADownloadWhileOfflineOnlySaysSo) {
   EXPECT_EQ(toasts.toastText(), "No network. Please check your network status.");
   EXPECT_EQ(updateLayer.dialog(), nullptr);
   EXPECT_FALSE(dialogs.isHeld());
+}
+
+TEST_F(SlamFirmwareRepoTest, TheConnectionControllersOnlineCheckDecidesWhetherTheCloudIsAsked) {
+  test::FakeWifiState wifiState;
+  wifiState.onlineAnswer = false;
+  ConnectionController connection(wifiState, [](Receiver&) {});
+  auto viaConnection = deps();
+  viaConnection.isOnline = [&connection] { return connection.getOnline(); };
+  SlamFirmwareRepo repo(viaConnection, {pellar()});
+  await(repo.updateLatest());
+  EXPECT_TRUE(cloud.bodies.empty());
+  await(repo.startDownload(repo.tool(SlamFirmwareType::pellar)));
+  EXPECT_EQ(toasts.toastText(), "No network. Please check your network status.");
+  wifiState.onlineAnswer = true;
+  await(repo.updateLatest());
+  EXPECT_EQ(cloud.categories(), QStringList{"pellar_firmware"});
 }
 
 }  // namespace
