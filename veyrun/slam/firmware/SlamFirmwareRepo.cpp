@@ -407,7 +407,8 @@ QCoro::Task<> SlamFirmwareRepo::startDownload(FirmwareTool* target) {
   QMetaObject::invokeMethod(
       this,
       [self, tool] {
-        if (!self || !tool) return;
+        // A second tap while the tool checks or downloads changes nothing.
+        if (!self || !tool || tool->isLoading() || tool->isDownloading()) return;
         tool->onFail = [self, tool] {
           if (!self) return;
           LogUtils::i(managerTag, QStringLiteral("checkFirmwareStatus"),

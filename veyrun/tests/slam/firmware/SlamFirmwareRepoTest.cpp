@@ -341,20 +341,40 @@ TEST_F(SlamFirmwareRepoTest, ADownloadFromTheListHoldsTheQueueUntilThePackageIsP
   EXPECT_EQ(updateLayer.dialog(), nullptr);
   EXPECT_EQ(test::md5sumOf(QDir(folders.get().documents).filePath("pellar_ota_v2.bin")),
             *release.md5);
-  // Every prompt waiting in the queue comes up in turn; the downloaded dialog is among them.
-  ASSERT_TRUE(test::waitUntil([&] {
-    if (!layer.shown.empty() && !layer.top().isClosing() &&
-        layer.shown.back().type != DialogType::firmwareUpdateDownloaded) {
-      layer.top().confirm();
-    }
-    timers.advance(std::chrono::seconds(2));
-    const auto types = shownTypes();
-    return std::find(types.begin(), types.end(), DialogType::firmwareUpdateDownloaded) !=
-           types.end();
-  }));
+  // The dismissal's prompt comes up first; the downloaded dialog waits behind it.
+  ASSERT_TRUE(test::waitUntil([&] { return layer.shown.size() == 1; }));
+  EXPECT_EQ(layer.shown[0].type, DialogType::firmwareUpdateDownloadNeed);
+  layer.top().confirm();
+  ASSERT_TRUE(test::waitUntil([&] { return layer.shown.size() == 2; }));
+  EXPECT_EQ(layer.shown[1].type, DialogType::firmwareUpdateDownloaded);
   EXPECT_EQ(layer.top().content(),
             "The firmware is downloaded successfully. Please connect to device's wifi to continue "
             "the upgrade process.");
+}
+
+TEST_F(SlamFirmwareRepoTest, ASecondDownloadTapWhileOneRunsIsIgnored) {
+  files.faultFor = [](const test::SeenRequest& request) {
+    return request.range == "bytes=0-101" ? test::ServeFault{} : test::ServeFault{.stallAfter = 10};
+  };
+  auto release = storedRelease(200);
+  release.fileUrl = files.url().toString();
+  release.md5 = test::md5Of(files.content);
+  store.setSoftwareVersion(SlamFirmwareType::pellar, release);
+  SlamFirmwareRepo repo(deps(), {pellar()});
+  settle();
+  FirmwareTool* tool = repo.tool(SlamFirmwareType::pellar);
+  detach(repo.startDownload(tool));
+  ASSERT_TRUE(test::waitUntil([&] { return tool->isDownloading(); }));
+  FirmwareUpdateDialog* opened = updateLayer.dialog();
+  ASSERT_NE(opened, nullptr);
+  detach(repo.startDownload(tool));
+  settle();
+  EXPECT_EQ(updateLayer.dialog(), opened);
+  EXPECT_EQ(files.ranges().count("bytes=0-101"), 1);
+  // The stall ends the attempt, which releases the queue.
+  ASSERT_TRUE(test::waitUntil([&] { return !dialogs.isHeld(); }, test::longWait));
+  EXPECT_EQ(repo.prepareState(), FirmwarePrepareState::prepareNeeded);
+  EXPECT_EQ(toasts.toastText(), "Failed to download firmware, please try again later");
 }
 
 TEST_F(SlamFirmwareRepoTest, AReleaseWithoutDigestFailsAtOnceAndReleasesTheHold) {
