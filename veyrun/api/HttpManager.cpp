@@ -96,6 +96,10 @@ HttpManager::HttpManager(CloudDeps deps, QObject* parent)
       defaultConnect(this->deps.timeouts.cloudConnect),
       manager(this) {}
 
+HttpManager::~HttpManager() {
+  closing = true;
+}
+
 HttpManager& HttpManager::getInstance(std::optional<QString> baseUrl) {
   HttpManager* client = installedCloudClient();
   if (!client) {
@@ -178,7 +182,8 @@ QCoro::Task<ResultData> HttpManager::send(CloudRequest request,
                                           std::optional<CancelToken> cancelToken,
                                           std::function<void(qint64, qint64)> onSendProgress) {
   const auto fail = [this, &request](HttpFailure failure) {
-    responses.onError(failure, request);
+    // At the end of the run the toast layer and the global state may be gone already.
+    if (!closing) responses.onError(failure, request);
     return resultError(failure);
   };
   QByteArray target = (request.baseUrl + request.path).toUtf8();

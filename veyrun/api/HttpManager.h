@@ -39,6 +39,7 @@ class HttpManager : public QObject {
 
  public:
   explicit HttpManager(CloudDeps deps, QObject* parent = nullptr);
+  ~HttpManager() override;
 
   // The installed client (the production one, reading `Global`, is built on first use).
   // With a base address it becomes the default; the default connect time-out then follows
@@ -70,6 +71,9 @@ class HttpManager : public QObject {
   ResponseInterceptors responses;
   QString defaultBase;
   std::chrono::milliseconds defaultConnect;
+  // Set while the client goes: the replies it aborts then tell nobody.
+  bool closing = false;
+  // Last, so it goes first and its aborted replies still find the members above.
   QNetworkAccessManager manager;
 };
 
