@@ -9,6 +9,9 @@
 #include "slam/firmware/FirmwarePackageName.h"
 #include "slam/firmware/FirmwareToolFixture.h"
 #include "support/FileBytes.h"
+#include "utils/FakeScreenSaver.h"
+#include "utils/PrivateSessionBus.h"
+#include "utils/ScreenSaverKeepAwake.h"
 
 namespace veyrun {
 namespace {
@@ -179,6 +182,36 @@ TEST_F(FirmwareToolTest, TheUpdateButtonDownloadsProvesAndClosesTheDialog) {
   ASSERT_FALSE(shown.empty());
   EXPECT_DOUBLE_EQ(shown.back(), 1.0);
   EXPECT_TRUE(await(tool->getDownloadState()));
+}
+
+TEST_F(FirmwareToolTest, TheSessionsScreenSaverIsInhibitedWhileThePackageComesIn) {
+  test::PrivateSessionBus bus;
+  if (!bus.whyNot().isEmpty()) GTEST_SKIP() << bus.whyNot().toStdString();
+  test::FakeScreenSaver saver(bus.connect("saver"));
+  ASSERT_TRUE(saver.isRegistered());
+  ScreenSaverKeepAwake backend(bus.connect("app"));
+  KeepAwake layer(backend);
+  auto deps = toolDeps();
+  FirmwareToolDeps onBus{.toasts = deps.toasts,
+                         .keepAwake = layer,
+                         .dialogs = deps.dialogs,
+                         .documents = deps.documents,
+                         .heldPackageNames = deps.heldPackageNames,
+                         .timeouts = deps.timeouts};
+  server.faultFor = [](const test::SeenRequest& request) {
+    return request.range == "bytes=0-101" ? test::ServeFault{}
+                                          : test::ServeFault{.stallAfter = 100};
+  };
+  FirmwareTool tool(SlamFirmwareType::pellar, release(), onBus);
+  bool done = false;
+  tool.onDismiss = [&done] { done = true; };
+  tool.showUpdate();
+  dialogLayer.dialog()->update();
+  ASSERT_TRUE(test::waitUntil([&] { return saver.held.size() == 1; }));
+  EXPECT_TRUE(tool.isDownloading());
+  ASSERT_TRUE(test::waitUntil([&] { return done; }, test::longWait));
+  ASSERT_TRUE(test::waitUntil([&] { return saver.held.isEmpty(); }));
+  EXPECT_EQ(saver.calls, (QStringList{"Inhibit", "UnInhibit 41"}));
 }
 
 TEST_F(FirmwareToolTest, ARepeatedTapWhileTheCheckRunsIsIgnored) {
