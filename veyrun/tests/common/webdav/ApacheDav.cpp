@@ -167,6 +167,8 @@ void ApacheDav::writeConfig(int port, int calibPort) const {
               "  AuthBasicProvider file\n"
               "  AuthUserFile \"%1/htpasswd\"\n"
               "  Require user brumqelt4\n"
+              // Uploads above this fail, as a scanner's upload can fail part-way.
+              "  LimitRequestBody 65536\n"
               "</Directory>\n"
               "<Directory \"%1/root/digest\">\n"
               "  AuthType Digest\n"

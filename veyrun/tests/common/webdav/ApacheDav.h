@@ -10,7 +10,8 @@ namespace veyrun::test {
 // and brumqelt4/brumqelt4. Below the document root, "calib/" opens only to
 // the calibration account, "digest/" asks for Digest authentication and
 // "public/" serves plain files to anyone, as a download server does. The
-// calibration port serves a root of its own that only that account opens.
+// calibration port serves a root of its own that only that account opens and
+// that refuses uploads above 64 KiB.
 class ApacheDav {
  public:
   // The running server, started on first use; stopped when the tests end.

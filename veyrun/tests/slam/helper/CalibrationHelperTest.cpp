@@ -223,18 +223,20 @@ TEST_F(CalibrationHelperTest, aCloudFileDownloadedAndWrittenLandsOnTheScanner) {
   EXPECT_EQ(record.keys(), (QStringList{"currentVersion", "serialNo", "version"}));
 }
 
+// The server refuses the upload (too large) but would delete: the old file must stay.
 TEST_F(CalibrationHelperTest, aFailedUploadLeavesTheScannersFileAsItWas) {
   const QByteArray old = calibYaml(2, tormundSn);
   putOnScanner("slam_calib.yaml", old);
   ASSERT_TRUE(CalibBase::getOrCreateCalibDir(folders.get().documents, tormundSn));
-  writeFile(local("slam_calib.yaml"), calibYaml(3, tormundSn));
-  // The server's user may no longer add files to the root.
-  ASSERT_EQ(::chmod(QFile::encodeName(dav.calibrationRoot()).constData(), 0555), 0);
+  QByteArray large = calibYaml(3, tormundSn) + "  table:\n";
+  while (large.size() < 128 * 1024) large += "    - [0.123456789, 1.23456789, 12.3456789]\n";
+  writeFile(local("slam_calib.yaml"), large);
   const auto written = test::await(helper->tool().write(scanner(), tormundSn));
-  ::chmod(QFile::encodeName(dav.calibrationRoot()).constData(), 0755);
   ASSERT_TRUE(written) << written.error().detail.toStdString();
   EXPECT_FALSE(*written);
   EXPECT_EQ(fileBytes(onScanner("slam_calib.yaml")), old);
+  EXPECT_FALSE(QFile::exists(onScanner("slam_calib.yaml.uploading")));
+  EXPECT_EQ(appLog().filter("E CalibrationHelper::write").size(), 1);
 }
 
 TEST_F(CalibrationHelperTest, aCloudFileOfAnotherScannerIsNotWritten) {
