@@ -28,7 +28,7 @@ std::function<void(const QString&, const QVariant&)>& routePusher() {
   return pusher;
 }
 
-std::chrono::milliseconds inactivityTimeout() {
+std::chrono::milliseconds downloadInactivity() {
   bool ok = false;
   const int ms = Global::instance()
                      .prefs()
@@ -75,7 +75,7 @@ SlamFirmwareRepo& FirmwareStartup::start(SlamDeviceStore& devices, SlamRepositor
               },
           .documents = [] { return AppFolders::current().documents; },
           .dialogLayer = &FirmwareDialogLayer::instance(),
-          .timeouts = {.inactivity = inactivityTimeout()},
+          .timeouts = {.inactivity = downloadInactivity()},
       },
       devices.deviceList()));
   SlamFirmwareRepo& firmware = SlamFirmwareRepo::instance();

@@ -17,7 +17,7 @@ namespace veyrun {
 
 namespace {
 
-const QString toolTag = QStringLiteral("FirmwareTool");
+const QString firmwareToolTag = QStringLiteral("FirmwareTool");
 
 QString message(const char* key, const char* english) {
   return Messages::text(QString::fromLatin1(key), QString::fromUtf8(english));
@@ -78,12 +78,12 @@ QCoro::Task<bool> FirmwareTool::getDownloadState() {
     auto digest = co_await getFileMd5(checked);
     if (!self) co_return false;
     if (digest && release.md5 && *digest == *release.md5) {
-      LogUtils::i(toolTag, QStringLiteral("getDownloadState"),
+      LogUtils::i(firmwareToolTag, QStringLiteral("getDownloadState"),
                   firmwareTypeText(type) + QStringLiteral(" Firmware MD5 PASS."));
       downloaded = true;
       provenMd5 = *digest;
     } else {
-      LogUtils::e(toolTag, QStringLiteral("getDownloadState"),
+      LogUtils::e(firmwareToolTag, QStringLiteral("getDownloadState"),
                   firmwareTypeText(type) + QStringLiteral(" Firmware MD5 FAILED.Going to Remove"));
       removeRegularFile(checked);
       downloaded = false;
@@ -132,7 +132,7 @@ QCoro::Task<bool> FirmwareTool::isUpgradeNeeded() {
     break;
   }
   const bool needed = answer.value_or(!noted);
-  LogUtils::i(toolTag, QStringLiteral("isUpgradeNeeded"), needed);
+  LogUtils::i(firmwareToolTag, QStringLiteral("isUpgradeNeeded"), needed);
   co_return needed;
 }
 
@@ -251,7 +251,7 @@ void FirmwareTool::failed(const DownloadFault& fault) {
                                       "Failed to download firmware, please try again later"));
   downloading = false;
   emit changed();
-  LogUtils::e(toolTag, QStringLiteral("startDownload"),
+  LogUtils::e(firmwareToolTag, QStringLiteral("startDownload"),
               QStringLiteral("Download Failed, ") + downloadFaultText(fault));
   if (onFail) onFail();
   dismiss();

@@ -18,7 +18,7 @@ namespace veyrun {
 
 namespace {
 
-const QString managerTag = QStringLiteral("SlamManager");
+const QString firmwareManagerTag = QStringLiteral("SlamManager");
 const QString cloudTag = QStringLiteral("SlamFirmwareController");
 
 std::unique_ptr<SlamFirmwareRepo>& installedRepo() {
@@ -26,15 +26,15 @@ std::unique_ptr<SlamFirmwareRepo>& installedRepo() {
   return repository;
 }
 
-QString text(const char* key, const char* english) {
+QString firmwareText(const char* key, const char* english) {
   return Messages::text(QString::fromLatin1(key), QString::fromUtf8(english));
 }
 
-QString textWith(const char* key, const char* english, const QString& argument) {
+QString firmwareTextWith(const char* key, const char* english, const QString& argument) {
   return Messages::text(QString::fromLatin1(key), QString::fromUtf8(english), {argument});
 }
 
-QString jsonText(const QVariant& value) {
+QString releaseJsonText(const QVariant& value) {
   if (value.isNull()) return QStringLiteral("null");
   const auto document = QJsonDocument::fromVariant(value);
   if (document.isNull()) return value.toString();
@@ -61,7 +61,7 @@ FirmwareLookup readLookup(const QString& category, const CloudReply& reply) {
   const QVariant data = body.value(QStringLiteral("data"));
   if (reply.isSuccess && hasMember && !data.isNull()) {
     LogUtils::i(cloudTag, lookupOperation(),
-                category + QStringLiteral(" 获取最新固件成功, ") + jsonText(data));
+                category + QStringLiteral(" 获取最新固件成功, ") + releaseJsonText(data));
     if (data.typeId() != QMetaType::QVariantMap) {
       LogUtils::e(cloudTag, lookupOperation(), lookupFailure(QStringLiteral("data is no object")));
       return {};
@@ -81,8 +81,9 @@ FirmwareLookup readLookup(const QString& category, const CloudReply& reply) {
     return FirmwareLookup{.outcome = FirmwareLookup::Outcome::release, .release = *release};
   }
   const QString why = body.value(QStringLiteral("msg"), reply.message).toString();
-  LogUtils::e(cloudTag, lookupOperation(),
-              QStringLiteral("获取最新固件失败,") + why + QStringLiteral(", ") + jsonText(data));
+  LogUtils::e(
+      cloudTag, lookupOperation(),
+      QStringLiteral("获取最新固件失败,") + why + QStringLiteral(", ") + releaseJsonText(data));
   if (reply.isSuccess && hasMember) {
     return FirmwareLookup{.outcome = FirmwareLookup::Outcome::noRelease, .release = {}};
   }
@@ -224,14 +225,14 @@ QStringList SlamFirmwareRepo::heldPackageNames() const {
 
 QCoro::Task<FirmwarePrepareState> SlamFirmwareRepo::checkFirmwarePrepareState() {
   if (prepare == FirmwarePrepareState::loading) {
-    LogUtils::i(managerTag, QStringLiteral("checkFirmwareStatus"),
+    LogUtils::i(firmwareManagerTag, QStringLiteral("checkFirmwareStatus"),
                 QStringLiteral("正在加载firmwareTool，跳过本次固件检查"));
     co_return prepare;
   }
   const auto all = firmwareTools();
   if (std::any_of(all.begin(), all.end(), [](FirmwareTool* t) { return t->isDownloading(); })) {
     setPrepareState(FirmwarePrepareState::downloading);
-    LogUtils::i(managerTag, QStringLiteral("checkFirmwareStatus"),
+    LogUtils::i(firmwareManagerTag, QStringLiteral("checkFirmwareStatus"),
                 QStringLiteral("有固件正在下载中，跳过本次固件检查"));
     co_return prepare;
   }
@@ -240,7 +241,7 @@ QCoro::Task<FirmwarePrepareState> SlamFirmwareRepo::checkFirmwarePrepareState() 
   const bool needed = co_await isSomeUpgradeNeeded();
   if (!self) co_return FirmwarePrepareState::isReady;
   setPrepareState(needed ? FirmwarePrepareState::prepareNeeded : FirmwarePrepareState::isReady);
-  LogUtils::i(managerTag, QStringLiteral("status"),
+  LogUtils::i(firmwareManagerTag, QStringLiteral("status"),
               QStringLiteral("固件准备状态：") + prepareStateName(prepare));
   co_return prepare;
 }
@@ -261,12 +262,13 @@ void SlamFirmwareRepo::showPrepareDialog() {
   if (ignored) return;
   QPointer<SlamFirmwareRepo> self(this);
   BaseDialogOptions options;
-  options.title = text("firmwareUpgradeTitle", "Firmware");
-  options.content = text("firmwareUpgradeDeviceNeeded",
-                         "The firmware of this device needs to be upgraded. Please connect to "
-                         "device's wifi to continue the upgrade");
-  options.confirmText = text("confirm", "Confirm");
-  options.cancelText = text("ignore", "Ignore");
+  options.title = firmwareText("firmwareUpgradeTitle", "Firmware");
+  options.content =
+      firmwareText("firmwareUpgradeDeviceNeeded",
+                   "The firmware of this device needs to be upgraded. Please connect to "
+                   "device's wifi to continue the upgrade");
+  options.confirmText = firmwareText("confirm", "Confirm");
+  options.cancelText = firmwareText("ignore", "Ignore");
   options.onConfirm = [self](BaseDialog& dialog) {
     dialog.close();
     if (self && self->deps.pushNamed) self->deps.pushNamed(QStringLiteral("/slamFirmware"), {});
@@ -280,7 +282,7 @@ void SlamFirmwareRepo::showPrepareDialog() {
 
 QCoro::Task<> SlamFirmwareRepo::checkDeviceUpgradeStatus() {
   if (!current || ignored) {
-    LogUtils::i(managerTag, QStringLiteral("checkFirmwareUpgradeNeeded"),
+    LogUtils::i(firmwareManagerTag, QStringLiteral("checkFirmwareUpgradeNeeded"),
                 (current ? QString() : QStringLiteral("设备未连接")) +
                     (ignored ? QStringLiteral("已忽略设备固件升级") : QString()));
     co_return;
@@ -299,21 +301,22 @@ QCoro::Task<> SlamFirmwareRepo::checkDeviceUpgradeStatus() {
 void SlamFirmwareRepo::showUpgradePrompt(bool packageMissing, bool isForce) {
   QPointer<SlamFirmwareRepo> self(this);
   SimpleDialogOptions options;
-  options.title = text("firmwareUpgradeTitle", "Firmware");
+  options.title = firmwareText("firmwareUpgradeTitle", "Firmware");
   options.showCancel = !isForce;
-  options.cancelText = text("ignore", "Ignore");
+  options.cancelText = firmwareText("ignore", "Ignore");
   options.onCancel = [self](BaseDialog&) {
     if (self) self->ignored = true;
   };
   if (packageMissing) {
-    options.content = textWith("firmwareUpgradeDeviceAndDownloadNeeded",
-                               "The firmware of this device needs to be upgraded. Please "
-                               "disconnect the device's wifi and download the new firmware",
-                               QStringLiteral("SLAM"));
+    options.content = firmwareTextWith("firmwareUpgradeDeviceAndDownloadNeeded",
+                                       "The firmware of this device needs to be upgraded. Please "
+                                       "disconnect the device's wifi and download the new firmware",
+                                       QStringLiteral("SLAM"));
   } else {
-    options.content = text("firmwareUpgradeDeviceNeeded",
-                           "The firmware of this device needs to be upgraded. Please connect "
-                           "to device's wifi to continue the upgrade");
+    options.content =
+        firmwareText("firmwareUpgradeDeviceNeeded",
+                     "The firmware of this device needs to be upgraded. Please connect "
+                     "to device's wifi to continue the upgrade");
     options.onConfirm = [self](BaseDialog&) {
       if (!self) return;
       (void)self->deps.timers.startSingleShot(self->deps.upgradeRouteDelay, [self] {
@@ -400,8 +403,8 @@ QCoro::Task<> SlamFirmwareRepo::startDownload(FirmwareTool* target) {
   const bool online = co_await deps.isOnline();
   if (!self || !tool) co_return;
   if (!online) {
-    deps.toasts.showToast(
-        text("toastCheckDeviceOnlineNoNetWork", "No network. Please check your network status."));
+    deps.toasts.showToast(firmwareText("toastCheckDeviceOnlineNoNetWork",
+                                       "No network. Please check your network status."));
     co_return;
   }
   QMetaObject::invokeMethod(
@@ -411,7 +414,7 @@ QCoro::Task<> SlamFirmwareRepo::startDownload(FirmwareTool* target) {
         if (!self || !tool || tool->isLoading() || tool->isDownloading()) return;
         tool->onFail = [self, tool] {
           if (!self) return;
-          LogUtils::i(managerTag, QStringLiteral("checkFirmwareStatus"),
+          LogUtils::i(firmwareManagerTag, QStringLiteral("checkFirmwareStatus"),
                       QStringLiteral("firmwareTool.onFail, 升级失败"));
           self->setPrepareState(FirmwarePrepareState::prepareNeeded);
           detach(refreshState(tool));
@@ -424,12 +427,12 @@ QCoro::Task<> SlamFirmwareRepo::startDownload(FirmwareTool* target) {
               [self] {
                 if (!self) return;
                 SimpleDialogOptions done;
-                done.title = text("firmwareUpgradeTitle", "Firmware");
-                done.content = textWith("firmwareUpgradeDownloaded",
-                                        "The firmware is downloaded successfully. Please "
-                                        "connect to device's wifi to continue the upgrade "
-                                        "process.",
-                                        QStringLiteral("VEYRUN"));
+                done.title = firmwareText("firmwareUpgradeTitle", "Firmware");
+                done.content = firmwareTextWith("firmwareUpgradeDownloaded",
+                                                "The firmware is downloaded successfully. Please "
+                                                "connect to device's wifi to continue the upgrade "
+                                                "process.",
+                                                QStringLiteral("VEYRUN"));
                 done.onConfirm = [self](BaseDialog&) {
                   if (self) self->deps.dialogs.setHeld(false);
                 };
@@ -443,7 +446,7 @@ QCoro::Task<> SlamFirmwareRepo::startDownload(FirmwareTool* target) {
           if (!self) return;
           self->setPrepareState(FirmwarePrepareState::prepareNeeded);
           self->deps.dialogs.setHeld(false);
-          LogUtils::i(managerTag, QStringLiteral("checkFirmwareStatus"),
+          LogUtils::i(firmwareManagerTag, QStringLiteral("checkFirmwareStatus"),
                       QStringLiteral("firmwareTool.onDismiss"));
         };
         // Held before the check starts: a check that ends at once releases the hold through

@@ -6,7 +6,7 @@ namespace veyrun {
 
 namespace {
 
-QJsonValue textOrNull(const std::optional<QString>& text) {
+QJsonValue releaseTextOrNull(const std::optional<QString>& text) {
   return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
 }
 
@@ -31,12 +31,12 @@ RecordResult<SoftwareVersion> SoftwareVersion::fromMap(const QJsonObject& map) {
 
 QJsonObject SoftwareVersion::toMap() const {
   return QJsonObject{
-      {"versionStr", textOrNull(versionStr)},
+      {"versionStr", releaseTextOrNull(versionStr)},
       {"version", version},
-      {"fileUrl", textOrNull(fileUrl)},
-      {"content", textOrNull(content)},
+      {"fileUrl", releaseTextOrNull(fileUrl)},
+      {"content", releaseTextOrNull(content)},
       {"isForce", isForce},
-      {"md5", textOrNull(md5)},
+      {"md5", releaseTextOrNull(md5)},
   };
 }
 
