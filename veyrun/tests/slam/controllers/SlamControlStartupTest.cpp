@@ -1,0 +1,146 @@
+// The scanner control layer as the app starts it, on the app's own cloud client (reading the
+// installed global state), against the fake cloud: the known-device store's upload.
+#include "slam/controllers/SlamControlStartup.h"
+
+#include <map>
+#include <memory>
+
+#include <QDBusConnection>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include "api/AirportCloudClient.h"
+#include "api/FakeCloud.h"
+#include "api/HttpManager.h"
+#include "app/Global.h"
+#include "slam/controllers/ConnectionController.h"
+#include "slam/controllers/DeviceInfoList.h"
+#include "slam/controllers/NetworkManagerWifi.h"
+#include "slam/controllers/SlamDeviceStore.h"
+#include "slam/controllers/SlamRepository.h"
+#include "slam/firmware/SlamFirmwareRepo.h"
+#include "slam/helper/CalibrationHelper.h"
+#include "slam/service/HttpPortRegistrar.h"
+#include "slam/service/LoopbackOnly.h"
+#include "slam/service/ServiceBrowser.h"
+#include "slam/service/SlamDeviceManager.h"
+#include "slam/service/SlamHttp.h"
+#include "slam/src/protocol/SlamRpc.h"
+#include "support/ManualTimerSource.h"
+#include "support/TestGlobal.h"
+#include "support/TestTimeout.h"
+#include "utils/AppInstance.h"
+#include "widgets/dialog/OvDialog.h"
+#include "widgets/overlay/ToastService.h"
+
+namespace veyrun {
+namespace {
+
+using test::FakeCloud;
+
+class SilentBrowser final : public ServiceBrowser {
+ public:
+  Result<void, BrowseError> browse(const QString&) override { return {}; }
+  void stop() override {}
+};
+
+class NoPorts final : public HttpPortRegistrar {
+ public:
+  Result<void, PortRegistrationError> registerPort(quint16) override { return {}; }
+};
+
+class SlamControlStartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(cloud.isListening());
+    GlobalDeps deps = test::globalDeps(folders, secrets);
+    deps.settings.hosts.testHost = cloud.host();
+    deps.prefs->setText("localEnv", "dev");
+    auto made = std::make_unique<Global>(std::move(deps));
+    made->loadEnv();
+    made->setUrls();
+    Global::install(std::move(made));
+    test::await(Global::instance().setToken(QStringLiteral("dc-token-start")));
+    api::HttpManager::install(nullptr);
+  }
+  void TearDown() override { endRun(); }
+
+  // The run's services go newest first, then the global state, which writes its preferences.
+  static void endRun() {
+    SlamRepository::install(nullptr);
+    SlamFirmwareRepo::install(nullptr);
+    CalibrationHelper::install(nullptr);
+    ConnectionController::install(nullptr);
+    SlamDeviceStore::install(nullptr);
+    Global::install(nullptr);
+  }
+
+  test::TempFolders folders;
+  std::map<QString, QString> secrets;
+  FakeCloud cloud;
+  test::ManualTimerSource timers;
+  ToastService toasts{timers};
+  AppInstance<ToastService>::Scope toastsInstalled{toasts};
+  OvDialog dialogs{timers};
+  AppInstance<OvDialog>::Scope dialogsInstalled{dialogs};
+  SilentBrowser browser;
+  NoPorts ports;
+  SlamHttp scannerHttp{test::testHttpSettings()};
+  SlamDeviceManager devices{browser, ports, scannerHttp,
+                            [](const QString& host, int port) {
+                              return std::make_unique<SlamRpc>(host, port, SlamRpcSettings{});
+                            },
+                            timers};
+  // No system bus here: the layer starts without Wi-Fi, as on a desktop without NetworkManager.
+  NetworkManagerWifi wifi{QDBusConnection::connectToBus(
+      "unix:path=" + folders.path("no-system-bus"), QStringLiteral("startup-test-no-bus"))};
+};
+
+TEST_F(SlamControlStartupTest, theStoresUploadGoesToTheDeviceCloudAndAcceptedEntriesLeaveTheFile) {
+  const QJsonObject accepted{
+      {"device_type", "PELLAR"}, {"id", "id-1"}, {"sn", "PELLAR220400001"}, {"work_time", 3.5}};
+  const QJsonObject refused{{"device_type", "SORVIK"}, {"id", "id-2"}, {"sn", "SORVIK000002"}};
+  Global::instance().prefs().setText(
+      DeviceInfoList::key,
+      QJsonDocument(QJsonArray{accepted, refused}).toJson(QJsonDocument::Compact));
+  cloud.script({QJsonObject{{"path", "/aiot/api/device/slam/save"},
+                            {"body_has", QJsonObject{{"serial_no", "SORVIK000002"}}},
+                            {"json", QJsonObject{{"status", 4}, {"message", "unknown device"}}}}});
+
+  // As main builds it: the device cloud's base read when each request is made.
+  api::AirportCloudClient airport(api::HttpManager::getInstance(),
+                                  [] { return Global::instance().airportUrl(); });
+  SlamControlStartup::start(devices, wifi, airport);
+  const auto summary = test::await(SlamDeviceStore::instance().uploadSlamDevicesInfo());
+  ASSERT_TRUE(summary.has_value());
+  EXPECT_EQ(summary->sent, 2);
+  EXPECT_EQ(summary->accepted, 1);
+
+  const auto requests = cloud.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  for (const QJsonObject& request : requests) {
+    EXPECT_EQ(request.value("method").toString(), "POST");
+    EXPECT_EQ(request.value("path").toString(), "/aiot/api/device/slam/save");
+    EXPECT_EQ(FakeCloud::header(request, "token"), "dc-token-start");
+  }
+  EXPECT_EQ(requests[0].value("json").toObject().value("serial_no").toString(), "PELLAR220400001");
+  EXPECT_EQ(requests[1].value("json").toObject().value("serial_no").toString(), "SORVIK000002");
+  // The refusal is the cloud's own message, shown by the app's toast layer.
+  EXPECT_EQ(toasts.toastText(), "unknown device");
+
+  // What the next start reads: the file the preferences leave behind.
+  endRun();
+  QFile prefs(folders.path("prefs.ini"));
+  ASSERT_TRUE(prefs.open(QIODevice::ReadOnly));
+  const QByteArray stored = prefs.readAll();
+  EXPECT_FALSE(stored.contains("PELLAR220400001")) << stored.toStdString();
+  EXPECT_TRUE(stored.contains("SORVIK000002")) << stored.toStdString();
+  EXPECT_FALSE(stored.contains("dc-token-start"));
+}
+
+}  // namespace
+}  // namespace veyrun
