@@ -71,7 +71,8 @@ int main(int argc, char* argv[]) {
   // The device cloud's client of the known-device store's uploads: made once the application
   // object exists, which owns the cloud client.
   std::optional<veyrun::api::AirportCloudClient> airportCloud;
-  hooks.startDeviceManager = [&airportCloud] {
+  std::optional<veyrun::api::AirportCloudClient> quietAirportCloud;
+  hooks.startDeviceManager = [&airportCloud, &quietAirportCloud] {
     // The device manager opens the live-data ports through the app's servers.
     auto& devices = veyrun::SlamDeviceManager::instance(&veyrun::HttpServerManager::getInstance());
     devices.init();
@@ -79,9 +80,12 @@ int main(int argc, char* argv[]) {
     // must go before Qt does.
     auto* wifi =
         new veyrun::NetworkManagerWifi(QDBusConnection::systemBus(), QCoreApplication::instance());
-    airportCloud.emplace(veyrun::api::HttpManager::getInstance(),
-                         [] { return veyrun::Global::instance().airportUrl(); });
-    auto& scanners = veyrun::SlamControlStartup::start(devices, *wifi, *airportCloud);
+    const auto airportUrl = [] { return veyrun::Global::instance().airportUrl(); };
+    airportCloud.emplace(veyrun::api::HttpManager::getInstance(), airportUrl);
+    quietAirportCloud.emplace(veyrun::api::HttpManager::getInstance(), airportUrl,
+                              veyrun::api::AirportCloudClient::FailureToasts::silent);
+    auto& scanners =
+        veyrun::SlamControlStartup::start(devices, *wifi, *airportCloud, *quietAirportCloud);
     joinLiveDataToScanners(scanners);
     // Until the device home page refreshes the firmware releases, the app does it once here.
     veyrun::FirmwareStartup::updateWhenReady(scanners, veyrun::SlamFirmwareRepo::instance());

@@ -14,13 +14,14 @@ CloudReply replyOf(const ResultData& result) {
 
 }  // namespace
 
-AirportCloudClient::AirportCloudClient(HttpManager& http, std::function<QString()> airportUrl)
-    : http(http), airportUrl(std::move(airportUrl)) {}
+AirportCloudClient::AirportCloudClient(HttpManager& http, std::function<QString()> airportUrl,
+                                       FailureToasts toasts)
+    : http(http), airportUrl(std::move(airportUrl)), showErrMsg(toasts == FailureToasts::shown) {}
 
 QCoro::Task<CloudReply> AirportCloudClient::post(QString path, QVariantMap params) {
   http.useBase(airportUrl());
   // Built into names first: GCC 12 destroys temporaries of an awaited expression twice.
-  CloudPostOptions options{.params = std::move(params)};
+  CloudPostOptions options{.params = std::move(params), .showErrMsg = showErrMsg};
   auto request = http.post(std::move(path), std::move(options));
   const ResultData result = co_await std::move(request);
   co_return replyOf(result);
@@ -28,7 +29,7 @@ QCoro::Task<CloudReply> AirportCloudClient::post(QString path, QVariantMap param
 
 QCoro::Task<CloudReply> AirportCloudClient::get(QString path, QVariantMap query) {
   http.useBase(airportUrl());
-  CloudGetOptions options{.params = std::move(query)};
+  CloudGetOptions options{.params = std::move(query), .showErrMsg = showErrMsg};
   auto request = http.get(std::move(path), std::move(options));
   const ResultData result = co_await std::move(request);
   co_return replyOf(result);

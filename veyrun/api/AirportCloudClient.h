@@ -12,8 +12,12 @@ class HttpManager;
 // device-cloud base address, read when each request is made.
 class AirportCloudClient final : public CloudHttpClient {
  public:
+  // Whether a refused request is toasted; lookups in the background fail silently.
+  enum class FailureToasts { shown, silent };
+
   // http must outlive the adapter.
-  AirportCloudClient(HttpManager& http, std::function<QString()> airportUrl);
+  AirportCloudClient(HttpManager& http, std::function<QString()> airportUrl,
+                     FailureToasts toasts = FailureToasts::shown);
 
   QCoro::Task<CloudReply> post(QString path, QVariantMap params) override;
   QCoro::Task<CloudReply> get(QString path, QVariantMap query) override;
@@ -21,6 +25,7 @@ class AirportCloudClient final : public CloudHttpClient {
  private:
   HttpManager& http;
   std::function<QString()> airportUrl;
+  bool showErrMsg;
 };
 
 }  // namespace veyrun::api

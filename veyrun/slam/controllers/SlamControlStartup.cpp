@@ -43,7 +43,7 @@ QString uploadToken() {
 }  // namespace
 
 SlamRepository& SlamControlStartup::start(SlamDeviceManager& devices, WifiControl& wifi,
-                                          CloudHttpClient& cloud) {
+                                          CloudHttpClient& cloud, CloudHttpClient& quietCloud) {
   // Everything below lives for the whole run, like the singletons it joins.
   static DeviceInfoList deviceInfo(Global::instance().prefs());
   static ServiceToastLayer toasts(ToastService::instance());
@@ -100,7 +100,7 @@ SlamRepository& SlamControlStartup::start(SlamDeviceManager& devices, WifiContro
   }));
   // The controllers' upgrade checks read the firmware repository's releases.
   control.firmware =
-      &FirmwareStartup::start(SlamDeviceStore::instance(), SlamRepository::instance(), cloud);
+      &FirmwareStartup::start(SlamDeviceStore::instance(), SlamRepository::instance(), quietCloud);
   // The calibration files of the known scanners, from the same device cloud.
   CalibrationHelper::install(std::make_unique<CalibrationHelper>(CalibrationHelperDeps{
       .preferences = Global::instance().prefs(),

@@ -17,8 +17,9 @@ class SlamControlStartup {
   // The preference that holds the device-info upload token; its default is the service's.
   static constexpr const char* uploadTokenKey = "DeviceInfo.uploadToken";
 
+  // quietCloud: the same device cloud, its refusals not shown to the user (the release lookups).
   static SlamRepository& start(SlamDeviceManager& devices, WifiControl& wifi,
-                               CloudHttpClient& cloud);
+                               CloudHttpClient& cloud, CloudHttpClient& quietCloud);
 };
 
 }  // namespace veyrun

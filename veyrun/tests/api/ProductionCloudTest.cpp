@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "api/AirportCloudClient.h"
 #include "api/ApiAirport.h"
 #include "api/FakeCloud.h"
 #include "api/HttpManager.h"
 #include "app/Global.h"
+#include "slam/firmware/FirmwareCloud.h"
 #include "support/LogLines.h"
 #include "support/ManualTimerSource.h"
 #include "support/TestGlobal.h"
@@ -96,6 +98,29 @@ TEST_F(ProductionCloudTest, aRefusalIsShownByTheAppsToastService) {
   EXPECT_EQ(toasts.toastText(), "not yours");
   EXPECT_TRUE(pushed.isEmpty());
   EXPECT_TRUE(Global::instance().user().has_value());
+}
+
+// The firmware release lookups run in the background: their refusals reach the repository,
+// never the user, while the uploads' adapter keeps showing them.
+TEST_F(ProductionCloudTest, theQuietAdapterNeverToastsARefusalTheShownOneDoes) {
+  const auto airportUrl = [] { return Global::instance().airportUrl(); };
+  AirportCloudClient quiet(HttpManager::getInstance(), airportUrl,
+                           AirportCloudClient::FailureToasts::silent);
+  AirportCloudClient shown(HttpManager::getInstance(), airportUrl);
+  const QJsonObject refusal{{"json", QJsonObject{{"status", 4}, {"message", "no release"}}}};
+  cloud.script({refusal, refusal});
+
+  const CloudReply quietReply = await(getUpdate(quiet, {{"category", "pellar_firmware"}}));
+  EXPECT_FALSE(quietReply.isSuccess);
+  EXPECT_EQ(quietReply.message, "no release");
+  EXPECT_FALSE(toasts.toastVisible());
+
+  const CloudReply shownReply = await(shown.get("/api/device/slam/calibUpgrade", {}));
+  EXPECT_FALSE(shownReply.isSuccess);
+  EXPECT_EQ(toasts.toastText(), "no release");
+  EXPECT_TRUE(toasts.toastVisible());
+  const auto requests = cloud.requests();
+  ASSERT_EQ(requests.size(), 2u);
 }
 
 }  // namespace

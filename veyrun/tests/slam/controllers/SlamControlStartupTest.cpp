@@ -114,7 +114,7 @@ TEST_F(SlamControlStartupTest, theStoresUploadGoesToTheDeviceCloudAndAcceptedEnt
   // As main builds it: the device cloud's base read when each request is made.
   api::AirportCloudClient airport(api::HttpManager::getInstance(),
                                   [] { return Global::instance().airportUrl(); });
-  SlamControlStartup::start(devices, wifi, airport);
+  SlamControlStartup::start(devices, wifi, airport, airport);
   const auto summary = test::await(SlamDeviceStore::instance().uploadSlamDevicesInfo());
   ASSERT_TRUE(summary.has_value());
   EXPECT_EQ(summary->sent, 2);
