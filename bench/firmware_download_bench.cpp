@@ -1,7 +1,8 @@
-// The firmware package path on a local Apache: a 256 MiB file fetched by rangeDownload beside
+// The firmware package path on a local Apache: a 256 MiB file fetched by byte ranges beside
 // one plain GET streamed to a file by a bare QNetworkAccessManager, and getFileMd5 of it beside
-// coreutils' md5sum. Prints both throughput ratios (ours / reference) and the longest stall of
-// the event loop, seen by a 10 ms timer, while the digest is computed.
+// coreutils' md5sum. Prints the throughput ratios (ours / reference) of the download alone, of
+// the digest alone, and of the whole proven download (rangeDownload against GET then md5sum),
+// and the longest stall of the event loop, seen by a 10 ms timer, while the digest is computed.
 #include <chrono>
 #include <iostream>
 #include <string>
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -24,6 +26,7 @@
 #include "RatioLines.h"
 #include "RunRecorder.h"
 #include "common/range_download/Download.h"
+#include "common/range_download/RangeDownload.h"
 #include "common/webdav/ApacheDav.h"
 #include "utils/FileMd5.h"
 
@@ -69,7 +72,21 @@ void setRate(benchmark::State& state) {
                          benchmark::Counter::kIsRate);
 }
 
+// The pieces fetched and joined, without the digest that the whole download adds.
 void oursDownload(benchmark::State& state) {
+  QTemporaryDir local;
+  for (auto _ : state) {
+    veyrun::RangeDownload job(QUrl(packageUrl), local.filePath("p.bin"), veyrun::CancelToken(), {});
+    auto done = QCoro::waitFor(job.downloadWithChunks());
+    if (!done || QFileInfo(local.filePath("p.bin")).size() != packageSize) {
+      state.SkipWithError("ranged download failed");
+    }
+    QFile::remove(local.filePath("p.bin"));
+  }
+  setRate(state);
+}
+
+void oursProvenDownload(benchmark::State& state) {
   QTemporaryDir local;
   for (auto _ : state) {
     bool proven = false;
@@ -100,6 +117,20 @@ void referenceDownload(benchmark::State& state) {
   for (auto _ : state) {
     if (!QCoro::waitFor(plainGet(network, local.filePath("p.bin")))) {
       state.SkipWithError("plain GET failed");
+    }
+    QFile::remove(local.filePath("p.bin"));
+  }
+  setRate(state);
+}
+
+void referenceProvenDownload(benchmark::State& state) {
+  QTemporaryDir local;
+  QNetworkAccessManager network;
+  network.setProxy(QNetworkProxy::NoProxy);
+  for (auto _ : state) {
+    if (!QCoro::waitFor(plainGet(network, local.filePath("p.bin"))) ||
+        md5sum(local.filePath("p.bin")) != packageMd5) {
+      state.SkipWithError("plain GET and md5sum failed");
     }
     QFile::remove(local.filePath("p.bin"));
   }
@@ -145,6 +176,16 @@ BENCHMARK(oursDownload)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
+BENCHMARK(referenceProvenDownload)
+    ->Name("reference/download+md5sum")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(oursProvenDownload)
+    ->Name("ours/download+md5")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 BENCHMARK(referenceDigest)
     ->Name("reference/md5")
     ->Unit(benchmark::kMillisecond)
@@ -176,6 +217,8 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   veyrun::bench::printRatio(recorder, "ours/download", "reference/download", "throughput");
   veyrun::bench::printRatio(recorder, "ours/md5", "reference/md5", "throughput");
+  veyrun::bench::printRatio(recorder, "ours/download+md5", "reference/download+md5sum",
+                            "throughput");
   std::cout << "longest event-loop stall during getFileMd5: " << longestStallDuringDigest()
             << " ms\n";
   QFile::remove(localCopy);
