@@ -111,10 +111,12 @@ TEST_F(SlamControlStartupTest, theStoresUploadGoesToTheDeviceCloudAndAcceptedEnt
                             {"body_has", QJsonObject{{"serial_no", "SORVIK000002"}}},
                             {"json", QJsonObject{{"status", 4}, {"message", "unknown device"}}}}});
 
-  // As main builds it: the device cloud's base read when each request is made.
-  api::AirportCloudClient airport(api::HttpManager::getInstance(),
-                                  [] { return Global::instance().airportUrl(); });
-  SlamControlStartup::start(devices, wifi, airport, airport);
+  // As main builds them: the device cloud's base read when each request is made.
+  const auto airportUrl = [] { return Global::instance().airportUrl(); };
+  api::AirportCloudClient airport(api::HttpManager::getInstance(), airportUrl);
+  api::AirportCloudClient quietAirport(api::HttpManager::getInstance(), airportUrl,
+                                       api::AirportCloudClient::FailureToasts::silent);
+  SlamControlStartup::start(devices, wifi, airport, quietAirport);
   const auto summary = test::await(SlamDeviceStore::instance().uploadSlamDevicesInfo());
   ASSERT_TRUE(summary.has_value());
   EXPECT_EQ(summary->sent, 2);
