@@ -9,6 +9,7 @@
 #include "flavors/Flavor.h"
 #include "route/Navigator.h"
 #include "ui/login/LoginPageLayout.h"
+#include "ui/my/privacy/AgreementLine.h"
 #include "ui/privacy/Agreements.h"
 #include "utils/Detached.h"
 #include "utils/log/LogUtils.h"
@@ -235,13 +236,22 @@ void LoginController::tapLogin() {
 }
 
 void LoginController::showAgreementDialog() {
-  const QString separator = deps.global.isZh() ? QStringLiteral("、") : QStringLiteral(" ");
+  // The agreement line's two links, without its tick and lead text.
   BaseDialogOptions options;
   options.title = Messages::text("loginPagePleaseRead", "Please read the agreements");
-  options.content =
-      QStringLiteral("《") + Messages::text("agreementUserAgreement", "User Agreement") +
-      QStringLiteral("》") + separator + QStringLiteral("《") +
-      Messages::text("agreementPrivacyAgreement", "Privacy Agreement") + QStringLiteral("》");
+  const QPointer<Navigator> navigator(&deps.navigator);
+  const auto link = [&navigator](QString text, QString url, QString title) {
+    return DialogLink{.text = std::move(text),
+                      .open = [navigator, url = std::move(url), title = std::move(title)] {
+                        if (navigator) AgreementLine::openDocument(*navigator, url, title);
+                      }};
+  };
+  const QString userTitle = Messages::text("agreementUserAgreement", "User Agreement");
+  const QString privacyTitle = Messages::text("agreementPrivacyAgreement", "Privacy Agreement");
+  AgreementLine line(deps.navigator, [this] { return deps.global.isZh(); });
+  options.links.push_back(link(line.userAgreementText(), Agreements::userAgreement(), userTitle));
+  options.links.push_back(
+      link(line.privacyAgreementText(), Agreements::privacyAgreement(), privacyTitle));
   options.confirmText = Messages::text("agreementAgree", "Agree");
   options.cancelText = Messages::text("agreementDisagree", "Disagree");
   const QPointer<LoginController> self(this);

@@ -46,6 +46,20 @@ void BaseDialog::run(const DialogAction& action) {
   call(*this);
 }
 
+QStringList BaseDialog::linkTexts() const {
+  QStringList texts;
+  for (const DialogLink& link : options.links) texts << link.text;
+  return texts;
+}
+
+void BaseDialog::openLink(int index) {
+  if (closing || index < 0 || index >= static_cast<int>(options.links.size())) return;
+  // A copy: closing may free the queue entry that owns this dialog's options.
+  const std::function<void()> open = options.links[static_cast<size_t>(index)].open;
+  close();
+  if (open) open();
+}
+
 void BaseDialog::pressKey(int key) {
   if (isBackKey(key) && options.dismissable) close();
 }

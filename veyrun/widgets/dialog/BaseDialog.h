@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include <QObject>
 #include <QString>
@@ -14,11 +15,19 @@ class BaseDialog;
 // the dialog (dialog.close()) is the action's task.
 using DialogAction = std::function<void(BaseDialog& dialog)>;
 
+// A tappable text under the content; the dialog closes first, then `open` runs, so what it
+// opens is not hidden behind the dialog.
+struct DialogLink {
+  QString text;
+  std::function<void()> open;
+};
+
 // What a standard dialog is made from. Absent texts become the messages
 // `confirm` and `cancel` of the current language.
 struct BaseDialogOptions {
   std::optional<QString> title{};
   QString content{};
+  std::vector<DialogLink> links{};
   DialogAction onConfirm{};
   DialogAction onCancel{};
   bool showConfirm = true;
@@ -38,6 +47,7 @@ class BaseDialog : public QObject {
   Q_PROPERTY(bool hasTitle READ hasTitle CONSTANT)
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(QString content READ content CONSTANT)
+  Q_PROPERTY(QStringList linkTexts READ linkTexts CONSTANT)
   Q_PROPERTY(bool showConfirm READ showConfirm CONSTANT)
   Q_PROPERTY(bool showCancel READ showCancel CONSTANT)
   Q_PROPERTY(bool confirmDestructive READ confirmDestructive CONSTANT)
@@ -52,6 +62,7 @@ class BaseDialog : public QObject {
   [[nodiscard]] bool hasTitle() const { return options.title.has_value(); }
   [[nodiscard]] QString title() const { return options.title.value_or(QString()); }
   [[nodiscard]] QString content() const { return options.content; }
+  [[nodiscard]] QStringList linkTexts() const;
   [[nodiscard]] bool showConfirm() const { return options.showConfirm; }
   [[nodiscard]] bool showCancel() const { return options.showCancel; }
   [[nodiscard]] bool confirmDestructive() const { return options.confirmDestructive; }
@@ -65,6 +76,8 @@ class BaseDialog : public QObject {
   Q_INVOKABLE void confirm();
   // The cancel button: its action, or closing without one.
   Q_INVOKABLE void cancel();
+  // The link at `index`: closes the dialog, then opens it; ignored once closing.
+  Q_INVOKABLE void openLink(int index);
   // A key pressed while the dialog is up: the back key (Escape, Qt's Back)
   // closes a dismissable dialog without running its actions; others do nothing.
   Q_INVOKABLE void pressKey(int key);

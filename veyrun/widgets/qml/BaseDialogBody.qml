@@ -37,6 +37,7 @@ Rectangle {
 
         Text {
             objectName: "dialogContent"
+            visible: text !== ""
             Layout.fillWidth: true
             Layout.topMargin: 20
             Layout.leftMargin: 20
@@ -47,6 +48,31 @@ Rectangle {
             wrapMode: Text.Wrap
             color: "#666666"
             font.pixelSize: 14
+        }
+
+        Flow {
+            objectName: "dialogLinks"
+            visible: body.dialog && body.dialog.linkTexts.length > 0
+            Layout.alignment: Qt.AlignHCenter
+            Layout.maximumWidth: column.width - 40
+            Layout.topMargin: 20
+            spacing: 6
+
+            Repeater {
+                model: body.dialog ? body.dialog.linkTexts : []
+                Text {
+                    objectName: "dialogLink" + index
+                    text: modelData
+                    textFormat: Text.PlainText
+                    color: "#3F67FF"
+                    font.pixelSize: 14
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: body.dialog.openLink(index)
+                    }
+                }
+            }
         }
 
         RowLayout {

@@ -21,6 +21,7 @@
 #include "support/TestGlobal.h"
 #include "support/TestTimeout.h"
 #include "ui/login/LoginPageLayout.h"
+#include "ui/privacy/Agreements.h"
 #include "widgets/dialog/DialogLayer.h"
 #include "widgets/dialog/OvDialog.h"
 #include "widgets/intl_input_phone_number/src/widgets/InputWidgetState.h"
@@ -56,6 +57,7 @@ class LoginControllerTest : public ::testing::Test {
     api::HttpManager::install(&http);
     Routes::registerPage("/", {QUrl("qrc:/root.qml"), {}});
     Routes::registerPage("/login", {QUrl("qrc:/login.qml"), {}});
+    Routes::registerPage("/showWebView", {QUrl("qrc:/web.qml"), {}});
     navigator.pushNamed("/");
     navigator.pushNamed("/login");
     dialogs.attachLayer(layer);
@@ -125,6 +127,30 @@ class LoginControllerTest : public ::testing::Test {
   Subscription logins;
 };
 
+// A link in the agreement dialog closes it first, so the web page is not opened behind it; the
+// tick stays as it was and nothing is sent.
+TEST_F(LoginControllerTest, aLinkInTheAgreementDialogClosesItAndOpensTheDocument) {
+  layout.setIsByPhone(false);
+  auto view = makeView();
+  view->setEmail("li@example.cn");
+  view->setPassword("secret-pass-1");
+  view->tapLogin();
+  ASSERT_TRUE(layer.shown.has_value());
+  BaseDialog& dialog = *layer.shown->dialog;
+  dialog.openLink(1);
+  EXPECT_TRUE(dialog.isClosing());
+  ASSERT_FALSE(navigator.routes().empty());
+  const Route& opened = navigator.routes().back();
+  EXPECT_EQ(opened.name, "/showWebView");
+  EXPECT_EQ(opened.argument.toMap().value("url").toString(), Agreements::privacyAgreement());
+  EXPECT_EQ(opened.argument.toMap().value("title").toString(), "Privacy Agreement");
+  dialog.openLink(0);
+  EXPECT_EQ(navigator.routes().back().argument.toMap().value("title").toString(),
+            "Privacy Agreement");
+  EXPECT_FALSE(view->agreed());
+  EXPECT_TRUE(cloud.requests().empty());
+}
+
 TEST_F(LoginControllerTest, untickedAgreementsSendNothingAndAgreeLetsTheNextPressSignIn) {
   layout.setIsByPhone(false);
   auto view = makeView();
@@ -133,7 +159,8 @@ TEST_F(LoginControllerTest, untickedAgreementsSendNothingAndAgreeLetsTheNextPres
   view->tapLogin();
   ASSERT_TRUE(layer.shown.has_value());
   EXPECT_EQ(layer.shown->dialog->title(), "Please read the agreements");
-  EXPECT_EQ(layer.shown->dialog->content(), "《User Agreement》 《Privacy Agreement》");
+  EXPECT_EQ(layer.shown->dialog->linkTexts(),
+            QStringList({"《User Agreement》 ", "《Privacy Agreement》"}));
   EXPECT_EQ(layer.shown->dialog->confirmText(), "Agree");
   EXPECT_EQ(layer.shown->dialog->cancelText(), "Disagree");
   layer.shown->dialog->confirm();

@@ -62,7 +62,9 @@ Item {
             const shown = createTemporaryObject(dialogComponent, testWindow,
                                                 { width: testWindow.width, height: testWindow.height })
             compare(findChild(shown, "dialogTitle").text, "Please read the agreements")
-            compare(findChild(shown, "dialogContent").text, "《User Agreement》 《Privacy Agreement》")
+            verify(!findChild(shown, "dialogContent").visible)
+            compare(findChild(shown, "dialogLink0").text, "《User Agreement》 ")
+            compare(findChild(shown, "dialogLink1").text, "《Privacy Agreement》")
             compare(findChild(shown, "dialogConfirm").text, "Agree")
             compare(findChild(shown, "dialogCancel").text, "Disagree")
             harness.saveScreenshot(testWindow, "account-agreement-dialog")
