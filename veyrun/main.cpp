@@ -103,6 +103,7 @@ int main(int argc, char* argv[]) {
         });
     veyrun::AccountPages::compose(navigator, context);
     veyrun::FirmwareStartup::composeShell(navigator, context);
+    veyrun::SlamControlStartup::composeShell(navigator);
     veyrun::composeDesktopPages(veyrun::ControllerRegistry::instance(), app,
                                 veyrun::Global::instance(), context);
     veyrun::composeHomePage(context);

@@ -2,12 +2,17 @@
 
 #include <memory>
 
+#include <QPointer>
+
 #include "app/AppFolders.h"
 #include "app/Global.h"
 #include "common/database/DatabaseDeviceTable.h"
 #include "common/database/DatabaseHelper.h"
+#include "route/Navigator.h"
+#include "route/Routes.h"
 #include "slam/controllers/CloudHttpClient.h"
 #include "slam/controllers/ConnectionController.h"
+#include "slam/controllers/DeviceConnectChecks.h"
 #include "slam/controllers/DeviceInfoList.h"
 #include "slam/controllers/DeviceInfoUploader.h"
 #include "slam/controllers/ServiceToastLayer.h"
@@ -40,7 +45,43 @@ QString uploadToken() {
       .value_or(QString::fromLatin1(DeviceInfoUploader::defaultUploadToken));
 }
 
+QPointer<Navigator>& shellNavigator() {
+  static QPointer<Navigator> navigator;
+  return navigator;
+}
+
+// The checks after a scanner becomes current, on the app's dialogs, overlay and services.
+std::unique_ptr<SlamConnectChecks> makeConnectChecks(SlamRepository& repository,
+                                                     SlamRepositoryClock& clock,
+                                                     ToastLayer& toasts) {
+  return std::make_unique<DeviceConnectChecks>(DeviceConnectChecksDeps{
+      .currentDevice = [&repository] { return repository.currentDevice(); },
+      .clock = clock,
+      .toasts = toasts,
+      .dialogs = OvDialog::instance(),
+      .checkDeviceUpgradeStatus = []() -> QCoro::Task<> {
+        auto* firmware = SlamFirmwareRepo::installed();
+        if (firmware) co_await firmware->checkDeviceUpgradeStatus();
+      },
+      .calibration = [] { return CalibrationHelper::getInstance(); },
+      .showBusy = [](const QString& text) { ToastService::instance().showBusy(text); },
+      .hideBusy = [] { ToastService::instance().hideBusy(); },
+      .leadToWifiSettings =
+          [](const SlamDevicePtr& device) {
+            if (shellNavigator()) {
+              Routes::toSettingsPage(*shellNavigator(), QVariant::fromValue<QObject*>(device.get()),
+                                     true);
+            }
+          },
+      .wifiName = [&repository] { return repository.wifiName(); },
+  });
+}
+
 }  // namespace
+
+void SlamControlStartup::composeShell(Navigator& navigator) {
+  shellNavigator() = &navigator;
+}
 
 SlamRepository& SlamControlStartup::start(SlamDeviceManager& devices, WifiControl& wifi,
                                           CloudHttpClient& cloud, CloudHttpClient& quietCloud) {
@@ -91,6 +132,8 @@ SlamRepository& SlamControlStartup::start(SlamDeviceManager& devices, WifiContro
             EventBusUtils::getInstance();
             EventBusUtils::registerReceiver(&receiver);
           },
+      .makeChecks =
+          [](SlamRepository& repository) { return makeConnectChecks(repository, clock, toasts); },
       // The scanners' Wi-Fi is left alone while a package comes in.
       .isFirmwareDownloading =
           [] {

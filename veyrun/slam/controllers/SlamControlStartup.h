@@ -3,6 +3,7 @@
 namespace veyrun {
 
 class CloudHttpClient;
+class Navigator;
 class SlamDeviceManager;
 class SlamRepository;
 class WifiControl;
@@ -20,6 +21,9 @@ class SlamControlStartup {
   // quietCloud: the same device cloud, its refusals not shown to the user (the release lookups).
   static SlamRepository& start(SlamDeviceManager& devices, WifiControl& wifi,
                                CloudHttpClient& cloud, CloudHttpClient& quietCloud);
+  // The checks after opening a scanner lead to its settings on the app's navigator; until
+  // this is called they open nothing.
+  static void composeShell(Navigator& navigator);
 };
 
 }  // namespace veyrun
