@@ -196,6 +196,8 @@ def load_keys(path, problems):
         for p in key_def.get("params", []):
             if p.get("type") not in CPP_TYPES:
                 problems.add(path, key, f"unknown parameter type {p.get('type')}")
+            elif p["type"] == "datetime" and not isinstance(p.get("pattern"), str):
+                problems.add(path, key, "a date-time parameter needs its pattern")
         if key_def["kind"] != "plain" and not key_def.get("params"):
             problems.add(path, key, "a formatted key without parameters")
         out.append(key_def)
@@ -203,7 +205,86 @@ def load_keys(path, problems):
     if len(set(keys)) != len(keys):
         for k in sorted({k for k in keys if keys.count(k) > 1}):
             problems.add(path, k, "key given twice")
-    return sorted(out, key=lambda s: s["key"].encode())
+    tables = check_tables(path, data.get("tables", []), out, problems)
+    return sorted(out, key=lambda s: s["key"].encode()), tables
+
+
+TABLE_KINDS = {"code", "flags"}
+CODE_INPUTS = {"int": "qint64", "bool": "bool"}
+MASK_RE = re.compile(r"^0x[0-9A-F]+$")
+IDENT_RE = re.compile(r"^[a-z][A-Za-z0-9]*$")
+
+
+def check_tables(path, declared, specs, problems):
+    """The code and flag tables that keys join through their "rows". A code table
+    becomes one generated function; a flag table only records what the scanner
+    records decode, for the tests to compare."""
+    tables = {}
+    key_names = {s["key"] for s in specs}
+    for t in declared:
+        name = t.get("name", "")
+        if not isinstance(name, str) or not name or name in tables:
+            problems.add(path, name or "-", "table without a name, or declared twice")
+            continue
+        if t.get("kind") not in TABLE_KINDS or not isinstance(t.get("part"), str):
+            problems.add(path, name, "a table needs a kind (code or flags) and a part")
+            continue
+        if t["kind"] == "code":
+            fn = t.get("function", "")
+            if t.get("input") not in CODE_INPUTS or not IDENT_RE.match(fn or "") or \
+                    fn in key_names or fn in CPP_KEYWORDS:
+                problems.add(path, name, "a code table needs an input (int or bool) and a "
+                                         "function name that is no key")
+                continue
+        tables[name] = dict(t, rows=[])
+    for key_def in specs:
+        key = key_def["key"]
+        for row in key_def.get("rows", []):
+            table = tables.get(row.get("table"))
+            if table is None:
+                problems.add(path, key, f"unknown table {row.get('table')}")
+                continue
+            if key_def.get("part") != table["part"]:
+                problems.add(path, key, f"outside the part of table {table['name']} "
+                                        f"({table['part']})")
+                continue
+            if table["kind"] == "code":
+                check_code_row(path, key, key_def, table, row, problems)
+            else:
+                check_flag_row(path, key, table, row, problems)
+    return [t for t in tables.values()]
+
+
+def check_code_row(path, key, key_def, table, row, problems):
+    code = row.get("code")
+    wanted = bool if table["input"] == "bool" else int
+    if code != "other" and (type(code) is not wanted):
+        problems.add(path, key, f"code {code!r} is not an {table['input']} of table {table['name']}")
+        return
+    if key_def["params"] or not key_def.get("accessor", True):
+        problems.add(path, key, f"a key of code table {table['name']} needs an accessor "
+                                "without parameters")
+        return
+    if any(r["code"] == code and type(r["code"]) is type(code) for r in table["rows"]):
+        problems.add(path, key, f"code {code!r} given twice in table {table['name']}")
+        return
+    table["rows"].append({"key": key, "code": code})
+
+
+def check_flag_row(path, key, table, row, problems):
+    position, mask = row.get("position"), row.get("mask")
+    if type(position) is not int or position < 1 or (mask is not None and not (
+            isinstance(mask, str) and MASK_RE.match(mask))):
+        problems.add(path, key, f"a row of table {table['name']} needs a position from 1 and "
+                                "a mask written 0x with upper-case digits, or none")
+        return
+    if any(r["position"] == position for r in table["rows"]):
+        problems.add(path, key, f"position {position} given twice in table {table['name']}")
+        return
+    if mask is not None and any(r.get("mask") == mask for r in table["rows"]):
+        problems.add(path, key, f"mask {mask} given twice in table {table['name']}")
+        return
+    table["rows"].append(dict(row, key=key))
 
 
 def cpp_string(text):
@@ -241,9 +322,10 @@ def ident(key):
 
 
 class Generator:
-    def __init__(self, args, specs, catalogues):
+    def __init__(self, args, specs, catalogues, tables=()):
         self.a = args
         self.specs = specs
+        self.code_tables = [t for t in tables if t["kind"] == "code"]
         self.catalogues = catalogues  # name -> {key: parsed entry or None}
         self.fn_index = {}
         n = 0
@@ -462,7 +544,7 @@ class Generator:
             values = []
             for p in key_def["params"]:
                 if p["type"] == "datetime":
-                    values.append(f"{p['name']}.toString(QStringLiteral(\"yyyy/MM/dd HH:mm:ss\"))")
+                    values.append(f"{p['name']}.toString({qstr(p['pattern'])})")
                 elif p["type"] == "any":
                     values.append(p["name"])
                 else:
@@ -470,8 +552,37 @@ class Generator:
             out += [f"QString S::{name}({params}) const {{",
                     f"  const QVariantList args{{{', '.join(values)}}};",
                     f"  return formatted({qstr(key)}, args, &en_m{self.fn_index[key]});", "}", ""]
+        out += self.code_table_functions()
         out += [f"}}  // namespace {ns}", ""]
         return "\n".join(out)
+
+    def code_table_signature(self, table):
+        return f"QString {table['function']}(std::optional<{CODE_INPUTS[table['input']]}> code)"
+
+    def code_table_functions(self):
+        # Each answer goes through S, so a language change shows at the next call.
+        out = []
+        for table in self.code_tables:
+            other = next((r["key"] for r in table["rows"] if r["code"] == "other"), None)
+            fallback = f"S().{ident(other)}()" if other else "QString()"
+            out.append(f"{self.code_table_signature(table)} {{")
+            out.append(f"  if (!code) return {fallback};")
+            for r in sorted((r for r in table["rows"] if r["code"] != "other"),
+                            key=lambda r: int(r["code"])):
+                if table["input"] == "bool":
+                    test = "*code" if r["code"] else "!*code"
+                else:
+                    test = f"*code == {r['code']}"
+                out.append(f"  if ({test}) return S().{ident(r['key'])}();")
+            out += [f"  return {fallback};", "}", ""]
+        return out
+
+    def code_table_decls(self):
+        out = []
+        for table in self.code_tables:
+            out.append(f"// The text of a {table['name']} code in the current language.")
+            out.append(f"[[nodiscard]] {self.code_table_signature(table)};")
+        return out + ([""] if out else [])
 
     def accessor_decls(self, qml):
         lines = []
@@ -520,7 +631,8 @@ class Generator:
             "  // none for a key the family does not have.",
             "  [[nodiscard]] static std::optional<QString> lookupByName(const QString& key,",
             "                                                           const QVariantList& args = {});",
-            ""] + self.accessor_decls(False) + ["};", "", f"}}  // namespace {ns}", ""])
+            ""] + self.accessor_decls(False) + ["};", ""] + self.code_table_decls() +
+            [f"}}  // namespace {ns}", ""])
 
     def qml_header(self):
         ns = self.a.namespace
@@ -628,7 +740,8 @@ def main(argv=None):
     a = ap.parse_args(argv)
 
     problems = Problems()
-    specs = load_keys(a.keys, problems)
+    loaded = load_keys(a.keys, problems)
+    specs, tables = loaded if loaded else (None, [])
     catalogues, raw_nulls = {}, {}
     by_key = {s["key"]: s for s in specs or []}
     for path in sorted(a.data):
@@ -672,7 +785,7 @@ def main(argv=None):
             print(line, file=sys.stderr)
         return 1
     ordered = {lang: catalogues[lang] for lang in CATALOGUE_NAMES if lang in catalogues}
-    gen = Generator(a, specs, ordered)
+    gen = Generator(a, specs, ordered, tables)
     outputs = {
         "S.h": gen.header(),
         "S.cpp": gen.catalogues_cpp(),

@@ -165,7 +165,7 @@ TEST(CatalogueLoadTest, simplifiedChineseSyncLineAndEnglishFallbackForNull) {
   EXPECT_EQ(AppS().homePageSyncProjectGettingSorties("SN_001", "2", "5"),
             QString::fromUtf8("读取架次SN_001, 正在同步项目: 2/5"));
   // Not yet transcribed: the next family, then English.
-  EXPECT_EQ(AppS().deviceInfo(), "Device Info");
+  EXPECT_EQ(AppS().forgetNetwork(), "Forget network");
 }
 
 TEST(CatalogueLoadTest, unresolvedLocalesShowEnglishUnderTheirName) {
@@ -326,16 +326,33 @@ TEST(CatalogueDataTest, keyListsAndChineseCoverage) {
   const QJsonObject cn = readJson(intl + "/messages_zh_CN.json");
   const QJsonObject hk = readJson(intl + "/messages_zh_HK.json");
   const QJsonObject tw = readJson(intl + "/messages_zh_TW.json");
-  std::map<QString, int> differing;
+  struct PartCounts {
+    int keys = 0;
+    int accessors = 0;
+    int differing = 0;  // zh_HK and zh_TW
+  };
+  const std::map<QString, PartCounts> expected{{"7.103", {43, 32, 5}},  {"7.104", {86, 64, 12}},
+                                               {"7.105", {60, 50, 0}},  {"7.107", {103, 70, 11}},
+                                               {"7.110", {73, 51, 11}}, {"7.111", {91, 90, 0}},
+                                               {"7.114", {36, 36, 11}}};
+  std::map<QString, PartCounts> counted;
   for (const auto& k : appKeys) {
     const QString key = k.toObject()["key"].toString();
     const QString part = k.toObject()["part"].toString();
-    if (part != "7.103" && part != "7.110") continue;
-    EXPECT_FALSE(cn[key].isNull() || hk[key].isNull() || tw[key].isNull()) << key.toStdString();
-    if (hk[key] != tw[key]) ++differing[part];
+    if (!expected.count(part)) continue;
+    PartCounts& counts = counted[part];
+    ++counts.keys;
+    counts.accessors += k.toObject()["accessor"].toBool();
+    EXPECT_FALSE(cn[key].isNull()) << key.toStdString() << " is null in zh_CN";
+    EXPECT_FALSE(hk[key].isNull()) << key.toStdString() << " is null in zh_HK";
+    EXPECT_FALSE(tw[key].isNull()) << key.toStdString() << " is null in zh_TW";
+    if (hk[key] != tw[key]) ++counts.differing;
   }
-  EXPECT_EQ(differing["7.103"], 5);
-  EXPECT_EQ(differing["7.110"], 11);
+  for (const auto& [part, counts] : expected) {
+    EXPECT_EQ(counted[part].differing, counts.differing) << part.toStdString();
+    EXPECT_EQ(counted[part].keys, counts.keys) << part.toStdString();
+    EXPECT_EQ(counted[part].accessors, counts.accessors) << part.toStdString();
+  }
 }
 
 }  // namespace
