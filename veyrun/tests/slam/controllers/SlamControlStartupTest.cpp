@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ScannerEmulator.h"
 #include "api/AirportCloudClient.h"
 #include "api/FakeCloud.h"
 #include "api/HttpManager.h"
@@ -20,6 +21,7 @@
 #include "slam/controllers/ConnectionController.h"
 #include "slam/controllers/DeviceInfoList.h"
 #include "slam/controllers/NetworkManagerWifi.h"
+#include "slam/controllers/SlamControllerFactory.h"
 #include "slam/controllers/SlamDeviceStore.h"
 #include "slam/controllers/SlamRepository.h"
 #include "slam/firmware/SlamFirmwareRepo.h"
@@ -142,6 +144,56 @@ TEST_F(SlamControlStartupTest, theStoresUploadGoesToTheDeviceCloudAndAcceptedEnt
   EXPECT_FALSE(stored.contains("PELLAR220400001")) << stored.toStdString();
   EXPECT_TRUE(stored.contains("SORVIK000002")) << stored.toStdString();
   EXPECT_FALSE(stored.contains("dc-token-start"));
+}
+
+TEST_F(SlamControlStartupTest, openingAScannerRunsItsChecksOnTheAppsDialogQueue) {
+  emulator::ScannerEmulator scanner{{.model = emulator::ScannerModel::pellar}};
+  ASSERT_TRUE(scanner.start()) << scanner.errorString().toStdString();
+  auto shortStorage = emulator::ScriptedReply::withEnvelope(
+      {{"status", 0},
+       {"message", "success"},
+       {"data", QJsonObject{{"totalSpace", 61035}, {"freeSpace", 4095}, {"status", 1}}}});
+  shortStorage.sticky = true;
+  scanner.script().add("/slam/get_sd_card_status", shortStorage);
+  const auto airportUrl = [] { return Global::instance().airportUrl(); };
+  api::AirportCloudClient airport(api::HttpManager::getInstance(), airportUrl);
+  api::AirportCloudClient quietAirport(api::HttpManager::getInstance(), airportUrl,
+                                       api::AirportCloudClient::FailureToasts::silent);
+  SlamRepository& repository = SlamControlStartup::start(devices, wifi, airport, quietAirport);
+
+  // The scanner's controller on the emulator; the checks are the ones the app composed. Without
+  // a serial number the calibration step, which would use the file service's fixed port, ends.
+  DeviceInfoList infoList{Global::instance().prefs()};
+  SlamControlContext context{.http = scannerHttp, .deviceInfo = infoList, .lastPosition = [] {
+                               return std::optional<LocationPosition>();
+                             }};
+  context.api.port = scanner.port();
+  context.rpcPort = scanner.port();
+  context.api.pellarHost = QStringLiteral("127.0.0.1");
+  BaseSlamDevice record;
+  record.ssid = QStringLiteral("PELLAR_0089");
+  SlamDevicePtr device(SlamControllerFactory::createController(record, context));
+  ASSERT_TRUE(device);
+  device->setIp(QStringLiteral("127.0.0.1"));
+
+  repository.setCurrentDevice(device);
+
+  ASSERT_TRUE(test::waitUntil([&] { return dialogs.size() == 1; }));
+  const auto storageReads = [&] {
+    long reads = 0;
+    for (const auto& request : scanner.requests()) {
+      reads += request.path() == QStringLiteral("/slam/get_sd_card_status");
+    }
+    return reads;
+  };
+  EXPECT_GE(storageReads(), 1);
+  // A network change without Wi-Fi ends the poll; the scanner stays current.
+  repository.disconnect();
+  EXPECT_EQ(repository.currentDevice(), device);
+
+  // The chains let go of the controller before its context goes.
+  repository.setCurrentDevice(nullptr);
+  EXPECT_TRUE(test::waitUntil([&] { return device.use_count() == 1; }, std::chrono::seconds(10)));
 }
 
 }  // namespace
