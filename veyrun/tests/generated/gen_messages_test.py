@@ -91,6 +91,64 @@ class GeneratorTest(unittest.TestCase):
         proc, _ = self.run_generator(self.files(**{"messages_zh_TW.json": json.dumps(dict(EN, sync="x"))}))
         self.assertIn("messages_zh_TW.json: sync: leaves out argument 1", proc.stderr)
 
+    def keys_with_tables(self, rows, tables=None):
+        """The fixture key list with a code table over "cancel" and a second plain key."""
+        keys = json.loads(json.dumps(KEYS))
+        keys["keys"].append({"key": "other", "kind": "plain", "params": [], "accessor": True,
+                             "part": "b"})
+        keys["keys"].append({"key": "again", "kind": "plain", "params": [], "accessor": True,
+                             "part": "a"})
+        keys["tables"] = tables if tables is not None else [
+            {"name": "state", "part": "a", "kind": "code", "input": "int", "function": "stateText"},
+            {"name": "bits", "part": "a", "kind": "flags"}]
+        for key, row in rows:
+            next(k for k in keys["keys"] if k["key"] == key).setdefault("rows", []).append(row)
+        return self.files(**{"keys.json": json.dumps(keys),
+                             "messages_en.json": json.dumps(dict(EN, other="Other", again="Again"))})
+
+    def test_code_table_becomes_a_function_through_the_accessors(self):
+        proc, generated = self.run_generator(self.keys_with_tables(
+            [("cancel", {"table": "state", "code": 0}), ("again", {"table": "state", "code": "other"}),
+             ("cancel", {"table": "bits", "position": 1, "mask": "0x10"})]))
+        self.assertEqual(proc.returncode, 0, proc.stderr)
+        self.assertTrue(generated)
+
+    def test_table_errors_name_the_key_list_and_the_key(self):
+        cases = [
+            ("duplicate code", [("cancel", {"table": "state", "code": 1}),
+                                ("again", {"table": "state", "code": 1})],
+             "keys.json: again: ", "code 1 given twice in table state"),
+            ("two fallbacks", [("cancel", {"table": "state", "code": "other"}),
+                               ("again", {"table": "state", "code": "other"})],
+             "keys.json: again: ", "code 'other' given twice in table state"),
+            ("parameters", [("timeDay", {"table": "state", "code": 1})],
+             "keys.json: timeDay: ", "needs an accessor without parameters"),
+            ("unknown table", [("cancel", {"table": "stat", "code": 1})],
+             "keys.json: cancel: ", "unknown table stat"),
+            ("outside the part", [("other", {"table": "state", "code": 2})],
+             "keys.json: other: ", "outside the part of table state"),
+            ("duplicate mask", [("cancel", {"table": "bits", "position": 1, "mask": "0x1"}),
+                                ("again", {"table": "bits", "position": 2, "mask": "0x1"})],
+             "keys.json: again: ", "mask 0x1 given twice in table bits"),
+            ("mask form", [("cancel", {"table": "bits", "position": 1, "mask": "16"})],
+             "keys.json: cancel: ", "a row of table bits needs"),
+        ]
+        for name, rows, where, reason in cases:
+            with self.subTest(name):
+                proc, generated = self.run_generator(self.keys_with_tables(rows))
+                self.assertEqual(proc.returncode, 1)
+                line = next((l for l in proc.stderr.splitlines() if reason in l), "")
+                self.assertIn(where, line, proc.stderr)
+                self.assertFalse(generated)
+
+    def test_a_function_name_may_not_be_a_key(self):
+        tables = [{"name": "state", "part": "a", "kind": "code", "input": "int",
+                   "function": "cancel"}]
+        proc, generated = self.run_generator(self.keys_with_tables([], tables))
+        self.assertEqual(proc.returncode, 1)
+        self.assertIn("keys.json: state: a code table needs", proc.stderr)
+        self.assertFalse(generated)
+
 
 if __name__ == "__main__":
     unittest.main()
