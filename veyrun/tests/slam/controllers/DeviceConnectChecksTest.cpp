@@ -5,11 +5,18 @@
 #include <memory>
 #include <vector>
 
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+
 #include <qcoro/qcorotimer.h>
+
+#include "common/webdav/ApacheDav.h"
 
 #include "slam/controllers/ControllerFixture.h"
 #include "slam/controllers/RtkDeviceSwitch.h"
 #include "slam/controllers/SlamRepositoryClock.h"
+#include "slam/helper/CalibrationHelper.h"
 #include "support/ManualTimerSource.h"
 #include "widgets/dialog/FakeDialogLayer.h"
 #include "widgets/dialog/OvDialog.h"
@@ -362,6 +369,149 @@ TEST_F(DeviceConnectChecksTest, wifiLeadOpensSettingsOncePerRun) {
 
   EXPECT_EQ(leads, std::vector<SlamDevice*>{device.get()});
   EXPECT_EQ(requestsTo("/slam/get_wifi_status"), 1);
+}
+
+// The device cloud is never asked here: the cloud's version is already cached.
+class NoCloud final : public CloudHttpClient {
+ public:
+  QCoro::Task<CloudReply> post(QString, QVariantMap) override { co_return CloudReply{}; }
+  QCoro::Task<CloudReply> get(QString, QVariantMap) override { co_return CloudReply{}; }
+};
+
+QByteArray calibFile(int version, const QString& serial) {
+  return QString("# calibration\nversion: %1\nparameters:\n  hardware:\n    sn: %2\n")
+      .arg(version)
+      .arg(serial)
+      .toUtf8();
+}
+
+// The scanner's calibration root on Apache and the calibration helper as the app builds it.
+class CalibrationCheckTest : public DeviceConnectChecksTest {
+ protected:
+  static constexpr const char* fileName = "orvel_pellar_calib.yaml";
+
+  void SetUp() override {
+    DeviceConnectChecksTest::SetUp();
+    ASSERT_TRUE(dav.isRunning()) << dav.errorLog().toStdString();
+    webDav.port = dav.calibrationPort();
+    webDav.dav.transferTimeout = std::chrono::milliseconds(3000);
+    webDav.dav.allowRequest = [](const QUrl& url) { return QHostAddress(url.host()).isLoopback(); };
+  }
+  void makeHelper() {
+    helper = std::make_unique<CalibrationHelper>(CalibrationHelperDeps{
+        .preferences = prefs,
+        .cloud = cloud,
+        .deviceTypeOf = [](const QString&) { return SlamDeviceType::pellar; },
+        .documents = folders.get().documents,
+        .webDav = webDav,
+    });
+  }
+  DeviceConnectChecksDeps calibDeps() {
+    auto made = deps();
+    made.calibration = [this]() -> QCoro::Task<CalibrationHelper*> { co_return helper.get(); };
+    made.showBusy = [this](const QString& text) { busy << text; };
+    made.hideBusy = [this] { busy << QStringLiteral("hidden"); };
+    return made;
+  }
+  void putOnScanner(const QByteArray& bytes) const {
+    const QString path = QDir(dav.calibrationRoot()).filePath(fileName);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    dav.handOver(path);
+  }
+  [[nodiscard]] QByteArray onScanner() const {
+    QFile file(QDir(dav.calibrationRoot()).filePath(fileName));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+  // The cloud's file of version 3, downloaded earlier.
+  void cloudVersionKnown(const QByteArray& bytes) {
+    const QString folder = folders.get().documents + "/calibration/" + serial;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile file(folder + "/" + fileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    helper->cache().setLocalCalibVersion(
+        {.version = 3, .serialNo = QString::fromLatin1(serial), .currentVersion = -1});
+  }
+
+  test::ApacheDav& dav = test::ApacheDav::shared();
+  WebDavSettings webDav;
+  NoCloud cloud;
+  std::unique_ptr<CalibrationHelper> helper;
+  QStringList busy;
+};
+
+TEST_F(CalibrationCheckTest, aFileOfAnotherScannerQueuesTheMismatchDialog) {
+  putOnScanner(calibFile(7, QStringLiteral(" PELLAR220400001 ")));
+  makeHelper();
+  auto device = makeCurrent();
+  ASSERT_TRUE(device);
+  DeviceConnectChecks checks(calibDeps(), fastTimings);
+
+  checks.connect(*device);
+
+  ASSERT_TRUE(waitUntil([&] { return checks.isWifiLeadChecked(); }, 10s));
+  const std::vector<DialogType> types = dialogTypes();
+  EXPECT_EQ(std::count(types.begin(), types.end(), DialogType::calibrationSnError), 1);
+  EXPECT_EQ(linesWith(QStringLiteral("设备标定文件不匹配, 当前SN: ") + serial +
+                      QStringLiteral(", 设备标定SN:PELLAR220400001")),
+            1);
+  EXPECT_TRUE(busy.isEmpty());
+}
+
+TEST_F(CalibrationCheckTest, anOlderFileIsReplacedWhileTheScannerIsIdle) {
+  putOnScanner(calibFile(2, QString::fromLatin1(serial)));
+  makeHelper();
+  const QByteArray newer = calibFile(3, QString::fromLatin1(serial));
+  cloudVersionKnown(newer);
+  auto device = makeCurrent();
+  ASSERT_TRUE(device);
+  DeviceConnectChecks checks(calibDeps(), fastTimings);
+
+  checks.connect(*device);
+
+  ASSERT_TRUE(waitUntil([&] { return !toasts.shown.isEmpty(); }, 10s));
+  EXPECT_EQ(toasts.shown, QStringList{"Calibration file updated"});
+  EXPECT_EQ(busy, (QStringList{"Updating calibration file, please stay connected...", "hidden"}));
+  EXPECT_EQ(clock.count(fastTimings.calibResult), 1);
+  EXPECT_EQ(onScanner(), newer);
+  const std::vector<DialogType> types = dialogTypes();
+  EXPECT_EQ(std::count(types.begin(), types.end(), DialogType::calibrationSnError), 0);
+}
+
+TEST_F(CalibrationCheckTest, aWorkingScannerKeepsItsFile) {
+  const QByteArray older = calibFile(2, QString::fromLatin1(serial));
+  putOnScanner(older);
+  makeHelper();
+  cloudVersionKnown(calibFile(3, QString::fromLatin1(serial)));
+  auto device = makeCurrent();
+  ASSERT_TRUE(device);
+  script("/slam/get_work_status", ok(QJsonObject{{"status", 2}}));
+  DeviceConnectChecks checks(calibDeps(), fastTimings);
+
+  checks.connect(*device);
+
+  ASSERT_TRUE(waitUntil([&] { return checks.isWifiLeadChecked(); }, 10s));
+  EXPECT_EQ(linesWith(QStringLiteral("设备工作中，跳过更新标定文件")), 1);
+  EXPECT_TRUE(busy.isEmpty());
+  EXPECT_EQ(onScanner(), older);
+}
+
+TEST_F(CalibrationCheckTest, anUnreachableFileServiceIsLoggedAndTheWifiStepRuns) {
+  webDav.port = dav.calibrationPort() == 1 ? 2 : 1;  // nothing listens there
+  makeHelper();
+  auto device = makeCurrent();
+  ASSERT_TRUE(device);
+  DeviceConnectChecks checks(calibDeps(), fastTimings);
+
+  checks.connect(*device);
+
+  ASSERT_TRUE(waitUntil([&] { return checks.isWifiLeadChecked(); }, 10s));
+  EXPECT_EQ(linesWith(QStringLiteral("_checkCalibFile, 固件:")), 1);
+  EXPECT_TRUE(busy.isEmpty());
 }
 
 }  // namespace
