@@ -37,9 +37,10 @@ QJsonObject errorStatusOf(const ScannerState& state) {
     return {{"statusCode1", 0},    {"statusCode2", 7}, {"statusCode3", 0x600},
             {"statusCode4", 0xEF}, {"statusCode5", 0}, {"devStatus", "ok"}};
   }
-  return {{"code_command", 0},   {"code_mcu", 0},   {"code_fpga", 0},
-          {"code_i2000", 0},     {"code_imu", 0},   {"code_raster", 0},
-          {"code_time_sync", 0}, {"code_lidar", 0}, {"code_camera", 0}};
+  const qint64 command = state.isDataReady() ? 0x8000 : 0;
+  return {{"code_command", command}, {"code_mcu", 0},   {"code_fpga", 0},
+          {"code_i2000", 0},         {"code_imu", 0},   {"code_raster", 0},
+          {"code_time_sync", 0},     {"code_lidar", 0}, {"code_camera", 0}};
 }
 
 QJsonObject cameraSet(const char* prefix) {
@@ -56,14 +57,13 @@ void addShared(RouteTable& routes, ScannerState& state) {
   const auto fixed = [&get](const char* path, QJsonValue data) {
     get(path, [data](const HttpRequest&) { return ok(data); });
   };
-  get("/", [](const HttpRequest&) {
-    return ok(
-        QJsonObject{{"version", "2.3.0"},
-                    {"config", QJsonObject{{"Status", QJsonObject{{"DeviceTemp", 41},
-                                                                  {"DisableSlamAlg", false},
-                                                                  {"RuleJsonVersion", "1.0.2"},
-                                                                  {"IsSlamStart", true},
-                                                                  {"algVersion", "2.3.0"}}}}}});
+  get("/", [&state](const HttpRequest&) {
+    QJsonObject status{{"DisableSlamAlg", false},
+                       {"RuleJsonVersion", "1.0.2"},
+                       {"IsSlamStart", true},
+                       {"algVersion", "2.3.0"}};
+    if (state.deviceTemp) status.insert("DeviceTemp", *state.deviceTemp);
+    return ok(QJsonObject{{"version", "2.3.0"}, {"config", QJsonObject{{"Status", status}}}});
   });
   get("/slam/get_work_status", [&state](const HttpRequest&) {
     const int reported = state.workStatus;
@@ -79,9 +79,12 @@ void addShared(RouteTable& routes, ScannerState& state) {
   get("/slam/get_version", [&state](const HttpRequest&) { return ok(versionOf(state.model)); });
   get("/slam/start_work", [&state](const HttpRequest&) {
     state.workStatus = state.isFirstGeneration() ? 2 : 1;
+    state.workSeconds = 0;
+    state.savingLeft = 0;
     return ok(QJsonObject{});
   });
   get("/slam/end_work", [&state](const HttpRequest&) {
+    state.savingLeft = state.savingFor;
     if (state.isFirstGeneration()) {
       state.workStatus = 3;
       state.endingWork = true;
@@ -123,13 +126,19 @@ void addShared(RouteTable& routes, ScannerState& state) {
   get("/slam/exists_timezone", [](const HttpRequest& request) {
     return ok(request.queryValue("timezone").value_or(QString()).contains('/'));
   });
-  get("/slam/get_prop", [](const HttpRequest& request) {
-    if (request.queryValue("key") == "pellar.project.path") return ok("/mnt/sd/project/P001");
+  get("/slam/get_prop", [&state](const HttpRequest& request) {
+    if (request.queryValue("key") == "pellar.project.path" && state.hasProjectPath()) {
+      return ok(state.reportedProjectPath());
+    }
     return ok(QJsonValue());
   });
-  fixed("/slam/get_mapping_info",
-        QJsonObject{
-            {"id", 1}, {"mission_id", 7}, {"state", 2}, {"timestamp", 12}, {"progress", 0.5}});
+  get("/slam/get_mapping_info", [&state](const HttpRequest&) {
+    return ok(QJsonObject{{"id", 1},
+                          {"mission_id", 7},
+                          {"state", state.mappingState()},
+                          {"timestamp", 12},
+                          {"progress", 0.5}});
+  });
   get("/slam/get_record_point_list", [&state](const HttpRequest&) {
     return ok(QJsonObject{{"result", state.recordPoints}});
   });
@@ -171,8 +180,11 @@ void addShared(RouteTable& routes, ScannerState& state) {
     return ok(QJsonObject{{"country", state.wifiCountry}, {"fre", 0}});
   });
   get("/slam/get_error_status", [&state](const HttpRequest&) { return ok(errorStatusOf(state)); });
-  fixed("/slam/get_take_care_info",
-        QJsonObject{{"rotateCount", 1200}, {"workTime", 36000}, {"currentWorkTime", 0}});
+  get("/slam/get_take_care_info", [&state](const HttpRequest&) {
+    return ok(QJsonObject{{"rotateCount", 1200},
+                          {"workTime", 36000},
+                          {"currentWorkTime", state.isWorking() ? state.workSeconds : 0}});
+  });
   get("/rtk/get_ntrip_settings", [&state](const HttpRequest&) { return ok(state.ntrip); });
   get("/rtk/set_ntrip_mes", [&state](const HttpRequest& request) {
     state.ntrip.insert("username", request.queryValue("user").value_or(QString()));
@@ -246,18 +258,20 @@ void addFirstGeneration(RouteTable& routes, ScannerState& state) {
   get("/slam/get_motor_status", [&state](const HttpRequest&) {
     return ok(QJsonObject{{"rotateSpeed", state.rotateSpeed}, {"state", 1}});
   });
-  fixed("/slam/get_device_status", QJsonObject{{"batterVoltage", 12.1},
-                                               {"batteryTemp1", 30},
-                                               {"batteryTemp2", 31},
-                                               {"batteryType", 1},
-                                               {"current", 1.2},
-                                               {"extVoltage", 12.0},
-                                               {"fpgaTemp", 45},
-                                               {"motherBoardTemp", 40},
-                                               {"typeCVoltage", 5.0},
-                                               {"hardwareVersion", 2},
-                                               {"softwareVersion", 1464},
-                                               {"updateTime", 0}});
+  get("/slam/get_device_status", [&state](const HttpRequest&) {
+    return ok(QJsonObject{{"batterVoltage", state.batterVoltage},
+                          {"batteryTemp1", 30},
+                          {"batteryTemp2", 31},
+                          {"batteryType", 1},
+                          {"current", 1.2},
+                          {"extVoltage", state.extVoltage},
+                          {"fpgaTemp", 45},
+                          {"motherBoardTemp", 40},
+                          {"typeCVoltage", 5.0},
+                          {"hardwareVersion", 2},
+                          {"softwareVersion", 1464},
+                          {"updateTime", 0}});
+  });
   fixed("/slam/get_device_code", QJsonObject{{"id40501", "M1"},
                                              {"id40502", "M2"},
                                              {"id40503", "M3"},
@@ -290,22 +304,28 @@ void addSecondGeneration(RouteTable& routes, ScannerState& state) {
   }
   fixed("/sorvik/get_camera_info", camera);
   fixed("/sorvik/set_camera_configs", QJsonObject{});
-  fixed("/sorvik/get_proj_state", QJsonObject{{"prj_path", "/data/project/P001"}});
-  fixed("/sorvik/get_battery_state", QJsonObject{{"app_version", 3},
-                                                 {"sn", "BAT0001"},
-                                                 {"cycle_count", 42},
-                                                 {"temperature", 30},
-                                                 {"voltage", 16250},
-                                                 {"battery_vol_1", 4060},
-                                                 {"battery_vol_2", 4070},
-                                                 {"battery_vol_3", 4050},
-                                                 {"current", 1500},
-                                                 {"rsoc", 87},
-                                                 {"remain_capacity", 5200},
-                                                 {"full_charge_capacity", 6000},
-                                                 {"safety_status", 0},
-                                                 {"other_status", 0},
-                                                 {"power_status", 0}});
+  get("/sorvik/get_proj_state", [&state](const HttpRequest&) {
+    const QJsonValue path =
+        state.hasProjectPath() ? QJsonValue(state.reportedProjectPath()) : QJsonValue();
+    return ok(QJsonObject{{"prj_path", path}});
+  });
+  get("/sorvik/get_battery_state", [&state](const HttpRequest&) {
+    return ok(QJsonObject{{"app_version", 3},
+                          {"sn", "BAT0001"},
+                          {"cycle_count", 42},
+                          {"temperature", 30},
+                          {"voltage", 16250},
+                          {"battery_vol_1", 4060},
+                          {"battery_vol_2", 4070},
+                          {"battery_vol_3", 4050},
+                          {"current", 1500},
+                          {"rsoc", state.rsoc},
+                          {"remain_capacity", 5200},
+                          {"full_charge_capacity", 6000},
+                          {"safety_status", 0},
+                          {"other_status", 0},
+                          {"power_status", 0}});
+  });
   get("/sorvik/set_motor_speed", [&state](const HttpRequest& request) {
     bool number = false;
     const double speed = request.queryValue("speed").value_or(QString()).toDouble(&number);
@@ -320,7 +340,7 @@ void addSecondGeneration(RouteTable& routes, ScannerState& state) {
                           {"cpu_use", 23.4},
                           {"mem_use", 41.2},
                           {"cpu_temp", 52.5},
-                          {"record_time", 0},
+                          {"record_time", state.isWorking() ? state.workSeconds : -1},
                           {"ssd_mount", 1}});
   });
   get("/sorvik/get_motor_board_state", [&state](const HttpRequest&) {

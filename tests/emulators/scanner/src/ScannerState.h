@@ -40,6 +40,49 @@ struct ScannerState {
   QString wifiCountry = QStringLiteral("CN");
   int wifiMode = 0;
 
+  // The job clock: tests move it with advanceJob, so nothing here follows wall time.
+  int workSeconds = 0;
+  // Work second from which the command code carries the data-ready bit; none: never.
+  std::optional<int> dataReadyAt;
+  // Seconds of mapping states 4 and then 5 after "end_work".
+  int savingFor = 0;
+  int savingLeft = 0;
+  // Work second from which the project path is reported; none: always reported.
+  std::optional<int> projectPathAfter;
+  // The reported project folder; empty: the generation's usual one.
+  QString projectPath;
+  // Thousandths of a degree in the SDK status; none leaves "DeviceTemp" out.
+  std::optional<qint64> deviceTemp = 41;
+  double rsoc = 87;
+  double batterVoltage = 12.1;
+  double extVoltage = 12.0;
+
+  [[nodiscard]] bool isWorking() const { return workStatus == (isFirstGeneration() ? 2 : 1); }
+  [[nodiscard]] bool isDataReady() const {
+    return isWorking() && dataReadyAt && workSeconds >= *dataReadyAt;
+  }
+  [[nodiscard]] QString reportedProjectPath() const {
+    if (!projectPath.isEmpty()) return projectPath;
+    return isFirstGeneration() ? QStringLiteral("/mnt/sd/project/P001")
+                               : QStringLiteral("/data/project/P001");
+  }
+  [[nodiscard]] bool hasProjectPath() const {
+    return !projectPathAfter || (isWorking() && workSeconds >= *projectPathAfter);
+  }
+  // 4 for the first half of the saving time, then 5, else 2.
+  [[nodiscard]] int mappingState() const {
+    if (savingLeft <= 0) return 2;
+    return savingLeft * 2 > savingFor ? 4 : 5;
+  }
+  // Moves the job clock on: the work time while working, the saving time after a job.
+  void advanceJob(int seconds) {
+    if (isWorking()) {
+      workSeconds += seconds;
+    } else {
+      savingLeft = savingLeft > seconds ? savingLeft - seconds : 0;
+    }
+  }
+
   [[nodiscard]] bool isFirstGeneration() const { return model == ScannerModel::pellar; }
   // The work status a new scanner of the model reports.
   void resetWork() { workStatus = isFirstGeneration() ? 1 : 0; }

@@ -148,5 +148,58 @@ TEST(ScannerStreamServiceTest, startHandsOutTheCodeThatStatusReportsUntilStop) {
   EXPECT_EQ(status().value("code").toString(), "");
 }
 
+TEST(ScannerJobClockTest, workTimeReadinessProjectPathAndSavingFollowTheTestsClock) {
+  for (const ScannerModel model : {ScannerModel::pellar, ScannerModel::sorvik}) {
+    ScannerState state;
+    state.model = model;
+    state.resetWork();
+    state.dataReadyAt = 2;
+    state.projectPathAfter = 3;
+    state.savingFor = 2;
+    RouteTable routes;
+    ScannerApiRoutes::install(routes, state);
+    const bool first = model == ScannerModel::pellar;
+    const auto workTime = [&] {
+      return first ? dataOf(routes, "/slam/get_take_care_info").value("currentWorkTime").toInt()
+                   : dataOf(routes, "/sorvik/get_run_state").value("record_time").toInt();
+    };
+    const auto hasPath = [&] {
+      if (!first) return dataOf(routes, "/sorvik/get_proj_state").value("prj_path").isString();
+      HttpRequest request;
+      request.method = "GET";
+      request.target = "/slam/get_prop?key=pellar.project.path";
+      return QJsonDocument::fromJson(routes.handle(request).body).object().value("data").isString();
+    };
+    EXPECT_EQ(workTime(), first ? 0 : -1);
+    static_cast<void>(dataOf(routes, "/slam/start_work"));
+    state.advanceJob(2);
+    EXPECT_EQ(workTime(), 2);
+    EXPECT_FALSE(hasPath());
+    if (!first) {
+      EXPECT_EQ(dataOf(routes, "/slam/get_error_status").value("code_command").toInt(), 0x8000);
+    }
+    state.advanceJob(1);
+    EXPECT_TRUE(hasPath());
+    static_cast<void>(dataOf(routes, "/slam/end_work"));
+    std::vector<int> mapping;
+    for (int s = 0; s < 3; ++s) {
+      mapping.push_back(dataOf(routes, "/slam/get_mapping_info").value("state").toInt());
+      state.advanceJob(1);
+    }
+    EXPECT_EQ(mapping, (std::vector<int>{4, 5, 2}));
+  }
+}
+
+TEST(ScannerJobClockTest, deviceTempCanBeLeftOut) {
+  ScannerState state;
+  state.deviceTemp.reset();
+  RouteTable routes;
+  ScannerApiRoutes::install(routes, state);
+  const QJsonObject status =
+      dataOf(routes, "/").value("config").toObject().value("Status").toObject();
+  EXPECT_FALSE(status.contains("DeviceTemp"));
+  EXPECT_TRUE(status.contains("algVersion"));
+}
+
 }  // namespace
 }  // namespace veyrun::emulator

@@ -1,0 +1,49 @@
+#include "slam/src/rtk/RtkProjectionConfig.h"
+
+namespace veyrun {
+namespace {
+
+// Qt's JSON writer sorts keys; the scanner reads "name" before "text" and source before target,
+// so the object is written by hand with Qt's string escaping.
+QByteArray jsonString(const QString& text) {
+  QByteArray out("\"");
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u == '"' || u == '\\') {
+      out += '\\';
+      out += static_cast<char>(u);
+    } else if (u < 0x20) {
+      out += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0')).toLatin1();
+    } else {
+      out += QString(c).toUtf8();
+    }
+  }
+  return out + '"';
+}
+
+QByteArray sideJson(const std::optional<ProjText>& side) {
+  if (!side) return "null";
+  return "{\"name\":" + jsonString(side->name) + ",\"text\":" + jsonString(side->text) + "}";
+}
+
+bool isOneLine(const QString& text) {
+  return !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'));
+}
+
+}  // namespace
+
+QByteArray RtkProjectionConfig::toJson() const {
+  return "{\"sourceProjText\":" + sideJson(sourceProjText) +
+         ",\"targetProjText\":" + sideJson(targetProjText) + "}";
+}
+
+tl::expected<QByteArray, QString> RtkProjectionConfig::toConfigString() const {
+  if (!isComplete()) return tl::unexpected(QStringLiteral("a projection side is missing"));
+  if (!isOneLine(sourceProjText->text) || !isOneLine(targetProjText->text)) {
+    return tl::unexpected(QStringLiteral("a projection text holds a line break"));
+  }
+  return "RTK\n" + sourceProjText->text.toUtf8() + "\n" + targetProjText->text.toUtf8() + "\n" +
+         toJson();
+}
+
+}  // namespace veyrun

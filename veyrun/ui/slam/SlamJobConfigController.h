@@ -1,0 +1,84 @@
+#pragma once
+
+#include <optional>
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+#include "app/Preferences.h"
+#include "slam/models/SlamDeviceType.h"
+#include "slam/src/gcp/ProjText.h"
+#include "slam/src/rtk/RtkProjectionConfig.h"
+#include "ui/slam/SlamJobConfig.h"
+
+namespace veyrun {
+
+// The job configuration dialog's state: the real-time orientation switch and the projection
+// chosen with it, remembered in the configuration box under "RealTimeOrientation". An entry
+// that is no map, or a side without the texts "name" and "text", counts as absent. UI thread
+// only; the box outlives the controller.
+class SlamJobConfigController : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(bool isSupportRtk READ isSupportRtk CONSTANT)
+  Q_PROPERTY(bool realtimeOrientation READ realtimeOrientation WRITE setRealtimeOrientation NOTIFY
+                 stateChanged)
+  Q_PROPERTY(QString projectionButtonText READ projectionButtonText NOTIFY stateChanged)
+  Q_PROPERTY(QString sourceProjectionText READ sourceProjectionText WRITE setSourceProjectionText
+                 NOTIFY stateChanged)
+  Q_PROPERTY(QString targetProjectionText READ targetProjectionText WRITE setTargetProjectionText
+                 NOTIFY stateChanged)
+  Q_PROPERTY(QString pathProjectionText READ pathProjectionText WRITE setPathProjectionText NOTIFY
+                 stateChanged)
+
+ public:
+  static constexpr const char* storageKey = "RealTimeOrientation";
+
+  SlamJobConfigController(SlamDeviceType model, Preferences& box, QObject* parent = nullptr);
+
+  // Loads the stored entry and fills the fields; the defaults serve as search prefixes.
+  void onInit();
+
+  [[nodiscard]] bool isSupportRtk() const;
+  [[nodiscard]] bool realtimeOrientation() const { return state.realtimeOrientation; }
+  void setRealtimeOrientation(bool enabled);
+  [[nodiscard]] const RtkProjectionConfig& projectionConfig() const { return state.projection; }
+  // A chosen side is stored at once; none drops it from the choice but not from the box.
+  void setSourceProjText(std::optional<ProjText> source);
+  void setTargetProjText(std::optional<ProjText> target);
+  Q_INVOKABLE void chooseSource(const QString& name, const QString& text);
+  Q_INVOKABLE void chooseTarget(const QString& name, const QString& text);
+  // The switch counts only with both sides chosen.
+  [[nodiscard]] SlamJobConfig jobConfig() const;
+  [[nodiscard]] QString projectionButtonText() const;
+
+  [[nodiscard]] QString sourceProjectionText() const { return state.sourceField; }
+  [[nodiscard]] QString targetProjectionText() const { return state.targetField; }
+  [[nodiscard]] QString pathProjectionText() const { return state.pathField; }
+  // A field edited down to the empty text clears its side.
+  void setSourceProjectionText(const QString& text);
+  void setTargetProjectionText(const QString& text);
+  void setPathProjectionText(const QString& text);
+
+ signals:
+  void stateChanged();
+
+ private:
+  struct State {
+    bool realtimeOrientation = false;
+    RtkProjectionConfig projection;
+    QString sourceField;
+    QString targetField;
+    QString pathField;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
+  void store();
+
+  SlamDeviceType model;
+  Preferences& box;
+  QJsonObject rtkMap;
+  State state;
+};
+
+}  // namespace veyrun
