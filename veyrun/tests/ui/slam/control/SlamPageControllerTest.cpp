@@ -82,7 +82,7 @@ class SlamPageControllerTest : public test::ControllerFixture {
                                                                       .deviceTable = table,
                                                                       .dialogs = dialogs,
                                                                       .webDav = std::move(webDav),
-                                                                      .orientedFileRetry = {}});
+                                                                      .orientedFileRetry = retry});
     page->onInit();
     page->onReady();
   }
@@ -114,6 +114,7 @@ class SlamPageControllerTest : public test::ControllerFixture {
     return static_cast<int>(scanner->requestsTo(QString::fromLatin1(path)).size());
   }
 
+  OrientedFileRetry retry;
   test::ManualTimerSource timers;
   DatabaseHelper table;
   ScriptedDialogs dialogs;
@@ -411,11 +412,21 @@ class OrientedFileTest : public SlamPageControllerTest {
     dav.handOver(dav.documentRoot() + "/" + folder + "/project/P001");
     useModel(quillonCase);
     scanner->state().projectPath = "/" + folder + "/project/P001";
-    WebDavSettings webDav;
     webDav.port = dav.port();
     webDav.dav.allowRequest = [](const QUrl& url) { return QHostAddress(url.host()).isLoopback(); };
     openPage(webDav);
     connect();
+  }
+  void reopen() {
+    page.reset();
+    openPage(webDav);
+  }
+  // Ticks the page's timers until `asked` project-path requests came, answered.
+  void untilAsked(int asked) {
+    for (int s = 0; s < asked + 2 && requestsTo("/sorvik/get_proj_state") < asked; ++s) {
+      timers.advance(1s);
+      test::waitUntil([] { return false; }, 50ms);
+    }
   }
   QString written() const {
     return dav.documentRoot() + "/" + folder + "/project/P001/oriented.txt";
@@ -440,6 +451,7 @@ class OrientedFileTest : public SlamPageControllerTest {
   }
 
   test::ApacheDav& dav = test::ApacheDav::shared();
+  WebDavSettings webDav;
   QString folder;
 };
 
@@ -479,6 +491,56 @@ TEST_F(OrientedFileTest, aRefusedPathOrAStoppedServerIsToldAndTheJobGoesOn) {
   EXPECT_EQ(toasts.shown, (QStringList{"Succeed!", "Operation failed!"}));
   EXPECT_TRUE(scanner->state().isWorking());
   EXPECT_EQ(requestsTo("/slam/end_work"), 0);
+}
+
+TEST_F(OrientedFileTest, aRefusedPutIsToldAndTheJobGoesOn) {
+  webDav.defaultAccount.password = "not-the-password";
+  reopen();
+  dialogs.answer = chosen(true);
+  test::await(page->startJob(QPointer<SlamDevice>(device.get())));
+  ASSERT_TRUE(test::waitUntil([&] { return !page->orientedFile().isPending(); }));
+  EXPECT_FALSE(QFile::exists(written()));
+  EXPECT_EQ(toasts.shown, (QStringList{"Succeed!", "Operation failed!"}));
+  EXPECT_TRUE(scanner->state().isWorking());
+}
+
+TEST_F(OrientedFileTest, aPathThatNeverComesEndsAfterTheLastAttempt) {
+  retry.maxAttempts = 3;
+  reopen();
+  scanner->state().projectPathAfter = 1000;
+  dialogs.answer = chosen(true);
+  test::await(page->startJob(QPointer<SlamDevice>(device.get())));
+  untilAsked(3);
+  ASSERT_TRUE(test::waitUntil([&] { return !page->orientedFile().isPending(); }));
+  EXPECT_EQ(toasts.shown, (QStringList{"Succeed!", "Operation failed!"}));
+  for (int s = 0; s < 5; ++s) timers.advance(1s);
+  test::waitUntil([] { return false; }, 100ms);
+  EXPECT_EQ(requestsTo("/sorvik/get_proj_state"), 3);
+}
+
+TEST_F(OrientedFileTest, retriesEndWhenThePageClosesOrTheLinkDrops) {
+  scanner->state().projectPathAfter = 1000;
+  dialogs.answer = chosen(true);
+  test::await(page->startJob(QPointer<SlamDevice>(device.get())));
+  untilAsked(2);
+  page->onClose();
+  for (int s = 0; s < 5; ++s) timers.advance(1s);
+  test::waitUntil([] { return false; }, 100ms);
+  EXPECT_EQ(requestsTo("/sorvik/get_proj_state"), 2);
+  EXPECT_EQ(toasts.shown, QStringList{"Succeed!"}) << "a closed page tells nobody";
+
+  reopen();
+  connect();
+  toasts.shown.clear();
+  static_cast<void>(test::await(device->stopWork()));
+  test::await(page->startJob(QPointer<SlamDevice>(device.get())));
+  untilAsked(3);
+  device->setConnectState(SlamConnectErrorState::disconnected);
+  EXPECT_FALSE(page->orientedFile().isPending());
+  EXPECT_EQ(toasts.shown, (QStringList{"Succeed!", "Operation failed!"}));
+  for (int s = 0; s < 5; ++s) timers.advance(1s);
+  test::waitUntil([] { return false; }, 100ms);
+  EXPECT_EQ(requestsTo("/sorvik/get_proj_state"), 3);
 }
 
 }  // namespace
