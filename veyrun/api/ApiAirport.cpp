@@ -41,9 +41,11 @@ QCoro::Task<ResultData> AirportApi::getSlamProjectList(int page,
       {.params = {{"per_page", 500}, {"page", page}}, .cancelToken = std::move(cancelToken)});
 }
 
-QCoro::Task<ResultData> AirportApi::getSlamProjectDetail(QString projectId) {
-  return airport().post(QStringLiteral("/api/project/slam/info"),
-                        {.params = QVariantMap{{"project_id", projectId}}});
+QCoro::Task<ResultData> AirportApi::getSlamProjectDetail(QString projectId,
+                                                         std::optional<CancelToken> cancelToken) {
+  return airport().post(
+      QStringLiteral("/api/project/slam/info"),
+      {.params = QVariantMap{{"project_id", projectId}}, .cancelToken = std::move(cancelToken)});
 }
 
 QCoro::Task<ResultData> AirportApi::uploadSlamProjectList(QVariantList projects) {

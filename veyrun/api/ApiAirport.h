@@ -30,7 +30,9 @@ class AirportApi {
   // page counts from 1; a cancelled call answers code 101.
   [[nodiscard]] static QCoro::Task<ResultData> getSlamProjectList(
       int page, std::optional<CancelToken> cancelToken = std::nullopt);
-  [[nodiscard]] static QCoro::Task<ResultData> getSlamProjectDetail(QString projectId);
+  // A cancelled call answers code 101.
+  [[nodiscard]] static QCoro::Task<ResultData> getSlamProjectDetail(
+      QString projectId, std::optional<CancelToken> cancelToken = std::nullopt);
   // projects: at most 10 entries per call, as the cloud takes them.
   [[nodiscard]] static QCoro::Task<ResultData> uploadSlamProjectList(QVariantList projects);
   [[nodiscard]] static QCoro::Task<ResultData> deleteSlamProjectList(QStringList projectIds);

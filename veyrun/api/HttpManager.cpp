@@ -154,7 +154,7 @@ QCoro::Task<ResultData> HttpManager::get(QString path, CloudGetOptions options) 
 
 QCoro::Task<ResultData> HttpManager::post(QString path, CloudPostOptions options) {
   return send(prepare("POST", std::move(path), {}, std::move(options.params), options.showErrMsg),
-              std::nullopt, std::move(options.onSendProgress));
+              std::move(options.cancelToken), std::move(options.onSendProgress));
 }
 
 ResultData HttpManager::resultError(const HttpFailure& failure) {

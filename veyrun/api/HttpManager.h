@@ -29,6 +29,7 @@ struct CloudPostOptions {
   bool showErrMsg = true;
   // Bytes sent so far and in total.
   std::function<void(qint64 sent, qint64 total)> onSendProgress = {};
+  std::optional<CancelToken> cancelToken = {};
 };
 
 // The one client of every cloud request. Each request takes its own copy of the default base
