@@ -221,6 +221,9 @@ def check_tables(path, declared, specs, problems):
     records decode, for the tests to compare."""
     tables = {}
     key_names = {s["key"] for s in specs}
+    if not isinstance(declared, list) or not all(isinstance(t, dict) for t in declared):
+        problems.add(path, "-", '"tables" is not a list of objects')
+        return []
     for t in declared:
         name = t.get("name", "")
         if not isinstance(name, str) or not name or name in tables:
@@ -239,7 +242,11 @@ def check_tables(path, declared, specs, problems):
         tables[name] = dict(t, rows=[])
     for key_def in specs:
         key = key_def["key"]
-        for row in key_def.get("rows", []):
+        rows = key_def.get("rows", [])
+        if not isinstance(rows, list) or not all(isinstance(r, dict) for r in rows):
+            problems.add(path, key, '"rows" is not a list of objects')
+            continue
+        for row in rows:
             table = tables.get(row.get("table"))
             if table is None:
                 problems.add(path, key, f"unknown table {row.get('table')}")
@@ -252,7 +259,7 @@ def check_tables(path, declared, specs, problems):
                 check_code_row(path, key, key_def, table, row, problems)
             else:
                 check_flag_row(path, key, table, row, problems)
-    return [t for t in tables.values()]
+    return list(tables.values())
 
 
 def check_code_row(path, key, key_def, table, row, problems):

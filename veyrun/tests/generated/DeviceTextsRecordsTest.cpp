@@ -188,6 +188,18 @@ TEST_F(DeviceTextsRecordsTest, firstGenerationRowsMatchTheDecoding) {
                    QString::fromUtf8("相机3初始化失败")}));
 }
 
+// The RTK module's flag has no row: it lists nothing and picks the plug-in state's text.
+TEST_F(DeviceTextsRecordsTest, rtkPlugInListsNothingAndNamesThePlugInState) {
+  loadRecordLanguage("zh_HK");
+  const auto plugged = PellarErrorStatus::map(QJsonObject{
+      {"statusCode2", 7}, {"statusCode3", 0x790}, {"statusCode4", 0xFF}, {"statusCode5", 0}});
+  ASSERT_TRUE(plugged);
+  EXPECT_TRUE(plugged->getStatus().isEmpty());
+  EXPECT_EQ(deviceRtkPluginStateText(plugged->rtkPlugIn()), QString::fromUtf8("已連接"));
+  const auto unplugged = PellarErrorStatus::map(QJsonObject{{"statusCode3", 0x780}});
+  EXPECT_EQ(deviceRtkPluginStateText(unplugged->rtkPlugIn()), QString::fromUtf8("未連接"));
+}
+
 TEST_F(DeviceTextsRecordsTest, batterySafetyRowsMatchTheDecoding) {
   const auto tables = recordedTables();
   const std::vector<RecordedRow>& rows = tables.at("batterySafeStatus");
