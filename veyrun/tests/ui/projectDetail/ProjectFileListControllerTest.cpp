@@ -1,11 +1,17 @@
 #include "ui/projectDetail/ProjectFileListController.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "BuildPath.h"
 #include "api/FakeCloud.h"
 #include "api/HttpManager.h"
 #include "app/Global.h"
@@ -13,11 +19,14 @@
 #include "common/database/ObjectStore.h"
 #include "common/database/RealmDatabase.h"
 #include "common/support/SqliteShell.h"
+#include "generated/l10n/MessageSeam.h"
 #include "slam/controllers/ConnectionController.h"
 #include "slam/controllers/FakeWifiState.h"
 #include "support/ManualTimerSource.h"
 #include "support/TestGlobal.h"
 #include "support/TestTimeout.h"
+#include "widgets/AppStyles.h"
+#include "widgets/UiDimens.h"
 #include "widgets/overlay/ToastService.h"
 
 namespace veyrun {
@@ -265,6 +274,117 @@ TEST_F(ProjectFileListControllerTest, aStoredTreeThatIsNoListShowsNoEntriesAndTh
   EXPECT_EQ(controller->sizeText(), "4.00 KB");
   EXPECT_EQ(controller->tiles()->rowCount(), 0);
 }
+
+struct WindowSize {
+  const char* name;
+  int width;
+  int height;
+};
+
+class ProjectFileListViewTest : public ProjectFileListControllerTest,
+                                public ::testing::WithParamInterface<WindowSize> {
+ protected:
+  void TearDown() override {
+    view.setSource({});  // the view goes before the controller it binds to
+    ProjectFileListControllerTest::TearDown();
+  }
+  void show() {
+    l10n::installMessageSeam({}, {});
+    dimens.setWindowSize(GetParam().width, GetParam().height);
+    view.rootContext()->setContextProperty("uiDimens", &dimens);
+    view.rootContext()->setContextProperty("appStyles", &styles);
+    view.rootContext()->setContextProperty("fileListController", controller.get());
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(GetParam().width, GetParam().height);
+    view.setSource(QUrl::fromLocalFile(QDir(QString::fromUtf8(VEYRUN_PROJECTS_TEST_QML_DIR))
+                                           .filePath("ProjectFileListWindow.qml")));
+    ASSERT_EQ(view.status(), QQuickView::Ready) << view.errors().value(0).toString().toStdString();
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  }
+  // Delegates are items of the list's content, not QObject children: walk the item tree.
+  static void collect(QQuickItem* root, std::vector<QQuickItem*>& into) {
+    into.push_back(root);
+    for (QQuickItem* child : root->childItems()) collect(child, into);
+  }
+  [[nodiscard]] std::vector<QQuickItem*> items() const {
+    std::vector<QQuickItem*> all;
+    collect(view.rootObject(), all);
+    return all;
+  }
+  [[nodiscard]] QQuickItem* item(const QString& name) const {
+    for (QQuickItem* found : items()) {
+      if (found->objectName() == name) return found;
+    }
+    return nullptr;
+  }
+  void tap(const QString& name) {
+    QQuickItem* target = item(name);
+    ASSERT_NE(target, nullptr) << name.toStdString();
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(&view, Qt::LeftButton, {}, centre.toPoint());
+  }
+  [[nodiscard]] QStringList texts() const {
+    QStringList all;
+    for (const QQuickItem* found : items()) {
+      if (found->inherits("QQuickText") && found->isVisible()) {
+        all << found->property("text").toString();
+      }
+    }
+    return all;
+  }
+  void screenshot(const QString& state) {
+    const QString folder = QString::fromUtf8(VEYRUN_TEST_ARTIFACTS_DIR);
+    QDir().mkpath(folder);
+    QTest::qWait(50);
+    EXPECT_TRUE(view.grabWindow().save(
+        QDir(folder).filePath(QStringLiteral("project-file-list-%1-%2.png")
+                                  .arg(QString::fromLatin1(GetParam().name), state))));
+  }
+
+  UiDimens dimens;
+  AppStyles styles{dimens};
+  QQuickView view;
+};
+
+TEST_P(ProjectFileListViewTest, aFolderTileOpensAndClosesAndRefreshTurnsTheIndicator) {
+  cloud.script(QJsonArray{QJsonObject{
+      {"path", detailPath},
+      {"json", QJsonObject{{"status", 0},
+                           {"message", "success"},
+                           {"data", QJsonObject{{"file_list", cloudTree}, {"file_num", 3}}}}}}});
+  open(stored(true));
+  ASSERT_TRUE(settles());
+  show();
+  const QStringList closed = texts();
+  EXPECT_TRUE(closed.contains("Files"));
+  EXPECT_TRUE(closed.contains("Size"));
+  EXPECT_TRUE(closed.contains("4.00 KB"));
+  EXPECT_TRUE(closed.contains("Count"));
+  EXPECT_TRUE(closed.contains("scans"));
+  EXPECT_TRUE(closed.contains("Directory - Size: 300.0 B"));
+  EXPECT_FALSE(closed.contains("a.las"));
+  screenshot("closed");
+
+  tap("fileTile_0");
+  ASSERT_TRUE(test::waitUntil([&] { return texts().contains("a.las"); }));
+  EXPECT_TRUE(texts().contains("File - Size: 200.0 B"));
+  screenshot("open");
+
+  tap("fileListRefresh");
+  EXPECT_TRUE(controller->isRefreshing());
+  screenshot("refreshing");
+  EXPECT_TRUE(settles());
+  EXPECT_EQ(detailRequests().size(), 1u) << "a known tree asks no cloud";
+
+  tap("fileTile_0");
+  ASSERT_TRUE(test::waitUntil([&] { return !texts().contains("a.las"); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ProjectFileListViewTest,
+                         ::testing::Values(WindowSize{"phone", 390, 844},
+                                           WindowSize{"tablet", 1180, 820}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProjectFileTilesTest, subtitlesReadTheSizeTextOnlyAsADecimalInteger) {
   EXPECT_EQ(ProjectFileTiles::subtitleOf(false, "0"), "File - Size: 0 B");
