@@ -28,6 +28,7 @@
 #include "slam/service/SlamDeviceManager.h"
 #include "slam/src/gcp/GroundControlPointHelper.h"
 #include "ui/desktop_setting/DesktopPages.h"
+#include "ui/dev_upgrade/SlamFirmwarePages.h"
 #include "ui/home/HomePageComposition.h"
 #include "ui/login/AccountPages.h"
 
@@ -104,6 +105,7 @@ int main(int argc, char* argv[]) {
     veyrun::AccountPages::compose(navigator, context);
     veyrun::FirmwareStartup::composeShell(navigator, context);
     veyrun::SlamControlStartup::composeShell(navigator);
+    veyrun::composeFirmwarePages(veyrun::ControllerRegistry::instance(), context);
     veyrun::composeDesktopPages(veyrun::ControllerRegistry::instance(), app,
                                 veyrun::Global::instance(), context);
     veyrun::composeHomePage(context);

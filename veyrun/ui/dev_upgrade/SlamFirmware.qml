@@ -1,0 +1,152 @@
+import QtQuick
+import Veyrun.L10n
+import "../../widgets/qml"
+
+// The firmware list: per family the latest release, a check mark or the Download button, and
+// the refresh button; a tap on a card shows the change log.
+Rectangle {
+    id: page
+    objectName: "slamFirmwarePage"
+    color: "#1B1E30"
+
+    property QtObject controller: slamFirmwarePages.to()
+
+    Item {
+        id: titleBar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: 56
+
+        Text {
+            objectName: "firmwareTitle"
+            anchors.centerIn: parent
+            text: S.firmwareUpgradeTitle
+            textFormat: Text.PlainText
+            color: "white"
+            font.pixelSize: 18
+        }
+    }
+
+    ListView {
+        objectName: "firmwareList"
+        anchors.top: titleBar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 12
+        spacing: 10
+        clip: true
+        model: page.controller ? page.controller.entries : null
+
+        delegate: Rectangle {
+            objectName: "firmwareCard_" + model.title
+            width: ListView.view.width
+            height: 64
+            radius: 5
+            color: "#AA354055"
+
+            MouseArea {
+                anchors.fill: parent
+                onClicked: page.controller.showFirmwareInfo(model.family)
+            }
+
+            Row {
+                anchors.left: parent.left
+                anchors.leftMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 10
+
+                Text {
+                    text: model.title
+                    textFormat: Text.PlainText
+                    color: "white"
+                    font.pixelSize: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                LoadingIndicator {
+                    objectName: "firmwareLoading_" + model.title
+                    visible: model.isLoading
+                    width: 20
+                    height: 20
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                Text {
+                    objectName: "firmwareVersion_" + model.title
+                    visible: !model.isLoading
+                    text: model.versionText
+                    textFormat: Text.PlainText
+                    color: "lightgrey"
+                    font.pixelSize: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+
+            Text {
+                objectName: "firmwareDone_" + model.title
+                visible: model.showDone
+                anchors.right: parent.right
+                anchors.rightMargin: 20
+                anchors.verticalCenter: parent.verticalCenter
+                text: "\u2713"
+                color: "#4CAF50"
+                font.pixelSize: 24
+                font.bold: true
+            }
+
+            Rectangle {
+                objectName: "firmwareDownload_" + model.title
+                visible: model.showDownload
+                anchors.right: parent.right
+                anchors.rightMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.max(88, downloadLabel.implicitWidth + 24)
+                height: 32
+                radius: 4
+                color: "#4063B0"
+
+                Text {
+                    id: downloadLabel
+                    anchors.centerIn: parent
+                    text: S.download
+                    textFormat: Text.PlainText
+                    color: "white"
+                    font.pixelSize: 14
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: page.controller.download(model.family)
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        objectName: "firmwareRefresh"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 24
+        width: 56
+        height: 56
+        radius: 28
+        color: "#4063B0"
+
+        LoadingIndicator {
+            objectName: "firmwareRefreshing"
+            anchors.centerIn: parent
+            visible: page.controller ? page.controller.isRefreshing : false
+        }
+        Text {
+            objectName: "firmwareRefreshIcon"
+            anchors.centerIn: parent
+            visible: page.controller ? !page.controller.isRefreshing : true
+            text: "\u21bb"
+            color: "white"
+            font.pixelSize: 28
+        }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: page.controller.refresh()
+        }
+    }
+}

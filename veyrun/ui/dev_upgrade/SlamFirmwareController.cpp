@@ -1,0 +1,176 @@
+#include "ui/dev_upgrade/SlamFirmwareController.h"
+
+#include <array>
+#include <vector>
+
+#include <QPointer>
+
+#include "app/Messages.h"
+#include "slam/firmware/FirmwareTool.h"
+#include "utils/Detached.h"
+#include "widgets/dialog/OvDialog.h"
+#include "widgets/overlay/ToastService.h"
+
+namespace veyrun {
+namespace {
+
+struct ListedFamily {
+  SlamFirmwareType family;
+  const char* title;
+};
+
+// The list's order; the WDN47P edition runs the pellar firmware.
+constexpr std::array<ListedFamily, 5> listedFamilies{{
+    {SlamFirmwareType::quillon, "QUILLON"},
+    {SlamFirmwareType::tormund, "TORMUND"},
+    {SlamFirmwareType::pellar, "WDN47P"},
+    {SlamFirmwareType::pellar, "PELLAR"},
+    {SlamFirmwareType::sorvik, "SORVIK"},
+}};
+
+QString firmwareListText(const char* key, const char* english) {
+  return Messages::text(QString::fromLatin1(key), QString::fromUtf8(english));
+}
+
+QString noNetworkText() {
+  return firmwareListText("toastCheckDeviceOnlineNoNetWork",
+                          "No network. Please check your network status.");
+}
+
+}  // namespace
+
+SlamFirmwareController::SlamFirmwareController(SlamFirmwareControllerDeps deps, QObject* parent)
+    : QObject(parent), deps(std::move(deps)) {}
+
+void SlamFirmwareController::onInit() {
+  detach(getIsDownloaded());
+  QObject::connect(&deps.firmware, &SlamFirmwareRepo::toolsChanged, this, [this] {
+    listenFirmwareToolUpdates();
+    updateEntries();
+    detach(getIsDownloaded());
+  });
+  QObject::connect(&deps.firmware, &SlamFirmwareRepo::prepareStateChanged, this,
+                   [this](FirmwarePrepareState state) {
+                     // Loading and downloading are the repository's own passing states.
+                     if (state == FirmwarePrepareState::prepareNeeded ||
+                         state == FirmwarePrepareState::isReady) {
+                       prepare = state;
+                     }
+                   });
+  listenFirmwareToolUpdates();
+  updateEntries();
+}
+
+void SlamFirmwareController::listenFirmwareToolUpdates() {
+  for (FirmwareTool* tool : deps.firmware.firmwareTools()) {
+    QObject::connect(tool, &FirmwareTool::changed, this, &SlamFirmwareController::updateEntries,
+                     Qt::UniqueConnection);
+  }
+}
+
+void SlamFirmwareController::updateEntries() {
+  std::vector<FirmwareEntry> next;
+  for (const ListedFamily& listed : listedFamilies) {
+    const FirmwareTool* tool = deps.firmware.tool(listed.family);
+    if (!tool) continue;
+    const auto& name = tool->softwareVersion().versionStr;
+    next.push_back({.family = listed.family,
+                    .title = QString::fromLatin1(listed.title),
+                    .versionText = name.value_or(QStringLiteral("--")),
+                    .hasRelease = name.has_value(),
+                    .isLoading = tool->isLoading(),
+                    .isDownloaded = tool->isDownloaded()});
+  }
+  const bool wasEmpty = isEmpty();
+  model.setEntries(std::move(next));
+  if (wasEmpty != isEmpty()) emit stateChanged();
+}
+
+QCoro::Task<> SlamFirmwareController::getIsDownloaded() {
+  QPointer<SlamFirmwareController> self(this);
+  std::vector<QPointer<FirmwareTool>> tools;
+  for (FirmwareTool* tool : deps.firmware.firmwareTools()) tools.emplace_back(tool);
+  for (const auto& tool : tools) {
+    if (!tool) continue;
+    const bool proven = co_await tool->getDownloadState();
+    static_cast<void>(proven);
+    if (!self) co_return;
+  }
+  updateEntries();
+}
+
+void SlamFirmwareController::refresh() {
+  if (refreshing) return;
+  detach(runRefresh());
+}
+
+QCoro::Task<> SlamFirmwareController::runRefresh() {
+  QPointer<SlamFirmwareController> self(this);
+  const bool online = co_await deps.isOnline();
+  if (!self) co_return;
+  if (!online) {
+    deps.toasts.showToast(noNetworkText());
+    co_return;
+  }
+  co_await refreshLatest();
+  if (!self) co_return;
+  deps.toasts.showToast(firmwareListText("operationSucceeded", "Succeed!"));
+}
+
+QCoro::Task<> SlamFirmwareController::refreshLatest() {
+  if (refreshing) co_return;
+  QPointer<SlamFirmwareController> self(this);
+  refreshing = true;
+  emit stateChanged();
+  co_await deps.firmware.updateLatest(false);
+  if (!self) co_return;
+  updateEntries();
+  co_await getIsDownloaded();
+  if (!self) co_return;
+  (void)deps.timers.startSingleShot(deps.refreshHold, [self] {
+    if (!self) return;
+    self->refreshing = false;
+    emit self->stateChanged();
+  });
+}
+
+void SlamFirmwareController::download(int family) {
+  FirmwareTool* tool = toolOf(family);
+  if (tool) detach(deps.firmware.startDownload(tool));
+}
+
+void SlamFirmwareController::showFirmwareInfo(int family) {
+  if (family < 0 || family >= static_cast<int>(allFirmwareTypes.size())) return;
+  detach(runShowFirmwareInfo(static_cast<SlamFirmwareType>(family)));
+}
+
+QCoro::Task<> SlamFirmwareController::runShowFirmwareInfo(SlamFirmwareType family) {
+  QPointer<SlamFirmwareController> self(this);
+  QPointer<FirmwareTool> tool(deps.firmware.tool(family));
+  if (!tool || !tool->downloadUrl()) {
+    const bool online = co_await deps.isOnline();
+    if (!self) co_return;
+    if (!online) {
+      deps.toasts.showToast(noNetworkText());
+      co_return;
+    }
+  }
+  const QString content = tool ? tool->softwareVersion().content.value_or(QString()) : QString();
+  showUpdateDialog(deps.dialogs, content, firmwareListText("changeLog", "Change Log"));
+}
+
+void SlamFirmwareController::showUpdateDialog(OvDialog& dialogs, const QString& content,
+                                              const QString& title) {
+  BaseDialogOptions options;
+  options.title = title;
+  options.content = content;
+  options.showCancel = false;
+  (void)dialogs.showBaseDialog(DialogType::appUpdateContent, std::move(options));
+}
+
+FirmwareTool* SlamFirmwareController::toolOf(int family) const {
+  if (family < 0 || family >= static_cast<int>(allFirmwareTypes.size())) return nullptr;
+  return deps.firmware.tool(static_cast<SlamFirmwareType>(family));
+}
+
+}  // namespace veyrun

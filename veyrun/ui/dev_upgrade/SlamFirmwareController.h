@@ -1,0 +1,88 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include "slam/firmware/SlamFirmwareRepo.h"
+#include "ui/dev_upgrade/FirmwareEntryModel.h"
+#include "widgets/dialog/TimerSource.h"
+
+namespace veyrun {
+
+class FirmwareTool;
+class OvDialog;
+class ToastService;
+
+struct SlamFirmwareControllerDeps {
+  SlamFirmwareRepo& firmware;
+  OvDialog& dialogs;
+  ToastService& toasts;
+  TimerSource& timers;
+  // The computer reaches the internet.
+  std::function<QCoro::Task<bool>()> isOnline;
+  // How long a finished refresh keeps the next one away.
+  std::chrono::milliseconds refreshHold{2000};
+};
+
+// The firmware list's state: per family of the known scanners the latest release, whether its
+// package is proven on the computer, the download and the change log. Registered once for the
+// run in the controller registry. UI thread only; the firmware repository outlives it.
+class SlamFirmwareController final : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QObject* entries READ entryModel CONSTANT)
+  Q_PROPERTY(bool isRefreshing READ isRefreshing NOTIFY stateChanged)
+  Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY stateChanged)
+
+ public:
+  // The name the controller is registered under.
+  static constexpr const char* registryName = "SlamFirmwareController";
+
+  explicit SlamFirmwareController(SlamFirmwareControllerDeps deps, QObject* parent = nullptr);
+
+  // Follows the repository and its tools, and starts the first proof of the packages.
+  void onInit();
+
+  [[nodiscard]] QObject* entryModel() { return &model; }
+  [[nodiscard]] const FirmwareEntryModel& entries() const { return model; }
+  [[nodiscard]] bool isRefreshing() const { return refreshing; }
+  [[nodiscard]] bool isEmpty() const { return model.rowCount() == 0; }
+  [[nodiscard]] FirmwarePrepareState prepareState() const { return prepare; }
+
+  // The refresh button: online, the releases again and then "Succeed!"; offline, the toast.
+  Q_INVOKABLE void refresh();
+  // The card's Download button.
+  Q_INVOKABLE void download(int family);
+  // A tap on a card: the release's change log.
+  Q_INVOKABLE void showFirmwareInfo(int family);
+
+  // The releases again, then the proof of every package; ignored while one runs and for the
+  // hold after it.
+  [[nodiscard]] QCoro::Task<> refreshLatest();
+  // Every tool's package checked against its release.
+  [[nodiscard]] QCoro::Task<> getIsDownloaded();
+  // The change-log dialog, shared with the upgrade page.
+  static void showUpdateDialog(OvDialog& dialogs, const QString& content, const QString& title);
+
+ signals:
+  void stateChanged();
+
+ private:
+  [[nodiscard]] QCoro::Task<> runRefresh();
+  [[nodiscard]] QCoro::Task<> runShowFirmwareInfo(SlamFirmwareType family);
+  void listenFirmwareToolUpdates();
+  void updateEntries();
+  [[nodiscard]] FirmwareTool* toolOf(int family) const;
+
+  SlamFirmwareControllerDeps deps;
+  FirmwareEntryModel model;
+  FirmwarePrepareState prepare = FirmwarePrepareState::isReady;
+  bool refreshing = false;
+};
+
+}  // namespace veyrun
