@@ -20,7 +20,7 @@
 #include "utils/TimeUtils.h"
 #include "utils/log/LogUtils.h"
 
-Q_LOGGING_CATEGORY(downloaderLog, "veyrun.projects.downloader")
+Q_LOGGING_CATEGORY(downloaderLog, "veyrun.projects.downloader", QtInfoMsg)
 
 namespace veyrun {
 namespace {
