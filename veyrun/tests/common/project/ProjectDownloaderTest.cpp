@@ -19,6 +19,7 @@
 #include "common/webdav/ApacheDav.h"
 #include "common/webdav/ScriptedHttpServer.h"
 #include "model/project/ProjectFile.h"
+#include "support/LogLines.h"
 #include "support/TempFolders.h"
 #include "support/TestTimeout.h"
 
@@ -674,6 +675,40 @@ TEST_F(ProjectDownloaderScriptedTest, aResetOrAStallInATreeEndsThePassAndReports
     EXPECT_FALSE(storedRows().contains(first));
     EXPECT_TRUE(downloader->needsUpdate());
   }
+}
+
+TEST_F(ProjectDownloaderScriptedTest, anUnreadableSortieIsLoggedAndTheNextOneIsRead) {
+  peer.script(listing("/", {davEntry("/SN_X/"), davEntry("/SN_Y/")}));
+  peer.script(test::ScriptedHttpServer::reply(500, "broken"));
+  peer.script(listing("/SN_Y/", {davEntry("/SN_Y/" + QByteArray(idA) + "/")}));
+  peer.script(listing("/SN_Y/" + QByteArray(idA) + "/", {}));
+  auto downloader = scriptedDownloader();
+  ASSERT_TRUE(test::await(downloader->getAll()));
+  EXPECT_EQ(downloader->total(), 1);
+  const QStringList lines = test::logLines(folders.get().appSupport);
+  const auto has = [&](const QString& text) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const QString& line) { return line.contains(text); });
+  };
+  EXPECT_TRUE(has(QStringLiteral("ProjectDownloader::getAll 读取/SN_X/失败， ")))
+      << lines.join('\n').toStdString();
+  EXPECT_TRUE(has(QStringLiteral("ProjectDownloader::getAll total: 1")));
+}
+
+TEST_F(ProjectDownloaderScriptedTest, aRenameWhoseIdentifierCannotBeReadReportsTheError) {
+  const QByteArray folder = "/SN_X/p/";
+  peer.script(listing(folder, {davEntry(folder + "task_info.txt", 2)}));
+  peer.script(listing(folder, {davEntry(folder + "task_info.txt", 2)}));
+  peer.script(test::ScriptedHttpServer::reply(200));
+  peer.script(test::ScriptedHttpServer::reply(200, "\xff\xfe"));
+  auto downloader = scriptedDownloader();
+  std::optional<QString> failure;
+  test::await(downloader->updateProjectName(
+      Project(1, idA, "SN_X", "SN", "t", phone, QString("p")), "q",
+      [&](const QString& text) { failure = text; }, [] { FAIL() << "renamed"; }));
+  ASSERT_TRUE(failure);
+  EXPECT_FALSE(failure->isEmpty());
+  for (const auto& request : peer.requests()) EXPECT_NE(request.method, "MOVE");
 }
 
 TEST_F(ProjectDownloaderScriptedTest, aRefusedIdentifierUploadSkipsOnlyThatFolder) {

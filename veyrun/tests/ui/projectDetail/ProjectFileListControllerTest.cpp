@@ -22,6 +22,7 @@
 #include "generated/l10n/MessageSeam.h"
 #include "slam/controllers/ConnectionController.h"
 #include "slam/controllers/FakeWifiState.h"
+#include "support/LogLines.h"
 #include "support/ManualTimerSource.h"
 #include "support/TestGlobal.h"
 #include "support/TestTimeout.h"
@@ -198,6 +199,10 @@ TEST_F(ProjectFileListControllerTest, aRecordNotUploadedOrAnOfflineComputerSends
   EXPECT_FALSE(controller->hasFiles());
   EXPECT_EQ(controller->sizeText(), "4.00 KB");
   EXPECT_TRUE(settles());
+  EXPECT_TRUE(test::logLines(folders.get().appSupport)
+                  .filter(QStringLiteral("ProjectFileListController::toRefresh Project ") +
+                          projectId + " not uploaded. No need refresh")
+                  .size() == 1);
 
   wifi.onlineAnswer = false;
   open(stored(true));
