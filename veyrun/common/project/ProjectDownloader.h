@@ -50,7 +50,6 @@ enum class DownloadCode {
   listing,    // a listing of the scanner's root failed
   cancelled,  // cancel() was called while the pass ran
   network,    // the scanner went away during a file tree; the pass was cancelled
-  noStore,
 };
 using DownloadResult = Result<void, DownloadCode>;
 
