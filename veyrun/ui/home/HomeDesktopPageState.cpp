@@ -10,6 +10,7 @@
 #include "route/ControllerRegistry.h"
 #include "ui/home/DeviceStatusController.h"
 #include "ui/home/HomePageTexts.h"
+#include "ui/slam/SlamViewControlPanelController.h"
 #include "ui/home/PreviewWindow.h"
 #include "ui/slam/RenderModeButtonController.h"
 #include "utils/Detached.h"
@@ -253,8 +254,7 @@ QString HomeDesktopPageState::pointSizeText() const {
 }
 
 QString HomeDesktopPageState::resolutionText() const {
-  return QStringLiteral(" (") + QString::number(homeController->modelResolution(), 'f', 2) +
-         QLatin1Char(')');
+  return SlamViewControlPanelController::bracketedValue(homeController->modelResolution());
 }
 
 bool HomeDesktopPageState::canChooseLasFolder() const {

@@ -1,9 +1,14 @@
 #include "ui/slam/SlamJobConfigController.h"
 
 #include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QPointer>
 
 #include "app/Messages.h"
 #include "slam/models/SlamRtkSupport.h"
+#include "slam/src/gcp/GroundControlPointHelper.h"
+
+Q_LOGGING_CATEGORY(lcJobConfig, "veyrun.work.jobconfig")
 
 namespace veyrun {
 namespace {
@@ -11,6 +16,12 @@ namespace {
 std::optional<ProjText> projTextOf(const QJsonValue& value) {
   if (!value.isObject()) return std::nullopt;
   return ProjText::fromMap(value.toObject().toVariantMap());
+}
+
+QStringList namesOf(const std::vector<ProjText>& found) {
+  QStringList names;
+  for (const ProjText& system : found) names << system.name;
+  return names;
 }
 
 QJsonObject storedMap(const Preferences& box) {
@@ -132,6 +143,66 @@ QString SlamJobConfigController::projectionButtonText() const {
   }
   return state.projection.sourceProjText->name + QStringLiteral(" → ") +
          state.projection.targetProjText->name;
+}
+
+QStringList SlamJobConfigController::sourceSuggestions() const {
+  return namesOf(sourceFound.found);
+}
+
+QStringList SlamJobConfigController::targetSuggestions() const {
+  return namesOf(targetFound.found);
+}
+
+void SlamJobConfigController::searchSource(const QString& text) {
+  static_cast<void>(runSearch(true, text));
+}
+
+void SlamJobConfigController::searchTarget(const QString& text) {
+  static_cast<void>(runSearch(false, text));
+}
+
+QCoro::Task<> SlamJobConfigController::runSearch(bool geographic, QString text) {
+  const QPointer<SlamJobConfigController> self(this);
+  Suggestions& slot = geographic ? sourceFound : targetFound;
+  const int mine = ++slot.generation;
+  QCoro::Task<CrsResult<std::vector<ProjText>>> search =
+      geographic ? GroundControlPointHelper::getGeoCRS(text)
+                 : GroundControlPointHelper::getProjCRS(text);
+  const CrsResult<std::vector<ProjText>> found = co_await std::move(search);
+  if (!self) co_return;
+  Suggestions& current = geographic ? sourceFound : targetFound;
+  if (mine != current.generation) co_return;
+  if (!found) qCWarning(lcJobConfig) << "reference-system search failed:" << found.error().detail;
+  current.found = found ? *found : std::vector<ProjText>{};
+  emit suggestionsChanged();
+}
+
+void SlamJobConfigController::chooseSourceSuggestion(int index) {
+  if (index < 0 || index >= static_cast<int>(sourceFound.found.size())) return;
+  const ProjText chosen = sourceFound.found[static_cast<std::size_t>(index)];
+  chooseSource(chosen.name, chosen.text);
+}
+
+void SlamJobConfigController::chooseTargetSuggestion(int index) {
+  if (index < 0 || index >= static_cast<int>(targetFound.found.size())) return;
+  const ProjText chosen = targetFound.found[static_cast<std::size_t>(index)];
+  chooseTarget(chosen.name, chosen.text);
+}
+
+QUrl SlamJobConfigController::pageOf(const QString& route) const {
+  if (route == QLatin1String("/jobConfig/rtk"))
+    return QUrl(QStringLiteral("RtkCoordinateConfig.qml"));
+  if (route == QLatin1String("/jobConfig/path")) return QUrl(QStringLiteral("JobPathConfig.qml"));
+  qCWarning(lcJobConfig) << "no page for the route" << route;
+  return {};
+}
+
+void SlamJobConfigController::confirm() {
+  emit closed(jobConfig());
+}
+
+void SlamJobConfigController::dismiss() {
+  emit closed(std::nullopt);
 }
 
 }  // namespace veyrun

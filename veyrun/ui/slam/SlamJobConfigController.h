@@ -1,10 +1,15 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
 
 #include "app/Preferences.h"
 #include "slam/models/SlamDeviceType.h"
@@ -30,6 +35,9 @@ class SlamJobConfigController : public QObject {
                  NOTIFY stateChanged)
   Q_PROPERTY(QString pathProjectionText READ pathProjectionText WRITE setPathProjectionText NOTIFY
                  stateChanged)
+  // The names of the reference systems matching the field's text, as plain texts.
+  Q_PROPERTY(QStringList sourceSuggestions READ sourceSuggestions NOTIFY suggestionsChanged)
+  Q_PROPERTY(QStringList targetSuggestions READ targetSuggestions NOTIFY suggestionsChanged)
 
  public:
   static constexpr const char* storageKey = "RealTimeOrientation";
@@ -60,8 +68,28 @@ class SlamJobConfigController : public QObject {
   void setTargetProjectionText(const QString& text);
   void setPathProjectionText(const QString& text);
 
+  [[nodiscard]] QStringList sourceSuggestions() const;
+  [[nodiscard]] QStringList targetSuggestions() const;
+  // Geographic 2D systems for the source, projected ones for the target; the newest search
+  // wins. The empty list without a reference-system database.
+  Q_INVOKABLE void searchSource(const QString& text);
+  Q_INVOKABLE void searchTarget(const QString& text);
+  Q_INVOKABLE void chooseSourceSuggestion(int index);
+  Q_INVOKABLE void chooseTargetSuggestion(int index);
+
+  // The page of a route of the dialog's navigator; an empty URL, with an error line, for any
+  // other name.
+  Q_INVOKABLE QUrl pageOf(const QString& route) const;
+  // "Confirm": the dialog closes with `jobConfig`.
+  Q_INVOKABLE void confirm();
+  // A back request on the root page: the dialog closes without a result.
+  Q_INVOKABLE void dismiss();
+
  signals:
   void stateChanged();
+  void suggestionsChanged();
+  // The dialog is done; `result` is the configuration, or none when the operator backed out.
+  void closed(std::optional<veyrun::SlamJobConfig> result);
 
  private:
   struct State {
@@ -74,11 +102,18 @@ class SlamJobConfigController : public QObject {
   };
   void setState(State next);
   void store();
+  QCoro::Task<> runSearch(bool geographic, QString text);
+  struct Suggestions {
+    std::vector<ProjText> found;
+    int generation = 0;
+  };
 
   SlamDeviceType model;
   Preferences& box;
   QJsonObject rtkMap;
   State state;
+  Suggestions sourceFound;
+  Suggestions targetFound;
 };
 
 }  // namespace veyrun

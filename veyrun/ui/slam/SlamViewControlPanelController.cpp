@@ -1,6 +1,10 @@
 #include "ui/slam/SlamViewControlPanelController.h"
 
+#include <algorithm>
+
 #include <QLoggingCategory>
+
+#include "app/Messages.h"
 
 #include "generated/ravlo/CloudEnginManager.h"
 
@@ -21,6 +25,29 @@ SlamViewControlPanelController::SlamViewControlPanelController(CloudEnginManager
     : QObject(parent), engine(engine) {}
 
 SlamViewControlPanelController::~SlamViewControlPanelController() = default;
+
+QString SlamViewControlPanelController::bracketedValue(double value) {
+  return QStringLiteral(" (") + QString::number(value, 'f', 2) + QLatin1Char(')');
+}
+
+QString SlamViewControlPanelController::pointSizeTitle() const {
+  return Messages::text(QStringLiteral("settingsPreviewPointSize"), QStringLiteral("Point size")) +
+         bracketedValue(pointSize());
+}
+
+QString SlamViewControlPanelController::resolutionTitle() const {
+  return Messages::text(QStringLiteral("settingsPreviewPointCloudResolution"),
+                        QStringLiteral("Resolution")) +
+         bracketedValue(modelResolution());
+}
+
+double SlamViewControlPanelController::pointSizeSliderValue() const {
+  return std::clamp(pointSize(), minPointSize, maxPointSize);
+}
+
+double SlamViewControlPanelController::resolutionSliderValue() const {
+  return std::clamp(modelResolution(), minModelResolution, maxModelResolution);
+}
 
 void SlamViewControlPanelController::onInit() {
   initValue();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 namespace veyrun {
 
@@ -15,11 +16,27 @@ class SlamViewControlPanelController : public QObject {
   Q_PROPERTY(double pointSize READ pointSize NOTIFY pointSizeChanged)
   Q_PROPERTY(bool isXray READ isXray NOTIFY isXrayChanged)
   Q_PROPERTY(double modelResolution READ modelResolution NOTIFY modelResolutionChanged)
+  Q_PROPERTY(QString pointSizeTitle READ pointSizeTitle NOTIFY pointSizeChanged)
+  Q_PROPERTY(QString resolutionTitle READ resolutionTitle NOTIFY modelResolutionChanged)
+  // Where the sliders' handles rest: the viewer's value, held inside the slider's range.
+  Q_PROPERTY(double pointSizeSliderValue READ pointSizeSliderValue NOTIFY pointSizeChanged)
+  Q_PROPERTY(double resolutionSliderValue READ resolutionSliderValue NOTIFY modelResolutionChanged)
+  Q_PROPERTY(double minPointSize MEMBER minPointSize CONSTANT)
+  Q_PROPERTY(double maxPointSize MEMBER maxPointSize CONSTANT)
+  Q_PROPERTY(double minModelResolution MEMBER minModelResolution CONSTANT)
+  Q_PROPERTY(double maxModelResolution MEMBER maxModelResolution CONSTANT)
 
  public:
   // Shown until the viewer's values are read.
   static constexpr double initialPointSize = 3.0;
   static constexpr double initialModelResolution = 0.3;
+  static constexpr double minPointSize = 1.0;
+  static constexpr double maxPointSize = 5.0;
+  static constexpr double minModelResolution = 0.02;
+  static constexpr double maxModelResolution = 0.3;
+
+  // " (" + the value with two decimals + ")": the value part of the panels' slider titles.
+  [[nodiscard]] static QString bracketedValue(double value);
 
   // `engine` outlives the controller.
   explicit SlamViewControlPanelController(CloudEnginManager& engine, QObject* parent = nullptr);
@@ -28,6 +45,11 @@ class SlamViewControlPanelController : public QObject {
   [[nodiscard]] double pointSize() const { return size; }
   [[nodiscard]] bool isXray() const { return xray; }
   [[nodiscard]] double modelResolution() const { return resolution; }
+  // "Point size (3.00)", "Resolution (0.30)": the viewer's values, also outside the ranges.
+  [[nodiscard]] QString pointSizeTitle() const;
+  [[nodiscard]] QString resolutionTitle() const;
+  [[nodiscard]] double pointSizeSliderValue() const;
+  [[nodiscard]] double resolutionSliderValue() const;
 
   Q_INVOKABLE virtual void onInit();
   // Reads the three values from the viewer.

@@ -59,6 +59,25 @@ TEST_F(SlamViewControlPanelControllerTest, XrayButtonTogglesTheViewersRenderMode
             (QStringList{"apiSetRenderMode 0", "apiSetRenderMode 1"}));
 }
 
+TEST_F(SlamViewControlPanelControllerTest, TitlesShowTheViewersValueAndHandlesStayInRange) {
+  struct Row {
+    int searchMilli;
+    const char* title;
+    double handle;
+  };
+  for (const Row& row : {Row{20, "Resolution (0.02)", 0.02}, Row{250, "Resolution (0.25)", 0.25},
+                         Row{500, "Resolution (0.50)", 0.3}, Row{10, "Resolution (0.01)", 0.02}}) {
+    fake.script("searchResolutionMilli", row.searchMilli);
+    controller.initValue();
+    EXPECT_EQ(controller.resolutionTitle(), row.title) << row.searchMilli;
+    EXPECT_DOUBLE_EQ(controller.resolutionSliderValue(), row.handle) << row.searchMilli;
+  }
+  EXPECT_EQ(controller.pointSizeTitle(), "Point size (3.00)");
+  controller.setPointSize(1);
+  EXPECT_EQ(controller.pointSizeTitle(), "Point size (1.00)");
+  EXPECT_EQ(SlamViewControlPanelController::bracketedValue(0.3), " (0.30)");
+}
+
 TEST_F(SlamViewControlPanelControllerTest, SlidersWriteStraightToTheViewer) {
   controller.setModelResolutions(0.02);
   controller.setPointSize(1.0);
