@@ -6,11 +6,16 @@
 #include <QQmlEngine>
 #include <QUrl>
 
+#include "app/AppFolders.h"
+#include "app/Global.h"
 #include "route/ControllerRegistry.h"
 #include "route/Routes.h"
 #include "slam/controllers/ConnectionController.h"
+#include "slam/controllers/SlamDevice.h"
 #include "slam/firmware/SlamFirmwareRepo.h"
+#include "ui/dev_upgrade/DevUpgradePages.h"
 #include "ui/dev_upgrade/SlamFirmwareController.h"
+#include "utils/KeepAwake.h"
 #include "widgets/dialog/OvDialog.h"
 #include "widgets/dialog/QtTimerSource.h"
 #include "widgets/overlay/ToastService.h"
@@ -28,19 +33,57 @@ QObject* SlamFirmwarePages::to() const {
   return controller;
 }
 
+namespace {
+
+QtTimerSource& pageTimers() {
+  static QtTimerSource timers;
+  return timers;
+}
+
+// The upgrade page's services of the run; none until the firmware repository is up.
+std::optional<DevUpgradePageDeps> upgradePageDeps() {
+  auto* firmware = SlamFirmwareRepo::installed();
+  if (!firmware) return std::nullopt;
+  return DevUpgradePageDeps{
+      .firmware = *firmware,
+      .dialogs = OvDialog::instance(),
+      .overlay = ToastService::instance(),
+      .timers = pageTimers(),
+      .keepAwake = KeepAwake::instance(),
+      .webDav = WebDavSettings::fromPreferences(Global::instance().prefs()),
+      .documents = [] { return AppFolders::current().documents; },
+      .currentWifiName = []() -> QCoro::Task<std::optional<QString>> {
+        auto* connection = ConnectionController::installedController();
+        if (!connection) co_return std::nullopt;
+        co_return connection->currentWifi();
+      },
+  };
+}
+
+}  // namespace
+
 void composeFirmwarePages(ControllerRegistry& controllers, QQmlContext& context) {
+  // A scanner argument only; for anything else the builder gives no page.
+  Routes::registerArgumentPage(
+      QStringLiteral("/upgrade"), [](const QVariant& argument) -> std::optional<PageSpec> {
+        auto* device = qobject_cast<SlamDevice*>(argument.value<QObject*>());
+        if (!device) return std::nullopt;
+        return PageSpec{QUrl(QStringLiteral("qrc:/ui/dev_upgrade/DevUpgradePage.qml")),
+                        {{QStringLiteral("device"), QVariant::fromValue<QObject*>(device)}}};
+      });
+  context.setContextProperty(QStringLiteral("devUpgradePages"),
+                             new DevUpgradePages(upgradePageDeps, &context));
   Routes::registerPage(QStringLiteral("/slamFirmware"),
                        {QUrl(QStringLiteral("qrc:/ui/dev_upgrade/SlamFirmware.qml")), {}});
   controllers.registerFactory(
       QString::fromLatin1(SlamFirmwareController::registryName), []() -> std::unique_ptr<QObject> {
         auto* firmware = SlamFirmwareRepo::installed();
         if (!firmware) return nullptr;
-        static QtTimerSource timers;
         auto controller = std::make_unique<SlamFirmwareController>(SlamFirmwareControllerDeps{
             .firmware = *firmware,
             .dialogs = OvDialog::instance(),
             .toasts = ToastService::instance(),
-            .timers = timers,
+            .timers = pageTimers(),
             .isOnline = [] { return ConnectionController::instance().getOnline(); },
         });
         controller->onInit();

@@ -23,8 +23,9 @@ class SlamFirmwarePages : public QObject {
   ControllerRegistry& controllers;
 };
 
-// The firmware list's route, the controller's registration over the firmware repository of
-// the run (made when the page first asks), and `slamFirmwarePages` in the root context.
+// The firmware list and upgrade routes, the list controller's registration over the firmware
+// repository of the run (made when the page first asks), and `slamFirmwarePages` and
+// `devUpgradePages` in the root context.
 void composeFirmwarePages(ControllerRegistry& controllers, QQmlContext& context);
 
 }  // namespace veyrun
