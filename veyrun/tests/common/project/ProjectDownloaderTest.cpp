@@ -406,6 +406,45 @@ TEST_F(ProjectDownloaderDavTest, initDuringAPassChangesOnlyWhatTheNextPassSees) 
   EXPECT_FALSE(downloader->needsUpdate());
 }
 
+// The app's current scanner at first use is another one than the scanner init is given.
+class OtherScanner final : public WebDavScannerSource {
+ public:
+  std::optional<WebDavScanner> currentScanner() const override {
+    return WebDavScanner{.secondGeneration = false, .apiAddress = QString("127.0.0.2")};
+  }
+};
+
+TEST_F(ProjectDownloaderDavTest, theClientFollowsTheScannerOfInitAndAPassKeepsItsOwn) {
+  for (const char* id : {idA, idB}) put("SN_A/" + QString(id) + "/f.bin", "12345");
+  handOver({"SN_A"});
+  OtherScanner other;
+  ProjectDownloader downloader(
+      ProjectDownloaderDeps{.scanners = other,
+                            .webDav = loopbackSettings(dav.port(), std::chrono::seconds(2)),
+                            .store = [this] { return store; },
+                            .userPhone = [] { return QString(phone); },
+                            .cacheFolder = folders.get().temporary});
+  EXPECT_FALSE(test::await(downloader.getAll())) << "nothing listens on the first scanner";
+  downloader.init(scanner(SlamDeviceType::pellar), phone);
+  ASSERT_TRUE(test::await(downloader.getAll()));
+  ASSERT_EQ(downloader.total(), 2);
+
+  const DownloadScanner elsewhere{
+      .type = SlamDeviceType::pellar, .sn = QString("SN-EMU-2"), .ip = "127.0.0.3"};
+  downloader.setCallbacks({.onGetSorties = {},
+                           .onProgress =
+                               [&](const QString&, int, int current) {
+                                 if (current == 1) downloader.init(elsewhere, phone);
+                               },
+                           .onSuccess = {},
+                           .onFailure = {}});
+  ASSERT_TRUE(test::await(downloader.download()));
+  const auto rows = storedRows();
+  ASSERT_EQ(rows.size(), 2u) << "the running pass stays on the scanner it started with";
+  EXPECT_EQ(rows.at(idB).deviceSn, "SN-EMU-1");
+  EXPECT_FALSE(test::await(downloader.getAll())) << "the next pass reads the new scanner";
+}
+
 TEST_F(ProjectDownloaderDavTest, aProjectDeletedInTheAppIsNotStoredASecondTime) {
   put("SN_A/" + QString(idA) + "/f.bin", "1");
   handOver({"SN_A"});
