@@ -8,6 +8,7 @@ QmlDialogLayer::QmlDialogLayer(QObject* parent) : QObject(parent) {}
 
 QmlDialogLayer::~QmlDialogLayer() {
   QObject::disconnect(closeConnection);
+  QObject::disconnect(directConnection);
 }
 
 void QmlDialogLayer::present(const DialogRequest& request) {
@@ -22,8 +23,26 @@ void QmlDialogLayer::present(const DialogRequest& request) {
   Q_EMIT currentChanged();
 }
 
+void QmlDialogLayer::showDirect(std::unique_ptr<BaseDialog> dialog) {
+  if (!dialog) return;
+  if (direct) directClosed();
+  dialog->setParent(this);
+  direct = dialog.release();
+  directConnection = connect(direct, &BaseDialog::closeRequested, this,
+                             &QmlDialogLayer::directClosed, Qt::UniqueConnection);
+  Q_EMIT currentChanged();
+}
+
 void QmlDialogLayer::pressKey(int key) {
-  if (current.dialog) current.dialog->pressKey(key);
+  if (BaseDialog* shown = dialog()) shown->pressKey(key);
+}
+
+void QmlDialogLayer::directClosed() {
+  QObject::disconnect(directConnection);
+  // Deleted a turn later: the QML body may still read it while it pops.
+  if (direct) direct->deleteLater();
+  direct.clear();
+  Q_EMIT currentChanged();
 }
 
 void QmlDialogLayer::closed() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QObject>
 #include <QPointer>
 
@@ -22,10 +24,14 @@ class QmlDialogLayer : public QObject, public DialogLayer {
   ~QmlDialogLayer() override;
 
   void present(const DialogRequest& request) override;
+  // Shows a dialog at once, outside the queue (a screen's own warning), above the queued one
+  // on screen, which shows again when it closes. A second one replaces the first. The layer
+  // owns it and deletes it after it closed.
+  void showDirect(std::unique_ptr<BaseDialog> dialog);
 
-  [[nodiscard]] bool showing() const { return current.dialog != nullptr; }
-  [[nodiscard]] BaseDialog* dialog() const { return current.dialog; }
-  [[nodiscard]] bool isSimple() const { return current.kind == DialogKind::simple; }
+  [[nodiscard]] bool showing() const { return direct || current.dialog != nullptr; }
+  [[nodiscard]] BaseDialog* dialog() const { return direct ? direct.data() : current.dialog; }
+  [[nodiscard]] bool isSimple() const { return !direct && current.kind == DialogKind::simple; }
 
   // A key pressed while a dialog is up goes to that dialog; without one it is ignored.
   Q_INVOKABLE void pressKey(int key);
@@ -35,9 +41,12 @@ class QmlDialogLayer : public QObject, public DialogLayer {
 
  private:
   void closed();
+  void directClosed();
 
   DialogRequest current;
   QMetaObject::Connection closeConnection;
+  QPointer<BaseDialog> direct;
+  QMetaObject::Connection directConnection;
 };
 
 }  // namespace veyrun
