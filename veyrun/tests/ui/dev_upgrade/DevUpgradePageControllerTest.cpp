@@ -7,18 +7,31 @@
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "BuildPath.h"
 #include "common/range_download/DownloadFixture.h"
 #include "common/range_download/TestFileServer.h"
 #include "common/webdav/ApacheDav.h"
+#include "generated/l10n/MessageSeam.h"
+#include "route/Navigator.h"
 #include "slam/controllers/ControllerFixture.h"
 #include "slam/firmware/FakeReleaseCloud.h"
 #include "slam/firmware/SlamFirmwareRepo.h"
 #include "support/ManualTimerSource.h"
+#include "ui/dev_upgrade/DevUpgradePages.h"
 #include "utils/KeepAwake.h"
+#include "widgets/BackGuard.h"
+#include "widgets/ControlFactory.h"
+#include "widgets/UiDimens.h"
+#include "widgets/UrlOpener.h"
 #include "widgets/dialog/OvDialog.h"
+#include "widgets/dialog/QmlDialogLayer.h"
 #include "widgets/overlay/ToastService.h"
 
 namespace veyrun {
@@ -68,21 +81,20 @@ class DevUpgradePageControllerTest : public test::ControllerFixture {
         SlamDeviceList{device});
   }
 
+  DevUpgradePageDeps pageDeps() {
+    return DevUpgradePageDeps{
+        .firmware = *repo,
+        .dialogs = dialogs,
+        .overlay = overlay,
+        .timers = timers,
+        .keepAwake = keepAwake,
+        .webDav = webDav,
+        .documents = [this] { return folders.get().documents; },
+        .currentWifiName = [this]() -> QCoro::Task<std::optional<QString>> { co_return wifiName; },
+    };
+  }
   std::unique_ptr<DevUpgradePageController> makePage() {
-    auto page = std::make_unique<DevUpgradePageController>(
-        DevUpgradePageDeps{
-            .firmware = *repo,
-            .dialogs = dialogs,
-            .overlay = overlay,
-            .timers = timers,
-            .keepAwake = keepAwake,
-            .webDav = webDav,
-            .documents = [this] { return folders.get().documents; },
-            .currentWifiName = [this]() -> QCoro::Task<std::optional<QString>> {
-              co_return wifiName;
-            },
-        },
-        device.get());
+    auto page = std::make_unique<DevUpgradePageController>(pageDeps(), device.get());
     page->onInit();
     EXPECT_TRUE(waitUntil([&] { return !page->currentText().endsWith("--"); }))
         << page->currentText().toStdString();
@@ -237,6 +249,140 @@ TEST_F(DevUpgradePageControllerTest, aScannerOnTheLatestReleaseOffersNoUpgrade) 
   auto page = makePage();
   EXPECT_FALSE(page->needsUpdate());
   EXPECT_EQ(appLog().filter("DevUpgradePage::showUpdate 无需更新").size(), 1);
+}
+
+class NoBrowser final : public UrlOpener {
+ public:
+  bool open(const QUrl&) override { return false; }
+};
+
+// The page's QML on its real state, offscreen, under the shell's dialog and toast layers.
+class DevUpgradePageQuickTest : public DevUpgradePageControllerTest {
+ protected:
+  void SetUp() override {
+    DevUpgradePageControllerTest::SetUp();
+    static const bool seamInstalled = [] {
+      l10n::installMessageSeam({}, {});
+      return true;
+    }();
+    ASSERT_TRUE(seamInstalled);
+    dialogs.attachLayer(layer);
+  }
+  void TearDown() override {
+    view.reset();
+    dialogs.detachLayer();
+  }
+  void showPage() {
+    view = std::make_unique<QQuickView>();
+    QQmlContext& root = *view->rootContext();
+    root.setContextProperty("devUpgradePages", &pages);
+    root.setContextProperty("controls", &controls);
+    root.setContextProperty("dialogLayer", &layer);
+    root.setContextProperty("toastService", &overlay);
+    root.setContextProperty("uiDimens", &dimens);
+    root.setContextProperty("scannerDevice", QVariant::fromValue<QObject*>(device.get()));
+    root.setContextProperty(
+        "upgradePageUrl",
+        QUrl::fromLocalFile(
+            QDir(QString::fromUtf8(VEYRUN_DEV_UPGRADE_QML_DIR)).filePath("DevUpgradePage.qml")));
+    view->setSource(QUrl::fromLocalFile(
+        QDir(QString::fromUtf8(VEYRUN_DEV_UPGRADE_TEST_QML_DIR)).filePath("DevUpgradeWindow.qml")));
+    ASSERT_EQ(view->status(), QQuickView::Ready)
+        << view->errors().value(0).toString().toStdString();
+    dimens.setWindowSize(900, 640);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+  }
+  [[nodiscard]] QQuickItem* item(const QString& name) const {
+    return find(view->rootObject(), name);
+  }
+  [[nodiscard]] static QQuickItem* find(QQuickItem* from, const QString& name) {
+    if (!from) return nullptr;
+    if (from->objectName() == name) return from;
+    for (QQuickItem* child : from->childItems()) {
+      if (QQuickItem* found = find(child, name)) return found;
+    }
+    return nullptr;
+  }
+  [[nodiscard]] bool shown(const QString& name) const {
+    auto* found = item(name);
+    return found && found->isVisible();
+  }
+  [[nodiscard]] QString text(const QString& name) const {
+    auto* found = item(name);
+    return found ? found->property("text").toString() : QString();
+  }
+  void tap(const QString& name) {
+    QQuickItem* target = item(name);
+    ASSERT_NE(target, nullptr) << name.toStdString();
+    ASSERT_TRUE(target->isVisible()) << name.toStdString();
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
+  }
+  bool screenshot(const QString& name) {
+    const QString folder = QString::fromUtf8(VEYRUN_TEST_ARTIFACTS_DIR);
+    QDir().mkpath(folder);
+    return view->grabWindow().save(QDir(folder).filePath(name + ".png"));
+  }
+
+  test::ManualTimerSource guardTimers;
+  BackGuard guard{guardTimers};
+  BackGuard slamGuard{guardTimers};
+  Navigator navigator;
+  NoBrowser opener;
+  ControlFactory controls{ControlFactory::Services{.pageHeaderGuard = guard,
+                                                   .slamSettingGuard = slamGuard,
+                                                   .navigator = navigator,
+                                                   .toasts = overlay,
+                                                   .opener = opener}};
+  DevUpgradePages pages{[this] { return std::optional<DevUpgradePageDeps>(pageDeps()); }};
+  QmlDialogLayer layer;
+  UiDimens dimens;
+  std::unique_ptr<QQuickView> view;
+};
+
+TEST_F(DevUpgradePageQuickTest, upgradeNowUploadsBehindTheOverlayAndCountsDown) {
+  ASSERT_TRUE(test::writeFile(localPackage(), packageBytes));
+  showPage();
+  ASSERT_TRUE(waitUntil([&] { return shown("upgradeNow"); }));
+  EXPECT_EQ(text("latestVersion"), QString::fromUtf8("Latest version：2000"));
+  EXPECT_TRUE(text("currentVersion").startsWith(QString::fromUtf8("Current version：")));
+  EXPECT_TRUE(shown("changeLogButton"));
+  EXPECT_TRUE(screenshot("upgrade_page"));
+  bool midway = false;
+  QObject scope;
+  QObject::connect(&overlay, &ToastService::busyChanged, &scope, [&] {
+    if (midway || !overlay.hasProgress() || overlay.progress() >= 1.0) return;
+    midway = true;
+    EXPECT_TRUE(overlay.busyText().endsWith(
+        "%\nThe firmware is being uploaded, please do not run the application in the "
+        "background."));
+    EXPECT_TRUE(screenshot("upgrade_upload_overlay"));
+  });
+
+  tap("upgradeNow");
+
+  ASSERT_TRUE(waitUntil([&] { return shown("upgradeResult"); }, 10s));
+  EXPECT_TRUE(midway);
+  EXPECT_EQ(text("upgradeResultTitle"), "Firmware Upgrade");
+  EXPECT_EQ(text("upgradeResultText"),
+            "Firmware has been uploaded successfully, please wait for 35 seconds and restart the "
+            "instrument to upgrade");
+  EXPECT_FALSE(overlay.busy());
+  EXPECT_TRUE(screenshot("upgrade_countdown"));
+  for (int second = 0; second < 35; ++second) timers.advance(1s);
+  EXPECT_EQ(text("upgradeResultText"), "Please restart the instrument to upgrade");
+  tap("upgradeResultConfirm");
+  EXPECT_TRUE(waitUntil([&] { return !shown("upgradeResult"); }));
+}
+
+TEST_F(DevUpgradePageQuickTest, theChangeLogButtonShowsTheReleaseNotes) {
+  showPage();
+  ASSERT_TRUE(waitUntil([&] { return shown("changeLogButton"); }));
+  tap("changeLogButton");
+  ASSERT_TRUE(waitUntil([&] { return layer.showing(); }));
+  EXPECT_EQ(text("dialogTitle"), "Change Log");
+  EXPECT_EQ(text("dialogContent"), "fixes");
 }
 
 struct NameCase {
