@@ -10,6 +10,7 @@
 #include "BuildPath.h"
 #include "common/database/DatabaseHelper.h"
 #include "common/webdav/ApacheDav.h"
+#include "route/ControllerRegistry.h"
 #include "slam/controllers/ControllerFixture.h"
 #include "slam/controllers/SlamSeries2nd.h"
 #include "support/ManualTimerSource.h"
@@ -226,6 +227,34 @@ TEST_F(SlamPageControllerTest, connectionSendsStartCloudPointAndDisconnectionCle
   EXPECT_EQ(page->workTime(), 0);
   EXPECT_EQ(page->countDown(), 0);
   ASSERT_TRUE(test::waitUntil([&] { return requestsTo("/slam/stop_cloud_point") >= 1; }));
+}
+
+TEST_F(SlamPageControllerTest, aRegisteredControllerFollowsTheScannerUntilItIsRemoved) {
+  useModel(sorvikCase);
+  ControllerRegistry registry;
+  registry.registerFactory("SlamPageController", [this]() -> std::unique_ptr<QObject> {
+    auto made =
+        std::make_unique<SlamPageController>(*device, SlamPageDeps{.timers = timers,
+                                                                   .toasts = toasts,
+                                                                   .deviceTable = table,
+                                                                   .dialogs = dialogs,
+                                                                   .webDav = {},
+                                                                   .orientedFileRetry = {}});
+    made->onInit();
+    made->onReady();
+    return made;
+  });
+  device->setConnectState(SlamConnectErrorState::connected);
+  auto* found = qobject_cast<SlamPageController*>(registry.findOrCreate("SlamPageController"));
+  ASSERT_NE(found, nullptr);
+  ASSERT_TRUE(test::waitUntil([&] { return requestsTo("/slam/start_cloud_point") == 1; }));
+  startJob();
+  timers.advance(1s);
+  EXPECT_TRUE(found->isWorking()) << "the run state is copied every second";
+  const int stops = requestsTo("/slam/stop_cloud_point");
+  registry.remove("SlamPageController");
+  EXPECT_EQ(timers.pendingCount(), 0u) << "no timer outlives the controller";
+  EXPECT_TRUE(test::waitUntil([&] { return requestsTo("/slam/stop_cloud_point") == stops + 1; }));
 }
 
 TEST_F(SlamPageControllerTest, savingFollowsMappingStates4And5) {
