@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -19,12 +20,15 @@
 #include "common/range_download/TestFileServer.h"
 #include "common/webdav/ApacheDav.h"
 #include "generated/l10n/MessageSeam.h"
+#include "route/ControllerRegistry.h"
 #include "route/Navigator.h"
+#include "route/Routes.h"
 #include "slam/controllers/ControllerFixture.h"
 #include "slam/firmware/FakeReleaseCloud.h"
 #include "slam/firmware/SlamFirmwareRepo.h"
 #include "support/ManualTimerSource.h"
 #include "ui/dev_upgrade/DevUpgradePages.h"
+#include "ui/dev_upgrade/SlamFirmwarePages.h"
 #include "utils/KeepAwake.h"
 #include "widgets/BackGuard.h"
 #include "widgets/ControlFactory.h"
@@ -249,6 +253,24 @@ TEST_F(DevUpgradePageControllerTest, aScannerOnTheLatestReleaseOffersNoUpgrade) 
   auto page = makePage();
   EXPECT_FALSE(page->needsUpdate());
   EXPECT_EQ(appLog().filter("DevUpgradePage::showUpdate 无需更新").size(), 1);
+}
+
+// The routes as the app's start-up registers them.
+TEST_F(DevUpgradePageControllerTest, theRoutesTakeAScannerOrNoArgument) {
+  QQmlEngine engine;
+  ControllerRegistry controllers;
+  composeFirmwarePages(controllers, *engine.rootContext());
+  EXPECT_TRUE(Routes::route("/slamFirmware").has_value());
+
+  const auto page = Routes::onGenerateRoute(
+      {.name = "/upgrade", .argument = QVariant::fromValue<QObject*>(device.get())});
+  ASSERT_TRUE(page.has_value());
+  EXPECT_EQ(page->page.page, QUrl("qrc:/ui/dev_upgrade/DevUpgradePage.qml"));
+  EXPECT_EQ(page->page.properties.value("device").value<QObject*>(), device.get());
+  EXPECT_FALSE(
+      Routes::onGenerateRoute({.name = "/upgrade", .argument = QStringLiteral("not a scanner")}));
+  EXPECT_EQ(appLog().filter(" E Routes::onGenerateRoute wrong argument for /upgrade").size(), 1);
+  Routes::clearRegistrations();
 }
 
 class NoBrowser final : public UrlOpener {
