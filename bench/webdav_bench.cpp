@@ -1,6 +1,7 @@
 // DClient against curl on a local Apache with mod_dav: listing a folder of
-// 2,000 entries and downloading a 100 MB file. Prints ours ÷ curl as a time
-// ratio per pair.
+// 2,000 entries, downloading a 100 MB file and uploading a 256 MiB package
+// (with its progress going into the loading overlay's state, as the upgrade
+// page does). Prints ours ÷ curl as a time ratio per pair.
 #include <iostream>
 #include <string>
 
@@ -17,16 +18,24 @@
 #include "RunRecorder.h"
 #include "common/webdav/ApacheDav.h"
 #include "common/webdav/DClient.h"
+#include "support/ManualTimerSource.h"
+#include "widgets/overlay/ToastService.h"
 
 namespace {
 
 veyrun::test::ApacheDav* server = nullptr;
 QString folder;
+QTemporaryDir packages;
+
+QString packagePath() {
+  return packages.filePath("package.bin");
+}
 
 void prepare() {
   folder = server->makeTestFolder();
   const QDir root(QDir(server->documentRoot()).filePath(folder));
   root.mkpath("many");
+  root.mkpath("OTA");
   for (int i = 0; i < 2000; ++i) {
     QFile file(root.filePath(QStringLiteral("many/entry-%1.txt").arg(i)));
     if (file.open(QIODevice::WriteOnly)) file.write("x");
@@ -37,6 +46,14 @@ void prepare() {
     for (int i = 0; i < 100; ++i) big.write(chunk);
   }
   server->handOver(root.path());
+  QFile package(packagePath());
+  if (package.open(QIODevice::WriteOnly)) {
+    QByteArray chunk(1024 * 1024, '\0');
+    for (int i = 0; i < 256; ++i) {
+      chunk.fill(static_cast<char>(i));
+      package.write(chunk);
+    }
+  }
 }
 
 veyrun::DClient client() {
@@ -83,10 +100,38 @@ void curlDownload(benchmark::State& state) {
   }
 }
 
+void oursUpload(benchmark::State& state) {
+  auto dav = client();
+  veyrun::test::ManualTimerSource timers;
+  veyrun::ToastService overlay(timers);
+  for (auto _ : state) {
+    veyrun::DavProgress onProgress = [&overlay](qint64 done, qint64 total) {
+      if (total <= 0) return;
+      const double share = static_cast<double>(done) / static_cast<double>(total);
+      overlay.showBusy(QString::number(share * 100.0, 'f', 2) + QStringLiteral("%"), share);
+    };
+    if (!QCoro::waitFor(dav.uploadFile(packagePath(), "/OTA/package.bin", std::move(onProgress)))) {
+      state.SkipWithError("upload failed");
+    }
+  }
+  overlay.hideBusy();
+}
+
+void curlUpload(benchmark::State& state) {
+  for (auto _ : state) {
+    if (curl({"-o", "/dev/null", "-T", packagePath(),
+              server->url() + folder + "/OTA/curl-package.bin"}) != 0) {
+      state.SkipWithError("curl failed");
+    }
+  }
+}
+
 BENCHMARK(curlList)->Name("reference/list")->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(oursList)->Name("ours/list")->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(curlDownload)->Name("reference/download")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(oursDownload)->Name("ours/download")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(curlUpload)->Name("reference/upload")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(oursUpload)->Name("ours/upload")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
@@ -103,7 +148,7 @@ int main(int argc, char** argv) {
   veyrun::bench::RunRecorder recorder(veyrun::bench::RunRecorder::Key::function);
   benchmark::RunSpecifiedBenchmarks(&recorder);
   benchmark::Shutdown();
-  for (const std::string pair : {"list", "download"}) {
+  for (const std::string pair : {"list", "download", "upload"}) {
     veyrun::bench::printRatio(recorder, "ours/" + pair, "reference/" + pair, "time");
   }
   return 0;
