@@ -11,14 +11,6 @@ namespace {
 const QString orientedFileTag = QStringLiteral("SlamPageControl");
 const QString orientedFileOperation = QStringLiteral("setRtkConfig");
 
-bool isSafeSegment(const QString& segment) {
-  if (segment == QLatin1String(".") || segment == QLatin1String("..")) return false;
-  for (const QChar c : segment) {
-    if (c == QLatin1Char('\\') || c.category() == QChar::Other_Control) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 OrientedFileWriter::OrientedFileWriter(TimerSource& timers, ToastLayer& toasts,
@@ -28,16 +20,6 @@ OrientedFileWriter::OrientedFileWriter(TimerSource& timers, ToastLayer& toasts,
 
 OrientedFileWriter::~OrientedFileWriter() {
   if (retryTimer) timers.cancel(*retryTimer);
-}
-
-std::optional<OrientedFileTarget> OrientedFileWriter::targetOf(const QString& projectPath) {
-  const QStringList segments = projectPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-  if (segments.isEmpty()) return std::nullopt;
-  for (const QString& segment : segments) {
-    if (!isSafeSegment(segment)) return std::nullopt;
-  }
-  const QString folder = QLatin1Char('/') + segments.join(QLatin1Char('/'));
-  return OrientedFileTarget{folder, folder + QStringLiteral("/oriented.txt")};
 }
 
 void OrientedFileWriter::start(QPointer<SlamDevice> device, RtkProjectionConfig config) {
@@ -83,7 +65,7 @@ QCoro::Task<> OrientedFileWriter::write(QPointer<SlamDevice> device, RtkProjecti
                                         QString path) {
   const QPointer<OrientedFileWriter> self(this);
   const int mine = generation;
-  const auto target = targetOf(path);
+  const auto target = OrientedFileTarget::of(path);
   if (!target) {
     fail(QStringLiteral("refused project path \"%1\"").arg(path));
     co_return;

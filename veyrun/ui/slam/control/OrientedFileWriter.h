@@ -13,6 +13,7 @@
 #include "slam/controllers/ToastLayer.h"
 #include "slam/service/WebDavHelper.h"
 #include "slam/src/rtk/RtkProjectionConfig.h"
+#include "ui/slam/control/OrientedFileTarget.h"
 #include "widgets/dialog/TimerSource.h"
 
 namespace veyrun {
@@ -21,12 +22,6 @@ struct OrientedFileRetry {
   std::chrono::milliseconds interval{1000};
   // Attempts to read the project path before the operator is told.
   int maxAttempts = 60;
-};
-
-// Where "oriented.txt" goes inside a project folder the scanner reported.
-struct OrientedFileTarget {
-  QString folder;  // "/" + the folder's segments joined with "/"
-  QString file;    // folder + "/oriented.txt"
 };
 
 // Writes a job's projection as "oriented.txt" into the project folder the scanner reports once
@@ -44,10 +39,6 @@ class OrientedFileWriter : public QObject {
   // Ends a pending write; `tell` toasts the failure.
   void stop(bool tell);
   [[nodiscard]] bool isPending() const { return pending; }
-
-  // The target inside the reported folder: empty segments dropped; ".", "..", a backslash or a
-  // control character refuse the path, and so does a path without a segment.
-  [[nodiscard]] static std::optional<OrientedFileTarget> targetOf(const QString& projectPath);
 
  private:
   QCoro::Task<> attempt(QPointer<SlamDevice> device, RtkProjectionConfig config, int number);

@@ -419,7 +419,7 @@ TEST(OrientedFileTargets, refuseTraversalAndKeepTheFileInTheProjectFolder) {
                               {"/", nullptr},
                               {"", nullptr}};
   for (const Row& row : rows) {
-    const auto target = OrientedFileWriter::targetOf(QString::fromLatin1(row.path));
+    const auto target = OrientedFileTarget::of(QString::fromLatin1(row.path));
     if (!row.file) {
       EXPECT_FALSE(target) << row.path;
     } else {
