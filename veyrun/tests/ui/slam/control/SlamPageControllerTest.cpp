@@ -189,7 +189,14 @@ TEST_F(SlamPageControllerTest, theCountDownOfAReadyAt12JobRunsTenToZero) {
     second(s);
     if (s >= 12) shown.push_back(page->countDown());
   }
-  EXPECT_EQ(shown, (std::vector<int>{10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 0}));
+  QStringList log;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    log << QStringLiteral("%1s:%2").arg(12 + static_cast<int>(i)).arg(shown[i]);
+  }
+  // The values as the work page saw them, work second by work second.
+  RecordProperty("countDown", log.join(' ').toStdString());
+  EXPECT_EQ(shown, (std::vector<int>{10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 0}))
+      << log.join(' ').toStdString();
   EXPECT_EQ(page->repository().maxCountDownSeconds(), 22);
 }
 
