@@ -579,5 +579,15 @@ TEST_F(OrientedFileTest, retriesEndWhenThePageClosesOrTheLinkDrops) {
   EXPECT_EQ(requestsTo("/sorvik/get_proj_state"), 3);
 }
 
+TEST_F(OrientedFileTest, aProjectionTextWithALineBreakIsAFailedWrite) {
+  SlamJobConfig config = chosen(true);
+  config.projectionConfig->targetProjText->text = "+proj=utm\n+zone=50";
+  dialogs.answer = config;
+  test::await(page->startJob(QPointer<SlamDevice>(device.get())));
+  ASSERT_TRUE(test::waitUntil([&] { return !page->orientedFile().isPending(); }));
+  EXPECT_FALSE(QFile::exists(written()));
+  EXPECT_EQ(toasts.shown, (QStringList{"Succeed!", "Operation failed!"}));
+}
+
 }  // namespace
 }  // namespace veyrun
