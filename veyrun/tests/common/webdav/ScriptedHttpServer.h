@@ -38,6 +38,8 @@ class ScriptedHttpServer : public QObject {
   void script(QByteArray reply) { replies.push_back({std::move(reply), false}); }
   // Sends the bytes and then drops the connection, like a server that died.
   void scriptThenClose(QByteArray reply) { replies.push_back({std::move(reply), true}); }
+  // Takes half of the next request's body, then drops the connection without an answer.
+  void scriptCutMidBody() { replies.push_back({{}, true, true}); }
   [[nodiscard]] const std::vector<Received>& requests() const { return received; }
 
   // A whole reply with a body and Content-Length.
@@ -68,6 +70,15 @@ class ScriptedHttpServer : public QObject {
         }
       }
       const qsizetype length = request.headers.value("content-length", "0").toLongLong();
+      if (!replies.empty() && replies.front().cutBody && length > 1 &&
+          buffer.size() - (end + 4) >= length / 2) {
+        request.body = buffer.mid(end + 4);
+        received.push_back(request);
+        replies.pop_front();
+        pending.remove(socket);
+        socket->abort();
+        return;
+      }
       if (buffer.size() < end + 4 + length) return;
       request.body = buffer.mid(end + 4, length);
       buffer.remove(0, end + 4 + length);
@@ -90,6 +101,7 @@ class ScriptedHttpServer : public QObject {
   struct Scripted {
     QByteArray bytes;
     bool close = false;
+    bool cutBody = false;
   };
 
   QTcpServer server;

@@ -19,6 +19,7 @@
 #include "common/range_download/DownloadFixture.h"
 #include "common/range_download/TestFileServer.h"
 #include "common/webdav/ApacheDav.h"
+#include "common/webdav/ScriptedHttpServer.h"
 #include "generated/l10n/MessageSeam.h"
 #include "route/ControllerRegistry.h"
 #include "route/Navigator.h"
@@ -271,6 +272,141 @@ TEST_F(DevUpgradePageControllerTest, theRoutesTakeAScannerOrNoArgument) {
       Routes::onGenerateRoute({.name = "/upgrade", .argument = QStringLiteral("not a scanner")}));
   EXPECT_EQ(appLog().filter(" E Routes::onGenerateRoute wrong argument for /upgrade").size(), 1);
   Routes::clearRegistrations();
+}
+
+// Multistatus answers of a file service: the listed folder itself, then its entries.
+QByteArray davListing(const QByteArray& self, const QList<QPair<QByteArray, bool>>& entries) {
+  QByteArray body = R"(<?xml version="1.0"?><D:multistatus xmlns:D="DAV:">)";
+  const auto entry = [](const QByteArray& href, bool folder) {
+    return "<D:response><D:href>" + href + "</D:href><D:propstat><D:prop><D:resourcetype>" +
+           (folder ? QByteArray("<D:collection/>") : QByteArray()) +
+           "</D:resourcetype><D:getcontentlength>1</D:getcontentlength>"
+           "<D:getlastmodified>Tue, 15 Dec 2026 10:00:00 GMT</D:getlastmodified></D:prop>"
+           "<D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response>";
+  };
+  body += entry(self, true);
+  for (const auto& [href, folder] : entries) body += entry(href, folder);
+  return test::ScriptedHttpServer::reply(207, body + "</D:multistatus>");
+}
+
+QByteArray rootWithOta() {
+  return davListing("/", {{"/OTA/", true}});
+}
+QByteArray emptyOta() {
+  return davListing("/OTA/", {});
+}
+// The upload's own steps before its PUT: the server check, and the folder, already there.
+void scriptUploadStart(test::ScriptedHttpServer& peer) {
+  peer.script(test::ScriptedHttpServer::reply(200));
+  peer.script(test::ScriptedHttpServer::reply(405));
+}
+
+struct PeerCase {
+  const char* name;
+  // The peer's answers, in the order the upload asks.
+  std::function<void(test::ScriptedHttpServer&)> script;
+  // The last method the peer saw.
+  QByteArray lastMethod;
+};
+
+// The scanner's file service as a scripted peer, for the failures Apache never gives.
+class DevUpgradePagePeerTest : public DevUpgradePageControllerTest,
+                               public ::testing::WithParamInterface<PeerCase> {
+ protected:
+  void SetUp() override {
+    DevUpgradePageControllerTest::SetUp();
+    webDav.port = QUrl(peer.url()).port();
+    webDav.dav.transferTimeout = 5s;
+  }
+  void expectFailureShown() {
+    ASSERT_TRUE(page->isResultShown());
+    EXPECT_EQ(page->resultText(), "Failed to upload firmware, please try again!");
+    EXPECT_FALSE(page->isBusy());
+    EXPECT_FALSE(overlay.busy());
+    EXPECT_EQ(keepAwake.holders(), 0);
+  }
+
+  test::ScriptedHttpServer peer;
+  std::unique_ptr<DevUpgradePageController> page;
+};
+
+TEST_P(DevUpgradePagePeerTest, aFailedStepShowsTheFailureAndTheNextTapUploads) {
+  ASSERT_TRUE(test::writeFile(localPackage(), packageBytes));
+  page = makePage();
+  GetParam().script(peer);
+
+  await(page->upgrade());
+
+  expectFailureShown();
+  ASSERT_FALSE(peer.requests().empty());
+  EXPECT_EQ(peer.requests().back().method, GetParam().lastMethod);
+  EXPECT_TRUE(QFile::exists(localPackage()));
+
+  // The service answers again: the second "Upgrade now" uploads the whole package.
+  page->closeResult();
+  const std::size_t before = peer.requests().size();
+  peer.script(rootWithOta());
+  peer.script(emptyOta());
+  scriptUploadStart(peer);
+  peer.script(test::ScriptedHttpServer::reply(201));
+  await(page->upgrade());
+  ASSERT_TRUE(page->isResultShown());
+  EXPECT_EQ(page->remainingSeconds(), DevUpgradePageController::restartWaitSeconds);
+  ASSERT_EQ(peer.requests().size(), before + 5);
+  EXPECT_EQ(peer.requests().back().method, "PUT");
+  EXPECT_EQ(peer.requests().back().target, QByteArray("/OTA/") + packageFile);
+  EXPECT_EQ(peer.requests().back().body, packageBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, DevUpgradePagePeerTest,
+    ::testing::Values(
+        PeerCase{"mkcolRefused",
+                 [](test::ScriptedHttpServer& peer) {
+                   peer.script(davListing("/", {{"/OTA_old/", true}, {"/OTA", false}}));
+                   peer.script(test::ScriptedHttpServer::reply(500));
+                 },
+                 "MKCOL"},
+        PeerCase{"deleteFails",
+                 [](test::ScriptedHttpServer& peer) {
+                   peer.script(rootWithOta());
+                   peer.script(davListing("/OTA/", {{QByteArray("/OTA/") + packageFile, false}}));
+                   peer.script(test::ScriptedHttpServer::reply(403));
+                 },
+                 "DELETE"},
+        PeerCase{"putCutMidway",
+                 [](test::ScriptedHttpServer& peer) {
+                   peer.script(rootWithOta());
+                   peer.script(emptyOta());
+                   scriptUploadStart(peer);
+                   peer.scriptCutMidBody();
+                 },
+                 "PUT"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DevUpgradePageControllerTest, theFileServiceGoneDuringTheUploadShowsTheFailure) {
+  // A server of this test's own, since it is stopped.
+  test::ApacheDav own;
+  ASSERT_TRUE(own.isRunning()) << own.errorLog().toStdString();
+  webDav.port = own.port();
+  ASSERT_TRUE(test::writeFile(localPackage(), packageBytes));
+  auto page = makePage();
+  QObject scope;
+  // The overlay's first percentage comes once the folder is ready, right before the bytes.
+  QObject::connect(&overlay, &ToastService::busyChanged, &scope, [&] {
+    if (overlay.hasProgress() && own.isRunning()) own.stop();
+  });
+
+  await(page->upgrade());
+
+  EXPECT_FALSE(own.isRunning());
+  EXPECT_TRUE(QFileInfo(QDir(own.documentRoot()).filePath("OTA")).isDir());
+  EXPECT_FALSE(QFile::exists(QDir(own.documentRoot()).filePath(QString("OTA/") + packageFile)));
+  ASSERT_TRUE(page->isResultShown());
+  EXPECT_EQ(page->resultText(), "Failed to upload firmware, please try again!");
+  EXPECT_FALSE(page->isBusy());
+  EXPECT_FALSE(overlay.busy());
+  EXPECT_EQ(keepAwake.holders(), 0);
 }
 
 class NoBrowser final : public UrlOpener {
