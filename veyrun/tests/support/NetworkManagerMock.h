@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -55,6 +57,9 @@ class NetworkManagerMock {
   // code takes.
   static constexpr uint wpaPsk = 0x100;
 
+  // python3 -m dbusmock imports for seconds: on a loaded two-core machine it took over ten.
+  static constexpr std::chrono::seconds startLimit{30};
+
   // `parameters`: the template's JSON parameters, e.g. {"WirelessEnabled": false}.
   explicit NetworkManagerMock(const PrivateBus& bus, const QString& parameters = {})
       : driver(QDBusConnection::connectToBus(bus.address(), "nm-mock-driver")) {
@@ -74,7 +79,8 @@ class NetworkManagerMock {
     QStringList arguments{"-m", "dbusmock", "--system", "-t", "networkmanager"};
     if (!parameters.isEmpty()) arguments << "-p" << parameters;
     process.start("/usr/bin/python3", arguments);
-    if (!waitUntil([&] { return onBus() || process.state() == QProcess::NotRunning; }, longWait) ||
+    if (!waitUntil([&] { return onBus() || process.state() == QProcess::NotRunning; },
+                   startLimit) ||
         !onBus()) {
       problem = "the NetworkManager mock did not start: " + output();
     }
