@@ -12,7 +12,7 @@ import os
 import subprocess
 import sys
 
-PARTS = {"7.104", "7.105", "7.107", "7.111", "7.114"}
+PARTS = {"7.104", "7.105", "7.106", "7.107", "7.111", "7.114"}
 CONFIGS = {"zh_CN": "t2s.json", "zh_HK": "s2hk.json", "zh_TW": "s2tw.json"}
 
 # (catalogue, our character, OpenCC's character): why ours stays.
@@ -20,6 +20,13 @@ ALLOWED = {
     ("zh_HK", "溫", "温"): "zh_HK writes 溫 as its given texts do (電池2溫度): the two "
                           "traditional catalogues differ in wording only, never in a variant "
                           "of one character",
+    ("zh_HK", "戶", "户"): "zh_HK writes 賬戶 beside zh_TW's 帳戶: the account word differs, "
+                          "its second character does not",
+}
+
+# (catalogue, key): why the whole text stays as it is.
+ALLOWED_KEYS = {
+    ("zh_TW", "wlanDisabled"): "zh_TW keeps the simplified WLAN 未开启 of its given text",
 }
 
 
@@ -51,7 +58,7 @@ def problems(folder):
             lines.append(f"{name}: -: a text with a line break (the check reads one a line)")
             continue
         for (key, text), converted in zip(items, convert(config, [t for _, t in items])):
-            if text == converted:
+            if text == converted or (lang, key) in ALLOWED_KEYS:
                 continue
             if len(text) != len(converted):
                 lines.append(f"{name}: {key}: {config} gives {converted!r} for {text!r}")
