@@ -331,10 +331,10 @@ TEST(CatalogueDataTest, keyListsAndChineseCoverage) {
     int accessors = 0;
     int differing = 0;  // zh_HK and zh_TW
   };
-  const std::map<QString, PartCounts> expected{{"7.103", {43, 32, 5}},   {"7.104", {86, 64, 12}},
-                                               {"7.105", {60, 50, 0}},   {"7.106", {119, 72, 23}},
-                                               {"7.107", {103, 70, 11}}, {"7.110", {73, 51, 11}},
-                                               {"7.111", {91, 90, 0}},   {"7.114", {36, 36, 11}}};
+  const std::map<QString, PartCounts> expected{
+      {"7.103", {43, 32, 5}},   {"7.104", {86, 64, 12}},  {"7.105", {60, 50, 0}},
+      {"7.106", {119, 72, 23}}, {"7.107", {103, 70, 11}}, {"7.108", {118, 89, 39}},
+      {"7.110", {73, 51, 11}},  {"7.111", {91, 90, 0}},   {"7.114", {36, 36, 11}}};
   std::map<QString, PartCounts> counted;
   for (const auto& k : appKeys) {
     const QString key = k.toObject()["key"].toString();

@@ -12,7 +12,7 @@ import os
 import subprocess
 import sys
 
-PARTS = {"7.104", "7.105", "7.106", "7.107", "7.111", "7.114"}
+PARTS = {"7.104", "7.105", "7.106", "7.107", "7.108", "7.111", "7.114"}
 CONFIGS = {"zh_CN": "t2s.json", "zh_HK": "s2hk.json", "zh_TW": "s2tw.json"}
 
 # (catalogue, our character, OpenCC's character): why ours stays.
@@ -22,6 +22,8 @@ ALLOWED = {
                           "of one character",
     ("zh_HK", "戶", "户"): "zh_HK writes 賬戶 beside zh_TW's 帳戶: the account word differs, "
                           "its second character does not",
+    ("zh_HK", "閱", "閲"): "the same reasoning as 溫: one form of each character in both "
+                          "traditional catalogues",
 }
 
 # (catalogue, key): why the whole text stays as it is.
