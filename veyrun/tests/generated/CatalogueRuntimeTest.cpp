@@ -160,12 +160,12 @@ INSTANTIATE_TEST_SUITE_P(Chinese, ChineseLoadTest,
                                            ChineseRow{"HK", "1分鐘", "1天", "2小時"},
                                            ChineseRow{"TW", "1分鐘", "1天", "2小時"}));
 
-TEST(CatalogueLoadTest, simplifiedChineseSyncLineAndEnglishFallbackForNull) {
+TEST(CatalogueLoadTest, simplifiedChineseSyncLineAndFirmwareLabel) {
   loadBoth(zh("CN"));
   EXPECT_EQ(AppS().homePageSyncProjectGettingSorties("SN_001", "2", "5"),
             QString::fromUtf8("读取架次SN_001, 正在同步项目: 2/5"));
-  // Not yet transcribed: the next family, then English.
-  EXPECT_EQ(AppS().devUpgradePageLatest(), "Latest version");
+  // Every app key is transcribed now: no English stands in for a Chinese text.
+  EXPECT_EQ(AppS().devUpgradePageLatest(), QString::fromUtf8("最新版本"));
 }
 
 TEST(CatalogueLoadTest, unresolvedLocalesShowEnglishUnderTheirName) {
@@ -331,10 +331,11 @@ TEST(CatalogueDataTest, keyListsAndChineseCoverage) {
     int accessors = 0;
     int differing = 0;  // zh_HK and zh_TW
   };
-  const std::map<QString, PartCounts> expected{
-      {"7.103", {43, 32, 5}},   {"7.104", {86, 64, 12}},  {"7.105", {60, 50, 0}},
-      {"7.106", {119, 72, 23}}, {"7.107", {103, 70, 11}}, {"7.108", {118, 89, 39}},
-      {"7.110", {73, 51, 11}},  {"7.111", {91, 90, 0}},   {"7.114", {36, 36, 11}}};
+  const std::map<QString, PartCounts> expected{{"7.103", {43, 32, 5}},   {"7.104", {86, 64, 12}},
+                                               {"7.105", {60, 50, 0}},   {"7.106", {119, 72, 23}},
+                                               {"7.107", {103, 70, 11}}, {"7.108", {118, 89, 39}},
+                                               {"7.109", {82, 68, 26}},  {"7.110", {73, 51, 11}},
+                                               {"7.111", {91, 90, 0}},   {"7.114", {36, 36, 11}}};
   std::map<QString, PartCounts> counted;
   for (const auto& k : appKeys) {
     const QString key = k.toObject()["key"].toString();

@@ -12,7 +12,7 @@ import os
 import subprocess
 import sys
 
-PARTS = {"7.104", "7.105", "7.106", "7.107", "7.108", "7.111", "7.114"}
+PARTS = {"7.104", "7.105", "7.106", "7.107", "7.108", "7.109", "7.111", "7.114"}
 CONFIGS = {"zh_CN": "t2s.json", "zh_HK": "s2hk.json", "zh_TW": "s2tw.json"}
 
 # (catalogue, our character, OpenCC's character): why ours stays.
