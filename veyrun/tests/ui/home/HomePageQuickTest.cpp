@@ -15,7 +15,9 @@
 #include "BuildPath.h"
 #include "HomePageWorld.h"
 #include "ScannerEmulator.h"
+#include "app/Messages.h"
 #include "generated/l10n/MessageSeam.h"
+#include "support/TestTimeout.h"
 #include "widgets/AppStyles.h"
 #include "widgets/UiDimens.h"
 
@@ -78,6 +80,10 @@ class HomeHarness : public QObject {
   }
   Q_INVOKABLE bool scannerStreamRunning() const {
     return !worlds.empty() && worlds.back()->scanner.state().streamRunning;
+  }
+  // Loads the app's catalogues of a language, as the language setting does.
+  Q_INVOKABLE void useLanguage(const QString& language, const QString& country) {
+    test::await(Messages::load(SupportedLocale{language, country}));
   }
   Q_INVOKABLE int scannerPort() const { return worlds.empty() ? 0 : worlds.back()->scanner.port(); }
   // Saves what the window shows when VEYRUN_HOME_SCREENSHOTS names a folder.

@@ -40,11 +40,17 @@ Item {
 
         function test_settingsPageStates_data() {
             return [
-                { tag: "english", language: "en", country: "", shown: "English", checked: [1] },
-                { tag: "simplifiedChinese", language: "zh", country: "CN", shown: "中文简体", checked: [10] },
-                { tag: "hongKong", language: "zh", country: "HK", shown: "中文繁體（香港）", checked: [11] },
+                { tag: "english", language: "en", country: "", shown: "English", checked: [1],
+                  label: "Language" },
+                { tag: "simplifiedChinese", language: "zh", country: "CN", shown: "中文简体",
+                  checked: [10], label: "语言区域" },
+                { tag: "hongKong", language: "zh", country: "HK", shown: "中文繁體（香港）",
+                  checked: [11], label: "語言區域" },
+                { tag: "taiwan", language: "zh", country: "TW", shown: "中文繁體（台灣）",
+                  checked: [12], label: "語言區域" },
                 // No entry matches: the first entry's name and no mark.
-                { tag: "noMatchingEntry", language: "de", country: "DE", shown: "Deutsch", checked: [] },
+                { tag: "noMatchingEntry", language: "de", country: "DE", shown: "Deutsch", checked: [],
+                  label: "Language" },
             ]
         }
 
@@ -52,7 +58,7 @@ Item {
             harness.reset(row.language, row.country)
             const page = createTemporaryObject(settingsComponent, testWindow)
             verify(page)
-            compare(findChild(page, "languageLabel").text, "Language")
+            compare(findChild(page, "languageLabel").text, row.label)
             compare(findChild(page, "languageButton").text, row.shown)
             tryCompare(findChild(page, "languageIcon"), "status", Image.Ready)
             const menu = openMenu(page)
@@ -82,9 +88,10 @@ Item {
             compare(harness.storedLanguage, "zh-CN")
             compare(findChild(settings, "languageButton").text, "中文简体")
             tryCompare(confirmProbe, "text", "确定")
-            // Keys without a Chinese text keep their English one on both pages.
-            compare(findChild(settings, "languageLabel").text, "Language")
-            compare(findChild(about, "versionLine").text, "Current version: 3.2.1")
+            // Both pages follow at once, the about page's labels included.
+            compare(findChild(settings, "languageLabel").text, "语言区域")
+            compare(findChild(about, "versionLine").text, "当前版本: 3.2.1")
+            compare(findChild(about, "buildNumberLine").text, "构建号: 3021")
             compare(markedItems(openMenu(settings)), [10])
         }
 
@@ -97,6 +104,36 @@ Item {
             compare(harness.appLocale, "en")
             compare(findChild(page, "languageButton").text, "English")
             compare(markedItems(openMenu(page)), [1])
+        }
+
+        // Every text item that shows, at any depth.
+        function shownTexts(item, found) {
+            if (!item || !item.visible) return found
+            if (typeof item.text === "string" && item.text.length > 0) found.push(item.text)
+            for (let i = 0; i < item.children.length; ++i) shownTexts(item.children[i], found)
+            return found
+        }
+
+        function test_taiwanPagesShowNoEnglishOfATranscribedText() {
+            harness.reset("zh", "TW")
+            const settings = createTemporaryObject(settingsComponent, testWindow)
+            verify(settings)
+            compare(findChild(settings, "languageLabel").text, "語言區域")
+            compare(findChild(settings, "languageButton").text, "中文繁體（台灣）")
+            waitForRendering(settings)
+            harness.saveScreenshot(settings, "i18n/zh_TW-settings")
+            const about = createTemporaryObject(aboutComponent, testWindow)
+            verify(about)
+            compare(findChild(about, "versionLine").text, "當前版本: 3.2.1")
+            compare(findChild(about, "buildNumberLine").text, "構建號: 3021")
+            const english = ["Language", "Current version", "Build number", "Settings"]
+            for (const page of [settings, about]) {
+                for (const text of shownTexts(page, [])) {
+                    for (const word of english) {
+                        verify(!text.startsWith(word), "English text shown in zh_TW: " + text)
+                    }
+                }
+            }
         }
 
         function test_aboutPageShowsTheInstalledPackage() {

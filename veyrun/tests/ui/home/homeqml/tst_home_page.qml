@@ -145,5 +145,39 @@ Item {
             waitForRendering(page)
             harness.saveScreenshot(page, "desktop-home-lan")
         }
+
+        // Every text item that shows, at any depth.
+        function shownTexts(item, found) {
+            if (!item || !item.visible) return found
+            if (typeof item.text === "string" && item.text.length > 0) found.push(item.text)
+            for (let i = 0; i < item.children.length; ++i) shownTexts(item.children[i], found)
+            return found
+        }
+
+        function test_taiwanViewPanelAndPortLabels() {
+            harness.useLanguage("zh", "TW")
+            const page = makePage([["SORVIK87654321", "127.0.0.1"]], 0)
+            mouseClick(findChild(page, "modeLAN"))
+            mouseClick(findChild(page, "deviceCard_SORVIK87654321"))
+            mouseClick(findChild(page, "serviceSwitch"))
+            tryVerify(() => harness.scannerStreamRunning(), 5000)
+            waitForRendering(page)
+            harness.saveScreenshot(page, "i18n/zh_TW-home")
+            const texts = shownTexts(page, [])
+            verify(texts.indexOf("點雲端口") >= 0, texts.join("|"))
+            verify(texts.indexOf("姿勢端口") >= 0, texts.join("|"))
+            // English of keys that now read Chinese ("Point size" stays English by choice).
+            const english = ["Point cloud", "Pose", "Resolution", "Color mode", "X-ray", "Follow",
+                             "Save to LAS", "Save path", "True Color", "Elevation", "Intensity"]
+            for (const text of texts) {
+                for (const word of english) {
+                    verify(!text.startsWith(word), "English text shown in zh_TW: " + text)
+                }
+            }
+        }
+
+        function cleanupTestCase() {
+            harness.useLanguage("en", "")
+        }
     }
 }
