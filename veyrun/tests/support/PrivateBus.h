@@ -18,37 +18,64 @@ inline void stopProcess(QProcess& process) {
   }
 }
 
+// Starts a dbus-daemon of `type` ("system" or "session") with its socket and configuration in
+// `folder` and `policy` as its default context's rules. The bus address, or why it did not start.
+struct DaemonStart {
+  QString address;
+  QString problem;
+};
+inline DaemonStart startDbusDaemon(QProcess& bus, const QTemporaryDir& folder, const QString& type,
+                                   const QString& policy) {
+  if (QStandardPaths::findExecutable("dbus-daemon").isEmpty()) {
+    return {{}, "dbus-daemon is not installed"};
+  }
+  if (!folder.isValid()) return {{}, "no temporary folder"};
+  const QString socket = folder.filePath(type + "_bus");
+  const QString configPath = folder.filePath(type + ".conf");
+  const QString address = "unix:path=" + socket;
+  const QString configText = QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC
+ "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>%1</type>
+  <listen>%2</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+%3
+  </policy>
+</busconfig>
+)")
+                                 .arg(type, address, policy);
+  QFile config(configPath);
+  if (!config.open(QIODevice::WriteOnly) || config.write(configText.toUtf8()) < 0) {
+    return {{}, "cannot write " + configPath};
+  }
+  config.close();
+  bus.setProcessChannelMode(QProcess::MergedChannels);
+  bus.start("dbus-daemon", {"--config-file=" + configPath, "--nofork", "--nopidfile"});
+  if (!test::waitUntil([&] { return QFile::exists(socket); })) {
+    return {{}, "dbus-daemon did not start: " + QString::fromUtf8(bus.readAll())};
+  }
+  return {address, {}};
+}
+
 // A private system bus for the whole test process: a dbus-daemon with its socket in a
 // temporary folder, and DBUS_SYSTEM_BUS_ADDRESS pointing at it before any D-Bus use. The D-Bus
 // library reads the bus address once per process, so it must not change from test to test.
 class PrivateBus {
  public:
   PrivateBus() {
-    if (QStandardPaths::findExecutable("dbus-daemon").isEmpty()) {
-      problem = "dbus-daemon is not installed";
-      return;
-    }
-    if (!folder.isValid()) {
-      problem = "no temporary folder";
-      return;
-    }
-    busAddress = "unix:path=" + folder.filePath("system_bus");
-    QFile config(folder.filePath("bus.conf"));
-    if (!config.open(QIODevice::WriteOnly) || config.write(configText().toUtf8()) < 0) {
-      problem = "cannot write bus.conf";
-      return;
-    }
-    config.close();
+    const DaemonStart started = startDbusDaemon(bus, folder, QStringLiteral("system"),
+                                                QStringLiteral(R"(    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_destination="*"/>
+    <allow receive_sender="*"/>)"));
+    problem = started.problem;
+    if (!problem.isEmpty()) return;
+    busAddress = started.address;
     environment.insert("DBUS_SYSTEM_BUS_ADDRESS", busAddress);
     // The code under test reaches the daemon through the same variable.
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", busAddress.toUtf8());
-    bus.setProcessEnvironment(environment);
-    bus.setProcessChannelMode(QProcess::MergedChannels);
-    bus.start("dbus-daemon",
-              {"--config-file=" + folder.filePath("bus.conf"), "--nofork", "--nopidfile"});
-    if (!test::waitUntil([&] { return QFile::exists(folder.filePath("system_bus")); })) {
-      problem = "dbus-daemon did not start: " + QString::fromUtf8(bus.readAll());
-    }
   }
   ~PrivateBus() { stopProcess(bus); }
   PrivateBus(const PrivateBus&) = delete;
@@ -60,25 +87,6 @@ class PrivateBus {
   [[nodiscard]] const QString& address() const { return busAddress; }
 
  private:
-  [[nodiscard]] QString configText() const {
-    return QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC
- "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>system</type>
-  <listen>%1</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow user="*"/>
-    <allow own="*"/>
-    <allow send_destination="*"/>
-    <allow receive_sender="*"/>
-  </policy>
-</busconfig>
-)")
-        .arg(busAddress);
-  }
-
   QTemporaryDir folder;
   QString busAddress;
   QString problem;

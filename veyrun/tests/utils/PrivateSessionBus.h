@@ -1,13 +1,10 @@
 #pragma once
 
 #include <QDBusConnection>
-#include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "support/PrivateBus.h"
-#include "support/TestTimeout.h"
 
 namespace veyrun::test {
 
@@ -17,23 +14,13 @@ namespace veyrun::test {
 class PrivateSessionBus {
  public:
   PrivateSessionBus() {
-    if (QStandardPaths::findExecutable("dbus-daemon").isEmpty()) {
-      problem = "dbus-daemon is not installed";
-      return;
-    }
-    busAddress = "unix:path=" + folder.filePath("session_bus");
-    QFile config(folder.filePath("session.conf"));
-    if (!config.open(QIODevice::WriteOnly) || config.write(configText().toUtf8()) < 0) {
-      problem = "cannot write session.conf";
-      return;
-    }
-    config.close();
-    bus.setProcessChannelMode(QProcess::MergedChannels);
-    bus.start("dbus-daemon",
-              {"--config-file=" + folder.filePath("session.conf"), "--nofork", "--nopidfile"});
-    if (!waitUntil([&] { return QFile::exists(folder.filePath("session_bus")); })) {
-      problem = "dbus-daemon did not start: " + QString::fromUtf8(bus.readAll());
-    }
+    const DaemonStart started =
+        startDbusDaemon(bus, folder, QStringLiteral("session"),
+                        QStringLiteral(R"(    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>)"));
+    problem = started.problem;
+    busAddress = started.address;
   }
   ~PrivateSessionBus() {
     for (const auto& name : names) QDBusConnection::disconnectFromBus(name);
@@ -52,24 +39,6 @@ class PrivateSessionBus {
   void exportAsSession() const { qputenv("DBUS_SESSION_BUS_ADDRESS", busAddress.toUtf8()); }
 
  private:
-  [[nodiscard]] QString configText() const {
-    return QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC
- "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>%1</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)")
-        .arg(busAddress);
-  }
-
   QTemporaryDir folder;
   QString busAddress;
   QString problem;
