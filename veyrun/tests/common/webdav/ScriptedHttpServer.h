@@ -27,6 +27,10 @@ class ScriptedHttpServer : public QObject {
     connect(&server, &QTcpServer::newConnection, this, [this] {
       while (QTcpSocket* socket = server.nextPendingConnection()) {
         socket->setParent(this);
+        if (dead) {
+          socket->abort();
+          continue;
+        }
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
       }
     });
@@ -35,9 +39,17 @@ class ScriptedHttpServer : public QObject {
   [[nodiscard]] QString url() const {
     return QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort());
   }
-  void script(QByteArray reply) { replies.push_back({std::move(reply), false}); }
-  // Sends the bytes and then drops the connection, like a server that died.
-  void scriptThenClose(QByteArray reply) { replies.push_back({std::move(reply), true}); }
+  // Scripting again also brings a died server back.
+  void script(QByteArray reply) {
+    dead = false;
+    replies.push_back({std::move(reply), false});
+  }
+  // Sends the bytes and then closes the connection, like a server that died part-way. Until the
+  // next script it drops every new connection, so a client that resends meets the same death.
+  void scriptThenClose(QByteArray reply) {
+    dead = false;
+    replies.push_back({std::move(reply), true});
+  }
   // Takes half of the next request's body, then drops the connection without an answer.
   void scriptCutMidBody() { replies.push_back({{}, true, true}); }
   [[nodiscard]] const std::vector<Received>& requests() const { return received; }
@@ -90,8 +102,11 @@ class ScriptedHttpServer : public QObject {
         replies.pop_front();
         socket->write(next.bytes);
         if (next.close) {
-          socket->flush();
-          socket->abort();
+          // A reset could reach the client before it reads the bytes, which makes Qt resend
+          // the request; closing after the write keeps what was sent.
+          pending.remove(socket);
+          dead = true;
+          socket->disconnectFromHost();
           return;
         }
       }
@@ -106,6 +121,7 @@ class ScriptedHttpServer : public QObject {
 
   QTcpServer server;
   std::deque<Scripted> replies;
+  bool dead = false;
   std::vector<Received> received;
   QMap<QTcpSocket*, QByteArray> pending;
 };
