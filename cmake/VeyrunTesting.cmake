@@ -30,7 +30,7 @@ function(veyrun_add_gtest target)
   veyrun_test_pch(${target} ${qt})
   set(platform "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software")
   if(ARG_WRAPPER STREQUAL "xvfb")
-    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "xvfb-run;-a")
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${VEYRUN_TEST_TOOLS_DIR}/with-xvfb")
     set(platform "QT_QPA_PLATFORM=xcb")
   elseif(ARG_WRAPPER STREQUAL "keyring")
     set_target_properties(${target} PROPERTIES
