@@ -311,7 +311,9 @@ TEST_F(SlamPageControllerTest, repositoriesReadTemperatureAndBatteryEveryFifthTi
   ASSERT_TRUE(test::waitUntil([&] { return requestsTo("/sorvik/get_battery_state") >= 2; }));
   ASSERT_TRUE(test::waitUntil([&] { return page->deviceTemperature() == -9990; }))
       << page->deviceTemperature();
-  EXPECT_EQ(page->batteryPercent(), 20);
+  // The battery answer lands on its own, after or before the temperature.
+  ASSERT_TRUE(test::waitUntil([&] { return page->batteryPercent() == 20; }))
+      << page->batteryPercent();
   EXPECT_EQ(page->batteryStage(), BatteryStage::low);
   ASSERT_TRUE(test::waitUntil([&] { return !dialogs.notices.isEmpty(); }));
   EXPECT_EQ(dialogs.notices.first(),
