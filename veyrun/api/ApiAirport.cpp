@@ -53,6 +53,11 @@ QCoro::Task<ResultData> AirportApi::uploadSlamProjectList(QVariantList projects)
                         {.params = QVariantMap{{"project", projects}}});
 }
 
+QCoro::Task<ResultData> AirportApi::uploadSlamProjectList(JsonText projects) {
+  return airport().post(QStringLiteral("/api/project/slam/syncSave"),
+                        {.params = JsonText{"{\"project\":" + projects.text + '}'}});
+}
+
 QCoro::Task<ResultData> AirportApi::deleteSlamProjectList(QStringList projectIds) {
   return airport().post(QStringLiteral("/api/project/slam/syncDel"),
                         {.params = QVariantMap{{"project_ids", projectIds.join(',')}}});

@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "api/CloudRequest.h"
 #include "api/ResultData.h"
 #include "slam/service/CancelToken.h"
 
@@ -35,6 +36,8 @@ class AirportApi {
       QString projectId, std::optional<CancelToken> cancelToken = std::nullopt);
   // projects: at most 10 entries per call, as the cloud takes them.
   [[nodiscard]] static QCoro::Task<ResultData> uploadSlamProjectList(QVariantList projects);
+  // The same with the list as JSON text, whose objects keep their key order on the wire.
+  [[nodiscard]] static QCoro::Task<ResultData> uploadSlamProjectList(JsonText projects);
   [[nodiscard]] static QCoro::Task<ResultData> deleteSlamProjectList(QStringList projectIds);
   // firmwareType: the firmware type's identifier; no toasts.
   [[nodiscard]] static QCoro::Task<ResultData> getUpdate(QString firmwareType);

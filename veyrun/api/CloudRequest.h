@@ -23,8 +23,15 @@ struct FormFile {
   QString contentType = QStringLiteral("application/octet-stream");
 };
 
-// A request body: none, a map (encoded by the request's content type) or a multipart form.
-using RequestBody = std::variant<std::monostate, QVariantMap, FormFile>;
+// A JSON body written by the caller, for peers that read keys in a fixed order (a map's
+// keys would go out sorted). Always sent as JSON.
+struct JsonText {
+  QByteArray text;
+};
+
+// A request body: none, a map (encoded by the request's content type), JSON text or a
+// multipart form.
+using RequestBody = std::variant<std::monostate, QVariantMap, JsonText, FormFile>;
 
 inline constexpr const char* formContentType = "application/x-www-form-urlencoded;charset=utf-8";
 inline constexpr const char* jsonContentType = "application/json; charset=utf-8";

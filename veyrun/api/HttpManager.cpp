@@ -232,12 +232,16 @@ QCoro::Task<ResultData> HttpManager::send(CloudRequest request,
     form.release()->setParent(reply);
   } else {
     QByteArray body;
+    QString contentType = request.contentType;
     if (const auto* fields = std::get_if<QVariantMap>(&request.body)) {
       body = request.contentType.startsWith(QLatin1String("application/json"))
                  ? QJsonDocument::fromVariant(*fields).toJson(QJsonDocument::Compact)
                  : formEncoded(*fields);
+    } else if (const auto* json = std::get_if<JsonText>(&request.body)) {
+      body = json->text;
+      contentType = QString::fromLatin1(jsonContentType);
     }
-    outgoing.setHeader(QNetworkRequest::ContentTypeHeader, request.contentType);
+    outgoing.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
     reply = manager.post(outgoing, body);
   }
   const auto release = qScopeGuard([reply] {

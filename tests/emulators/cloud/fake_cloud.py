@@ -10,8 +10,13 @@ Answers are scripted by the --script file, read again for every request:
   {"rules": [{"path": "/aiot/api/...", "method": "POST", "body_has": {"serial_no": "X"},
               "status": 200, "json": {...} | "text": "..." | "base64": "..." |
               "repeat": "...", "times": n, "content_type": "...",
-              "delay_ms": 0, "action": "close" | "hang"}]}
+              "delay_ms": 0, "action": "close" | "hang",
+              "pages": {"records": [...], "total": n}}]}
 The first matching rule wins; without one, every endpoint answers its default envelope.
+"pages" serves the records paged by the query's "per_page" and "page" (from 1) in the list
+envelope {"status": 0, "message": "", "data": {"total", "current_page", "data"}}; "total"
+defaults to the number of records. A rule may also name "query_has": {"page": "2"}.
+A hung request whose client goes away is logged as {"method": "CLOSED", "path": ...}.
 
 --blackhole: a listener whose connections never complete (its backlog is kept full).
 """
@@ -20,6 +25,7 @@ import base64
 import email.parser
 import email.policy
 import json
+import select
 import socket
 import ssl
 import sys
@@ -90,6 +96,9 @@ def matches(rule, method, path, decoded):
         return False
     if rule.get("method") not in (None, method):
         return False
+    for key, value in (rule.get("query_has") or {}).items():
+        if dict(decoded.get("query_pairs", [])).get(key) != value:
+            return False
     wanted = rule.get("body_has")
     if wanted:
         fields = decoded.get("json") if isinstance(decoded.get("json"), dict) else dict(
@@ -117,10 +126,25 @@ class Handler(BaseHTTPRequestHandler):
                   "headers": [[k, v] for k, v in self.headers.items()],
                   "body": base64.b64encode(raw).decode()}
         record.update(decoded)
+        self.log_record(record)
+        decoded["query_pairs"] = record["query_pairs"]
+        self.answer(self.rule_for(url.path, decoded), url.path, decoded["query_pairs"])
+
+    def log_record(self, record):
         with self.server.lock:
             with open(self.server.log_path, "a", encoding="utf-8") as log:
                 log.write(json.dumps(record) + "\n")
-        self.answer(self.rule_for(url.path, decoded), url.path)
+
+    def client_gone(self):
+        readable, _, _ = select.select([self.connection], [], [], 0)
+        if not readable:
+            return False
+        try:
+            return self.connection.recv(1, socket.MSG_PEEK) == b""
+        except ValueError:  # TLS sockets cannot peek; such a client is never seen to go
+            return False
+        except OSError:
+            return True
 
     def rule_for(self, path, decoded):
         try:
@@ -133,7 +157,7 @@ class Handler(BaseHTTPRequestHandler):
                 return rule
         return None
 
-    def answer(self, rule, path):
+    def answer(self, rule, path, query_pairs=()):
         rule = rule or {}
         if rule.get("delay_ms"):
             time.sleep(rule["delay_ms"] / 1000.0)
@@ -143,12 +167,25 @@ class Handler(BaseHTTPRequestHandler):
             self.connection.shutdown(socket.SHUT_RDWR)
             return
         if action == "hang":
-            while not self.server.stopping.wait(0.2):
-                pass
+            while not self.server.stopping.wait(0.05):
+                if self.client_gone():
+                    self.log_record({"method": "CLOSED", "path": path})
+                    self.close_connection = True
+                    return
             return
         status = rule.get("status", 200)
         content_type = rule.get("content_type")
-        if "text" in rule:
+        if "pages" in rule:
+            query = dict(query_pairs)
+            records = rule["pages"].get("records", [])
+            per_page = max(1, int(query.get("per_page") or 15))
+            page = max(1, int(query.get("page") or 1))
+            served = records[(page - 1) * per_page:page * per_page]
+            total = rule["pages"].get("total", len(records))
+            body = json.dumps({"status": 0, "message": "", "data": {
+                "total": total, "current_page": page, "data": served}}).encode("utf-8")
+            content_type = content_type or "application/json"
+        elif "text" in rule:
             body = rule["text"].encode("utf-8")
             content_type = content_type or "text/plain; charset=utf-8"
         elif "json" in rule:
