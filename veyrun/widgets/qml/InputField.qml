@@ -13,10 +13,17 @@ Column {
     // The caller's check: gets the text, answers an error text or "" when fine.
     property var validator: null
     property bool autofocus: false
+    // The keyboard the field asks for (the motor-speed forms want decimal digits only).
+    property int keyboardHints: Qt.ImhNone
+
+    // The user changed the text (not a binding or the caller).
+    signal edited(string text)
 
     readonly property var decoration: appStyles.inputDecoration
     readonly property string errorText: input.edited && validator ? validator(input.text) : ""
 
+    // The form field's width where the caller sets none: 302 units on phones, 670 otherwise.
+    width: uiDimens.isPhone ? 302 : 670
     spacing: 2
 
     TextField {
@@ -29,7 +36,7 @@ Column {
         focus: field.autofocus
         maximumLength: field.maxLength
         echoMode: TextInput.Normal
-        inputMethodHints: Qt.ImhNone
+        inputMethodHints: field.keyboardHints
         placeholderText: field.label
         placeholderTextColor: field.decoration.hint
         font.pixelSize: appStyles.standardFontSize
@@ -37,7 +44,10 @@ Column {
         rightPadding: field.decoration.rightPadding
         topPadding: field.decoration.outlined ? field.decoration.topPadding : 4
         bottomPadding: field.decoration.outlined ? field.decoration.bottomPadding : 4
-        onTextEdited: edited = true
+        onTextEdited: {
+            edited = true
+            field.edited(text)
+        }
 
         background: Rectangle {
             radius: field.decoration.outlined ? field.decoration.radius : 0

@@ -1,0 +1,70 @@
+import QtQuick
+
+// The frame of a status dialog over the window: a dimmed barrier, the white box (30 units
+// from the sides on phones, the right 42 % of the screen on tablets), the corner picture and
+// the close icon. The content goes below the header area.
+Item {
+    id: frame
+
+    property bool tall: true
+    default property alias content: body.data
+    readonly property real scale: uiDimens.currentScale
+
+    signal closeClicked()
+
+    Rectangle {
+        anchors.fill: parent
+        color: "#8A000000"
+    }
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        onWheel: (wheel) => { wheel.accepted = true }
+    }
+
+    Rectangle {
+        id: box
+        objectName: "statusDialogBox"
+        color: "white"
+        radius: 10
+        clip: true
+        x: uiDimens.isPhone ? 30 : frame.width * 0.58
+        width: uiDimens.isPhone ? frame.width - 60 : frame.width * 0.42
+        y: uiDimens.isPhone ? (frame.tall ? frame.height * 0.12 : (frame.height - 250) / 2) : 0
+        height: uiDimens.isPhone ? (frame.tall ? frame.height * 0.77 : 250) : frame.height
+
+        Rectangle {
+            visible: frame.tall
+            anchors.left: parent.left
+            anchors.right: parent.right
+            height: 160
+            gradient: Gradient {
+                GradientStop { position: 0; color: "#E3ECFF" }
+                GradientStop { position: 1; color: "white" }
+            }
+        }
+
+        Item {
+            id: body
+            anchors.fill: parent
+            anchors.topMargin: 20
+            anchors.bottomMargin: 30
+        }
+
+        Text {
+            objectName: "statusClose"
+            anchors.top: parent.top
+            anchors.right: parent.right
+            anchors.topMargin: 15
+            anchors.rightMargin: 15
+            text: "✕"
+            color: "#757575"
+            font.pixelSize: 18
+            MouseArea {
+                anchors.fill: parent
+                anchors.margins: -8
+                onClicked: frame.closeClicked()
+            }
+        }
+    }
+}

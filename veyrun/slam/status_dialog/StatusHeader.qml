@@ -1,0 +1,34 @@
+import QtQuick
+
+// The header of a status dialog: its title, then the firmware and calibration lines in blue.
+Column {
+    id: header
+
+    property var dialog
+    readonly property real scale: uiDimens.currentScale
+
+    spacing: 2
+
+    Text {
+        objectName: "statusTitle"
+        text: header.dialog ? header.dialog.title : ""
+        textFormat: Text.PlainText
+        font.bold: true
+        font.pixelSize: 20 * header.scale
+        color: "black"
+    }
+    Text {
+        objectName: "statusFirmware"
+        text: header.dialog ? header.dialog.firmwareText : ""
+        textFormat: Text.PlainText
+        color: "#3F67FF"
+        font.pixelSize: 11 * header.scale
+    }
+    Text {
+        objectName: "statusCalib"
+        text: header.dialog ? header.dialog.calibText : ""
+        textFormat: Text.PlainText
+        color: "#3F67FF"
+        font.pixelSize: 11 * header.scale
+    }
+}
