@@ -423,6 +423,8 @@ TEST_F(ProjectSyncHelperTest, deletedRecordsNeverGoUpWholeAndAnEmptyListBringsNo
   ASSERT_EQ(requestsTo(deletePath).size(), 1u) << "the deletion is still sent";
   EXPECT_EQ(requestsTo(deletePath)[0]["json"].toObject()["project_ids"], projectUuid(93));
   EXPECT_TRUE(pending().empty());
+  EXPECT_EQ(storedRows().at(projectUuid(93))["isUploaded"], 1) << "its absence counts as done";
+  EXPECT_TRUE(helper->unUploadProjectIds().empty());
 }
 
 TEST_F(ProjectSyncHelperTest, anotherAccountGetsNothingOfTheFirst) {

@@ -1,9 +1,11 @@
 #include "ui/projectList/SyncProgressDialog.h"
 
+#include "common/database/ProjectStoreProvider.h"
 #include "common/project/SyncFixture.h"
 #include "support/LogLines.h"
 #include "support/ManualTimerSource.h"
 #include "ui/projectList/DialogView.h"
+#include "widgets/dialog/QtTimerSource.h"
 
 namespace veyrun {
 namespace {
@@ -188,6 +190,73 @@ TEST_F(SyncProgressDialogTest, aDialogRemovedBeforeSuccessStopsTheRun) {
   ASSERT_TRUE(test::waitUntil([&] { return listRequestClosed(); }, test::longWait));
   test::waitUntil([] { return false; }, std::chrono::milliseconds(200));
   EXPECT_EQ(successes + failures, 0) << "the stopped run reports nothing to a dialog that went";
+}
+
+// The app's own wiring: the synchroniser the project list reaches through getInstance, over
+// the production cloud client, the global state's store, preferences and signed-in user.
+class SyncProductionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(cloud.isListening());
+    GlobalDeps deps = test::globalDeps(folders, secrets);
+    deps.settings.hosts.testHost = cloud.host();
+    deps.prefs->setText("localEnv", "dev");
+    deps.localStore =
+        std::make_shared<ProjectStoreProvider>([this] { return folders.get().appSupport; });
+    Global::install(std::make_unique<Global>(std::move(deps)));
+    test::await(Global::instance().init());
+    test::await(Global::instance().realmSettled());
+    User user;
+    user.id = "1";
+    user.phone = "13800000009";
+    Global::instance().setUser(user);
+    test::await(Global::instance().setToken(QStringLiteral("dc-token-prod")));
+  }
+  void TearDown() override {
+    ProjectSyncHelper::install(nullptr);
+    Global::install(nullptr);
+  }
+
+  test::TempFolders folders;
+  std::map<QString, QString> secrets;
+  test::FakeCloud cloud;
+};
+
+TEST_F(SyncProductionTest, aRunThroughTheAppsInstanceUploadsTheSignedInUsersRecord) {
+  const auto store = ObjectStore::of(Global::instance().realm());
+  ASSERT_TRUE(store);
+  Project project(0, projectUuid(77), "SN_A", "SN-1", "2024-04-01 00:00:00", "13800000009",
+                  QString("mine"));
+  project.setIsUploaded(false);
+  ASSERT_TRUE(store->write([&](StoreWriter& writer) { return writer.put(project); }));
+  cloud.script({QJsonObject{
+      {"path", listPath},
+      {"pages",
+       QJsonObject{{"records", QJsonArray{cloudRecord(projectUuid(78), "c", QJsonValue())}}}}}});
+  QtTimerSource timers;
+  int successes = 0;
+  SyncProgressDialog dialog(
+      ProjectSyncHelper::getInstance(), timers, {project},
+      {.onUpdate = {}, .onCancel = {}, .onSuccess = [&] { ++successes; }, .onFail = {}});
+  dialog.start();
+  ASSERT_TRUE(test::waitUntil([&] { return successes == 1; }, test::longWait));
+  const auto saves = [&] {
+    std::vector<QJsonObject> found;
+    for (const QJsonObject& request : cloud.requests()) {
+      if (request["path"] == savePath) found.push_back(request);
+    }
+    return found;
+  }();
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(test::FakeCloud::header(saves[0], "token"), "dc-token-prod");
+  EXPECT_EQ(saves[0]["json"].toObject()["project"].toArray()[0].toObject()["project_id"],
+            projectUuid(77));
+  const auto rows = test::sqliteShell(
+      QDir(folders.get().appSupport).filePath("default.realm"),
+      "SELECT projectId || '|' || userPhone || '|' || isUploaded FROM Project ORDER BY id;");
+  EXPECT_EQ(
+      rows.out.toStdString(),
+      (projectUuid(77) + "|13800000009|1\n" + projectUuid(78) + "|13800000009|1").toStdString());
 }
 
 }  // namespace
