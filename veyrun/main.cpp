@@ -37,10 +37,11 @@ namespace {
 // The live-data side cannot see the scanner control layer, so the entry joins them here.
 void joinLiveDataToScanners(veyrun::SlamRepository& repository) {
   veyrun::SlamDataHelper::getInstance().setDeviceLookup(
-      [](const QString& sn) -> std::optional<veyrun::SlamDeviceType> {
+      [](const QString& sn) -> std::optional<veyrun::SlamDataHelper::KnownDevice> {
         const auto device = veyrun::SlamDeviceStore::instance().findDeviceBySn(sn);
         if (!device) return std::nullopt;
-        return device->deviceType();
+        return veyrun::SlamDataHelper::KnownDevice{.type = device->deviceType(),
+                                                   .apiAddress = device->ip()};
       });
   const auto followCurrent = [&repository] {
     const auto& device = repository.currentDevice();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QMap>
 #include <QString>
 
@@ -15,9 +16,9 @@ class LiveDataSink {
   virtual void handlePointCloud(const QByteArray& payload) = 0;
   virtual void handleCompressedPointCloud(const QByteArray& payload) = 0;
   virtual void handlePose(const QByteArray& payload) = 0;
-  // A record point the scanner took, as its query parameters; ignored while
+  // A record point the scanner took, as its query parameters, and who sent it; ignored while
   // nobody waits for record points.
-  virtual void recordPoint(const QMap<QString, QString>& data) = 0;
+  virtual void recordPoint(const QMap<QString, QString>& data, const QHostAddress& sender) = 0;
 
  protected:
   LiveDataSink() = default;

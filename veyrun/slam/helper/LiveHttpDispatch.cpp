@@ -67,7 +67,7 @@ LiveHttpAnswer LiveHttpDispatch::callback(const LiveHttpRequest& request) {
       data.insert(key, value);
     }
     qCDebug(liveHttpLog) << "slamDataHelper," << data;
-    if (!data.isEmpty()) sink.recordPoint(data);
+    if (!data.isEmpty()) sink.recordPoint(data, request.remoteAddress);
     return ok();
   }
   if (request.method == Method::Post) {

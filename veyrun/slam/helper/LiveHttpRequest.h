@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QString>
 #include <QUrlQuery>
@@ -13,7 +14,8 @@ struct LiveHttpRequest {
   QHttpServerRequest::Method method = QHttpServerRequest::Method::Unknown;
   QString path;
   QUrlQuery query;
-  QByteArray body;  // as received; the payload bodies are base64 text
+  QByteArray body;             // as received; the payload bodies are base64 text
+  QHostAddress remoteAddress;  // the sender
 };
 
 }  // namespace veyrun

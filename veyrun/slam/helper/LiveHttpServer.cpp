@@ -37,6 +37,7 @@ bool LiveHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
       .path = request.url().path(),
       .query = request.query(),
       .body = request.body(),
+      .remoteAddress = request.remoteAddress(),
   };
   const LiveHttpAnswer answer = handler(live);
   makeResponder(request, socket)

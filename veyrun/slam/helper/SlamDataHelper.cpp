@@ -74,7 +74,11 @@ Subscription SlamDataHelper::lossRateEvent(std::function<void(const LossRateEven
 }
 
 void SlamDataHelper::setDevice(const QString& serialNumber) {
-  currentType = deps.findDevice ? deps.findDevice(serialNumber) : std::nullopt;
+  const std::optional<KnownDevice> known =
+      deps.findDevice ? deps.findDevice(serialNumber) : std::nullopt;
+  currentType = known ? std::optional(known->type) : std::nullopt;
+  currentAddress.reset();
+  if (known && !known->apiAddress.isEmpty()) currentAddress = QHostAddress(known->apiAddress);
   std::optional<QString> next;
   if (currentType) next = serialNumber;
   if (next != currentSerial) setLossRate({});
@@ -147,8 +151,15 @@ void SlamDataHelper::handleFrame(const QByteArray& payload) {
   publish(SlamDataType::frameData, payload);
 }
 
-void SlamDataHelper::recordPoint(const QMap<QString, QString>& data) {
+void SlamDataHelper::recordPoint(const QMap<QString, QString>& data, const QHostAddress& sender) {
   if (!recordPointCallback) return;
+  // A callback names points and sets viewer marks: only the current scanner may send one.
+  if (!currentAddress || !currentAddress->isEqual(sender, QHostAddress::ConvertV4MappedToIPv4)) {
+    LogUtils::e(slamDataHelperTag, QStringLiteral("recordPoint"),
+                QStringLiteral("record-point callback from %1 dropped: not the current scanner")
+                    .arg(sender.toString()));
+    return;
+  }
   // The callback may replace itself.
   const RecordPointCallback callback = recordPointCallback;
   callback(data);

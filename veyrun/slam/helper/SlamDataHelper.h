@@ -31,8 +31,13 @@ class SlamCloudPointDataClient;
 // republishes them, counts point-cloud packages and can log them raw. UI thread only.
 class SlamDataHelper final : public LiveDataSink {
  public:
-  // The model of a known scanner by its serial number; none when it is not known.
-  using DeviceLookup = std::function<std::optional<SlamDeviceType>(const QString& serialNumber)>;
+  // What the hub knows of a scanner: its model and the address of its API service.
+  struct KnownDevice {
+    SlamDeviceType type = SlamDeviceType::unknown;
+    QString apiAddress{};
+  };
+  // A known scanner by its serial number; none when it is not known.
+  using DeviceLookup = std::function<std::optional<KnownDevice>(const QString& serialNumber)>;
   using RecordPointCallback = std::function<void(const QMap<QString, QString>& data)>;
 
   struct Deps {
@@ -66,7 +71,8 @@ class SlamDataHelper final : public LiveDataSink {
   [[nodiscard]] const LossRateEvent& currentLossRate() const { return lossRate; }
 
   // Makes the scanner of that serial (empty for none) the current device; the counters
-  // reset when the serial differs from the previous one.
+  // reset when the serial differs from the previous one. Record-point callbacks are taken
+  // only from the current device's API address.
   void setDevice(const QString& serialNumber);
   [[nodiscard]] const std::optional<SlamDeviceType>& deviceType() const { return currentType; }
   [[nodiscard]] const std::optional<QString>& serialNumber() const { return currentSerial; }
@@ -90,7 +96,7 @@ class SlamDataHelper final : public LiveDataSink {
   void handlePointCloud(const QByteArray& payload) override;
   void handleCompressedPointCloud(const QByteArray& payload) override;
   void handlePose(const QByteArray& payload) override;
-  void recordPoint(const QMap<QString, QString>& data) override;
+  void recordPoint(const QMap<QString, QString>& data, const QHostAddress& sender) override;
 
  private:
   void handleFrame(const QByteArray& payload);
@@ -108,6 +114,7 @@ class SlamDataHelper final : public LiveDataSink {
   RecordPointCallback recordPointCallback;
   std::optional<SlamDeviceType> currentType;
   std::optional<QString> currentSerial;
+  std::optional<QHostAddress> currentAddress;
   bool logNeeded = false;
   RawDataFile rawLog;
   qint64 poseCount = 0;  // since the app started; never reset

@@ -34,11 +34,11 @@ class RecordingSink final : public LiveDataSink {
     calls << "compressed:" + payload;
   }
   void handlePose(const QByteArray& payload) override { calls << "pose:" + payload; }
-  void recordPoint(const QMap<QString, QString>& data) override {
+  void recordPoint(const QMap<QString, QString>& data, const QHostAddress& sender) override {
     QByteArray text = "record:";
     for (auto it = data.begin(); it != data.end(); ++it)
       text += (it.key() + '=' + *it + ';').toUtf8();
-    calls << text;
+    calls << text + '@' + sender.toString().toUtf8();
   }
   QList<QByteArray> calls;
 };
@@ -225,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "",
                     200,
                     "ok!",
-                    {"record:index=3;name=p 1;"}},
+                    {"record:index=3;name=p 1;@127.0.0.1"}},
         RequestCase{"recordPointWithoutQuery",
                     &LiveHttpPorts::callback,
                     "GET",

@@ -33,7 +33,7 @@ class CountingSink final : public LiveDataSink {
   void handlePointCloud(const QByteArray& payload) override { clouds << payload.size(); }
   void handleCompressedPointCloud(const QByteArray& payload) override { clouds << payload.size(); }
   void handlePose(const QByteArray&) override {}
-  void recordPoint(const QMap<QString, QString>&) override {}
+  void recordPoint(const QMap<QString, QString>&, const QHostAddress&) override {}
   int packages = 0;
   QList<qsizetype> clouds;
 };

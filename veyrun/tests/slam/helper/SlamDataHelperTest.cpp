@@ -15,6 +15,7 @@
 #include "ScannerPayloads.h"
 #include "slam/helper/HttpServerManager.h"
 #include "slam/src/protocol/SlamCloudPointDataClient.h"
+#include "support/LogLines.h"
 #include "support/TempFolders.h"
 #include "support/TestTimeout.h"
 
@@ -48,10 +49,11 @@ class SlamDataHelperTest : public ::testing::Test {
  protected:
   SlamDataHelperTest() {
     SlamDataHelper::Deps deps;
-    deps.findDevice = [this](const QString& serial) -> std::optional<SlamDeviceType> {
+    deps.findDevice = [this](const QString& serial) -> std::optional<SlamDataHelper::KnownDevice> {
       const auto found = knownDevices.find(serial);
       if (found == knownDevices.end()) return std::nullopt;
-      return found->second;
+      return SlamDataHelper::KnownDevice{.type = found->second,
+                                         .apiAddress = addresses.value(serial, "127.0.0.1")};
     };
     deps.publish = [this](const SlamAlgData& data) { published.push_back(data); };
     deps.startPublisher = [this]() -> QCoro::Task<> {
@@ -79,6 +81,8 @@ class SlamDataHelperTest : public ::testing::Test {
   std::map<QString, SlamDeviceType> knownDevices{{"QUILLON2024001", SlamDeviceType::quillon},
                                                  {"QUILLON2024002", SlamDeviceType::quillon},
                                                  {"PELLAR220400089", SlamDeviceType::pellar}};
+  // The API address of each known scanner; 127.0.0.1 when not given.
+  QMap<QString, QString> addresses;
   QDateTime clock{QDate(2024, 3, 7), QTime(9, 5, 2, 41)};
   HttpServerManager httpServers{{.bindAddress = QHostAddress::LocalHost, .ephemeralPorts = true}};
   SlamCloudPointDataClient tcpClient;
@@ -230,11 +234,13 @@ TEST_F(SlamDataHelperTest, rawLoggingSavesTheTcpStreamOfSecondGenerationScanners
 }
 
 TEST_F(SlamDataHelperTest, recordPointsReachTheCallbackOnlyWhenOneIsSet) {
-  helper->recordPoint({{"name", "p1"}});
+  helper->setDevice("QUILLON2024001");
+  const QHostAddress scanner(QStringLiteral("127.0.0.1"));
+  helper->recordPoint({{"name", "p1"}}, scanner);
   std::vector<QMap<QString, QString>> points;
   helper->setRecordPointCallback(
       [&](const QMap<QString, QString>& data) { points.push_back(data); });
-  helper->recordPoint({{"name", "p2"}, {"x", "1.5"}});
+  helper->recordPoint({{"name", "p2"}, {"x", "1.5"}}, scanner);
 
   ASSERT_EQ(points.size(), 1U);
   EXPECT_EQ(points.front().value("name"), "p2");
@@ -261,6 +267,8 @@ TEST_F(SlamDataHelperTest, initTakesTheLiveDataServersAndStartsThePublisher) {
   };
   test::await(helper->init());
   EXPECT_EQ(publisherStarts, 1);
+  // Record points are taken from the current scanner only.
+  helper->setDevice("QUILLON2024001");
 
   EXPECT_EQ(curl({"-d", onePointCloud().toBase64(), url(ports.pointCloud, "/")}), "ok!");
   EXPECT_EQ(curl({"-d", QByteArray("draco").toBase64(), url(ports.pointCloud, "/compressed")}),
@@ -279,6 +287,53 @@ TEST_F(SlamDataHelperTest, initTakesTheLiveDataServersAndStartsThePublisher) {
   EXPECT_EQ(helper->currentLossRate().total, 2);
   ASSERT_EQ(points.size(), 1U);
   EXPECT_EQ(points.front().value("lat"), "30.5");
+}
+
+struct SenderCase {
+  std::string name;
+  QString device;   // the serial made current; empty for none
+  QString address;  // its API address
+  QString sender;   // the loopback address curl sends from
+  bool taken;
+};
+
+// Callbacks name points and set viewer marks, so only the current scanner's address counts;
+// every other sender leaves one log line.
+TEST_F(SlamDataHelperTest, recordPointCallbacksAreTakenOnlyFromTheCurrentScanner) {
+  const std::vector<SenderCase> cases{
+      {"current scanner", "QUILLON2024001", "127.0.0.1", "127.0.0.1", true},
+      {"another loopback address", "QUILLON2024001", "127.0.0.1", "127.0.0.3", false},
+      {"scanner on a second address", "QUILLON2024002", "127.0.0.3", "127.0.0.3", true},
+      {"no current scanner", "", "127.0.0.1", "127.0.0.1", false},
+      {"unknown serial", "UNKNOWN0001", "127.0.0.1", "127.0.0.1", false},
+  };
+  const LiveHttpPorts ports;
+  ASSERT_TRUE(httpServers.registerPort(ports.callback).has_value());
+  test::await(helper->init());
+  const QString url = QStringLiteral("http://127.0.0.1:%1/on_record_point?index=4&from=0")
+                          .arg(httpServers.listeningPort(ports.callback).value_or(0));
+  std::vector<QMap<QString, QString>> points;
+  helper->setRecordPointCallback(
+      [&](const QMap<QString, QString>& data) { points.push_back(data); });
+  for (const SenderCase& row : cases) {
+    addresses[row.device] = row.address;
+    helper->setDevice(row.device);
+    points.clear();
+    const auto before = test::logLines(folders.get().appSupport).size();
+    EXPECT_EQ(curl({"--interface", row.sender, url}), "ok!") << row.name;
+    ASSERT_EQ(points.size(), row.taken ? 1U : 0U) << row.name;
+    if (row.taken) {
+      EXPECT_EQ(points.front().value("index"), "4") << row.name;
+    }
+    const QStringList lines = test::logLines(folders.get().appSupport).mid(before);
+    if (row.taken) {
+      EXPECT_THAT(lines, IsEmpty()) << row.name;
+    } else {
+      ASSERT_EQ(lines.size(), 1) << row.name;
+      EXPECT_TRUE(lines.front().contains(row.sender))
+          << row.name << ": " << lines.front().toStdString();
+    }
+  }
 }
 
 TEST(LossRateEventTest, textHoldsTheTotalAndTheTime) {
