@@ -39,11 +39,30 @@ void ToastService::hideToast() {
 
 void ToastService::showBusy(const QString& text, std::optional<double> progress) {
   if (progress) *progress = std::isfinite(*progress) ? std::clamp(*progress, 0.0, 1.0) : 0.0;
-  setOverlay({.busy = true, .text = text, .progress = progress});
+  holds[0] = {.busy = true, .text = text, .progress = progress};
+  showNewestHold();
 }
 
 void ToastService::hideBusy() {
-  setOverlay({});
+  holds.erase(0);
+  showNewestHold();
+}
+
+ToastService::BusyHold ToastService::holdBusy(const QString& text) {
+  const BusyHold hold = nextHold++;
+  holds[hold] = {.busy = true, .text = text, .progress = std::nullopt};
+  showNewestHold();
+  return hold;
+}
+
+void ToastService::releaseBusy(BusyHold hold) {
+  if (hold == 0) return;
+  holds.erase(hold);
+  showNewestHold();
+}
+
+void ToastService::showNewestHold() {
+  setOverlay(holds.empty() ? Overlay{} : holds.rbegin()->second);
 }
 
 void ToastService::setToast(Toast next) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <map>
 #include <optional>
 
 #include <QObject>
@@ -17,8 +19,10 @@ enum class ToastPlacement { bottom, center };
 
 // The toast and busy overlay above every page: one toast at a time (a new one
 // replaces the old and restarts its time) and one busy overlay with an optional
-// status text and progress. The QML layer only binds to it; texts are plain.
-// UI thread only.
+// status text and progress. The overlay stays while any of its users holds it, so
+// one user's end never closes another's: a user takes a hold of its own, and the
+// callers of showBusy/hideBusy share one. The QML layer only binds to it; texts
+// are plain. UI thread only.
 class ToastService : public QObject {
   Q_OBJECT
   Q_PROPERTY(bool toastVisible READ toastVisible NOTIFY toastChanged)
@@ -47,9 +51,16 @@ class ToastService : public QObject {
                     ToastPlacement placement = ToastPlacement::bottom);
   Q_INVOKABLE void hideToast();
 
-  // Shows (or updates) the busy overlay; `progress` is clamped into 0..1.
+  using BusyHold = std::uint64_t;
+
+  // Shows (or updates) the shared hold of the busy overlay; `progress` is clamped into 0..1.
   void showBusy(const QString& text = {}, std::optional<double> progress = std::nullopt);
+  // Lets go of the shared hold; the overlay stays while another hold remains.
   Q_INVOKABLE void hideBusy();
+  // A hold of one user; the overlay shows the text of the newest hold.
+  [[nodiscard]] BusyHold holdBusy(const QString& text = {});
+  // Ends that hold; an ended or unknown hold is ignored.
+  void releaseBusy(BusyHold hold);
 
   [[nodiscard]] bool toastVisible() const { return toast.visible; }
   [[nodiscard]] QString toastText() const { return toast.text; }
@@ -79,11 +90,15 @@ class ToastService : public QObject {
 
   void setToast(Toast next);
   void setOverlay(Overlay next);
+  void showNewestHold();
   void stopToastTimer();
 
   TimerSource& timers;
   Toast toast;
   Overlay overlay;
+  // 0 is the shared hold of showBusy/hideBusy.
+  std::map<BusyHold, Overlay> holds;
+  BusyHold nextHold = 1;
   std::optional<TimerSource::Handle> toastTimer;
 };
 

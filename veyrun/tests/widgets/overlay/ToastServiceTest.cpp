@@ -64,5 +64,26 @@ TEST_F(ToastServiceTest, busyOverlayShowsUpdatesAndHides) {
   EXPECT_FALSE(service.hasProgress());
 }
 
+// A poll that ends its own wait must not close the overlay of an add still running.
+TEST_F(ToastServiceTest, eachHoldEndsOnlyItself) {
+  const ToastService::BusyHold add = service.holdBusy("adding");
+  const ToastService::BusyHold poll = service.holdBusy();
+  EXPECT_NE(add, poll);
+  service.releaseBusy(poll);
+  EXPECT_TRUE(service.busy()) << "the add still holds the overlay";
+  EXPECT_EQ(service.busyText(), "adding");
+  service.releaseBusy(poll);
+  service.hideBusy();
+  EXPECT_TRUE(service.busy()) << "the shared hold is not the add's";
+  service.showBusy("upgrading", 0.5);
+  service.releaseBusy(add);
+  EXPECT_TRUE(service.busy());
+  EXPECT_EQ(service.busyText(), "upgrading");
+  service.hideBusy();
+  EXPECT_FALSE(service.busy());
+  service.releaseBusy(add);
+  EXPECT_FALSE(service.busy());
+}
+
 }  // namespace
 }  // namespace veyrun
