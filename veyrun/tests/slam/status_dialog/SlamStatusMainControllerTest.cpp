@@ -163,6 +163,76 @@ TEST(SlamStatusMainTest, anEmptyProtocolVersionLeadsTheErrorLines) {
   EXPECT_EQ(rowValue(view->sectionList(), "SDK Info", "Protocol"), "");
 }
 
+// The section stands on the status record's own errors; its lines leave out the texts of a
+// camera that is off, so it can show its title alone.
+TEST(SlamStatusMainTest, errorsOfACameraThatIsOffLeaveTheTitleAlone) {
+  const struct {
+    int opticalState;
+    QStringList lines;
+  } cases[] = {
+      {0, {}},
+      {1, {"Optical Cam: Error pipeline"}},
+  };
+  for (const auto& c : cases) {
+    Gen2World gen2(ScannerModel::sorvik, "SORVIK2204001");
+    QJsonObject camera{{"name", "cameras"}, {"optCamState", c.opticalState}, {"corCamState", 0}};
+    for (const char* prefix : {"opt", "cor"}) {
+      for (const char* key : {"CamOpen", "CamRecMode", "CamEncShareMode", "CamYuvShareMode",
+                              "CamContShootMode", "CamExpos", "CamInter"}) {
+        camera.insert(QString::fromLatin1(prefix) + QString::fromLatin1(key), 1);
+      }
+    }
+    gen2.world.script("/sorvik/get_camera_info", camera);
+    gen2.world.script("/slam/get_error_status", {{"code_command", 0},
+                                                 {"code_mcu", 0},
+                                                 {"code_fpga", 0},
+                                                 {"code_i2000", 0},
+                                                 {"code_imu", 0},
+                                                 {"code_raster", 0},
+                                                 {"code_time_sync", 0},
+                                                 {"code_lidar", 0},
+                                                 {"code_camera", 0x1}});
+    ASSERT_TRUE(gen2.world.connect());
+    const auto view = gen2.openMain();
+    const auto* errors = test::section(view->sectionList(), "Errors");
+    ASSERT_NE(errors, nullptr) << c.opticalState;
+    EXPECT_EQ(errors->kind, StatusSectionKind::errors);
+    EXPECT_EQ(errors->lines, c.lines) << c.opticalState;
+  }
+}
+
+// A slow scanner: the 2 s error refresh skips while its last request is out.
+TEST(SlamStatusMainTest, aSlowErrorRequestIsNotAskedAgainUntilItAnswered) {
+  Gen2World gen2(ScannerModel::quillon, "QUILLON2204001");
+  ASSERT_TRUE(gen2.world.connect());
+  auto slow = emulator::ScriptedReply::withEnvelope({{"status", 0},
+                                                     {"message", "success"},
+                                                     {"data", QJsonObject{{"code_command", 0},
+                                                                          {"code_mcu", 0},
+                                                                          {"code_fpga", 0},
+                                                                          {"code_i2000", 0},
+                                                                          {"code_imu", 0},
+                                                                          {"code_raster", 0},
+                                                                          {"code_time_sync", 0},
+                                                                          {"code_lidar", 0},
+                                                                          {"code_camera", 0}}}});
+  // Slower than three ticks, quicker than the client gives up.
+  slow.delay = std::chrono::milliseconds(600);
+  slow.sticky = true;
+  gen2.world.scriptReply("/slam/get_error_status", slow);
+  const std::size_t before = gen2.world.count("/slam/get_error_status");
+  SlamStatusMainController view(gen2.device(), gen2.world.deps());
+  view.onInit();
+  ASSERT_TRUE(
+      test::waitUntil([&] { return gen2.world.count("/slam/get_error_status") == before + 1; }));
+  for (int i = 0; i < 3; ++i) gen2.world.timers.advance(2s);
+  ASSERT_TRUE(gen2.world.quiet());
+  EXPECT_EQ(gen2.world.count("/slam/get_error_status"), before + 1);
+  gen2.world.timers.advance(2s);
+  ASSERT_TRUE(
+      test::waitUntil([&] { return gen2.world.count("/slam/get_error_status") == before + 2; }));
+}
+
 TEST(SlamStatusMainTest, safetyStatusButtonAndBatteryView) {
   const struct {
     qint64 safety;
