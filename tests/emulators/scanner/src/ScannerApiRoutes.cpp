@@ -20,15 +20,22 @@ int intQuery(const HttpRequest& request, const QString& key, int fallback) {
   return whole ? value : fallback;
 }
 
-QJsonObject versionOf(ScannerModel model) {
+QJsonObject versionOf(ScannerModel model, std::optional<qint64> main) {
   if (model == ScannerModel::pellar) {
-    return {{"x8", 1464}, {"vs405", 120}, {"vs1126", 130}, {"fpga", 140}, {"lidar", 150}};
+    return {{"x8", main.value_or(1464)},
+            {"vs405", 120},
+            {"vs1126", 130},
+            {"fpga", 140},
+            {"lidar", 150}};
   }
-  return {{"rk_hard_ver", 1},     {"rk_soft_ver", 30021}, {"rk_uuid_0", 0x1a2b},
-          {"rk_uuid_1", 0x3c4d},  {"rk_uuid_2", 0x5e6f},  {"fpga_hard_ver", 1},
-          {"fpga_soft_ver", 200}, {"fpga_uuid_0", 0x101}, {"fpga_uuid_1", 0x102},
-          {"fpga_uuid_2", 0x103}, {"mcu_hard_ver", 1},    {"mcu_soft_ver", 300},
-          {"mcu_uuid_0", 0x201},  {"mcu_uuid_1", 0x202},  {"mcu_uuid_2", 0x203}};
+  return {{"rk_hard_ver", 1},     {"rk_soft_ver", main.value_or(30021)},
+          {"rk_uuid_0", 0x1a2b},  {"rk_uuid_1", 0x3c4d},
+          {"rk_uuid_2", 0x5e6f},  {"fpga_hard_ver", 1},
+          {"fpga_soft_ver", 200}, {"fpga_uuid_0", 0x101},
+          {"fpga_uuid_1", 0x102}, {"fpga_uuid_2", 0x103},
+          {"mcu_hard_ver", 1},    {"mcu_soft_ver", 300},
+          {"mcu_uuid_0", 0x201},  {"mcu_uuid_1", 0x202},
+          {"mcu_uuid_2", 0x203}};
 }
 
 QJsonObject errorStatusOf(const ScannerState& state) {
@@ -76,7 +83,8 @@ void addShared(RouteTable& routes, ScannerState& state) {
   get("/slam/get_serial_number", [&state](const HttpRequest&) {
     return ok(QJsonObject{{"serialNo", state.serial}});
   });
-  get("/slam/get_version", [&state](const HttpRequest&) { return ok(versionOf(state.model)); });
+  get("/slam/get_version",
+      [&state](const HttpRequest&) { return ok(versionOf(state.model, state.firmwareVersion)); });
   get("/slam/start_work", [&state](const HttpRequest&) {
     state.workStatus = state.isFirstGeneration() ? 2 : 1;
     state.workSeconds = 0;
@@ -148,7 +156,10 @@ void addShared(RouteTable& routes, ScannerState& state) {
                             {"name", name},
                             {"time", state.clockTimestamp}};
     state.recordPoints.append(point);
-    return ok(point);
+    const qint64 mark = state.markIndex.value_or(point.value("index").toInteger());
+    return ok(QJsonObject{{"status", 1},
+                          {"mark_idex", state.markIndexAsText ? QJsonValue(QString::number(mark))
+                                                              : QJsonValue(mark)}});
   };
   get("/slam/record_point_with_name", [addPoint](const HttpRequest& request) {
     return addPoint(intQuery(request, "type", 0), request.queryValue("name").value_or(QString()));
@@ -254,7 +265,13 @@ void addFirstGeneration(RouteTable& routes, ScannerState& state) {
   get("/slam/get_record_point_status", [&state](const HttpRequest&) {
     return ok(QJsonObject{{"status", state.recordPointOpen ? 1 : 0}});
   });
-  fixed("/slam/record_point", QJsonObject{});
+  get("/slam/record_point", [&state](const HttpRequest&) {
+    state.recordPoints.append(QJsonObject{{"index", state.recordPoints.size()},
+                                          {"type", 0},
+                                          {"name", QString()},
+                                          {"time", state.clockTimestamp}});
+    return ok(QJsonObject{});
+  });
   get("/slam/get_motor_status", [&state](const HttpRequest&) {
     return ok(QJsonObject{{"rotateSpeed", state.rotateSpeed}, {"state", 1}});
   });

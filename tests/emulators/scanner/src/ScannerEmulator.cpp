@@ -1,5 +1,7 @@
 #include "ScannerEmulator.h"
 
+#include <QTimer>
+
 #include "ScannerApiRoutes.h"
 
 namespace veyrun::emulator {
@@ -8,7 +10,8 @@ ScannerEmulator::ScannerEmulator(EmulatorConfig config, QObject* parent)
     : QObject(parent),
       config(std::move(config)),
       rpcService(new RpcService(this)),
-      streams(new ScannerDataPorts(this)) {
+      streams(new ScannerDataPorts(this)),
+      recordCallbacks(new RecordPointCallbacks(this->config.address, this)) {
   scanner.model = this->config.model;
   scanner.serial = this->config.serial;
   scanner.resetWork();
@@ -41,6 +44,14 @@ bool ScannerEmulator::start() {
   services.record = [this](const HttpRequest& request) {
     log.push_back(request);
     emit requestReceived(request);
+    if (request.path() == QStringLiteral("/slam/record_point") && scanner.callbackAfterRecord &&
+        scanner.isFirstGeneration()) {
+      // After the answer, as the scanner reports a point once it has taken it.
+      QTimer::singleShot(0, this, [this] {
+        recordCallbacks->send(QString::number(scanner.recordPoints.size() - 1),
+                              QStringLiteral("0"));
+      });
+    }
   };
   services.upgrade = [this](QTcpSocket* socket, const HttpRequest& request) {
     return request.path() == QStringLiteral("/ws") && rpcService->takeOver(socket);

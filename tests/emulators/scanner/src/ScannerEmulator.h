@@ -10,6 +10,7 @@
 
 #include "HttpListener.h"
 #include "HttpRequest.h"
+#include "RecordPointCallbacks.h"
 #include "ReplyScript.h"
 #include "RouteTable.h"
 #include "RpcService.h"
@@ -57,6 +58,8 @@ class ScannerEmulator : public QObject {
   [[nodiscard]] ScannerState& state() { return scanner; }
   [[nodiscard]] RpcService& rpc() { return *rpcService; }
   [[nodiscard]] ScannerDataPorts& dataPorts() { return *streams; }
+  // The record-point callbacks to the app; set their port to send any.
+  [[nodiscard]] RecordPointCallbacks& callbacks() { return *recordCallbacks; }
   [[nodiscard]] const std::vector<HttpRequest>& requests() const { return log; }
   // The requests of one path, in order.
   [[nodiscard]] std::vector<HttpRequest> requestsTo(const QString& path) const;
@@ -72,6 +75,7 @@ class ScannerEmulator : public QObject {
   std::vector<HttpRequest> log;
   RpcService* rpcService;
   ScannerDataPorts* streams;
+  RecordPointCallbacks* recordCallbacks;
   HttpListener* listener = nullptr;
   StalledListener stalledListener;
   QString failure;

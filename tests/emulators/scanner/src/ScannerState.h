@@ -35,6 +35,15 @@ struct ScannerState {
                     {"password", "pass"},
                     {"mount_point", "RTCM32"}};
   QJsonArray recordPoints;
+  // The main firmware version reported ("x8" or "rk_soft_ver"); none: the model's usual one.
+  std::optional<qint64> firmwareVersion;
+  // The "mark_idex" of an add's answer: the new point's index unless set; sent as a text
+  // when markIndexAsText is set.
+  std::optional<qint64> markIndex;
+  bool markIndexAsText = false;
+  // A first-generation "/slam/record_point" is followed by a callback "from" 0 with the new
+  // index (when the emulator knows the app's callback port).
+  bool callbackAfterRecord = true;
   qint64 clockTimestamp = 1718000000;
   QString timezone = QStringLiteral("Asia/Shanghai");
   QString wifiCountry = QStringLiteral("CN");

@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
@@ -81,9 +82,24 @@ TEST_P(ScannerApiRoutesTest, sharedAnswersDecode) {
   expectDecoded({{"/", reads(&SdkStatus::map)},
                  {"/slam/get_sys_time", reads(&SlamTime::fromMap)},
                  {"/slam/get_take_care_info", reads(&SlamTakeCareInfo::map)},
-                 {"/slam/get_mapping_info", reads(&MappingStatus::fromJson)},
-                 {"/slam/record_point_with_name?type=1&name=p", reads(&SlamRecordPoint::fromMap)}});
+                 {"/slam/get_mapping_info", reads(&MappingStatus::fromJson)}});
   EXPECT_EQ(dataOf(routes, "/slam/get_serial_number").value("serialNo").toString(), state.serial);
+}
+
+TEST_P(ScannerApiRoutesTest, anAddAnswersItsStatusAndMarkAndTheListHoldsThePoint) {
+  const QJsonObject added = dataOf(routes, "/slam/record_point_with_name?type=3&name=p");
+  EXPECT_EQ(added.value("status").toInt(), 1);
+  EXPECT_EQ(added.value("mark_idex"), QJsonValue(0));
+  state.markIndex = 12;
+  state.markIndexAsText = true;
+  EXPECT_EQ(dataOf(routes, "/sorvik/record_point?name=q").value("mark_idex"), QJsonValue("12"));
+  const QJsonArray list = dataOf(routes, "/slam/get_record_point_list").value("result").toArray();
+  ASSERT_EQ(list.size(), 2);
+  const auto first = SlamRecordPoint::fromMap(list.at(0).toObject());
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->name, "p");
+  EXPECT_EQ(first->type, SlamRecordPointType::feature);
+  EXPECT_EQ(list.at(1).toObject().value("index").toInteger(), 1);
 }
 
 TEST_P(ScannerApiRoutesTest, generationAnswersDecode) {
