@@ -37,6 +37,11 @@ struct BaseDialogOptions {
   bool dismissable = false;
   // The confirm button warns: the action cannot be taken back.
   bool confirmDestructive = false;
+  // A screen's own part of the body under the content: a QML file named relative to the
+  // dialog body's folder, given `contentModel` as its `model`. The model must outlive the
+  // dialog.
+  QString contentPath{};
+  QObject* contentModel = nullptr;
 };
 
 // The standard dialog: an optional title, a content text and up to two buttons.
@@ -55,6 +60,8 @@ class BaseDialog : public QObject {
   Q_PROPERTY(QString cancelText READ cancelText CONSTANT)
   Q_PROPERTY(bool dismissable READ dismissable WRITE setDismissable NOTIFY dismissableChanged)
   Q_PROPERTY(bool isClosing READ isClosing NOTIFY closeRequested)
+  Q_PROPERTY(QString contentPath READ contentPath CONSTANT)
+  Q_PROPERTY(QObject* contentModel READ contentModel CONSTANT)
 
  public:
   explicit BaseDialog(BaseDialogOptions options, QObject* parent = nullptr);
@@ -71,6 +78,8 @@ class BaseDialog : public QObject {
   [[nodiscard]] bool dismissable() const { return options.dismissable; }
   void setDismissable(bool dismissable);
   [[nodiscard]] bool isClosing() const { return closing; }
+  [[nodiscard]] QString contentPath() const { return options.contentPath; }
+  [[nodiscard]] QObject* contentModel() const { return options.contentModel; }
 
   // The confirm button: its action, or closing without one.
   Q_INVOKABLE void confirm();

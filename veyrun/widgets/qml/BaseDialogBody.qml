@@ -50,6 +50,18 @@ Rectangle {
             font.pixelSize: 14
         }
 
+        Loader {
+            objectName: "dialogExtraContent"
+            Layout.fillWidth: true
+            Layout.topMargin: 12
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
+            active: !!body.dialog && body.dialog.contentPath !== ""
+            visible: active
+            source: active ? Qt.resolvedUrl(body.dialog.contentPath) : ""
+            onLoaded: item.model = Qt.binding(() => body.dialog ? body.dialog.contentModel : null)
+        }
+
         Flow {
             objectName: "dialogLinks"
             visible: body.dialog && body.dialog.linkTexts.length > 0

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QObject>
+
+#include "ui/slam/StaticPointCountDownController.h"
+#include "widgets/dialog/TimerSource.h"
+
+namespace veyrun {
+
+// How a static count-down panel gets a controller of its own for each showing: `create` makes
+// one that has counted nothing yet and is already running; the panel closes it when it goes.
+// The timers outlive it and every controller it made.
+class StaticCountDownSource : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit StaticCountDownSource(TimerSource& timers, QObject* parent = nullptr)
+      : QObject(parent), timers(timers) {}
+
+  // Owned by the caller (QML takes it); its `finished` signal is the panel's exit.
+  Q_INVOKABLE veyrun::StaticPointCountDownController* create() {
+    auto* made = new StaticPointCountDownController(timers, {});
+    made->onInit();
+    made->onReady();
+    return made;
+  }
+
+ private:
+  TimerSource& timers;
+};
+
+}  // namespace veyrun

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace veyrun {
+
+// The name form of the add dialog: the name field's text, checked only when the operator
+// confirms. UI thread only.
+class GcpNameForm : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
+  Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+  Q_PROPERTY(bool hasNameField READ hasNameField NOTIFY changed)
+
+ public:
+  explicit GcpNameForm(QObject* parent = nullptr) : QObject(parent) {}
+
+  [[nodiscard]] QString name() const { return text; }
+  void setName(const QString& next);
+  [[nodiscard]] QString errorText() const { return error; }
+  [[nodiscard]] bool hasNameField() const { return named; }
+  void setHasNameField(bool hasField);
+
+  // True when there is no field or its name passes; else the rule's text shows under it.
+  bool validate();
+  // Empties the name and its message.
+  void clear();
+
+ signals:
+  void changed();
+
+ private:
+  QString text;
+  QString error;
+  bool named = false;
+};
+
+}  // namespace veyrun

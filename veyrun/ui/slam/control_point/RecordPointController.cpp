@@ -1,0 +1,300 @@
+#include "ui/slam/control_point/RecordPointController.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <QVariantMap>
+
+#include "app/Messages.h"
+#include "slam/models/DeviceState.h"
+#include "slam/src/gcp/GcpNumber.h"
+#include "ui/slam/control/OrientedFileTarget.h"
+#include "ui/slam/control_point/CoordinateAxisNames.h"
+#include "ui/slam/control_point/SlamControlPointEditController.h"
+#include "utils/log/LogUtils.h"
+#include "widgets/overlay/ToastService.h"
+
+namespace veyrun {
+namespace {
+
+const QString pointPagesTag = QStringLiteral("SlamControlPointControl");
+
+// The points without coordinates, when no file could be paired with them.
+std::vector<GcpParameter> listedWithoutCoordinates(const std::vector<SlamRecordPoint>& list) {
+  std::vector<GcpParameter> parameters;
+  parameters.reserve(list.size());
+  for (const SlamRecordPoint& point : list) parameters.push_back({.recordPoint = point});
+  return parameters;
+}
+
+}  // namespace
+
+RecordPointController::RecordPointController(RecordPointControllerDeps deps, QObject* parent)
+    : QObject(parent), deps(std::move(deps)) {}
+
+RecordPointController::~RecordPointController() {
+  onClose();
+}
+
+void RecordPointController::onInit() {
+  static_cast<void>(getRecordPointList());
+  static_cast<void>(loadGcpData());
+  scheduleRefresh();
+}
+
+void RecordPointController::onClose() {
+  closed = true;
+  if (refreshTimer) deps.timers.cancel(*std::exchange(refreshTimer, std::nullopt));
+}
+
+void RecordPointController::scheduleRefresh() {
+  if (closed) return;
+  refreshTimer = deps.timers.startSingleShot(deps.refreshInterval, [this] {
+    refreshTimer.reset();
+    static_cast<void>(refresh());
+    scheduleRefresh();
+  });
+}
+
+QCoro::Task<> RecordPointController::refresh() {
+  // One read at a time: a slow scanner must not pile up reads.
+  if (refreshing) co_return;
+  refreshing = true;
+  const QPointer<RecordPointController> self(this);
+  co_await getRecordPointList();
+  if (!self) co_return;
+  refreshing = false;
+  const bool next = deps.device.state == DeviceState::Working;
+  if (next != working) {
+    working = next;
+    emit changed();
+  }
+}
+
+QCoro::Task<> RecordPointController::getRecordPointList() {
+  const QPointer<RecordPointController> self(this);
+  const auto list = co_await deps.device.getRecordPointList();
+  if (!self || closed) co_return;
+  if (list && *list && loadFinished) {
+    if (helper) {
+      auto paired = helper->toGcpParameters(**list);
+      points = paired ? std::move(*paired) : listedWithoutCoordinates(**list);
+    } else {
+      points.clear();
+    }
+  }
+  if (shownTable) shownTable->updateRows(points);
+}
+
+QCoro::Task<> RecordPointController::loadGcpData() {
+  const QPointer<RecordPointController> self(this);
+  helper = std::make_unique<GroundControlPointHelper>(deps.device.ip(), deps.webDav);
+  const std::optional<QString> reported = co_await deps.device.getCurrentProjectPath();
+  if (!self) co_return;
+  std::optional<OrientedFileTarget> target;
+  if (reported) {
+    target = OrientedFileTarget::of(*reported);
+    if (!target) {
+      LogUtils::e(pointPagesTag, QStringLiteral("loadGcpData"),
+                  QStringLiteral("refused project path \"%1\"").arg(*reported));
+    }
+  }
+  if (!target) {
+    loadFinished = true;
+    co_return;
+  }
+  GroundControlPointHelper* loading = helper.get();
+  const GcpData data = co_await loading->loadGcpData(target->folder);
+  if (!self) co_return;
+  loadFinished = true;
+  coordinateType =
+      coordinateSystemTypeFromString(data.coordinateType).value_or(CoordinateSystemType::NEU);
+  projection = data.projectionName;
+  emit changed();
+}
+
+void RecordPointController::setProjectionText(const QString& text) {
+  if (text == projection) return;
+  projection = text;
+  emit changed();
+}
+
+void RecordPointController::setCoordinateTypeIndex(int index) {
+  if (index < 0 || index >= coordinateTypes().size() || index == coordinateTypeIndex()) return;
+  coordinateType = static_cast<CoordinateSystemType>(index);
+  emit changed();
+}
+
+QStringList RecordPointController::coordinateTypes() {
+  QStringList texts;
+  for (const auto type : {CoordinateSystemType::BLH, CoordinateSystemType::XYZ,
+                          CoordinateSystemType::ENU, CoordinateSystemType::NEU}) {
+    texts << coordinateSystemTypeText(type);
+  }
+  return texts;
+}
+
+QVariantList RecordPointController::axisNames() const {
+  QVariantList axes;
+  const QString letters[] = {QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")};
+  for (int axis = 0; axis < 3; ++axis) {
+    axes << QVariantMap{{"letter", letters[axis]},
+                        {"key", coordinateAxisNameKey(coordinateType, axis).value_or(QString())}};
+  }
+  return axes;
+}
+
+QStringList RecordPointController::suggestions() const {
+  QStringList names;
+  for (const ProjText& text : found) names << text.name;
+  return names;
+}
+
+RecordPointList* RecordPointController::openTable() {
+  if (shownTable) shownTable->deleteLater();
+  const QPointer<RecordPointController> self(this);
+  shownTable = new RecordPointList(
+      points, working,
+      [self](const GcpParameter& point) {
+        if (!self) return;
+        auto* editor = new SlamControlPointEditController(point, *self, self);
+        editor->onInit();
+        emit self->editRequested(editor);
+      },
+      [self](const GcpParameter& point) {
+        if (self) self->showRemoveDialog(point.recordPoint);
+      },
+      this);
+  emit tableChanged();
+  return shownTable;
+}
+
+void RecordPointController::searchProjection(const QString& text) {
+  const QPointer<RecordPointController> self(this);
+  [](QPointer<RecordPointController> self, QString text) -> QCoro::Task<> {
+    const auto result = co_await GroundControlPointHelper::getProjCRS(text);
+    if (!self) co_return;
+    self->found = result ? *result : std::vector<ProjText>{};
+    emit self->suggestionsChanged();
+  }(self, text);
+}
+
+void RecordPointController::pickSuggestion(int index) {
+  if (index < 0 || index >= static_cast<int>(found.size())) return;
+  selectedProjection = found[static_cast<std::size_t>(index)];
+  setProjectionText(selectedProjection->name);
+}
+
+void RecordPointController::saveCoordInfo() {
+  static_cast<void>(runSaveCoordInfo());
+}
+
+QCoro::Task<> RecordPointController::runSaveCoordInfo() {
+  const QPointer<RecordPointController> self(this);
+  const bool ok = co_await writeCoordInfo();
+  if (!self) co_return;
+  if (ok) {
+    emit coordInfoSaved();
+  } else {
+    showToast(QStringLiteral("operationFailed"), QStringLiteral("Operation failed!"));
+  }
+}
+
+QCoro::Task<bool> RecordPointController::writeCoordInfo() {
+  if (!helper) co_return false;
+  GcpUpdate update{.coordinateType = coordinateSystemTypeText(coordinateType),
+                   .point = std::nullopt,
+                   .projection = selectedProjection};
+  GroundControlPointHelper* writing = helper.get();
+  const auto written = co_await writing->updateData(std::move(update));
+  if (!written) {
+    LogUtils::e(pointPagesTag, QStringLiteral("saveCoordInfo"), written.error().detail);
+    co_return false;
+  }
+  co_return true;
+}
+
+QCoro::Task<bool> RecordPointController::savePoint(GcpParameter parameter) {
+  const QPointer<RecordPointController> self(this);
+  const SlamRecordPoint& point = parameter.recordPoint;
+  const auto entry = std::find_if(points.begin(), points.end(), [&](const GcpParameter& p) {
+    return p.recordPoint.index == point.index;
+  });
+  // The refresh may have dropped the point meanwhile: nothing is known to write then.
+  if (entry == points.end()) {
+    LogUtils::e(pointPagesTag, QStringLiteral("handleEditRecordPointName"),
+                QStringLiteral("point %1 is no longer listed").arg(point.index));
+    co_return false;
+  }
+  if (entry->recordPoint.name != point.name) {
+    const auto renamed =
+        co_await deps.device.setRecordPointName(static_cast<int>(point.index), point.name);
+    if (!self) co_return false;
+    if (!renamed || !*renamed) {
+      LogUtils::e(pointPagesTag, QStringLiteral("handleEditRecordPointName"),
+                  QStringLiteral("renaming point %1 refused").arg(point.index));
+      co_return false;
+    }
+  }
+  if (!helper) co_return false;
+  GcpPoint written{.index = point.index,
+                   .name = point.name,
+                   .x = parameter.x.value_or(0),
+                   .y = parameter.y.value_or(0),
+                   .z = parameter.z.value_or(0),
+                   .time = point.time ? gcpNumberText(*point.time) : QStringLiteral("null")};
+  GroundControlPointHelper* writing = helper.get();
+  // A named update: GCC 12 destroys a temporary of a co_await expression twice.
+  GcpUpdate update{
+      .coordinateType = std::nullopt, .point = std::move(written), .projection = std::nullopt};
+  const auto saved = co_await writing->updateData(std::move(update));
+  if (!saved) {
+    LogUtils::e(pointPagesTag, QStringLiteral("savePoint"), saved.error().detail);
+    co_return false;
+  }
+  co_return true;
+}
+
+void RecordPointController::showRemoveDialog(const SlamRecordPoint& point) {
+  const QString type = slamRecordPointTypeName(point.type);
+  const QString english = point.type == SlamRecordPointType::control ? QStringLiteral("Delete GCP")
+                          : point.type == SlamRecordPointType::static_
+                              ? QStringLiteral("Delete Static Point")
+                              : QStringLiteral("Delete Feature");
+  const QPointer<RecordPointController> self(this);
+  const qint64 index = point.index;
+  static_cast<void>(deps.dialogs.showSimpleDialog(
+      DialogType::stopWorkCheck,
+      SimpleDialogOptions{
+          .title = Messages::text(QStringLiteral("slamPageControlPointDelete"), english, {type}),
+          .content = Messages::text(QStringLiteral("slamPageControlPointDeleteConfirm"),
+                                    QStringLiteral("Are you sure to delete?")),
+          .cancelText = std::nullopt,
+          .confirmText = std::nullopt,
+          .onCancel = {},
+          .onConfirm =
+              [self, index](BaseDialog&) {
+                if (self) static_cast<void>(self->handleRemoveRecordPoint(index));
+              },
+          .showCancel = true}));
+}
+
+QCoro::Task<> RecordPointController::handleRemoveRecordPoint(qint64 index) {
+  const QPointer<RecordPointController> self(this);
+  const std::optional<bool> removed =
+      co_await deps.device.removeRecordPoint(static_cast<int>(index));
+  if (!self) co_return;
+  if (removed.value_or(false)) {
+    showToast(QStringLiteral("operationSucceeded"), QStringLiteral("Succeed!"));
+    co_return;
+  }
+  LogUtils::e(pointPagesTag, QStringLiteral("removeRecordPoint"),
+              QStringLiteral("removeRecordPoint %1 failed").arg(index));
+  showToast(QStringLiteral("operationFailed"), QStringLiteral("Operation failed!"));
+}
+
+void RecordPointController::showToast(const QString& key, const QString& english) {
+  deps.toasts.showToast(Messages::text(key, english));
+}
+
+}  // namespace veyrun

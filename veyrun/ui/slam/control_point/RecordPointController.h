@@ -1,0 +1,129 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <qcoro/qcorotask.h>
+
+#include "slam/controllers/SlamDevice.h"
+#include "slam/service/WebDavHelper.h"
+#include "slam/src/gcp/CoordinateSystemType.h"
+#include "slam/src/gcp/GcpData.h"
+#include "slam/src/gcp/GroundControlPointHelper.h"
+#include "slam/src/gcp/ProjText.h"
+#include "widgets/dialog/OvDialog.h"
+#include "widgets/dialog/TimerSource.h"
+#include "widgets/slam/RecordPointList.h"
+
+namespace veyrun {
+
+class SlamControlPointEditController;
+class ToastService;
+
+// What the point pages work with; every reference outlives the controller.
+struct RecordPointControllerDeps {
+  SlamDevice& device;
+  TimerSource& timers;
+  ToastService& toasts;
+  OvDialog& dialogs;
+  WebDavSettings webDav = {};
+  std::chrono::milliseconds refreshInterval{2000};
+};
+
+// The record points of the running job paired with their coordinates from the project's
+// "oriented_gcp.txt", read from the scanner every refresh interval; saves a point's name and
+// coordinates, and the file's projection and coordinate type. Behind the point list, the edit
+// page and the orientation configuration. UI thread only.
+class RecordPointController : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(bool isWorking READ isWorking NOTIFY changed)
+  Q_PROPERTY(QString projectionText READ projectionText WRITE setProjectionText NOTIFY changed)
+  Q_PROPERTY(
+      int coordinateTypeIndex READ coordinateTypeIndex WRITE setCoordinateTypeIndex NOTIFY changed)
+  Q_PROPERTY(QStringList coordinateTypes READ coordinateTypes CONSTANT)
+  // Per axis {letter, key}: the axis name is the RTK module's text of `key`, or the letter
+  // itself when `key` is empty.
+  Q_PROPERTY(QVariantList axisNames READ axisNames NOTIFY changed)
+  Q_PROPERTY(QStringList suggestions READ suggestions NOTIFY suggestionsChanged)
+  Q_PROPERTY(veyrun::RecordPointList* table READ table NOTIFY tableChanged)
+
+ public:
+  explicit RecordPointController(RecordPointControllerDeps deps, QObject* parent = nullptr);
+  ~RecordPointController() override;
+
+  void onInit();
+  void onClose();
+
+  [[nodiscard]] bool isWorking() const { return working; }
+  [[nodiscard]] QString projectionText() const { return projection; }
+  void setProjectionText(const QString& text);
+  [[nodiscard]] CoordinateSystemType coordinateSystemType() const { return coordinateType; }
+  [[nodiscard]] int coordinateTypeIndex() const { return static_cast<int>(coordinateType); }
+  void setCoordinateTypeIndex(int index);
+  [[nodiscard]] static QStringList coordinateTypes();
+  [[nodiscard]] QVariantList axisNames() const;
+  [[nodiscard]] QStringList suggestions() const;
+  [[nodiscard]] RecordPointList* table() const { return shownTable.data(); }
+  [[nodiscard]] const std::vector<GcpParameter>& recordPoints() const { return points; }
+  [[nodiscard]] SlamDevice& device() const { return deps.device; }
+  [[nodiscard]] const GroundControlPointHelper* gcpHelper() const { return helper.get(); }
+
+  // A new table for the point-list page; its rows may be removed only when the scanner works
+  // now. Later lists go to the newest table.
+  Q_INVOKABLE veyrun::RecordPointList* openTable();
+  // Projected systems whose name contains `text`, for the projection field.
+  Q_INVOKABLE void searchProjection(const QString& text);
+  Q_INVOKABLE void pickSuggestion(int index);
+  // Writes the header line; `coordInfoSaved` follows, or a failure toast.
+  Q_INVOKABLE void saveCoordInfo();
+
+  // Renames the point on the scanner when its name changed, then writes it into the file.
+  // False when the point is no longer listed, the scanner refused the name, or the file was
+  // not written.
+  [[nodiscard]] QCoro::Task<bool> savePoint(GcpParameter parameter);
+  [[nodiscard]] QCoro::Task<bool> writeCoordInfo();
+  [[nodiscard]] QCoro::Task<> getRecordPointList();
+  [[nodiscard]] QCoro::Task<> loadGcpData();
+  // Asks whether to remove the point; confirming removes it on the scanner.
+  void showRemoveDialog(const SlamRecordPoint& point);
+  [[nodiscard]] QCoro::Task<> handleRemoveRecordPoint(qint64 index);
+  // The toast of `key`, in English `english`.
+  void showToast(const QString& key, const QString& english);
+
+ signals:
+  void changed();
+  void suggestionsChanged();
+  void tableChanged();
+  // A tap on a row: the edit page of that point.
+  void editRequested(QObject* editor);
+  void coordInfoSaved();
+
+ private:
+  void scheduleRefresh();
+  QCoro::Task<> refresh();
+  QCoro::Task<> runSaveCoordInfo();
+
+  RecordPointControllerDeps deps;
+  std::unique_ptr<GroundControlPointHelper> helper;
+  bool loadFinished = false;
+  std::vector<GcpParameter> points;
+  bool working = false;
+  QString projection;
+  CoordinateSystemType coordinateType = CoordinateSystemType::ENU;
+  std::vector<ProjText> found;
+  std::optional<ProjText> selectedProjection;
+  QPointer<RecordPointList> shownTable;
+  std::optional<TimerSource::Handle> refreshTimer;
+  bool refreshing = false;
+  bool closed = false;
+};
+
+}  // namespace veyrun
