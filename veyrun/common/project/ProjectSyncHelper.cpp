@@ -1,19 +1,17 @@
 #include "common/project/ProjectSyncHelper.h"
 
 #include <algorithm>
-#include <cmath>
 #include <set>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPointer>
-#include <QRegularExpression>
 
 #include "api/ApiAirport.h"
 #include "app/Global.h"
 #include "app/Preferences.h"
 #include "common/database/ObjectStore.h"
+#include "common/project/CloudProjectPage.h"
 #include "common/project/ProjectHelper.h"
 #include "model/project/ProjectExt.h"
 #include "utils/Detached.h"
@@ -31,76 +29,6 @@ std::unique_ptr<ProjectSyncHelper>& installedSyncHelper() {
   static std::unique_ptr<ProjectSyncHelper> helper;
   return helper;
 }
-
-// The project identifiers the scanners write; anything else (a "," above all, which the
-// delete request uses as its separator) never becomes a record.
-bool isProjectIdentifier(const QString& text) {
-  static const QRegularExpression exp(
-      QStringLiteral("\\A[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}\\z"));
-  return exp.match(text).hasMatch();
-}
-
-std::optional<qint64> wholeNumber(const QVariant& value) {
-  bool ok = false;
-  const double number = value.toDouble(&ok);
-  if (!ok || std::trunc(number) != number || std::abs(number) > 9007199254740992.0) {
-    return std::nullopt;
-  }
-  return qint64(number);
-}
-
-bool isNumber(const QVariant& value) {
-  switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool isText(const QVariant& value) {
-  return value.typeId() == QMetaType::QString;
-}
-bool isAbsent(const QVariant& value) {
-  return !value.isValid() || value.isNull();
-}
-
-struct RecordReader {
-  const QVariantMap& map;
-  QString bad;
-
-  QString required(const char* key) {
-    const QVariant value = map.value(QLatin1String(key));
-    if (!isText(value) && bad.isEmpty()) bad = QLatin1String(key);
-    return value.toString();
-  }
-  std::optional<QString> optional(const char* key) {
-    const QVariant value = map.value(QLatin1String(key));
-    if (isAbsent(value)) return std::nullopt;
-    if (!isText(value) && bad.isEmpty()) bad = QLatin1String(key);
-    return value.toString();
-  }
-  std::optional<qint64> size() {
-    const QVariant value = map.value(QStringLiteral("size"));
-    if (isAbsent(value)) return std::nullopt;
-    if (isNumber(value)) return wholeNumber(value);
-    if (isText(value)) {
-      bool ok = false;
-      const qint64 parsed = value.toString().trimmed().toLongLong(&ok);
-      return ok ? std::optional<qint64>(parsed) : std::nullopt;
-    }
-    if (bad.isEmpty()) bad = QStringLiteral("size");
-    return std::nullopt;
-  }
-  bool isDeleted() {
-    const QVariant value = map.value(QStringLiteral("status"));
-    return isNumber(value) && value.toDouble() == -1;
-  }
-};
 
 SyncResult failed(SyncCode code, QString detail) {
   return failure(code, std::move(detail));
@@ -323,69 +251,31 @@ QCoro::Task<Result<ProjectSyncHelper::PageEnd, SyncCode>> ProjectSyncHelper::fet
                                              .arg(result.code)
                                              .arg(result.message.value_or(QString())));
   }
-  const QVariant data = result.data.toMap().value(QStringLiteral("data"));
-  if (data.typeId() != QMetaType::QVariantMap) {
-    co_return failure(SyncCode::badPage, QStringLiteral("page %1 has no data").arg(requested));
+  const auto page =
+      CloudProjectPage::read(result.data, carried.phone, deps.userPhone().has_value());
+  if (!page) {
+    co_return failure(
+        page.error().code == CloudPageCode::noUser ? SyncCode::noUser : SyncCode::badPage,
+        QStringLiteral("page %1: ").arg(requested) + page.error().detail);
   }
-  const QVariant list = data.toMap().value(QStringLiteral("data"));
-  if (list.typeId() != QMetaType::QVariantList) {
-    co_return failure(SyncCode::badPage, QStringLiteral("page %1 has no list").arg(requested));
+  for (const QString& skipped : page->skippedIds) {
+    LogUtils::e(syncTag, QStringLiteral("fetch"), QStringLiteral("跳过无效的工程ID: ") + skipped);
   }
+  // Bounded so that the page limit below stays a small number whatever the cloud claims.
+  carried.remoteTotal = int(std::clamp<qint64>(page->total, 0, qint64(pageSize) * 100000));
+  const auto served = page->currentPage;
+  carried.nextPage = int(served && *served >= 1 && *served < 1000000 ? *served : requested) + 1;
+  ++carried.pagesRead;
   const qsizetype before = carried.remote.size();
-  const QVariantList records = list.toList();
-  const SyncResult read = readPage(data.toMap(), requested);
-  if (!read) co_return tl::unexpected(read.error());
-  // Paging ends however the cloud counts: an empty or short page, the total reached, or
-  // one page more than the total asks for.
+  for (const Project& project : page->projects) carried.remote.put(project);
+  const qsizetype records = page->served;
+  // Paging ends however the cloud counts: an empty or short page, the total reached, a page
+  // that adds no record, or one page more than the total asks for.
   const int pagesDue = int((qint64(carried.remoteTotal) + pageSize - 1) / pageSize) + 1;
-  const bool last = records.isEmpty() || records.size() < pageSize ||
+  const bool last = records == 0 || records < pageSize ||
                     carried.remote.size() >= carried.remoteTotal || carried.pagesRead >= pagesDue ||
                     carried.remote.size() == before;
   co_return last ? PageEnd::last : PageEnd::more;
-}
-
-SyncResult ProjectSyncHelper::readPage(const QVariantMap& page, int requested) {
-  const QVariantList records = page.value(QStringLiteral("data")).toList();
-  const QString owner = carried.phone;
-  if (!records.isEmpty() && !deps.userPhone()) {
-    return failed(SyncCode::noUser,
-                  QStringLiteral("a page with records while nobody is signed in"));
-  }
-  std::vector<Project> read;
-  for (const QVariant& entry : records) {
-    const QVariantMap map = entry.toMap();
-    RecordReader reader{map, {}};
-    Project project;
-    project.setProjectId(reader.required("project_id"));
-    project.setSortieId(reader.required("sortie_id"));
-    project.setDeviceSn(reader.required("serial_no"));
-    project.setProjectCreatedAt(reader.optional("project_created_at").value_or(QString()));
-    project.setSize(reader.size());
-    project.setName(reader.optional("name"));
-    project.setProjectUpdatedAt(reader.optional("project_updated_at").value_or(QString()));
-    project.setUpdatedAt(reader.optional("updated_at"));
-    if (entry.typeId() != QMetaType::QVariantMap) reader.bad = QStringLiteral("record");
-    if (!reader.bad.isEmpty()) {
-      return failed(
-          SyncCode::badPage,
-          QStringLiteral("page %1: a record with a bad %2").arg(requested).arg(reader.bad));
-    }
-    if (!isProjectIdentifier(project.projectId())) {
-      LogUtils::e(syncTag, QStringLiteral("fetch"),
-                  QStringLiteral("跳过无效的工程ID: ") + project.projectId());
-      continue;
-    }
-    project.setIsDeleted(reader.isDeleted());
-    project.setUserPhone(owner);
-    project.setIsUploaded(true);
-    read.push_back(std::move(project));
-  }
-  carried.remoteTotal = int(wholeNumber(page.value(QStringLiteral("total"))).value_or(0));
-  const auto served = wholeNumber(page.value(QStringLiteral("current_page")));
-  carried.nextPage = int(served && *served >= 1 && *served < 1000000 ? *served : requested) + 1;
-  ++carried.pagesRead;
-  for (const Project& project : read) carried.remote.put(project);
-  return {};
 }
 
 QCoro::Task<SyncResult> ProjectSyncHelper::merge() {

@@ -136,7 +136,6 @@ class ProjectSyncHelper {
   void adoptUser();
   [[nodiscard]] QString phone() const;
   [[nodiscard]] QCoro::Task<Result<PageEnd, SyncCode>> fetchPage();
-  [[nodiscard]] SyncResult readPage(const QVariantMap& page, int requested);
   [[nodiscard]] QCoro::Task<SyncResult> merge();
   [[nodiscard]] QCoro::Task<SyncResult> applyRemote(Project remote, std::optional<Project> local);
   [[nodiscard]] SyncResult onlyRemoteUpdate(Project local, const Project& remote);

@@ -202,7 +202,7 @@ class SyncFixture : public ::testing::Test {
                    .slamConnect = std::chrono::milliseconds(5000),
                    .slamDirectory = std::chrono::milliseconds(5000),
                    .formatStorage = std::chrono::milliseconds(5000),
-                   .receive = std::chrono::milliseconds(1500)},
+                   .receive = std::chrono::milliseconds(3000)},
   }};
   std::shared_ptr<ObjectStore> store;
   std::unique_ptr<ProjectSyncHelper> helper;

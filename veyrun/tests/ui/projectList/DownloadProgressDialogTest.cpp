@@ -175,12 +175,12 @@ TEST_F(DownloadProgressDialogTest, aNetworkFailureShowsTheFailureAndTheButtonDis
   peer.script(scriptedListing("/", {scriptedEntry("/SN_X/")}));
   peer.script(scriptedListing("/SN_X/", {scriptedEntry("/SN_X/" + newA + "/")}));
   peer.script(scriptedListing("/SN_X/" + newA + "/", {}));
-  makeDownloader(QUrl(peer.url()).port());
+  makeDownloader(QUrl(peer.url()).port(), std::chrono::milliseconds(500));
   ASSERT_TRUE(test::await(downloader->getAll()));
   ASSERT_TRUE(downloader->needsUpdate());
   peer.script(scriptedListing("/", {scriptedEntry("/SN_X/")}));
-  peer.scriptThenClose(
-      "HTTP/1.1 207 X\r\nContent-Type: text/xml\r\nContent-Length: 4000\r\n\r\n<?xml");
+  // The scanner stops answering inside the project's tree: the downloader ends the pass.
+  peer.script("HTTP/1.1 207 X\r\nContent-Type: text/xml\r\nContent-Length: 4000\r\n\r\n<?xml");
 
   open();
   ASSERT_TRUE(
