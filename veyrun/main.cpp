@@ -12,6 +12,7 @@
 #include "common/database/StorageStartup.h"
 #include "generated/l10n/MessageSeam.h"
 #include "kavo/generated/AppLocalizationsDelegate.h"
+#include "kavo/ui/coord/GpsStateExt.h"
 #include "route/ControllerRegistry.h"
 #include "route/Navigator.h"
 #include "slam/controllers/ConnectionController.h"
@@ -31,6 +32,7 @@
 #include "ui/dev_upgrade/SlamFirmwarePages.h"
 #include "ui/home/HomePageComposition.h"
 #include "ui/login/AccountPages.h"
+#include "ui/slam/WorkScreensStartup.h"
 
 namespace {
 
@@ -110,6 +112,7 @@ int main(int argc, char* argv[]) {
     veyrun::composeDesktopPages(veyrun::ControllerRegistry::instance(), app,
                                 veyrun::Global::instance(), context);
     veyrun::composeHomePage(context);
+    veyrun::composeWorkScreens(navigator, context, &kavo::GpsStateExt::displayName);
   };
   return veyrun::runApp(argc, argv, veyrun::Flavor::VEYRUN, std::move(hooks));
 }

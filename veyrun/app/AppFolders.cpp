@@ -23,6 +23,7 @@ AppFolders AppFolders::fromPlatform() {
       .documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
       .temporary = QStandardPaths::writableLocation(QStandardPaths::TempLocation),
       .executableDir = QCoreApplication::applicationDirPath(),
+      .cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation),
   };
 }
 

@@ -11,6 +11,7 @@ struct AppFolders {
   QString documents;      // the user's documents: downloads, old log
   QString temporary;      // scratch files such as log archives
   QString executableDir;  // the folder of the running executable: error.txt
+  QString cache{};        // the app's cache: test shots, the viewer's files
 
   // The folders of this process; the platform's until set() is called.
   [[nodiscard]] static AppFolders current();

@@ -2,9 +2,11 @@ import QtQuick
 import QtQuick.Controls
 import "../../widgets/qml"
 import "../../slam/firmware"
+import "../../ui/status"
 
-// The window's content: the navigator's page stack, the dialog queue's layer
-// and the toast layer above it. Keys go to the shell, which decides. Every
+// The window's content: the navigator's page stack, the app-wide overlay of
+// floating controls, the dialog queue's layer and the toast layer above it.
+// Keys go to the shell, which decides. Every
 // size change reaches the screen-unit scaling.
 Item {
     id: appRoot
@@ -22,6 +24,22 @@ Item {
         target: navigator
         function onPushed(page, properties) { pageStack.push(page, properties, StackView.Immediate) }
         function onPopped() { pageStack.pop(StackView.Immediate) }
+    }
+
+    // Floats over every page, below the dialogs and toasts.
+    Item {
+        id: appOverlay
+        objectName: "appOverlay"
+        anchors.fill: parent
+
+        Loader {
+            anchors.fill: parent
+            active: typeof slamFloatingStatus !== "undefined"
+            sourceComponent: SlamFloatingStatus {
+                status: slamFloatingStatus
+                remainPhotos: remainPhotoCount
+            }
+        }
     }
 
     DialogHost {

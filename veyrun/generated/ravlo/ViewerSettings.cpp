@@ -1,7 +1,6 @@
 #include "generated/ravlo/ViewerSettings.h"
 
 #include <QDir>
-#include <QStandardPaths>
 
 #include "app/AppFolders.h"
 
@@ -10,7 +9,7 @@ namespace veyrun {
 ViewerSettings ViewerSettings::defaults() {
   return {
       .libraryPath = QDir(AppFolders::current().executableDir).filePath("libravlo-ui.so"),
-      .cacheFolder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation),
+      .cacheFolder = AppFolders::current().cache,
   };
 }
 

@@ -93,6 +93,8 @@ class SlamRepository final : public QObject, public Receiver, public WebDavScann
   // The checks after a scanner becomes current, and their end; neither is awaited.
   void connect(SlamDevice& device);
   void disconnect();
+  // Those checks, for the screens that run one of them on their own; null without checks.
+  [[nodiscard]] SlamConnectChecks* connectChecks() const { return checks.get(); }
 
   // Finds the scanner of the current Wi-Fi: a stored one whose SSID is the Wi-Fi's name
   // (trimmed, any case), else the one whose SSID is the name's text after its last "_"; else,

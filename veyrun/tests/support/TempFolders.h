@@ -16,8 +16,9 @@ class TempFolders {
     folders.documents = path("documents");
     folders.temporary = path("temp");
     folders.executableDir = path("bin");
-    for (const auto& dir :
-         {folders.appSupport, folders.documents, folders.temporary, folders.executableDir}) {
+    folders.cache = path("cache");
+    for (const auto& dir : {folders.appSupport, folders.documents, folders.temporary,
+                            folders.executableDir, folders.cache}) {
       QDir().mkpath(dir);
     }
     AppFolders::set(folders);

@@ -113,6 +113,12 @@ QString ApacheDav::publicFolder() {
   return path;
 }
 
+QStringList ApacheDav::accessLog() const {
+  QFile log(dir.filePath("access.log"));
+  if (!log.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 QString ApacheDav::errorLog() const {
   QFile log(dir.filePath("error.log"));
   return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
@@ -133,6 +139,8 @@ void ApacheDav::writeConfig(int port, int calibPort) const {
               "PidFile \"%1/httpd.pid\"\n"
               "ErrorLog \"%1/error.log\"\n"
               "LogLevel warn\n"
+              // Method, path and status of every request, for tests that count attempts.
+              "CustomLog \"%1/access.log\" \"%m %U %>s\"\n"
               "DefaultRuntimeDir \"%1\"\n"
               "Mutex file:%1 default\n"
               "StartServers 2\nMinSpareServers 1\nMaxSpareServers 4\n"

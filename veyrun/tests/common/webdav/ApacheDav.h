@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace veyrun::test {
@@ -38,6 +39,8 @@ class ApacheDav {
   // Hands a path below the document root to the server's user (as root).
   void handOver(const QString& path) const;
   [[nodiscard]] QString errorLog() const;
+  // One line per answered request: method, path and status ("GET /snap/a.jpg 404").
+  [[nodiscard]] QStringList accessLog() const;
   void stop();
 
  private:

@@ -1,0 +1,152 @@
+import QtQuick
+import QtQuick.Controls
+import Veyrun.L10n
+import "../../widgets/qml"
+
+// "/capture": the test shot's pictures in a looping carousel with dots, in a square frame on
+// a dark page. A picture that did not come shows the download-failed box.
+Rectangle {
+    id: page
+    objectName: "capturePage"
+
+    // A CapturePageState; the page makes its own from `workScreens` when none is given.
+    property QtObject pageState: null
+    property bool phone: uiDimens.isPhone
+    property real topInset: 0
+
+    readonly property bool ownsState: pageState === null
+    property QtObject shownState: pageState
+    readonly property QtObject shot: shownState ? shownState.controller : null
+    readonly property var slides: shot ? shot.slideSources : []
+    readonly property real side: phone ? 300 * uiDimens.w : height * 0.7
+
+    color: "#05070C"
+
+    Component.onCompleted: if (ownsState && typeof workScreens !== "undefined") shownState = workScreens.openCapture()
+    Component.onDestruction: if (ownsState && shownState && typeof workScreens !== "undefined") workScreens.closeCapture(shownState)
+
+    BackCloseBtn {
+        objectName: "captureBack"
+        x: 8 * uiDimens.w
+        y: page.topInset + 8 * uiDimens.w
+        controller: page.shownState
+        visible: page.shownState !== null
+    }
+
+    // The frame's soft light glow: fading rings around it.
+    Repeater {
+        model: 4
+        Rectangle {
+            required property int index
+            anchors.centerIn: frame
+            width: frame.width + (index + 1) * 6
+            height: width
+            radius: frame.radius + (index + 1) * 3
+            color: "transparent"
+            border.width: 3
+            border.color: Qt.rgba(1, 1, 1, 0.12 - index * 0.025)
+        }
+    }
+
+    Rectangle {
+        id: frame
+        objectName: "captureFrame"
+        anchors.centerIn: parent
+        width: page.side
+        height: page.side
+        radius: 16 * uiDimens.w
+        color: "#111826"
+        clip: true
+
+        PathView {
+            id: carousel
+            objectName: "captureCarousel"
+            anchors.fill: parent
+            clip: true
+            visible: page.slides.length > 0
+            model: page.slides
+            pathItemCount: Math.min(3, page.slides.length)
+            snapMode: PathView.SnapOneItem
+            preferredHighlightBegin: 0.5
+            preferredHighlightEnd: 0.5
+            highlightRangeMode: PathView.StrictlyEnforceRange
+            // One frame width per slide on the path, the current slide in the middle.
+            path: Path {
+                startX: carousel.width / 2 - carousel.pathItemCount * carousel.width / 2
+                startY: carousel.height / 2
+                PathLine {
+                    x: carousel.width / 2 + carousel.pathItemCount * carousel.width / 2
+                    y: carousel.height / 2
+                }
+            }
+            delegate: Item {
+                objectName: "captureSlide"
+                required property string modelData
+                required property int index
+                readonly property bool failed: modelData === ""
+                width: carousel.width
+                height: carousel.height
+
+                Image {
+                    objectName: "captureSlidePicture"
+                    anchors.fill: parent
+                    visible: !parent.failed
+                    source: parent.modelData
+                    // Decoded at the frame's size, never whole.
+                    sourceSize.width: carousel.width
+                    sourceSize.height: carousel.height
+                    fillMode: Image.PreserveAspectFit
+                    asynchronous: true
+                    cache: false
+                }
+                Rectangle {
+                    objectName: "captureSlideFailed"
+                    anchors.fill: parent
+                    anchors.margins: 12 * uiDimens.w
+                    visible: parent.failed
+                    radius: 8 * uiDimens.w
+                    color: "#5A6270"
+                    Text {
+                        anchors.fill: parent
+                        anchors.margins: 12 * uiDimens.w
+                        text: S.aboutPageUpgradeDownloadFailed
+                        textFormat: Text.PlainText
+                        color: "white"
+                        wrapMode: Text.Wrap
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        font.pixelSize: 14 * uiDimens.sp
+                    }
+                }
+            }
+        }
+
+        Row {
+            objectName: "captureDots"
+            visible: page.slides.length > 0
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 10
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 3
+            Repeater {
+                model: page.slides.length
+                Rectangle {
+                    required property int index
+                    width: 10
+                    height: 10
+                    radius: 5
+                    color: index === carousel.currentIndex ? "white" : Qt.rgba(1, 1, 1, 0.4)
+                }
+            }
+        }
+
+        Rectangle {
+            objectName: "capturePlaceholder"
+            anchors.fill: parent
+            anchors.margins: 12 * uiDimens.w
+            visible: page.slides.length === 0
+            radius: 8 * uiDimens.w
+            color: "#2A303A"
+        }
+    }
+}

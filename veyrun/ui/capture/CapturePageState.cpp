@@ -1,0 +1,30 @@
+#include "ui/capture/CapturePageState.h"
+
+#include "app/Messages.h"
+#include "ui/capture/CaptureController.h"
+
+namespace veyrun {
+
+CapturePageState::CapturePageState(CaptureController* controller, std::function<void()> closePage,
+                                   QObject* parent)
+    : QObject(parent), shown(controller), closePage(std::move(closePage)) {
+  if (!controller) return;
+  connect(controller, &QObject::destroyed, this, [this] {
+    emit controllerChanged();
+    close();
+  });
+}
+
+QObject* CapturePageState::controller() const {
+  return shown.data();
+}
+
+QString CapturePageState::backTip() const {
+  return Messages::text(QStringLiteral("back"), QStringLiteral("Back"));
+}
+
+void CapturePageState::close() {
+  if (auto action = std::exchange(closePage, {})) action();
+}
+
+}  // namespace veyrun

@@ -1,0 +1,40 @@
+import QtQuick
+import QtQuick.Controls
+
+// A general dialog for the work page's menus: no barrier colour, a tap outside leaves it
+// open, and it enters in 180 ms sliding from a tenth of its size while fading in.
+Popup {
+    id: dialog
+    objectName: "slamDialogAnimation"
+
+    property bool phone: uiDimens.isPhone
+    property Component content: null
+    // The slide's start as a share of the dialog's size.
+    readonly property real startX: 0.1
+    readonly property real startY: phone ? 0.1 : 0
+
+    modal: true
+    dim: false
+    closePolicy: Popup.NoAutoClose
+    padding: 0
+    background: Item {}
+
+    contentItem: Loader {
+        id: loader
+        objectName: "slamDialogContent"
+        sourceComponent: dialog.content
+        transform: Translate {
+            id: slide
+            x: 0
+            y: 0
+        }
+    }
+
+    enter: Transition {
+        ParallelAnimation {
+            NumberAnimation { target: slide; property: "x"; from: dialog.startX * dialog.width; to: 0; duration: 180 }
+            NumberAnimation { target: slide; property: "y"; from: dialog.startY * dialog.height; to: 0; duration: 180 }
+            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 180 }
+        }
+    }
+}

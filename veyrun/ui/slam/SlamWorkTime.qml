@@ -1,0 +1,29 @@
+import QtQuick
+
+// The running job's work time behind a red dot; shown only while the scanner works.
+Row {
+    id: workTime
+    objectName: "slamWorkTime"
+
+    // A SlamStatusBarController.
+    required property QtObject status
+
+    visible: status.showWorkTime
+    spacing: 3 * uiDimens.w
+
+    Rectangle {
+        anchors.verticalCenter: parent.verticalCenter
+        width: 14 * uiDimens.w
+        height: width
+        radius: width / 2
+        color: "#FF3B30"
+    }
+    Text {
+        objectName: "workTimeText"
+        anchors.verticalCenter: parent.verticalCenter
+        text: workTime.status.workTimeText
+        textFormat: Text.PlainText
+        color: "#B4C3D8"
+        font.pixelSize: 14 * uiDimens.sp
+    }
+}

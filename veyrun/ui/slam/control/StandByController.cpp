@@ -1,0 +1,194 @@
+#include "ui/slam/control/StandByController.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+
+#include "app/Messages.h"
+#include "slam/controllers/PellarController.h"
+#include "slam/controllers/SlamDialogs.h"
+#include "slam/controllers/ToastLayer.h"
+#include "utils/log/LogUtils.h"
+
+Q_LOGGING_CATEGORY(lcStandBy, "veyrun.work.standby")
+
+namespace veyrun {
+namespace {
+
+const QString standByTag = QStringLiteral("StandByController");
+const QString standByStartTag = QStringLiteral("StandbyController");
+
+QString standByFailedText() {
+  return Messages::text(QStringLiteral("standByFailedText"), QStringLiteral("Operation failed!"));
+}
+
+}  // namespace
+
+StandByController::StandByController(std::shared_ptr<SlamDevice> device, StandByDeps deps,
+                                     QObject* parent)
+    : QObject(parent), device(std::move(device)), deps(std::move(deps)) {}
+
+StandByController::~StandByController() {
+  if (!closed) onClose();
+}
+
+void StandByController::onInit() {
+  qCDebug(lcStandBy) << "onInit standByController";
+  static_cast<void>(updateDevice());
+}
+
+QCoro::Task<> StandByController::updateDevice() {
+  const QPointer<StandByController> self(this);
+  co_await onDeviceConnected();
+  if (!self || closed) co_return;
+  startTimer();
+}
+
+void StandByController::onReady() {
+  connectionWatch = connect(device.get(), &SlamDevice::connectStateChanged, this,
+                            [this](SlamConnectErrorState link) {
+                              setConnected(link == SlamConnectErrorState::connected);
+                            });
+  setConnected(device->isConnected());
+}
+
+void StandByController::onClose() {
+  if (closed) return;
+  closed = true;
+  disconnect(connectionWatch);
+  stopTimer();
+  LogUtils::i(standByTag, QStringLiteral("onClose"), QStringLiteral("standby controller removed"));
+}
+
+void StandByController::setConnected(bool next) {
+  if (next == connected) return;
+  connected = next;
+  emit connectedChanged();
+}
+
+QCoro::Task<> StandByController::onDeviceConnected() {
+  const QPointer<StandByController> self(this);
+  const std::shared_ptr<SlamDevice> scanner = device;
+  if (deps.showBusy) deps.showBusy();
+  getWorkStatus();
+  // The clock is not touched while a job runs.
+  if (scanner->state != DeviceState::Working) {
+    const bool synced = co_await scanner->syncInternetTime();
+    if (!synced) {
+      LogUtils::e(standByTag, QStringLiteral("onDeviceConnected"),
+                  QStringLiteral("clock of ") + scanner->sn.value_or(QString()) +
+                      QStringLiteral(" not synced"));
+    }
+  }
+  if (self && deps.hideBusy) deps.hideBusy();
+}
+
+void StandByController::getWorkStatus() {
+  if (device->state == DeviceState::Working) stopTimer();
+}
+
+void StandByController::startTimer() {
+  stopTimer();
+  scheduleTick();
+}
+
+void StandByController::scheduleTick() {
+  timer = deps.timers.startSingleShot(deps.statusInterval, [this] {
+    timer.reset();
+    if (closed || !connected) return;
+    scheduleTick();
+    getWorkStatus();
+  });
+}
+
+void StandByController::stopTimer() {
+  if (timer) deps.timers.cancel(*timer);
+  timer.reset();
+}
+
+void StandByController::startFromPage() {
+  if (device->deviceType() == SlamDeviceType::pellar) {
+    startWork();
+  } else if (deps.startJob) {
+    deps.startJob();
+  }
+}
+
+void StandByController::startWork() {
+  static_cast<void>(runStartWork());
+}
+
+QCoro::Task<> StandByController::runStartWork() {
+  const QPointer<StandByController> self(this);
+  auto* pellar = dynamic_cast<PellarController*>(device.get());
+  if (!pellar) co_return;
+  const std::shared_ptr<SlamDevice> scanner = device;
+  const ControlResult<qint64> count = co_await pellar->getRemainPhotoCount();
+  if (!self) co_return;
+  if (!count) {
+    // The count is unknown: nothing starts, and the operator hears why.
+    LogUtils::e(QStringLiteral("StandbyPage"), QStringLiteral("_startWork"),
+                QStringLiteral("开始工作失败, ") + count.error().detail);
+    if (deps.hideBusy) deps.hideBusy();
+    deps.toasts.showToast(standByFailedText());
+    co_return;
+  }
+  const auto runStart = [self] {
+    if (self) static_cast<void>(self->startStep());
+  };
+  if (*count <= 0) {
+    if (deps.showBusy) deps.showBusy();
+    if (!deps.checkSdCard) {
+      runStart();
+      co_return;
+    }
+    deps.checkSdCard(scanner, runStart, [hide = deps.hideBusy](const QString& text) {
+      if (hide) hide();
+      LogUtils::e(QStringLiteral("StandbyPage"), QStringLiteral("_startWork"),
+                  QStringLiteral("开始工作失败, ") + text);
+    });
+    co_return;
+  }
+  deps.dialogs.showSimpleDialog(
+      DialogType::remainPhotoError,
+      SimpleDialogOptions{
+          .title = Messages::text(QStringLiteral("deviceControlTestStartWork"),
+                                  QStringLiteral("Start work")),
+          .content =
+              Messages::text(QStringLiteral("deviceStatusRemainPhotoCountWarn"),
+                             QStringLiteral("There are photos to save, continue to start work?")),
+          .cancelText = std::nullopt,
+          .confirmText = std::nullopt,
+          .onCancel = {},
+          .onConfirm = [runStart](BaseDialog&) { runStart(); },
+          .showCancel = true,
+      });
+}
+
+QCoro::Task<> StandByController::startStep() {
+  const QPointer<StandByController> self(this);
+  const std::shared_ptr<SlamDevice> scanner = device;
+  const ControlResult<bool> started = co_await scanner->startWork();
+  if (!self) co_return;
+  const bool ok = started && *started;
+  if (started) {
+    LogUtils::i(standByStartTag, QStringLiteral("startWork"),
+                QStringLiteral("user start work ") +
+                    (ok ? QStringLiteral("true") : QStringLiteral("false")));
+  } else {
+    LogUtils::i(standByStartTag, QStringLiteral("startWork"),
+                QStringLiteral("Failed ") + started.error().detail);
+    if (started.error().code == ControlErrorCode::noSdCard) {
+      deps.toasts.showToast(Messages::text(
+          QStringLiteral("deviceControlTestStartWorkNoSdCard"),
+          QStringLiteral("Error reading the storage. Please insert the storage device or format "
+                         "it and try again.")));
+    }
+  }
+  if (deps.hideBusy) deps.hideBusy();
+  deps.toasts.showToast(
+      ok ? Messages::text(QStringLiteral("operationSucceeded"), QStringLiteral("Succeed!"))
+         : standByFailedText());
+  getWorkStatus();
+}
+
+}  // namespace veyrun

@@ -1,0 +1,60 @@
+#include "ui/status/SlamFloatingStatus.h"
+
+namespace veyrun {
+
+void SlamFloatingStatus::show() {
+  isShown = true;
+  ++shows;
+  laidOut = false;
+  place({});
+  emit shownChanged();
+}
+
+void SlamFloatingStatus::remove() {
+  if (!isShown) return;
+  isShown = false;
+  emit shownChanged();
+}
+
+void SlamFloatingStatus::layout(double screenHeight, double unit) {
+  if (laidOut) return;
+  laidOut = true;
+  place({.isLeft = false, .x = 10 * unit, .y = screenHeight * 0.8 + 55 * unit});
+}
+
+void SlamFloatingStatus::drop(double dx, double dy, double w, double h, double screenWidth,
+                              double screenHeight, double unit) {
+  place(checkOffset(
+      dx, dy, {.w = w, .h = h, .width = screenWidth, .height = screenHeight, .margin = 10 * unit}));
+}
+
+FloatingPlacement SlamFloatingStatus::checkOffset(double dx, double dy,
+                                                  const FloatingFrame& frame) {
+  const double m = frame.margin;
+  FloatingPlacement next;
+  next.isLeft = dx + frame.w / 2 < frame.width / 2;
+  if (next.isLeft) {
+    next.x = dx;
+    if (dx < m) next.x = m;
+    if (dx > frame.width - frame.w - m) next.x = frame.width - frame.w - m;
+  } else {
+    double right = dx + frame.w;
+    if (right < frame.w + m) right = frame.w + m;
+    if (right > frame.width - m) right = frame.width - m;
+    next.x = frame.width - right;
+  }
+  // A drop below the limit rests one margin above it; one exactly at it stays.
+  const double limit = frame.height - edgeBand - frame.h;
+  next.y = dy;
+  if (dy < edgeBand) next.y = edgeBand;
+  if (dy > limit) next.y = limit - m;
+  return next;
+}
+
+void SlamFloatingStatus::place(FloatingPlacement next) {
+  if (next == placement) return;
+  placement = next;
+  emit placementChanged();
+}
+
+}  // namespace veyrun
