@@ -132,10 +132,16 @@ TEST_F(StartupProcessTest, everyStartAppendsItsLineAndTheAppLogStarts) {
   EXPECT_TRUE(QFileInfo(appSupport() + "/slam").isDir());
 }
 
+// A second after the consent, a run without internet is told so in a dialog that awaits its
+// "Confirm"; a script waits for it and answers it, or the dialog takes a later click.
+const std::string answerOfflineTip =
+    "see=To ensure that you enjoy the best experience brought from VEYRUN, please connect to "
+    "internet and check the newest version in time+click=Confirm";
+
 // One way out of the app, clicked through its real windows.
 struct ExitPath {
   const char* name;
-  const char* script;
+  std::string script;
   // The consent answer stored on the way; empty when none is given.
   const char* storedConsent;
 };
@@ -143,7 +149,7 @@ struct ExitPath {
 class AppExitTest : public StartupProcessTest, public ::testing::WithParamInterface<ExitPath> {};
 
 TEST_P(AppExitTest, endsWithStatusZeroAndNoErrorLine) {
-  start(GetParam().script);
+  start(QString::fromStdString(GetParam().script));
   ASSERT_TRUE(endsByItself()) << "still running; stderr:\n" << errors.toStdString();
   EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << errors.toStdString();
   EXPECT_EQ(app.exitCode(), 0) << errors.toStdString();
@@ -155,17 +161,22 @@ TEST_P(AppExitTest, endsWithStatusZeroAndNoErrorLine) {
   EXPECT_EQ(settings.value("isAgreedPolicy").toString(), GetParam().storedConsent);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, AppExitTest,
-    ::testing::Values(ExitPath{"disagree", "click=Disagree", "0"},
-                      ExitPath{"agreeThenCloseAndConfirm", "click=Agree+close+click=Confirm", "1"},
-                      ExitPath{"closeDuringConsentAndConfirm", "close+click=Confirm", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Paths, AppExitTest,
+                         ::testing::Values(ExitPath{"disagree", "click=Disagree", "0"},
+                                           ExitPath{"agreeThenCloseAndConfirm",
+                                                    "click=Agree+" + answerOfflineTip +
+                                                        "+close+see=Exit VEYRUN?+click=Confirm",
+                                                    "1"},
+                                           ExitPath{"closeDuringConsentAndConfirm",
+                                                    "close+click=Confirm", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // "Link" without a code: the app's own relay refuses it, and the user reads why.
 TEST_F(StartupProcessTest, linkWithoutACodeShowsTheRelaysRefusal) {
   const QString refusal = QStringLiteral("The relay ended: 启动参数缺失，sn和secret必须提供");
-  start("click=Agree+click=Link+click=Confirm+see=" + refusal + "+close+click=Confirm",
+  // The page's own connect button reads "Confirm" too: the exit question is awaited first.
+  start(QString::fromStdString("click=Agree+" + answerOfflineTip) +
+            "+click=Link+click=Confirm+see=" + refusal + "+close+see=Exit VEYRUN?+click=Confirm",
         Screen::xvfb);
   ASSERT_TRUE(endsByItself()) << "still running; stderr:\n" << errors.toStdString();
   EXPECT_EQ(app.exitCode(), 0) << errors.toStdString();

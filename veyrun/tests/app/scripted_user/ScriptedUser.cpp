@@ -43,6 +43,12 @@ bool ScriptedUser::click(const QString& text) {
     QQuickItem* target = findShown(quick->contentItem(), text);
     if (!target) continue;
     const QPointF middle = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    // A person's click goes to whatever is on top: a barrier still fading out, or a row not yet
+    // laid out, would take it. Wait until the target itself would receive it.
+    QQuickItem* hit = topAt(quick->contentItem(), middle);
+    if (!hit || (hit != target && !target->isAncestorOf(hit) && !hit->isAncestorOf(target))) {
+      return false;
+    }
     QTest::mouseClick(quick, Qt::LeftButton, Qt::NoModifier, middle.toPoint());
     return true;
   }
@@ -66,6 +72,20 @@ bool ScriptedUser::closeMainWindow() {
     return true;
   }
   return false;
+}
+
+QQuickItem* ScriptedUser::topAt(QQuickItem* item, QPointF scenePoint) {
+  if (!item || !item->isVisible() || !item->isEnabled()) return nullptr;
+  const bool inside = item->contains(item->mapFromScene(scenePoint));
+  if (inside || !item->clip()) {
+    QList<QQuickItem*> children = item->childItems();
+    std::stable_sort(children.begin(), children.end(),
+                     [](QQuickItem* a, QQuickItem* b) { return a->z() < b->z(); });
+    for (auto child = children.crbegin(); child != children.crend(); ++child) {
+      if (QQuickItem* found = topAt(*child, scenePoint)) return found;
+    }
+  }
+  return inside && (item->acceptedMouseButtons() & Qt::LeftButton) ? item : nullptr;
 }
 
 QQuickItem* ScriptedUser::findShown(QQuickItem* root, const QString& text) {

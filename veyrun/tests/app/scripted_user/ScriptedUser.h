@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointF>
 #include <QStringList>
 #include <QTimer>
 
@@ -25,6 +26,8 @@ class ScriptedUser : public QObject {
   static bool isShown(const QString& text);
   static bool closeMainWindow();
   static QQuickItem* findShown(QQuickItem* root, const QString& text);
+  // The item that takes a left click at the point, as Qt Quick delivers it.
+  static QQuickItem* topAt(QQuickItem* item, QPointF scenePoint);
 
   QStringList steps;
   QTimer timer;

@@ -178,7 +178,10 @@ TEST_F(MqttSubscriptionClientTest, followsConnectivityWithOneConnection) {
   connectivity.set(true);  // online again while connected
   connectivity.set(false);
   EXPECT_TRUE(waitUntil([] { return !SubscriptionClient::tool()->isConnected(); }, longWait));
-  EXPECT_TRUE(broker.log().contains("Received DISCONNECT from device_SLAM_VEYRUN_desk-sub"));
+  // The broker writes its log line after the client has already let go.
+  EXPECT_TRUE(waitUntil([&] {
+    return broker.log().contains("Received DISCONNECT from device_SLAM_VEYRUN_desk-sub");
+  }));
   connectivity.set(true);
   EXPECT_TRUE(waitUntil([] { return SubscriptionClient::tool()->isConnected(); }, longWait));
   EXPECT_EQ(broker.count("as device_SLAM_VEYRUN_desk-sub"), 2);
