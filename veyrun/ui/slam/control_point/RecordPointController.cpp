@@ -84,6 +84,7 @@ QCoro::Task<> RecordPointController::getRecordPointList() {
     }
   }
   if (shownTable) shownTable->updateRows(points);
+  emit listUpdated();
 }
 
 QCoro::Task<> RecordPointController::loadGcpData() {

@@ -75,6 +75,9 @@ class RecordPointController : public QObject {
   [[nodiscard]] const std::vector<GcpParameter>& recordPoints() const { return points; }
   [[nodiscard]] SlamDevice& device() const { return deps.device; }
   [[nodiscard]] const GroundControlPointHelper* gcpHelper() const { return helper.get(); }
+  // Whether the control-point file was asked for (or there was no project to ask in); points
+  // are paired with coordinates only from then on.
+  [[nodiscard]] bool hasLoaded() const { return loadFinished; }
 
   // A new table for the point-list page; its rows may be removed only when the scanner works
   // now. Later lists go to the newest table.
@@ -105,6 +108,8 @@ class RecordPointController : public QObject {
   // A tap on a row: the edit page of that point.
   void editRequested(QObject* editor);
   void coordInfoSaved();
+  // After every read of the scanner's list, also one that gave none.
+  void listUpdated();
 
  private:
   void scheduleRefresh();

@@ -65,6 +65,7 @@ class SlamRecordPointControls : public QObject {
   Q_PROPERTY(bool showAddFeature READ showAddFeature NOTIFY changed)
   Q_PROPERTY(bool showPointList READ showPointList NOTIFY changed)
   Q_PROPERTY(bool pointListOpen READ pointListOpen NOTIFY changed)
+  Q_PROPERTY(bool isCameraOn READ isCameraOn NOTIFY changed)
   Q_PROPERTY(veyrun::GcpNameForm* nameForm READ nameForm CONSTANT)
   Q_PROPERTY(veyrun::RecordPointController* points READ points CONSTANT)
 
@@ -84,6 +85,7 @@ class SlamRecordPointControls : public QObject {
   [[nodiscard]] bool showAddFeature() const { return buttons().addFeature; }
   [[nodiscard]] bool showPointList() const { return buttons().list; }
   [[nodiscard]] bool pointListOpen() const { return listOpen; }
+  [[nodiscard]] bool isCameraOn() const { return cameraOn; }
   [[nodiscard]] GcpNameForm* nameForm() const { return form; }
   [[nodiscard]] RecordPointController* points() const { return pointController; }
   [[nodiscard]] RecordPointGates gates() const;

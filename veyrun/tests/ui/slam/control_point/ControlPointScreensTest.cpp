@@ -8,6 +8,7 @@
 #include <QQmlPropertyMap>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -86,27 +87,25 @@ class ControlPointScreensTest : public ::testing::Test {
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     ASSERT_TRUE(waitUntil([&] { return controls->showAdd(); }));
-    ASSERT_TRUE(waitUntil(
-        [&] {
-          const auto* helper = controls->points()->gcpHelper();
-          return helper && helper->loadState() != GcpLoadState::none;
-        },
-        test::longWait));
+    ASSERT_TRUE(waitUntil([&] { return controls->points()->hasLoaded(); }, test::longWait));
+    ASSERT_TRUE(waitUntil([&] { return controls->isCameraOn(); }, test::longWait));
   }
   // The navigator's page of that title has come in, so taps land where it rests.
   bool pageShown(const QString& title) {
-    return waitUntil([&] {
-      std::vector<QQuickItem*> all;
-      collect(view.rootObject(), all);
-      int visible = 0;
-      bool found = false;
-      for (QQuickItem* each : all) {
-        if (each->objectName() != "frameTitle" || !each->isVisible()) continue;
-        ++visible;
-        found = found || each->property("text").toString() == title;
-      }
-      return found && visible == 1;
-    });
+    return waitUntil(
+        [&] {
+          std::vector<QQuickItem*> all;
+          collect(view.rootObject(), all);
+          int visible = 0;
+          bool found = false;
+          for (QQuickItem* each : all) {
+            if (each->objectName() != "frameTitle" || !each->isVisible()) continue;
+            ++visible;
+            found = found || each->property("text").toString() == title;
+          }
+          return found && visible == 1;
+        },
+        test::longWait);
   }
   void TearDown() override {
     view.setSource({});
@@ -130,7 +129,7 @@ class ControlPointScreensTest : public ::testing::Test {
     return found ? found->property("text").toString() : QStringLiteral("<none>");
   }
   bool tap(const QString& name) {
-    if (!waitUntil([&] { return item(name) != nullptr; })) return false;
+    if (!waitUntil([&] { return item(name) != nullptr; }, test::longWait)) return false;
     QQuickItem* target = item(name);
     const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
     QTest::mouseClick(&view, Qt::LeftButton, {}, centre.toPoint());
@@ -148,12 +147,11 @@ class ControlPointScreensTest : public ::testing::Test {
     QTest::qWait(50);
     EXPECT_TRUE(view.grabWindow().save(folder + "/work-control-points-" + name + ".png"));
   }
+  // One refresh, its answer taken.
   void refresh() {
-    const int before = world->requestsTo("/slam/get_record_point_list");
+    QSignalSpy read(controls->points(), &RecordPointController::listUpdated);
     world->timers.advance(2s);
-    ASSERT_TRUE(
-        waitUntil([&] { return world->requestsTo("/slam/get_record_point_list") > before; }));
-    QTest::qWait(50);
+    ASSERT_TRUE(waitUntil([&] { return read.count() >= 1; }, test::longWait));
   }
   [[nodiscard]] QString fileText() const {
     QFile file(dav.documentRoot() + "/" + folder + "/P001/oriented_gcp.txt");

@@ -74,21 +74,14 @@ class RecordPointControllerTest : public ::testing::Test {
                                   .webDav = loopbackDav(port ? port : dav.port()),
                                   .refreshInterval = 2s});
     points->onInit();
-    ASSERT_TRUE(waitUntil(
-                    [&] {
-                      return points->gcpHelper() &&
-                             points->gcpHelper()->loadState() != GcpLoadState::none;
-                    },
-                    test::longWait) ||
-                !world->scanner.state().hasProjectPath());
+    ASSERT_TRUE(waitUntil([&] { return points->hasLoaded(); }, test::longWait));
     refresh();
   }
+  // One refresh, its answer taken.
   void refresh() {
-    const int before = world->requestsTo("/slam/get_record_point_list");
+    QSignalSpy read(points.get(), &RecordPointController::listUpdated);
     world->timers.advance(2s);
-    ASSERT_TRUE(
-        waitUntil([&] { return world->requestsTo("/slam/get_record_point_list") > before; }));
-    waitUntil([] { return false; }, 50ms);
+    ASSERT_TRUE(waitUntil([&] { return read.count() >= 1; }, test::longWait));
   }
   [[nodiscard]] QString filePath() const {
     return dav.documentRoot() + "/" + folder + "/P001/oriented_gcp.txt";
@@ -184,7 +177,7 @@ TEST_F(RecordPointControllerTest, withoutAProjectPathTheFieldsKeepTheirStartAndN
                                 .webDav = loopbackDav(dav.port()),
                                 .refreshInterval = 2s});
   points->onInit();
-  ASSERT_TRUE(waitUntil([&] { return world->requestsTo("/sorvik/get_proj_state") >= 1; }));
+  ASSERT_TRUE(waitUntil([&] { return points->hasLoaded(); }, test::longWait));
   refresh();
   EXPECT_EQ(points->coordinateSystemType(), CoordinateSystemType::ENU);
   EXPECT_EQ(points->projectionText(), "");

@@ -262,8 +262,7 @@ TEST_F(ControlsTest, staticStartsTheCountDownOrAsksWhenTheCameraIsOff) {
   world->camerasOn();
   world->controls.reset();
   controls = &world->open();
-  ASSERT_TRUE(waitUntil([&] { return world->requestsTo("/sorvik/get_camera_info") >= 2; }));
-  world->advance(200ms);
+  ASSERT_TRUE(waitUntil([&] { return controls->isCameraOn(); }, test::longWait));
   const int dialogs = world->layer.presented;
   controls->startStatic();
   EXPECT_EQ(world->staticCountDowns, 2) << "with the camera on the count-down comes at once";
@@ -334,6 +333,47 @@ TEST_F(PellarControlsTest, theModeSwitchRunsOnceAtATimeAndOnlyWhileWorking) {
   test::await(controls->setRecordPointMode());
   EXPECT_EQ(world->toasts.shown, QStringList{"Operation failed!"});
   EXPECT_TRUE(controls->recordPointMode()) << "an unconfirmed switch changes nothing";
+}
+
+TEST_F(PellarControlsTest, theModeFollowsTheScannerEveryFiveSeconds) {
+  make(pellarAt(1464));
+  ASSERT_TRUE(waitUntil([&] { return world->requestsTo("/slam/get_record_point_status") == 1; }));
+  EXPECT_FALSE(controls->recordPointMode());
+  world->scanner.state().recordPointOpen = true;
+  world->advance(4900ms);
+  EXPECT_EQ(world->requestsTo("/slam/get_record_point_status"), 1);
+  world->advance(200ms);
+  ASSERT_TRUE(waitUntil([&] { return controls->recordPointMode(); }));
+  EXPECT_EQ(world->requestsTo("/slam/get_record_point_status"), 2);
+  controls->dispose();
+  world->advance(10s, 1s);
+  EXPECT_EQ(world->requestsTo("/slam/get_record_point_status"), 2) << "no read after dispose";
+}
+
+TEST(QuillonControlsTest, addGcpShowsOnlyAfterTheFirstStatusRead) {
+  ControlPointWorld world({.model = ScannerModel::quillon,
+                           .serial = QStringLiteral("QUILLON2204001"),
+                           .firmware = 30013,
+                           .address = QHostAddress(QStringLiteral("127.0.0.1")),
+                           .webDav = {}});
+  ASSERT_TRUE(world.started);
+  world.startJob();
+  SlamRecordPointControls controls(RecordPointControlsDeps{.device = *world.device,
+                                                           .timers = world.timers,
+                                                           .toasts = world.toastService,
+                                                           .dialogs = world.dialogs,
+                                                           .viewer = nullptr,
+                                                           .onStaticCountDown = {},
+                                                           .webDav = {},
+                                                           .timings = {}});
+  EXPECT_FALSE(controls.showAdd());
+  EXPECT_TRUE(controls.showStatic());
+  EXPECT_TRUE(controls.showPointList());
+  EXPECT_FALSE(controls.showAddFeature()) << "not before the GCP mode is read";
+  test::await(controls.getRecordPointStatus());
+  EXPECT_TRUE(controls.showAdd());
+  EXPECT_TRUE(controls.showAddFeature());
+  EXPECT_FALSE(controls.showModeButton());
 }
 
 TEST_F(PellarControlsTest, belowNamingFirmwareTheDialogAsksAndRecordsWithoutAName) {
