@@ -157,6 +157,62 @@ TEST_F(ProjectSyncHelperTest, aWholeRunReadsThreePagesMergesAndUploadsDeletionsR
   EXPECT_TRUE(helper->unUploadProjectIds().empty());
 }
 
+TEST_F(ProjectSyncHelperTest, eachRecordTheCloudAndTheStoreBothHoldMergesByItsChangeTimes) {
+  struct Case {
+    const char* name;
+    QJsonValue cloudTime;
+    std::optional<QString> localTime;
+    int cloudStatus;
+    bool pendingRename;  // a rename of the local record to "local" waits
+    const char* storedName;
+    QJsonValue storedTime;
+    bool storedDeleted;
+    bool renameSent;
+  };
+  const std::vector<Case> cases{
+      {"in step", "2024-05-01 18:00:00", "2024-05-01 10:00:00", 0, false, "local",
+       "2024-05-01 10:00:00", false, false},
+      {"the cloud one second later", "2024-05-01 18:00:01", "2024-05-01 10:00:00", 0, true, "cloud",
+       "2024-05-01 10:00:01", false, false},
+      {"the local change later", "2024-05-01 17:00:00", "2024-05-01 10:00:00", 0, false, "local",
+       "2024-05-01 10:00:00", false, false},
+      {"a cloud time that does not parse", "soon", "2024-05-01 10:00:00", 0, false, "local",
+       "2024-05-01 10:00:00", false, false},
+      {"only the cloud has a time", "2024-05-01 18:00:01", std::nullopt, 0, false, "cloud",
+       "2024-05-01 10:00:01", false, false},
+      {"the cloud deleted it", "2024-05-01 18:00:01", std::nullopt, -1, false, "local",
+       "2024-05-01 10:00:01", true, false},
+      {"only the store has a time, with a rename to send", QJsonValue::Null, "2024-05-01 10:00:00",
+       0, true, "local", "2024-05-01 10:00:00", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearStore();
+    helper = makeHelper();
+    Project project = local(60, c.localTime, true);
+    project.setName(QStringLiteral("local"));
+    putLocal({project});
+    // A pending rename to another name than the record's makes the only-local case send one.
+    setPending({{phoneA, c.pendingRename ? QJsonArray{rename(60, c.renameSent ? "older" : "local")}
+                                         : QJsonArray{}}});
+    serveList({cloudRecord(projectUuid(60), "cloud", c.cloudTime, c.cloudStatus)});
+    const std::size_t savesBefore = requestsTo(savePath).size();
+    ASSERT_TRUE(run());
+    const QJsonObject row = storedRows().at(projectUuid(60));
+    EXPECT_EQ(row["name"], c.storedName);
+    EXPECT_EQ(row["updatedAt"], c.storedTime);
+    EXPECT_EQ(row["isDeleted"], c.storedDeleted ? 1 : 0);
+    EXPECT_TRUE(test::waitUntil([&] { return pending().empty() || !c.renameSent; }));
+    const auto saves = requestsTo(savePath);
+    const bool sentRename =
+        saves.size() > savesBefore && rawBody(saves.back()).contains("\"name\":\"local\"");
+    EXPECT_EQ(sentRename, c.renameSent);
+    if (std::string(c.name) == "the cloud one second later") {
+      EXPECT_TRUE(pending().empty()) << "the cloud's newer name replaces the local rename";
+    }
+  }
+}
+
 TEST_F(ProjectSyncHelperTest, pagingEndsHoweverTheCloudCountsAndWhatWasServedIsMerged) {
   struct Case {
     const char* name;
