@@ -62,7 +62,7 @@ Item {
             model: view.controller ? view.controller.rows : []
             delegate: Item {
                 objectName: "batteryRow" + index
-                property string state: modelData.state
+                property string flagState: modelData.state
                 width: ListView.view.width
                 height: Math.max(label.implicitHeight, 20) + 10
                 Text {

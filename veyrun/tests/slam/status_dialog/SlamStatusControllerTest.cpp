@@ -7,6 +7,7 @@
 #include "slam/controllers/PellarController.h"
 #include "slam/status_dialog/MotorSpeedControl.h"
 #include "slam/status_dialog/SlamStatusController.h"
+#include "slam/status_dialog/SlamStatusDialogs.h"
 #include "slam/status_dialog/StatusWorld.h"
 
 namespace veyrun::work {
@@ -170,6 +171,25 @@ TEST_F(SlamStatusControllerTest, openedDisconnectedItShowsTheIdentityAndItsTimer
   EXPECT_EQ(test::sectionTitles(dialog.sectionList()), QStringList{""});
 }
 
+// The work page's call: the first-generation dialog for a pellar and for a scanner of unknown
+// model, each started.
+TEST(SlamStatusDialogsTest, aFirstGenerationOrUnknownScannerGetsTheFirstGenerationDialog) {
+  for (const char* serial : {"PELLAR220400089", "ZX0000001"}) {
+    test::StatusWorld world(emulator::ScannerModel::pellar, serial);
+    ASSERT_TRUE(world.started);
+    StatusDialog opened = openStatusDialog(*world.device, world.deps(), false, {});
+    auto* dialog = qobject_cast<SlamStatusController*>(opened.controller.get());
+    ASSERT_NE(dialog, nullptr) << serial;
+    EXPECT_EQ(opened.view.fileName(), "SlamStatus.qml");
+    ASSERT_TRUE(world.quiet());
+    // Its two timers and the retry of the calibration read the file service refused.
+    EXPECT_EQ(world.timers.pendingCount(), 3u);
+    dialog->close();
+    EXPECT_EQ(world.timers.pendingCount(), 0u);
+    EXPECT_TRUE(dialog->isClosed());
+  }
+}
+
 // Without a serial number nothing is read from the file service: no read, no retry.
 TEST(SlamStatusNoSerialTest, aScannerWithoutSerialNumberIsNeverReadForItsCalibration) {
   test::StatusWorld world(emulator::ScannerModel::pellar, "");
@@ -194,8 +214,8 @@ TEST_F(SlamStatusControllerTest, oneRequestOfAKindAtATimeAndNoneAfterClosing) {
        {"data",
         QJsonObject{
             {"batterVoltage", 11.96}, {"current", 1}, {"extVoltage", 12}, {"typeCVoltage", 5}}}});
-  // Slower than three ticks, quicker than the client gives up.
-  slow.delay = std::chrono::milliseconds(600);
+  // Out while the test moves the clock on, answered well before the client gives up.
+  slow.delay = std::chrono::milliseconds(300);
   slow.sticky = true;
   world.scriptReply("/slam/get_device_status", slow);
   auto dialog = std::make_unique<SlamStatusController>(*pellar, world.deps(), false,

@@ -216,8 +216,8 @@ TEST(SlamStatusMainTest, aSlowErrorRequestIsNotAskedAgainUntilItAnswered) {
                                                                           {"code_time_sync", 0},
                                                                           {"code_lidar", 0},
                                                                           {"code_camera", 0}}}});
-  // Slower than three ticks, quicker than the client gives up.
-  slow.delay = std::chrono::milliseconds(600);
+  // Out while the test moves the clock on, answered well before the client gives up.
+  slow.delay = std::chrono::milliseconds(300);
   slow.sticky = true;
   gen2.world.scriptReply("/slam/get_error_status", slow);
   const std::size_t before = gen2.world.count("/slam/get_error_status");
@@ -285,8 +285,8 @@ TEST(SlamStatusMainTest, theBatteryViewPollsEveryThreeSecondsOneAtATimeUntilClos
   gen2.world.script("/sorvik/get_battery_state", batteryWith(0x1), false);
   auto slow = emulator::ScriptedReply::withEnvelope(
       {{"status", 0}, {"message", "success"}, {"data", batteryWith(0x1000)}});
-  // Slower than the next tick, quicker than the client gives up.
-  slow.delay = std::chrono::milliseconds(600);
+  // Out while the test moves the clock on, answered well before the client gives up.
+  slow.delay = std::chrono::milliseconds(300);
   slow.sticky = true;
   gen2.world.scriptReply("/sorvik/get_battery_state", slow);
   const auto battery = SorvikBatteryStateController::show(gen2.device(), gen2.world.timers);
@@ -403,12 +403,18 @@ TEST(SlamGen2StatusTest, anUnansweredVersionIsAskedAgainUntilTheDialogCloses) {
 TEST(SlamGen2StatusTest, theBodyFollowsTheConnectionAtEachRebuild) {
   Gen2World gen2(ScannerModel::sorvik, "SORVIK2204001");
   ASSERT_TRUE(gen2.world.connect());
-  SlamGen2StatusController dialog(gen2.device(), gen2.world.deps(), true, {});
+  std::vector<bool> logChanges;
+  SlamGen2StatusController dialog(gen2.device(), gen2.world.deps(), true,
+                                  [&logChanges](bool v) { logChanges.push_back(v); });
   dialog.onInit();
   ASSERT_TRUE(gen2.world.quiet());
   EXPECT_EQ(dialog.firmwareText(), "Firmware Version: v3.0.21");
   ASSERT_NE(dialog.mainView(), nullptr);
   EXPECT_TRUE(dialog.mainView()->logEnabled());
+  dialog.mainView()->setLogEnabled(false);
+  EXPECT_EQ(logChanges, std::vector<bool>{false});
+  ASSERT_EQ(gen2.world.logWrites.size(), 1u);
+  EXPECT_TRUE(gen2.world.logWrites[0].arguments == EncodableValue(EncodableMap{{"param", false}}));
   gen2.device().setConnectState(SlamConnectErrorState::disconnected);
   ASSERT_TRUE(gen2.world.quiet());
   EXPECT_NE(dialog.mainView(), nullptr);  // not before the next rebuild

@@ -203,7 +203,7 @@ Item {
             const states = []
             for (let i = 0; i < 10; ++i) {
                 const row = findChild(list.contentItem, "batteryRow" + i)
-                states.push(row ? row.state : "missing")
+                states.push(row ? row.flagState : "missing")
             }
             compare(states, ["set", "clear", "clear", "clear", "clear", "clear", "clear", "clear", "clear", "set"])
             harness.saveScreenshot(dialog, "battery")
