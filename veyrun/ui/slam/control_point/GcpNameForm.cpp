@@ -16,6 +16,12 @@ void GcpNameForm::setHasNameField(bool hasField) {
   emit changed();
 }
 
+void GcpNameForm::setCapture(QObject* next) {
+  if (next == shot) return;
+  shot = next;
+  emit changed();
+}
+
 bool GcpNameForm::validate() {
   const bool ok = !named || RecordPointName::isValid(text);
   const QString next = ok ? QString() : RecordPointName::ruleText();

@@ -12,6 +12,8 @@ class GcpNameForm : public QObject {
   Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
   Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
   Q_PROPERTY(bool hasNameField READ hasNameField NOTIFY changed)
+  // The test shot of a feature dialog, or null: the dialog shows the capture panel with it.
+  Q_PROPERTY(QObject* capture READ capture NOTIFY changed)
 
  public:
   explicit GcpNameForm(QObject* parent = nullptr) : QObject(parent) {}
@@ -21,6 +23,8 @@ class GcpNameForm : public QObject {
   [[nodiscard]] QString errorText() const { return error; }
   [[nodiscard]] bool hasNameField() const { return named; }
   void setHasNameField(bool hasField);
+  [[nodiscard]] QObject* capture() const { return shot; }
+  void setCapture(QObject* next);
 
   // True when there is no field or its name passes; else the rule's text shows under it.
   bool validate();
@@ -34,6 +38,7 @@ class GcpNameForm : public QObject {
   QString text;
   QString error;
   bool named = false;
+  QObject* shot = nullptr;
 };
 
 }  // namespace veyrun

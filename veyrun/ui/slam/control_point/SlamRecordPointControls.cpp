@@ -70,7 +70,8 @@ SlamRecordPointControls::SlamRecordPointControls(RecordPointControlsDeps deps, Q
                                     .dialogs = this->deps.dialogs,
                                     .webDav = this->deps.webDav,
                                     .refreshInterval = this->deps.timings.listRefresh},
-          this)) {}
+          this)),
+      shotToasts(this->deps.toasts) {}
 
 SlamRecordPointControls::~SlamRecordPointControls() {
   dispose();
@@ -220,6 +221,15 @@ void SlamRecordPointControls::beforeSetGcp(SlamRecordPointType type) {
   }
   const bool named = deps.device.deviceType() == SlamDeviceType::sorvik || gates().setName;
   form->setHasNameField(named);
+  const bool withShot = type == SlamRecordPointType::feature && gates().featureTestShot;
+  if (withShot && !featureShot) {
+    featureShot = std::make_unique<CaptureController>(deps.device,
+                                                      CaptureDeps{.timers = deps.timers,
+                                                                  .toasts = shotToasts,
+                                                                  .webDav = deps.webDav,
+                                                                  .cacheFolder = deps.cacheFolder});
+  }
+  form->setCapture(withShot ? featureShot.get() : nullptr);
   form->validate();
   const QPointer<SlamRecordPointControls> self(this);
   BaseDialogOptions options;
@@ -230,7 +240,7 @@ void SlamRecordPointControls::beforeSetGcp(SlamRecordPointType type) {
                              QStringLiteral("Please enter description information (optional)"))
             : Messages::text(QStringLiteral("slamPageControlPointAddConfirm"),
                              QStringLiteral("Add a ground control point now?"));
-  if (named) {
+  if (named || withShot) {
     options.contentPath = nameContentPath;
     options.contentModel = form;
   }

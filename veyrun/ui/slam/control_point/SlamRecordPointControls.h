@@ -12,9 +12,11 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "slam/controllers/ServiceToastLayer.h"
 #include "slam/controllers/SlamDevice.h"
 #include "slam/models/SlamRecordPointType.h"
 #include "slam/service/WebDavHelper.h"
+#include "ui/capture/CaptureController.h"
 #include "ui/slam/control_point/GcpNameForm.h"
 #include "ui/slam/control_point/RecordPointController.h"
 #include "ui/slam/control_point/RecordPointGates.h"
@@ -50,6 +52,8 @@ struct RecordPointControlsDeps {
   std::function<void()> onStaticCountDown{};
   WebDavSettings webDav = {};
   RecordPointTimings timings = {};
+  // The app's cache folder; the feature dialog's test shots go to its "snap" folder.
+  QString cacheFolder = {};
 };
 
 // The control-point controls of a running job: the GCP mode of a first-generation scanner,
@@ -91,6 +95,8 @@ class SlamRecordPointControls : public QObject {
   [[nodiscard]] RecordPointGates gates() const;
   [[nodiscard]] bool isRequesting() const { return requesting; }
   [[nodiscard]] bool isNamingPending() const { return naming.has_value(); }
+  // The feature dialog's test shot, made with the first dialog that shows it; null before.
+  [[nodiscard]] CaptureController* featureCapture() const { return featureShot.get(); }
 
   // The buttons.
   Q_INVOKABLE void switchMode();
@@ -164,6 +170,8 @@ class SlamRecordPointControls : public QObject {
   int namings = 0;
   std::optional<TimerSource::Handle> statusTimer;
   std::optional<TimerSource::Handle> clearTimer;
+  ServiceToastLayer shotToasts;
+  std::unique_ptr<CaptureController> featureShot;
 };
 
 }  // namespace veyrun

@@ -4,6 +4,7 @@
 // test-artifacts/work-control-points-*.png.
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QQmlContext>
 #include <QQmlPropertyMap>
 #include <QQuickItem>
@@ -240,6 +241,44 @@ TEST_F(ControlPointScreensTest, addRenameAndDeleteAPointThroughTheScreens) {
   ASSERT_TRUE(waitUntil([&] { return item("pointRow0") == nullptr; }));
   ASSERT_TRUE(tap("pointListBack"));
   ASSERT_TRUE(waitUntil([&] { return !controls->pointListOpen(); }));
+}
+
+TEST_F(ControlPointScreensTest, theFeatureDialogShowsTheScannersTestShot) {
+  // The scanner's pictures on its file service, as the test shot leaves them.
+  const QString snap = dav.documentRoot() + "/snap";
+  QDir().mkpath(snap);
+  for (const char* name : {"corcam.jpg", "optcam.jpg"}) {
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(QColor(std::string_view(name) == "corcam.jpg" ? "#3F67FF" : "#FF9A4F"));
+    ASSERT_TRUE(picture.save(snap + "/" + name, "JPG"));
+    dav.handOver(snap + "/" + name);
+  }
+  dav.handOver(snap);
+  ASSERT_TRUE(tap("addFeatureButton"));
+  ASSERT_TRUE(waitUntil([&] { return layer.showing(); }));
+  EXPECT_EQ(text("dialogTitle"), "Add Feature");
+  ASSERT_TRUE(waitUntil([&] { return item("capturePanel") != nullptr; }));
+  EXPECT_EQ(text("captureHint"),
+            "Click the camera button to view a captured image from the camera.");
+  ASSERT_TRUE(tap("captureButton"));
+  ASSERT_TRUE(waitUntil([&] { return world->requestsTo("/slam/capture") == 1; }));
+  // The settle wait before the pictures are fetched runs on the test's clock.
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        world->timers.advance(100ms);
+        return controls->featureCapture()->hasSlides();
+      },
+      test::longWait));
+  ASSERT_TRUE(waitUntil([&] { return item("captureSlides") != nullptr; }));
+  EXPECT_EQ(item("captureHint"), nullptr);
+  EXPECT_EQ(controls->featureCapture()->slideSources().size(), 2);
+  for (const QString& source : controls->featureCapture()->slideSources()) {
+    EXPECT_FALSE(source.isEmpty()) << "a picture did not arrive";
+  }
+  screenshot("add-feature-dialog");
+  ASSERT_TRUE(tap("dialogCancel"));
+  ASSERT_TRUE(waitUntil([&] { return !layer.showing(); }));
+  EXPECT_EQ(world->requestsTo("/slam/record_point_with_name"), 0);
 }
 
 TEST_F(ControlPointScreensTest, theConfigurationOpensByNameAndWritesTheHeader) {

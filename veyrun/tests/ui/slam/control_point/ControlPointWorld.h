@@ -125,7 +125,8 @@ struct ControlPointWorld {
                                 .viewer = &viewer,
                                 .onStaticCountDown = [this] { ++staticCountDowns; },
                                 .webDav = webDav,
-                                .timings = {}});
+                                .timings = {},
+                                .cacheFolder = folders.path("cache")});
     hub->setRecordPointCallback([this](const QMap<QString, QString>& data) {
       if (controls) static_cast<void>(controls->onRecordPoint(data));
     });

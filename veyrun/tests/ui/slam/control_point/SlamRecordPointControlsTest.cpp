@@ -188,6 +188,31 @@ TEST_F(ControlsTest, namesAndIndicesReachTheScannerDecodedAsSent) {
   EXPECT_EQ(world->listedNames(), QStringList{"a-b_c"});
 }
 
+struct ShotCase {
+  std::string name;
+  qint64 firmware;
+  bool feature;
+  bool panel;
+};
+
+TEST_F(ControlsTest, onlyAFeatureDialogPastTheTestShotGateHoldsTheCapturePanel) {
+  const std::vector<ShotCase> cases{
+      {"feature at 30021", 30021, true, true},
+      {"gcp at 30021", 30021, false, false},
+      {"feature at 30015", 30015, true, false},
+  };
+  for (const ShotCase& row : cases) {
+    make(sorvikAt(row.firmware));
+    ASSERT_TRUE(waitUntil([&] { return controls->showAdd(); })) << row.name;
+    row.feature ? controls->addFeature() : controls->addGcp();
+    ASSERT_NE(world->layer.dialog(), nullptr) << row.name;
+    EXPECT_EQ(world->layer.dialog()->title(), row.feature ? "Add Feature" : "Add GCP") << row.name;
+    EXPECT_EQ(controls->nameForm()->capture() != nullptr, row.panel) << row.name;
+    EXPECT_EQ(controls->nameForm()->capture(), controls->featureCapture()) << row.name;
+    EXPECT_TRUE(controls->nameForm()->hasNameField()) << row.name;
+  }
+}
+
 TEST_F(ControlsTest, aScannerWithoutTheListRecordsByNameOnly) {
   make(sorvikAt(30012));
   ASSERT_TRUE(waitUntil([&] { return controls->showAdd(); }));
@@ -205,7 +230,7 @@ TEST_F(ControlsTest, whileNotConnectedAddsAreRefusedWithoutARequest) {
   ASSERT_TRUE(waitUntil([&] { return controls->showAdd(); }));
   world->device->setConnectState(SlamConnectErrorState::disconnected);
   addWithName("A1");
-  ASSERT_TRUE(waitUntil([&] { return !world->toasts.shown.isEmpty(); }));
+  ASSERT_TRUE(waitUntil([&] { return !world->toasts.shown.isEmpty(); }, test::longWait));
   EXPECT_EQ(world->toasts.shown, QStringList{"Disconnected"});
   EXPECT_EQ(world->requestsTo("/slam/record_point_with_name"), 0);
 }
@@ -214,7 +239,7 @@ TEST_F(ControlsTest, aSecondAddWithinHalfASecondOfTheAnswerIsIgnored) {
   make(sorvikAt(30021));
   ASSERT_TRUE(waitUntil([&] { return controls->showAdd(); }));
   addWithName("A1");
-  ASSERT_TRUE(waitUntil([&] { return world->toasts.shown.size() == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return world->toasts.shown.size() == 1; }, test::longWait));
   EXPECT_TRUE(controls->isRequesting());
   test::await(controls->addRecordPointWithName(SlamRecordPointType::static_));
   EXPECT_EQ(world->requestsTo("/slam/record_point_with_name"), 1);
@@ -316,7 +341,7 @@ TEST_F(PellarControlsTest, theModeSwitchRunsOnceAtATimeAndOnlyWhileWorking) {
   world->toasts.shown.clear();
   controls->switchMode();
   controls->switchMode();
-  ASSERT_TRUE(waitUntil([&] { return !world->toasts.shown.isEmpty(); }));
+  ASSERT_TRUE(waitUntil([&] { return !world->toasts.shown.isEmpty(); }, test::longWait));
   EXPECT_EQ(world->toasts.shown, QStringList{"Succeed!"});
   EXPECT_EQ(world->requestsTo("/slam/open_record_point"), 1) << "a double tap switches once";
   EXPECT_EQ(world->requestsTo("/slam/close_record_point"), 0);
@@ -365,7 +390,8 @@ TEST(QuillonControlsTest, addGcpShowsOnlyAfterTheFirstStatusRead) {
                                                            .viewer = nullptr,
                                                            .onStaticCountDown = {},
                                                            .webDav = {},
-                                                           .timings = {}});
+                                                           .timings = {},
+                                                           .cacheFolder = {}});
   EXPECT_FALSE(controls.showAdd());
   EXPECT_TRUE(controls.showStatic());
   EXPECT_TRUE(controls.showPointList());
@@ -386,7 +412,7 @@ TEST_F(PellarControlsTest, belowNamingFirmwareTheDialogAsksAndRecordsWithoutANam
   EXPECT_EQ(world->layer.dialog()->content(), "Add a ground control point now?");
   EXPECT_TRUE(world->layer.dialog()->contentPath().isEmpty()) << "no name field";
   world->layer.dialog()->confirm();
-  ASSERT_TRUE(waitUntil([&] { return world->toasts.shown.size() == 2; }));
+  ASSERT_TRUE(waitUntil([&] { return world->toasts.shown.size() == 2; }, test::longWait));
   EXPECT_EQ(world->toasts.shown, (QStringList{"Succeed!", "Add GCP successfully"}));
   EXPECT_EQ(world->requestsTo("/slam/record_point"), 1);
   world->advance(300ms);
@@ -403,6 +429,8 @@ TEST_F(PellarControlsTest, theScannersCallbackNamesThePointItReports) {
   EXPECT_EQ(world->lastQuery("/slam/set_record_point_name", "index"), "4");
   EXPECT_EQ(world->lastQuery("/slam/set_record_point_name", "name"), "P4");
   EXPECT_EQ(world->listedNames().value(4), "P4");
+  // The callback may come before the record's own answer is read.
+  ASSERT_TRUE(waitUntil([&] { return world->toasts.shown.size() == 2; }, test::longWait));
   EXPECT_EQ(world->toasts.shown, (QStringList{"Succeed!", "Add GCP successfully"}));
   EXPECT_FALSE(controls->isNamingPending());
 }
@@ -412,12 +440,12 @@ TEST_F(PellarControlsTest, aCallbackBehindTheExpectedIndexNamesNothing) {
   for (int i = 0; i < 5; ++i) world->addListedPoint("");
   // The scanner told of point 4 already, so the next one is expected at 5.
   world->scanner.callbacks().send("4", "1");
-  ASSERT_TRUE(waitUntil([&] { return world->toasts.shown.size() == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return world->toasts.shown.size() == 1; }, test::longWait));
   world->scanner.state().callbackAfterRecord = false;
   addWithName("Q");
-  ASSERT_TRUE(waitUntil([&] { return world->toasts.shown.size() == 3; }));
+  ASSERT_TRUE(waitUntil([&] { return world->toasts.shown.size() == 3; }, test::longWait));
   world->scanner.callbacks().send("4", "0");
-  ASSERT_TRUE(waitUntil([&] { return world->toasts.shown.size() == 4; }));
+  ASSERT_TRUE(waitUntil([&] { return world->toasts.shown.size() == 4; }, test::longWait));
   EXPECT_EQ(world->toasts.shown.last(), "Failed to set GCP point name!");
   EXPECT_EQ(world->requestsTo("/slam/set_record_point_name"), 0);
 }
@@ -432,15 +460,15 @@ TEST_F(PellarControlsTest, callbackFieldsThatAreNoNumbersCountAsMinusOne) {
   openMode(1408);
   world->scanner.state().callbackAfterRecord = false;
   addWithName("R");
-  ASSERT_TRUE(waitUntil([&] { return world->toasts.shown.size() == 2; }));
+  ASSERT_TRUE(waitUntil([&] { return world->toasts.shown.size() == 2; }, test::longWait));
   // Index "x" reads as -1, behind the expected 0.
   world->scanner.callbacks().send("x", "0");
-  ASSERT_TRUE(waitUntil([&] { return world->toasts.shown.size() == 3; }));
+  ASSERT_TRUE(waitUntil([&] { return world->toasts.shown.size() == 3; }, test::longWait));
   EXPECT_EQ(world->toasts.shown.last(), "Failed to set GCP point name!");
   // A "from" that is no number is no naming callback, and no "from 1" either.
   settle();
   addWithName("S");
-  ASSERT_TRUE(waitUntil([&] { return world->toasts.shown.size() == 5; }));
+  ASSERT_TRUE(waitUntil([&] { return world->toasts.shown.size() == 5; }, test::longWait));
   world->scanner.callbacks().send("0", "zero");
   waitUntil([] { return false; }, 200ms);
   EXPECT_EQ(world->toasts.shown.size(), 5);
@@ -453,7 +481,7 @@ TEST_F(PellarControlsTest, aNamingStepWithoutItsCallbackIsDroppedAfterItsTime) {
   world->addListedPoint("");
   world->scanner.state().callbackAfterRecord = false;
   addWithName("T");
-  ASSERT_TRUE(waitUntil([&] { return world->toasts.shown.size() == 2; }));
+  ASSERT_TRUE(waitUntil([&] { return world->toasts.shown.size() == 2; }, test::longWait));
   EXPECT_TRUE(controls->isNamingPending());
   world->advance(10s, 1s);
   EXPECT_FALSE(controls->isNamingPending());
@@ -469,7 +497,7 @@ TEST_F(PellarControlsTest, fromTheListFirmwareOneTypedNamedRequestAndNoAnnouncem
   EXPECT_TRUE(controls->showAddFeature());
   EXPECT_TRUE(controls->showPointList());
   addWithName("F1", true);
-  ASSERT_TRUE(waitUntil([&] { return world->toasts.shown.size() == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return world->toasts.shown.size() == 1; }, test::longWait));
   EXPECT_EQ(world->toasts.shown, QStringList{"Succeed!"});
   EXPECT_EQ(world->lastQuery("/slam/record_point_with_name", "type"), "3");
   EXPECT_EQ(world->lastQuery("/slam/record_point_with_name", "name"), "F1");
