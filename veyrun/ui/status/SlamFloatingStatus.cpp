@@ -1,5 +1,7 @@
 #include "ui/status/SlamFloatingStatus.h"
 
+#include "app/Messages.h"
+
 namespace veyrun {
 
 void SlamFloatingStatus::show() {
@@ -49,6 +51,11 @@ FloatingPlacement SlamFloatingStatus::checkOffset(double dx, double dy,
   if (dy < edgeBand) next.y = edgeBand;
   if (dy > limit) next.y = limit - m;
   return next;
+}
+
+QString SlamFloatingStatus::tooltipText() const {
+  return Messages::text(QStringLiteral("deviceStatusRemainPhotoCount"),
+                        QStringLiteral("Photos to save"));
 }
 
 void SlamFloatingStatus::place(FloatingPlacement next) {

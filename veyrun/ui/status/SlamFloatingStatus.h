@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 namespace veyrun {
 
@@ -34,6 +35,8 @@ class SlamFloatingStatus : public QObject {
   Q_PROPERTY(bool isLeft READ isLeft NOTIFY placementChanged)
   Q_PROPERTY(double offsetX READ offsetX NOTIFY placementChanged)
   Q_PROPERTY(double offsetY READ offsetY NOTIFY placementChanged)
+  // Read again for each pill, so a pill after a language change speaks it.
+  Q_PROPERTY(QString tooltipText READ tooltipText NOTIFY shownChanged)
 
  public:
   // Below this many logical pixels from the top and bottom a pill does not rest.
@@ -61,6 +64,7 @@ class SlamFloatingStatus : public QObject {
   [[nodiscard]] bool isLeft() const { return placement.isLeft; }
   [[nodiscard]] double offsetX() const { return placement.x; }
   [[nodiscard]] double offsetY() const { return placement.y; }
+  [[nodiscard]] QString tooltipText() const;
 
  signals:
   void shownChanged();

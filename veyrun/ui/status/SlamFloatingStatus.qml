@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Veyrun.L10n
 
 // The pill of photos still to save, over every page. It can be dragged; when dropped it
 // snaps to the nearer side within the margins (the floating status decides where).
@@ -89,7 +88,7 @@ Item {
 
                 HoverHandler { id: hover }
                 ToolTip.visible: hover.hovered
-                ToolTip.text: S.deviceStatusRemainPhotoCount
+                ToolTip.text: floatingLayer.status.tooltipText
             }
 
             // The dragged copy.

@@ -72,6 +72,7 @@ TEST(SlamFloatingStatus, showStartsOnePillAtItsInitialPlaceAndRemoveEndsIt) {
   status.show();
   status.layout(800, 1);
   EXPECT_TRUE(status.shown());
+  EXPECT_EQ(status.tooltipText(), "Photos to save");
   EXPECT_FALSE(status.isLeft());
   EXPECT_DOUBLE_EQ(status.offsetX(), 10);
   EXPECT_DOUBLE_EQ(status.offsetY(), 800 * 0.8 + 55);

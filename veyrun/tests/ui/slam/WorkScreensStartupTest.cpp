@@ -1,0 +1,62 @@
+// The work screens as the app's shell composes them: the one remaining-photo count (0) and
+// the floating status in the root context for the whole run, "/capture" with its page, and a
+// run that ends cleanly with a stand-by page's registrations removed.
+#include "ui/slam/WorkScreensStartup.h"
+
+#include <map>
+
+#include <QQmlContext>
+
+#include <gtest/gtest.h>
+
+#include "app/AppLifetime.h"
+#include "app/Global.h"
+#include "kavo/ui/coord/GpsStateExt.h"
+#include "route/ControllerRegistry.h"
+#include "route/Routes.h"
+#include "support/TestGlobal.h"
+#include "ui/slam/WorkScreens.h"
+#include "ui/status/RemainPhotoCountCubit.h"
+#include "ui/status/SlamFloatingStatus.h"
+
+namespace veyrun {
+namespace {
+
+TEST(WorkScreensStartup, theShellHoldsOneCountAndOnePillAndGivesCaptureItsPage) {
+  test::TempFolders folders;
+  std::map<QString, QString> secrets;
+  Global::install(std::make_unique<Global>(test::globalDeps(folders, secrets)));
+  Routes::clearRegistrations();
+  WorkScreens* composed = nullptr;
+  QVariant count;
+  QVariant pill;
+  StartupHooks hooks;
+  hooks.composeShell = [&](AppController&, Navigator& navigator, QQmlContext& context) {
+    composed = &composeWorkScreens(navigator, context, &kavo::GpsStateExt::displayName);
+    count = context.contextProperty(QStringLiteral("remainPhotoCount"));
+    pill = context.contextProperty(QStringLiteral("slamFloatingStatus"));
+  };
+  {
+    AppLifetime run(std::move(hooks));
+    ASSERT_NE(composed, nullptr);
+    auto* cubit = qobject_cast<RemainPhotoCountCubit*>(count.value<QObject*>());
+    ASSERT_EQ(cubit, &composed->remainPhotos());
+    EXPECT_EQ(cubit->count(), 0);
+    EXPECT_EQ(qobject_cast<SlamFloatingStatus*>(pill.value<QObject*>()), &composed->floating());
+    EXPECT_FALSE(composed->floating().shown());
+    EXPECT_EQ(composed->fixNames()(kavo::GpsState::fixedSolution), "Fixed");
+    const auto capture = Routes::route(QStringLiteral("/capture"));
+    ASSERT_TRUE(capture);
+    EXPECT_EQ(capture->page.page, QUrl(QStringLiteral("qrc:/ui/capture/CapturePage.qml")));
+    // Without a stand-by page there is no test-shot controller, and its page has none either.
+    QObject* captureState = composed->openCapture();
+    ASSERT_NE(captureState, nullptr);
+    EXPECT_EQ(captureState->property("controller").value<QObject*>(), nullptr);
+    EXPECT_EQ(composed->openStandby(nullptr), nullptr);
+  }
+  Global::install(nullptr);
+  Routes::clearRegistrations();
+}
+
+}  // namespace
+}  // namespace veyrun
