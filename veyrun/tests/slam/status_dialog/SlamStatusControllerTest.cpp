@@ -89,6 +89,23 @@ TEST_F(SlamStatusControllerTest, statusRowsShowWhatTheScannerSent) {
   EXPECT_EQ(dialog->controlsMode(), "speed");
 }
 
+// A record that misses a key the scanner must send is no record: the base rows stay " -- ",
+// the motor rows show their own record.
+TEST_F(SlamStatusControllerTest, aBaseStatusWithoutARequiredKeyLeavesItsRowsEmpty) {
+  ASSERT_TRUE(world.connect());
+  world.script("/slam/get_device_status",
+               {{"batterVoltage", 12.37}, {"extVoltage", 12}, {"typeCVoltage", 5.0}});
+  const auto dialog = open();
+  ASSERT_FALSE(pellar->baseStatus().has_value());
+  const StatusSections sections = dialog->sectionList();
+  for (const char* row : {"Battery Voltage", "Battery1Temperature", "Power Type", "Current",
+                          "External Voltage", "Mother Board Temperature"}) {
+    EXPECT_EQ(rowValue(sections, "Status", row), " -- ") << row;
+  }
+  EXPECT_EQ(rowValue(sections, "Status", "Motor Speed"), "0.8");
+  EXPECT_EQ(rowValue(sections, "Status", "Motor State"), "1");
+}
+
 TEST_F(SlamStatusControllerTest, deviceCodesOnlyInTheDevelopmentEnvironment) {
   ASSERT_TRUE(world.connect());
   const auto dialog = open();
