@@ -52,14 +52,13 @@ class ControlPointScreensTest : public ::testing::Test {
     WebDavSettings webDav;
     webDav.port = dav.port();
     webDav.dav.allowRequest = [](const QUrl& url) { return QHostAddress(url.host()).isLoopback(); };
-    world = std::make_unique<test::ControlPointWorld>(
-        test::ControlPointWorld::Options{.model = emulator::ScannerModel::sorvik,
-                                         .serial = QStringLiteral("SORVIK2204001"),
-                                         .firmware = 30021,
-                                         .address = QHostAddress(QStringLiteral("127.0.0.1")),
-                                         .webDav = webDav});
+    test::ControlPointWorld::Options options = scanner();
+    options.webDav = webDav;
+    world = std::make_unique<test::ControlPointWorld>(options);
     ASSERT_TRUE(world->started);
     world->scanner.state().projectPath = "/" + folder + "/P001";
+    // A first-generation scanner in GCP mode.
+    world->scanner.state().recordPointOpen = true;
     world->camerasOn();
     countDowns = std::make_unique<StaticCountDownSource>(world->timers);
     world->dialogs.detachLayer();
@@ -107,6 +106,14 @@ class ControlPointScreensTest : public ::testing::Test {
           return found && visible == 1;
         },
         test::longWait);
+  }
+  // The scanner behind the screens.
+  virtual test::ControlPointWorld::Options scanner() const {
+    return {.model = emulator::ScannerModel::sorvik,
+            .serial = QStringLiteral("SORVIK2204001"),
+            .firmware = 30021,
+            .address = QHostAddress(QStringLiteral("127.0.0.1")),
+            .webDav = {}};
   }
   void TearDown() override {
     view.setSource({});
@@ -367,6 +374,34 @@ TEST_F(ControlPointScreensTest, theStartCountDownShowsInitialisingThenSeconds) {
   EXPECT_EQ(text("remainStill"), "The remaining time of still");
   EXPECT_EQ(item("initText"), nullptr);
   screenshot("start-7s");
+}
+
+class PellarScreensTest : public ControlPointScreensTest {
+ protected:
+  test::ControlPointWorld::Options scanner() const override {
+    return {.model = emulator::ScannerModel::pellar,
+            .serial = QStringLiteral("PELLAR220400089"),
+            .firmware = 1464,
+            .address = QHostAddress(QStringLiteral("127.0.0.1")),
+            .webDav = {}};
+  }
+};
+
+TEST_F(PellarScreensTest, theGcpModeButtonShowsTheModeAndItsAdds) {
+  EXPECT_EQ(text("gcpModeButtonLabel"), "GCP Mode");
+  EXPECT_TRUE(item("gcpModeButton")->property("isSelected").toBool());
+  EXPECT_TRUE(
+      item("gcpModeButton")->property("source").toUrl().toString().endsWith("icon_gcp_close.png"));
+  EXPECT_EQ(text("addGcpButtonLabel"), "Add GCP");
+  EXPECT_EQ(text("addFeatureButtonLabel"), "Add Feature");
+  EXPECT_EQ(item("staticButton"), nullptr) << "a pellar never shows Static";
+  screenshot("controls-pellar-gcp-mode");
+  ASSERT_TRUE(tap("gcpModeButton"));
+  ASSERT_TRUE(waitUntil([&] { return !controls->recordPointMode(); }, test::longWait));
+  EXPECT_EQ(world->requestsTo("/slam/close_record_point"), 1);
+  ASSERT_TRUE(waitUntil([&] { return item("addGcpButton") == nullptr; }));
+  EXPECT_TRUE(
+      item("gcpModeButton")->property("source").toUrl().toString().endsWith("icon_gcp.png"));
 }
 
 }  // namespace
