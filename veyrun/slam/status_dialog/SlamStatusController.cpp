@@ -90,7 +90,11 @@ SlamStatusController::SlamStatusController(PellarController& device, StatusViewD
           MotorSpeedActions{
               .isWorking = [&device] { return device.state == DeviceState::Working; },
               .range = [] { return F::SpeedRange::standard; },
-              .refreshWorkStatus = [this]() -> QCoro::Task<> { co_await fetch(Kind::workStatus); },
+              // A fresh reading even while a refresh has one out: the speed depends on it.
+              .refreshWorkStatus = [&device]() -> QCoro::Task<> {
+                const auto answer = co_await device.getWorkStatus();
+                (void)answer;
+              },
               .setRotateSpeed = [&device](double speed) -> QCoro::Task<ControlResult<bool>> {
                 co_return co_await device.setRotateSpeed(speed);
               },

@@ -152,7 +152,11 @@ SlamStatusMainController::SlamStatusMainController(SlamSeries2nd& device, Status
                                ? F::SpeedRange::development
                                : F::SpeedRange::standard;
                   },
-              .refreshWorkStatus = [this]() -> QCoro::Task<> { co_await fetch(Kind::workStatus); },
+              // A fresh reading even while a refresh has one out: the speed depends on it.
+              .refreshWorkStatus = [&device]() -> QCoro::Task<> {
+                const auto answer = co_await device.getWorkStatus();
+                (void)answer;
+              },
               .setRotateSpeed = [&device](double speed) -> QCoro::Task<ControlResult<bool>> {
                 co_return co_await device.setRotateSpeed(speed);
               },
