@@ -36,8 +36,11 @@ struct DialogWorld {
       : scanner(model, serial), global(globalDeps()), app(global) {
     global.prefs().setText(QStringLiteral("localEnv"), env);
     global.loadEnv();
+    setLanguage(language);
+  }
+  // The app's language switch; returns once the catalogue of the language is in.
+  void setLanguage(const QString& language) {
     app.setLocale(language == "zh" ? SupportedLocale{"zh", "CN"} : SupportedLocale{"en", {}});
-    // The catalogue of the language loads in the background; the dialog opens once it is in.
     const QString title =
         language == "zh" ? QStringLiteral("设备信息") : QStringLiteral("Device Info");
     if (!test::waitUntil(
@@ -123,6 +126,8 @@ class StatusHarness : public QObject {
       worlds.back()->scanner.scriptReply(path, closed);
     }
   }
+  // Switches the app's language while the dialog is open.
+  Q_INVOKABLE void setLanguage(const QString& language) { worlds.back()->setLanguage(language); }
   Q_INVOKABLE void advance(int milliseconds) {
     worlds.back()->scanner.timers.advance(std::chrono::milliseconds(milliseconds));
   }

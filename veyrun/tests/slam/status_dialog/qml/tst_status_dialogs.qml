@@ -93,6 +93,23 @@ Item {
             harness.saveScreenshot(dialog, "pellar-zh")
         }
 
+        // A language switch while the dialog is open shows at its next refresh.
+        function test_languageSwitchWhileOpen() {
+            const dialog = open("pellar", true, "en", "prod")
+            tryVerify(() => rowsOf(dialog, "Status").length === 12, 5000)
+            harness.setLanguage("zh")
+            harness.advance(3000)
+            tryVerify(() => rowsOf(dialog, "状态").length === 12, 5000)
+            const rows = rowsOf(dialog, "状态")
+            tryVerify(() => Math.abs(rows[0].rowWidth - sectionWidth(rows) * 0.45) < 0.5, 5000)
+            tryCompare(findChild(dialog, "statusTitle"), "text", "设备信息")
+            harness.setLanguage("en")
+            harness.advance(3000)
+            tryVerify(() => rowsOf(dialog, "Status").length === 12, 5000)
+            const english = rowsOf(dialog, "Status")
+            tryVerify(() => Math.abs(english[0].rowWidth - sectionWidth(english)) < 0.5, 5000)
+        }
+
         function test_pellarOpenedDisconnectedShowsItsIdentityInASmallBox() {
             const dialog = open("pellar", false, "en", "prod")
             compare(findChild(dialog, "statusDialogBox").height, 250)
