@@ -13,6 +13,15 @@ Item {
         SlamStatus { anchors.fill: parent; controller: harness.dialog }
     }
     Component {
+        id: embeddedComponent
+        // As a diagnostics screen embeds the main status view, with its own button below.
+        SlamStatusMain {
+            anchors.fill: parent
+            controller: harness.dialog ? harness.dialog.main : null
+            Button { objectName: "extraButton"; text: "Restart scanner" }
+        }
+    }
+    Component {
         id: gen2Component
         SlamGen2Status { anchors.fill: parent; controller: harness.dialog }
     }
@@ -225,7 +234,27 @@ Item {
             compare(states, ["set", "clear", "clear", "clear", "clear", "clear", "clear", "clear", "clear", "set"])
             harness.saveScreenshot(dialog, "battery")
             mouseClick(findChild(card, "batteryClose"))
-            tryVerify(() => !card.visible || findChild(testWindow.Window.contentItem, "batteryCard") === null)
+            tryVerify(() => harness.dialog.main.batteryView === null, 5000)
+            // Opened again, a tap outside the card closes it.
+            mouseClick(button)
+            tryVerify(() => harness.dialog.main.batteryView !== null, 5000)
+            const again = findChild(testWindow.Window.contentItem, "batteryCard")
+            tryVerify(() => again !== null && again.visible, 5000)
+            mouseClick(testWindow, 5, 5)
+            tryVerify(() => harness.dialog.main.batteryView === null, 5000)
+        }
+
+        function test_diagnosticsEmbedTheMainViewWithTheirOwnButtons() {
+            harness.open("sorvik", true, "en", "prod")
+            const view = createTemporaryObject(embeddedComponent, testWindow)
+            tryVerify(() => rowsOf(view, "Storage").length === 3, 5000)
+            const extra = findChild(view, "extraButton")
+            verify(extra !== null)
+            const titles = []
+            collect(view, "statusSectionTitle", titles)
+            const controls = titles.find(t => t.text === "Controls")
+            tryVerify(() => extra.mapToItem(view, 0, 0).y > controls.mapToItem(view, 0, 0).y)
+            harness.saveScreenshot(view, "embedded")
         }
 
         function test_pulledLinkShowsTheIdentityAtTheNextRebuild() {
