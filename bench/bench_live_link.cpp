@@ -166,7 +166,7 @@ class CountingSink final : public veyrun::LiveDataSink {
     cloudBytes += payload.size();
   }
   void handlePose(const QByteArray&) override {}
-  void recordPoint(const QMap<QString, QString>&) override {}
+  void recordPoint(const QMap<QString, QString>&, const QHostAddress&) override {}
 
   qint64 packages = 0;
   qint64 cloudBytes = 0;
