@@ -14,7 +14,10 @@ std::unique_ptr<PellarApi> getPellarApi() {
 }
 
 QCoro::Task<ResultData> PellarApi::getRemainPhotoCount() {
-  return apiGet(QStringLiteral("/slam/get_remain_photo_count"));
+  ResultData answer = co_await apiGet(QStringLiteral("/slam/get_remain_photo_count"));
+  // A scanner with no photo waiting may answer 404 rather than a count of 0.
+  if (answer.httpStatus == 404) co_return ResultData::success(QJsonValue(0));
+  co_return answer;
 }
 
 QCoro::Task<ResultData> PellarApi::setMotorSpeed(double rotateSpeed) {

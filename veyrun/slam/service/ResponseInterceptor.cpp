@@ -82,12 +82,11 @@ ResultData ResponseInterceptor::onError(const HttpFailure& failure) {
 ResultData resultError(const HttpFailure& failure) {
   if (!failure.hasResponse()) return ResultData::error(RpcState::error(failure.message));
   const QJsonDocument doc = QJsonDocument::fromJson(failure.body);
-  if (doc.isObject()) {
-    if (auto message = textMember(doc.object(), QStringLiteral("message"))) {
-      return ResultData::error(RpcState::error(*message));
-    }
-  }
-  return ResultData::error(RpcState::error(reasonOf(failure)));
+  std::optional<QString> message;
+  if (doc.isObject()) message = textMember(doc.object(), QStringLiteral("message"));
+  ResultData result = ResultData::error(RpcState::error(message.value_or(reasonOf(failure))));
+  result.httpStatus = failure.status;
+  return result;
 }
 
 }  // namespace veyrun

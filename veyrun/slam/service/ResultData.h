@@ -14,6 +14,8 @@ struct ResultData {
   RpcState state;
   // Absent when the answer had no "data" member or the request failed.
   std::optional<QJsonValue> data;
+  // The HTTP status of an answer outside 2xx; absent for envelopes and transport failures.
+  std::optional<int> httpStatus{};
 
   [[nodiscard]] bool isSuccess() const { return state.code == RpcCode::success(); }
   [[nodiscard]] static ResultData success(std::optional<QJsonValue> data) {

@@ -132,6 +132,7 @@ TEST_F(FailureTest, messageComesFromTheFailureOrTheAnswer) {
     EXPECT_EQ(result.state.code, RpcCode::error()) << row.name;
     EXPECT_EQ(result.state.message, QString::fromUtf8(row.message)) << row.name;
     EXPECT_FALSE(result.data) << row.name;
+    EXPECT_EQ(result.httpStatus, row.failure.status) << row.name;
   }
 }
 

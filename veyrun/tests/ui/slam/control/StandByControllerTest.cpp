@@ -200,6 +200,7 @@ TEST_F(StandByControllerTest, noWaitingPhotosRunTheStorageCheckFirst) {
   const Case cases[] = {
       {"count 0", emulator::ScriptedReply::withEnvelope(ok(0))},
       {"no count in the answer", emulator::ScriptedReply::withEnvelope(ok(QJsonValue()))},
+      {"HTTP 404", emulator::ScriptedReply::withStatus(404)},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
