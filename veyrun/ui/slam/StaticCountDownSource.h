@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QQmlEngine>
 
 #include "ui/slam/StaticPointCountDownController.h"
 #include "widgets/dialog/TimerSource.h"
@@ -20,6 +21,8 @@ class StaticCountDownSource : public QObject {
   // Owned by the caller (QML takes it); its `finished` signal is the panel's exit.
   Q_INVOKABLE veyrun::StaticPointCountDownController* create() {
     auto* made = new StaticPointCountDownController(timers, {});
+    // The panel's engine owns it from here and deletes it once the panel lets go.
+    QQmlEngine::setObjectOwnership(made, QQmlEngine::JavaScriptOwnership);
     made->onInit();
     made->onReady();
     return made;
