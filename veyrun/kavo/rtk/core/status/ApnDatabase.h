@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+#include <QList>
+#include <QString>
+
+#include "utils/Result.h"
+
+namespace kavo {
+
+namespace cosa {
+struct APNInfo {
+  QString accessPointName;
+};
+// One operator entry of the APN database.
+struct CosaItem {
+  QList<APNInfo> apnList;
+};
+}  // namespace cosa
+
+enum class ApnDatabaseError { unreadable };
+
+// The operators' APN database: for an (mcc, mnc) pair its entries, or none.
+class ApnDatabase {
+ public:
+  virtual ~ApnDatabase() = default;
+  virtual QCoro::Task<veyrun::Result<std::optional<QList<cosa::CosaItem>>, ApnDatabaseError>>
+  getCosaList(QString mcc, QString mnc) = 0;
+};
+
+}  // namespace kavo
