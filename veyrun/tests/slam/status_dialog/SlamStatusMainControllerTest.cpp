@@ -118,13 +118,22 @@ TEST(SlamStatusMainTest, sectionsOfEachModelWhileConnected) {
                                                         {"temp_fpga", 48},
                                                         {"pps_count", 0}});
     const auto view = gen2.openMain();
+    const QString temperatureSection = c.model == ScannerModel::tormund ? "Device Info" : "Motor";
+    // A quiet scanner may still have answers on their way to the view on a loaded machine.
+    EXPECT_TRUE(test::waitUntil([&] {
+      const StatusSections now = view->sectionList();
+      return rowValue(now, "Versions", "System software") == "30021" &&
+             rowValue(now, temperatureSection, "System temperature") == "异常" &&
+             rowValue(now, "Battery", "Temperature") == "3.0℃" &&
+             rowValue(now, "Maintenance", "Time") == "10 hours0 minutes" &&
+             (c.model == ScannerModel::tormund || view->speed()->text() == "0.8");
+    })) << c.serial;
     const StatusSections sections = view->sectionList();
     EXPECT_EQ(test::sectionTitles(sections), c.titles) << c.serial;
     EXPECT_EQ(test::section(sections, "Versions")->children.size(), c.versionRows) << c.serial;
     EXPECT_EQ(rowValue(sections, "Versions", "System software"), "30021") << c.serial;
     EXPECT_EQ(rowValue(sections, "Maintenance", "Turns").has_value(), c.turns) << c.serial;
     EXPECT_EQ(view->controlsMode(), c.controls) << c.serial;
-    const QString temperatureSection = c.model == ScannerModel::tormund ? "Device Info" : "Motor";
     EXPECT_EQ(rowValue(sections, temperatureSection, "System temperature"), "异常") << c.serial;
     if (c.model != ScannerModel::tormund) {
       EXPECT_EQ(rowValue(sections, "Motor", "Logic temperature"), "48℃");
