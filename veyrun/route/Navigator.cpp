@@ -37,6 +37,14 @@ bool Navigator::pushNamed(const QString& name, const QVariant& argument) {
   return true;
 }
 
+void Navigator::pushPage(PageSpec page) {
+  const std::optional<Route> previous =
+      stack.empty() ? std::nullopt : std::optional<Route>(stack.back());
+  stack.push_back(Route{.name = {}, .argument = {}, .page = std::move(page)});
+  for (auto* observer : observers) observer->didPush(stack.back(), previous ? &*previous : nullptr);
+  Q_EMIT pushed(stack.back().page.page, stack.back().page.properties);
+}
+
 bool Navigator::pop() {
   if (!canPop()) return false;
   const Route route = stack.back();

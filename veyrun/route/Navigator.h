@@ -30,6 +30,8 @@ class Navigator : public QObject {
 
   // A named route, else the route generator; false when no page opens.
   bool pushNamed(const QString& name, const QVariant& argument = {});
+  // A page without a route name, built with its properties; observers see it like any push.
+  void pushPage(PageSpec page);
   // Pops the top route unless it is the last; false when nothing was popped.
   bool pop();
   [[nodiscard]] bool canPop() const { return stack.size() > 1; }

@@ -1,0 +1,115 @@
+#include "ui/projectList/ProjectSearchPage.h"
+
+#include <QPointer>
+#include <QQmlEngine>
+#include <QUrl>
+
+#include "common/database/ObjectStore.h"
+#include "route/Navigator.h"
+#include "slam/controllers/SlamDevice.h"
+#include "ui/projectList/ProjectListList.h"
+#include "ui/projectList/ProjectOperations.h"
+#include "ui/projectList/ProjectTexts.h"
+#include "utils/Detached.h"
+#include "widgets/overlay/ToastService.h"
+
+namespace veyrun {
+namespace {
+
+// Compared in code, never as query text, so "%", "_" and quotes match as typed.
+bool holds(const QString& field, const QString& upperKeyword) {
+  return field.toUpper().contains(upperKeyword);
+}
+
+}  // namespace
+
+ProjectSearchPage::ProjectSearchPage(ProjectScreenDeps given, MultiProjectSelectController& select,
+                                     const QVariant& argument, QObject* parent)
+    : QObject(parent),
+      deps(std::move(given)),
+      typed(argument.toMap().value(QStringLiteral("keyword")).toString()),
+      ops(new ProjectOperations(deps, this)) {
+  QQmlEngine::setObjectOwnership(ops, QQmlEngine::CppOwnership);
+  const QPointer<ProjectSearchPage> self(this);
+  cards = new ProjectListList(
+      select,
+      ProjectListCallbacks{
+          .onDelete =
+              [self](const Project& project) {
+                if (!self) return;
+                detach(self->ops->deleteProject({project.projectId()}, [self] {
+                  if (self) self->getProjectList();
+                }));
+              },
+          .onEdit =
+              [self](const Project& project) {
+                if (!self) return;
+                detach(self->ops->editProject(project, [self] {
+                  if (self) self->getProjectList();
+                }));
+              },
+          .onLongPress = {},
+          .onOpen =
+              [self](const Project& project) {
+                if (!self) return;
+                self->deps.navigator.pushPage(
+                    {QUrl(QStringLiteral("qrc:/ui/projectDetail/ProjectDetail.qml")),
+                     {{QStringLiteral("projectId"), project.projectId()}}});
+              },
+          .onNotConnected =
+              [self] {
+                if (!self) return;
+                const QString word = QStringLiteral("SLAM");
+                self->deps.toasts.showToast(projectTexts::text(
+                    "connectPellar",
+                    QStringLiteral("Please connect to ") + word + QStringLiteral("'s Wi-Fi"),
+                    {word}));
+              },
+          .currentSn = [self]() -> std::optional<QString> {
+            if (!self) return std::nullopt;
+            const SlamDevicePtr device = self->deps.currentDevice();
+            return device ? device->sn : std::nullopt;
+          },
+      },
+      this);
+  QQmlEngine::setObjectOwnership(cards, QQmlEngine::CppOwnership);
+  getProjectList();
+}
+
+QString ProjectSearchPage::heading() const {
+  const QString number = QString::number(cards->count());
+  return projectTexts::text("projectListSearchResult",
+                            QStringLiteral("Keyword:") + typed + QStringLiteral(", ") + number +
+                                QStringLiteral(" results"),
+                            {typed, number});
+}
+
+QObject* ProjectSearchPage::listObject() const {
+  return cards;
+}
+
+QObject* ProjectSearchPage::operationsObject() const {
+  return ops;
+}
+
+void ProjectSearchPage::getProjectList() {
+  std::vector<Project> found;
+  if (const auto store = deps.store()) {
+    const auto records = store->query<Project>({StoreFilter{
+        .field = QStringLiteral("userPhone"), .op = FilterOp::equal, .value = deps.userPhone()}});
+    const QString upper = typed.toUpper();
+    if (records) {
+      for (const Project& project : *records) {
+        if (project.isDeleted().value_or(false)) continue;
+        if (holds(project.sortieId(), upper) || holds(project.projectId(), upper) ||
+            holds(project.name().value_or(QString()), upper)) {
+          found.push_back(project);
+        }
+      }
+    }
+  }
+  cards->setProjects(std::move(found));
+  emit resultsChanged();
+}
+
+}  // namespace veyrun

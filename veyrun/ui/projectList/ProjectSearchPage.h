@@ -1,0 +1,52 @@
+#pragma once
+
+#include <vector>
+
+#include <QObject>
+#include <QVariant>
+
+#include "model/project/Project.h"
+#include "ui/projectList/ProjectScreenDeps.h"
+
+namespace veyrun {
+
+class MultiProjectSelectController;
+class ProjectListList;
+class ProjectOperations;
+
+// The search result page ("/searchProject"): the account's records, not deleted, whose sortie,
+// id or name holds the keyword in any letter case, with the cards' delete and rename flows.
+// UI thread only.
+class ProjectSearchPage : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QString keyword READ keyword NOTIFY resultsChanged)
+  Q_PROPERTY(QString heading READ heading NOTIFY resultsChanged)
+  Q_PROPERTY(QObject* list READ listObject CONSTANT)
+  Q_PROPERTY(QObject* operations READ operationsObject CONSTANT)
+
+ public:
+  // `argument`: the route's map {"keyword": text}.
+  ProjectSearchPage(ProjectScreenDeps deps, MultiProjectSelectController& select,
+                    const QVariant& argument, QObject* parent = nullptr);
+
+  [[nodiscard]] QString keyword() const { return typed; }
+  [[nodiscard]] QString heading() const;
+  [[nodiscard]] QObject* listObject() const;
+  [[nodiscard]] QObject* operationsObject() const;
+  [[nodiscard]] ProjectListList& list() const { return *cards; }
+  [[nodiscard]] ProjectOperations& operations() const { return *ops; }
+
+  // Searches the store again.
+  Q_INVOKABLE void getProjectList();
+
+ signals:
+  void resultsChanged();
+
+ private:
+  ProjectScreenDeps deps;
+  QString typed;
+  ProjectOperations* ops;
+  ProjectListList* cards;
+};
+
+}  // namespace veyrun
