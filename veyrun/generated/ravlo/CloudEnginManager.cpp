@@ -229,15 +229,19 @@ ViewerResult<void> CloudEnginManager::setMarkPoint(int id) {
 }
 
 Point3D CloudEnginManager::getCurrentPos() {
+  return findCurrentPos().value_or(Point3D{});
+}
+
+std::optional<Point3D> CloudEnginManager::findCurrentPos() {
   float x = 0.0f;
   float y = 0.0f;
   float z = 0.0f;
   const ViewerResult<void> read = cloud.apiGetCurrentPos(&x, &y, &z);
   if (!read) {
     qCWarning(lcViewer).noquote() << "current position unavailable:" << read.error().detail;
-    return {};
+    return std::nullopt;
   }
-  return {x, y, z};
+  return Point3D{x, y, z};
 }
 
 ViewerResult<void> CloudEnginManager::startSaveLasData(const QString& path) {

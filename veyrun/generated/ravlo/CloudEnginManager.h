@@ -79,6 +79,8 @@ class CloudEnginManager : public QObject {
   [[nodiscard]] ViewerResult<void> setMarkPoint(int id);
   // Never fails: errors are logged and give (0, 0, 0).
   [[nodiscard]] Point3D getCurrentPos();
+  // The same read, none when the library cannot give a position.
+  [[nodiscard]] std::optional<Point3D> findCurrentPos();
 
   [[nodiscard]] ViewerResult<void> startSaveLasData(const QString& path);
   [[nodiscard]] ViewerResult<void> stopSaveLasData();

@@ -216,6 +216,7 @@ TEST_F(CloudEnginManagerTest, WindowRunsOnSlamWindowsAndItsCloseEmptiesTheBuffer
 
 TEST_F(CloudEnginManagerTest, CurrentPositionComesFromTheLibrary) {
   EXPECT_EQ(manager().getCurrentPos(), (Point3D{1.5, -2.0, 3.25}));
+  EXPECT_EQ(manager().findCurrentPos(), (Point3D{1.5, -2.0, 3.25}));
 }
 
 TEST_F(CloudEnginManagerTest, PushBeforeInitFails) {
@@ -241,6 +242,8 @@ TEST_F(CloudEnginManagerMissingLibraryTest, InitFailsAndEveryLaterUseGivesTheSam
   EXPECT_EQ(preview.error().code, ViewerError::libraryMissing);
   EXPECT_EQ(manager().getColorMode().error().code, ViewerError::libraryMissing);
   EXPECT_EQ(manager().getCurrentPos(), Point3D{});
+  // The odometry needs to tell a failed read from the origin.
+  EXPECT_EQ(manager().findCurrentPos(), std::nullopt);
 }
 
 class CloudEnginManagerPartialLibraryTest : public CloudEnginManagerTest {
