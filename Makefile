@@ -3,7 +3,7 @@ PRESET ?= dev
 BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build run test test-sanitizers bench clean
+.PHONY: deps configure build run test test-sanitizers fuzz bench clean
 
 deps:
 	./scripts/install-deps
@@ -21,8 +21,12 @@ run: build
 	  $(BUILD_DIR)/veyrun/veyrun; \
 	fi
 
+# After the tests, a bounded libFuzzer run of the receiver sentence reader (scripts/fuzz: its
+# own build/fuzz, only that target and the libraries it links); a finding fails the run and
+# stays in build/fuzz/findings/.
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	JOBS=$(JOBS) ./scripts/fuzz fuzz_rtk_sentence_reader 60
 
 # ASan+UBSan on the fuzz replays and the parsers' tests, ThreadSanitizer on the viewer's data
 # path; each preset builds only what those tests need.
@@ -33,6 +37,11 @@ test-sanitizers: deps
 	cmake --preset tsan
 	cmake --build --preset tsan -j $(JOBS)
 	ctest --preset tsan -j $(JOBS)
+
+# The same fuzzer for longer; new inputs collect in build/fuzz/work/.
+FUZZ_SECONDS ?= 300
+fuzz: deps
+	JOBS=$(JOBS) ./scripts/fuzz fuzz_rtk_sentence_reader $(FUZZ_SECONDS)
 
 bench: build
 	./bench/run-all $(BUILD_DIR)

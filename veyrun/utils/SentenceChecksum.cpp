@@ -13,7 +13,9 @@ bool isHexDigit(QChar c) {
 QString xorChecksum(QStringView text) {
   unsigned sum = 0;
   for (const QChar c : text) sum ^= c.unicode() & 0xFFu;
-  return QStringLiteral("%1").arg(sum, 2, 16, QLatin1Char('0'));
+  static constexpr char digits[] = "0123456789abcdef";
+  const char16_t text2[] = {char16_t(digits[sum >> 4]), char16_t(digits[sum & 0xFu])};
+  return QString(reinterpret_cast<const QChar*>(text2), 2);
 }
 
 qsizetype checksumFieldIndex(QStringView text, qsizetype from) {

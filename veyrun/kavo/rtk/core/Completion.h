@@ -12,6 +12,11 @@ namespace kavo {
 template <class V>
 class Completion {
  public:
+  struct State {
+    std::optional<V> value;
+    std::coroutine_handle<> waiter;
+  };
+
   [[nodiscard]] bool isCompleted() const { return state->value.has_value(); }
 
   // Stores the value unless one is there; gives the coroutine to resume, if any.
@@ -22,7 +27,7 @@ class Completion {
   }
 
   struct Awaiter {
-    std::shared_ptr<typename Completion::State> state;
+    std::shared_ptr<State> state;
     bool await_ready() const noexcept { return state->value.has_value(); }
     void await_suspend(std::coroutine_handle<> waiter) noexcept { state->waiter = waiter; }
     V await_resume() { return std::move(*state->value); }
@@ -30,10 +35,6 @@ class Completion {
   [[nodiscard]] Awaiter awaiter() const { return Awaiter{state}; }
 
  private:
-  struct State {
-    std::optional<V> value;
-    std::coroutine_handle<> waiter;
-  };
   std::shared_ptr<State> state = std::make_shared<State>();
 };
 

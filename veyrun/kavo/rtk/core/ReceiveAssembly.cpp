@@ -64,7 +64,9 @@ QStringList ReceiveAssembly::feed(QStringView chunk) {
 
 void ReceiveAssembly::keepWithinCap() {
   if (buffer.size() <= cap) return;
-  buffer = buffer.right(cap);
+  // Text this old can no longer be part of a sentence. Dropping down to half the cap keeps
+  // the cost per character constant while the stream goes on without one.
+  buffer.remove(0, buffer.size() - cap / 2);
   if (!overflowReported) {
     qCWarning(rtkConsole) << "receive buffer passed" << cap
                           << "characters without a complete sentence; dropping its oldest text";

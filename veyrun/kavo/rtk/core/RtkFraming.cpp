@@ -18,8 +18,10 @@ QStringView betweenLeadAndStar(QStringView piece) {
 }
 
 Fields splitFields(QStringView text, QChar separator) {
+  const auto parts = text.split(separator);
   Fields fields;
-  for (const auto part : text.split(separator)) fields.append(part.toString());
+  fields.reserve(parts.size());
+  for (const auto part : parts) fields.emplace_back(part.toString());
   return fields;
 }
 

@@ -67,8 +67,10 @@ GGADecoder::GGADecoder()
                {QStringLiteral("GNGSA"), builderOf<Gpgsa>()}}) {}
 
 DecodeResult<InfoPtr> GGADecoder::decode(const Command& command) const {
-  if (command.name.endsWith(QLatin1String("GGA"))) return builderOf<GPGGA>()(command.body);
-  if (command.name.endsWith(QLatin1String("GSA"))) return builderOf<Gpgsa>()(command.body);
+  static const Builder gga = builderOf<GPGGA>();
+  static const Builder gsa = builderOf<Gpgsa>();
+  if (command.name.endsWith(QLatin1String("GGA"))) return gga(command.body);
+  if (command.name.endsWith(QLatin1String("GSA"))) return gsa(command.body);
   return InfoPtr{};
 }
 

@@ -27,6 +27,10 @@ class BaseInfo {
   virtual ~BaseInfo() = default;
   // The record as the console prints it; secrets show as "***".
   [[nodiscard]] virtual QString toString() const = 0;
+
+ protected:
+  // The records compare their own fields; the base has none.
+  bool operator==(const BaseInfo&) const { return true; }
 };
 
 using InfoPtr = std::shared_ptr<const BaseInfo>;

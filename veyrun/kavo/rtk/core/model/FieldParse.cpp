@@ -1,22 +1,48 @@
 #include "kavo/rtk/core/model/FieldParse.h"
 
+#include <array>
+#include <charconv>
+#include <cmath>
+
 namespace kavo::fieldparse {
+
+namespace {
+// The field as Latin-1 in `out` when it is short and plain ASCII; false otherwise.
+bool toAscii(const QString& text, std::array<char, 64>& out) {
+  if (text.size() >= qsizetype(out.size())) return false;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text.at(i).unicode();
+    if (c > 127) return false;
+    out[i] = char(c);
+  }
+  return true;
+}
+}  // namespace
 
 std::optional<int> plainInt(const std::optional<QString>& text) {
   if (!text || text->isEmpty()) return std::nullopt;
-  const qsizetype start = text->startsWith(QLatin1Char('-')) ? 1 : 0;
-  if (start == text->size()) return std::nullopt;
-  for (qsizetype i = start; i < text->size(); ++i) {
-    const char16_t c = text->at(i).unicode();
-    if (c < u'0' || c > u'9') return std::nullopt;
-  }
-  bool ok = false;
-  const int value = text->toInt(&ok);
-  return ok ? std::optional<int>(value) : std::nullopt;
+  std::array<char, 64> ascii{};
+  if (!toAscii(*text, ascii)) return std::nullopt;
+  const char* begin = ascii.data();
+  const char* end = begin + text->size();
+  // from_chars takes a leading "-" but no "+", which is what a plain integer allows.
+  int value = 0;
+  const auto [stop, error] = std::from_chars(begin, end, value);
+  if (error != std::errc() || stop != end) return std::nullopt;
+  return value;
 }
 
 std::optional<double> real(const std::optional<QString>& text) {
   if (!text || text->trimmed().isEmpty()) return std::nullopt;
+  std::array<char, 64> ascii{};
+  if (toAscii(*text, ascii) && !text->startsWith(QLatin1Char('+')) && !text->front().isSpace() &&
+      !text->back().isSpace()) {
+    const char* end = ascii.data() + text->size();
+    double value = 0;
+    const auto [stop, error] = std::from_chars(ascii.data(), end, value);
+    if (error == std::errc() && stop == end && std::isfinite(value)) return value;
+  }
+  // Anything from_chars does not take (a sign, spaces, inf) goes the locale-free slow way.
   bool ok = false;
   const double value = text->toDouble(&ok);
   return ok ? std::optional<double>(value) : std::nullopt;

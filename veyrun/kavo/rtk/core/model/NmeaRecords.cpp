@@ -35,7 +35,7 @@ std::optional<double> degrees(const std::optional<QString>& field,
   if (!value) return std::nullopt;
   const double whole = std::trunc(*value / 100);
   const double result = whole + (*value - 100 * whole) / 60;
-  return hemisphere == QString(negative) ? -result : result;
+  return hemisphere && *hemisphere == negative ? -result : result;
 }
 
 QString systemName(SatellitePositioningSystem system) {
