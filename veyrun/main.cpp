@@ -32,6 +32,7 @@
 #include "ui/dev_upgrade/SlamFirmwarePages.h"
 #include "ui/home/HomePageComposition.h"
 #include "ui/login/AccountPages.h"
+#include "ui/settings/SettingsPageComposition.h"
 #include "ui/slam/WorkScreensStartup.h"
 
 namespace {
@@ -112,6 +113,7 @@ int main(int argc, char* argv[]) {
     veyrun::composeDesktopPages(veyrun::ControllerRegistry::instance(), app,
                                 veyrun::Global::instance(), context);
     veyrun::composeHomePage(context);
+    veyrun::composeSettingsShell(navigator, context);
     veyrun::composeWorkScreens(navigator, context, &kavo::GpsStateExt::displayName);
   };
   return veyrun::runApp(argc, argv, veyrun::Flavor::VEYRUN, std::move(hooks));

@@ -57,6 +57,28 @@ QJsonObject cameraSet(const char* prefix) {
           {p + "CamInter", 2}};
 }
 
+// camType 4 is the optical camera, 2 the colour one; controlType 1 switches the camera (bit 0
+// of its state follows), 6 sets its exposure code. Other controls are taken and change nothing.
+HttpResponse setCameraConfig(ScannerState& state, const HttpRequest& request) {
+  const int camType = intQuery(request, "camType", -1);
+  const int controlType = intQuery(request, "controlType", -1);
+  const int param = intQuery(request, "param", -1);
+  const QString prefix = camType == 4   ? QStringLiteral("opt")
+                         : camType == 2 ? QStringLiteral("cor")
+                                        : QString();
+  if (prefix.isEmpty() || controlType < 1 || controlType > 7 || !request.queryValue("param")) {
+    return refused("camType, controlType and param needed");
+  }
+  if (controlType == 1) {
+    state.camera.insert(prefix + "CamOpen", param);
+    const int bits = state.camera.value(prefix + "CamState").toInt();
+    state.camera.insert(prefix + "CamState", param == 1 ? (bits | 1) : (bits & ~1));
+  } else if (controlType == 6) {
+    state.camera.insert(prefix + "CamExpos", param);
+  }
+  return ok(QJsonObject{});
+}
+
 void addShared(RouteTable& routes, ScannerState& state) {
   const auto get = [&routes](const char* path, RouteTable::Handler handler) {
     routes.add("GET", QString::fromLatin1(path), std::move(handler));
@@ -315,12 +337,15 @@ void addSecondGeneration(RouteTable& routes, ScannerState& state) {
   const auto fixed = [&get](const char* path, QJsonValue data) {
     get(path, [data](const HttpRequest&) { return ok(data); });
   };
-  QJsonObject camera{{"name", "cameras"}, {"optCamState", 0}, {"corCamState", 0}};
-  for (const QJsonObject& set : {cameraSet("opt"), cameraSet("cor")}) {
-    for (auto it = set.begin(); it != set.end(); ++it) camera.insert(it.key(), it.value());
+  if (state.camera.isEmpty()) {
+    state.camera = {{"name", "cameras"}, {"optCamState", 0}, {"corCamState", 0}};
+    for (const QJsonObject& set : {cameraSet("opt"), cameraSet("cor")}) {
+      for (auto it = set.begin(); it != set.end(); ++it) state.camera.insert(it.key(), it.value());
+    }
   }
-  fixed("/sorvik/get_camera_info", camera);
-  fixed("/sorvik/set_camera_configs", QJsonObject{});
+  get("/sorvik/get_camera_info", [&state](const HttpRequest&) { return ok(state.camera); });
+  get("/sorvik/set_camera_configs",
+      [&state](const HttpRequest& request) { return setCameraConfig(state, request); });
   get("/sorvik/get_proj_state", [&state](const HttpRequest&) {
     const QJsonValue path =
         state.hasProjectPath() ? QJsonValue(state.reportedProjectPath()) : QJsonValue();

@@ -26,6 +26,9 @@ struct ScannerState {
   bool recordPointOpen = false;
   int exposure = 2;
   double photoInterval = 2;
+  // Second generation: the camera information as "/sorvik/get_camera_info" reports it; its
+  // routes fill it when it is empty, and "/sorvik/set_camera_configs" writes into it.
+  QJsonObject camera;
   double rotateSpeed = 0.8;
   QJsonObject optionalSettings{
       {"usbMode", 0}, {"workWithoutSdCard", 0}, {"workWithoutCamera", 0}, {"logLocation", 0}};

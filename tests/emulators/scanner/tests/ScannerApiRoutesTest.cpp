@@ -144,6 +144,33 @@ INSTANTIATE_TEST_SUITE_P(Models, ScannerApiRoutesTest,
                            return scannerModelText(info.param).toStdString();
                          });
 
+TEST(ScannerCameraConfigTest, aWrittenSwitchOrExposureIsWhatTheNextReadReports) {
+  ScannerState state;
+  state.model = ScannerModel::sorvik;
+  RouteTable routes;
+  ScannerApiRoutes::install(routes, state);
+  const auto camera = [&] { return dataOf(routes, "/sorvik/get_camera_info"); };
+  EXPECT_EQ(camera().value("optCamOpen").toInt(), 1);
+
+  (void)dataOf(routes, "/sorvik/set_camera_configs?camType=4&controlType=1&param=0");
+  EXPECT_EQ(camera().value("optCamOpen").toInt(), 0);
+  EXPECT_EQ(camera().value("corCamOpen").toInt(), 1);
+  (void)dataOf(routes, "/sorvik/set_camera_configs?camType=2&controlType=6&param=1");
+  EXPECT_EQ(camera().value("corCamExpos").toInt(), 1);
+  EXPECT_EQ(camera().value("optCamExpos").toInt(), 2);
+  // Switching on sets the state's "on" bit, switching off clears it.
+  (void)dataOf(routes, "/sorvik/set_camera_configs?camType=2&controlType=1&param=1");
+  EXPECT_EQ(camera().value("corCamState").toInt() & 1, 1);
+  (void)dataOf(routes, "/sorvik/set_camera_configs?camType=2&controlType=1&param=0");
+  EXPECT_EQ(camera().value("corCamState").toInt() & 1, 0);
+
+  HttpRequest unknown;
+  unknown.method = "GET";
+  unknown.target = "/sorvik/set_camera_configs?camType=3&controlType=1&param=0";
+  const QJsonObject refused = QJsonDocument::fromJson(routes.handle(unknown).body).object();
+  EXPECT_EQ(refused.value("status").toInt(), 1);
+}
+
 TEST(ScannerStreamServiceTest, startHandsOutTheCodeThatStatusReportsUntilStop) {
   ScannerState state;
   RouteTable routes;

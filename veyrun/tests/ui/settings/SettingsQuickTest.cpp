@@ -1,0 +1,326 @@
+// The settings screens on their QML and real controllers, offscreen, with the scanner emulators
+// behind them and the shell's dialog and toast layers: taps on the entries, the rename dialog,
+// both camera pages, the format flow and the point-cloud page; screenshots in test-artifacts.
+#include <QDir>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "BuildPath.h"
+#include "SettingsFixture.h"
+#include "generated/l10n/MessageSeam.h"
+#include "generated/ravlo/CloudEnginManager.h"
+#include "generated/ravlo/FakeViewer.h"
+#include "ui/settings/SettingsPage.h"
+#include "widgets/AppStyles.h"
+#include "widgets/BackGuard.h"
+#include "widgets/ControlFactory.h"
+#include "widgets/ControlTexts.h"
+#include "widgets/UiDimens.h"
+#include "widgets/UrlOpener.h"
+#include "widgets/dialog/QmlDialogLayer.h"
+
+namespace veyrun {
+namespace {
+
+using namespace std::chrono_literals;
+using test::waitUntil;
+
+class NoBrowser final : public UrlOpener {
+ public:
+  bool open(const QUrl&) override { return false; }
+};
+
+class SettingsQuickTest : public test::SettingsFixture {
+ protected:
+  void SetUp() override {
+    test::SettingsFixture::SetUp();
+    static const bool seamInstalled = [] {
+      l10n::installMessageSeam({}, {});
+      return true;
+    }();
+    ASSERT_TRUE(seamInstalled);
+    // The queue shows on the QML layer here, not the recording one.
+    dialogs.detachLayer();
+    dialogs.attachLayer(qmlLayer);
+    viewer = &engine;
+  }
+  void TearDown() override {
+    view.reset();
+    test::SettingsFixture::TearDown();
+  }
+  void showPage(const SlamDevicePtr& device) {
+    shown = device;
+    view = std::make_unique<QQuickView>();
+    QQmlContext& root = *view->rootContext();
+    root.setContextProperty("settingsPages", &pages);
+    root.setContextProperty("controls", &controls);
+    root.setContextProperty("dialogLayer", &qmlLayer);
+    root.setContextProperty("toastService", &overlay);
+    root.setContextProperty("uiDimens", &dimens);
+    root.setContextProperty("appStyles", &styles);
+    root.setContextProperty("controlTexts", &texts);
+    root.setContextProperty("scannerDevice", QVariant::fromValue<QObject*>(device.get()));
+    root.setContextProperty(
+        "settingsPageUrl",
+        QUrl::fromLocalFile(
+            QDir(QString::fromUtf8(VEYRUN_SETTINGS_QML_DIR)).filePath("RegularSettings.qml")));
+    view->setSource(QUrl::fromLocalFile(
+        QDir(QString::fromUtf8(VEYRUN_SETTINGS_TEST_QML_DIR)).filePath("SettingsWindow.qml")));
+    ASSERT_EQ(view->status(), QQuickView::Ready)
+        << view->errors().value(0).toString().toStdString();
+    dimens.setWindowSize(900, 640);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    ASSERT_TRUE(waitUntil([&] { return shownItem("entry_name"); }, 10s));
+  }
+  [[nodiscard]] QQuickItem* item(const QString& name) const {
+    return find(view->rootObject(), name);
+  }
+  [[nodiscard]] static QQuickItem* find(QQuickItem* from, const QString& name) {
+    if (!from) return nullptr;
+    if (from->objectName() == name) return from;
+    for (QQuickItem* child : from->childItems()) {
+      if (QQuickItem* found = find(child, name)) return found;
+    }
+    return nullptr;
+  }
+  [[nodiscard]] bool shownItem(const QString& name) const {
+    auto* found = item(name);
+    return found && found->isVisible();
+  }
+  [[nodiscard]] QString text(const QString& name) const {
+    auto* found = item(name);
+    return found ? found->property("text").toString() : QString();
+  }
+  // The entries shown, top to bottom.
+  [[nodiscard]] QStringList shownEntries() const {
+    QStringList keys;
+    auto* column = item("settingsEntries");
+    if (!column) return keys;
+    for (QQuickItem* child : column->childItems()) {
+      if (child->isVisible() && child->objectName().startsWith("entry_")) {
+        keys << child->objectName().mid(6);
+      }
+    }
+    return keys;
+  }
+  void tap(const QString& name) {
+    QQuickItem* target = item(name);
+    ASSERT_NE(target, nullptr) << name.toStdString();
+    ASSERT_TRUE(target->isVisible()) << name.toStdString();
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
+  }
+  bool screenshot(const QString& name) {
+    const QString folder = QString::fromUtf8(VEYRUN_TEST_ARTIFACTS_DIR);
+    QDir().mkpath(folder);
+    return view->grabWindow().save(QDir(folder).filePath("settings-" + name + ".png"));
+  }
+  [[nodiscard]] RegularSettingsController* settings() const {
+    auto* page = item("regularSettingsPage");
+    return page ? qobject_cast<RegularSettingsController*>(
+                      page->property("settings").value<QObject*>())
+                : nullptr;
+  }
+
+  testing::FakeViewer fake{FAKE_RAVLO_UI_PATH};
+  CloudEnginManager engine{
+      {.libraryPath = FAKE_RAVLO_UI_PATH, .cacheFolder = folders.path("viewer-cache")}, prefs};
+  SettingsPage pages{[this] { return std::optional<RegularSettingsDeps>(deps()); }};
+  test::ManualTimerSource guardTimers;
+  BackGuard guard{guardTimers};
+  BackGuard slamGuard{guardTimers};
+  NoBrowser opener;
+  ControlFactory controls{ControlFactory::Services{.pageHeaderGuard = guard,
+                                                   .slamSettingGuard = slamGuard,
+                                                   .navigator = navigator,
+                                                   .toasts = overlay,
+                                                   .opener = opener}};
+  QmlDialogLayer qmlLayer;
+  UiDimens dimens;
+  AppStyles styles{dimens};
+  ControlTexts texts;
+  SlamDevicePtr shown;
+  std::unique_ptr<QQuickView> view;
+};
+
+TEST_F(SettingsQuickTest, aPellarOnItsWifiShowsItsRowsAndTheCameraPage) {
+  joinWifi("pellar_00089");
+  showPage(pellarDevice());
+  EXPECT_EQ(text("settingsTitle"), "Settings");
+  EXPECT_EQ(shownEntries(),
+            (QStringList{"name", "camera_pellar", "wifi", "pointCloud", "firmware"}));
+  ASSERT_TRUE(waitUntil([&] { return text("entry_camera_pellar_value") == "2 seconds"; }, 10s));
+  EXPECT_EQ(text("entry_camera_pellar_label"), "Camera Params");
+  EXPECT_TRUE(screenshot("general-pellar"));
+
+  tap("entry_camera_pellar");
+  ASSERT_TRUE(waitUntil([&] { return shownItem("pellarCameraPage"); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return shownItem("intervalRow") && !overlay.busy(); }, 10s));
+  EXPECT_EQ(item("intervalStepper")->findChild<QQuickItem*>("stepText")->property("text"), "2.0");
+  EXPECT_TRUE(shownItem("exposureRow"));
+  EXPECT_EQ(text("exposureRow_value"), "60Hz");
+  EXPECT_FALSE(shownItem("cameraNotice"));
+  EXPECT_TRUE(screenshot("camera-pellar"));
+
+  // The switch asks first; confirmed, work-without-camera is written before camera-off.
+  forget(emulator);
+  tap("cameraOnOff_switch");
+  ASSERT_TRUE(waitUntil([&] { return shownItem("dialogConfirm"); }, 10s));
+  tap("dialogConfirm");
+  ASSERT_TRUE(waitUntil([&] { return !emulator.state().cameraOn; }, 10s));
+  const QStringList writes = pathsOf(emulator).filter("/slam/set_");
+  EXPECT_EQ(writes, (QStringList{"/slam/set_optional_settings", "/slam/set_camera_status"}));
+
+  tap("settingsHeader");
+  auto* back = item("pageHeaderBack");
+  ASSERT_NE(back, nullptr);
+}
+
+TEST_F(SettingsQuickTest, theRenameDialogShowsTheLengthMessageAndStoresAValidName) {
+  showPage(pellarDevice());
+  tap("entry_name");
+  ASSERT_TRUE(waitUntil([&] { return shownItem("renameDialog"); }, 10s));
+  EXPECT_EQ(text("renameTitle"), "Modify Device Name");
+  auto* field = item("inputFieldText");
+  ASSERT_NE(field, nullptr);
+  field->forceActiveFocus();
+  field->setProperty("text", QStringLiteral("x"));
+  ASSERT_TRUE(waitUntil([&] { return shownItem("renameError"); }, 10s));
+  EXPECT_EQ(text("renameError"), "Length of the device's alias name should be 2 ~20");
+  EXPECT_TRUE(screenshot("rename-length-error"));
+  tap("renameConfirm");
+  EXPECT_TRUE(shownItem("renameDialog"));
+
+  field->setProperty("text", QStringLiteral("x<i>y</i>"));
+  ASSERT_TRUE(waitUntil([&] { return !shownItem("renameError"); }, 10s));
+  tap("renameConfirm");
+  ASSERT_TRUE(waitUntil([&] { return text("entry_name_value") == "x<i>y</i>"; }, 10s));
+  EXPECT_FALSE(shownItem("renameDialog"));
+  EXPECT_EQ(item("entry_name_value")->property("textFormat").toInt(), Qt::PlainText);
+}
+
+TEST_F(SettingsQuickTest, aSorvikSwitchesItsOpticalCameraAndFormatsItsSsd) {
+  // Both cameras on and a camera fault: the indicator and the warning show.
+  sorvik.state().camera.insert("optCamState", 1);
+  sorvik.state().camera.insert("corCamState", 1);
+  showPage(sorvikDevice());
+  EXPECT_EQ(shownEntries(),
+            (QStringList{"name", "camera", "wifi", "format", "pointCloud", "firmware"}));
+
+  tap("entry_camera");
+  ASSERT_TRUE(waitUntil([&] { return shownItem("sorvikCameraPage"); }, 10s));
+  EXPECT_TRUE(shownItem("opticalCamera"));
+  EXPECT_TRUE(shownItem("colorCamera"));
+  EXPECT_EQ(text("opticalCamera_heading"), "Optical Camera");
+  ASSERT_TRUE(waitUntil(
+      [&] { return item("opticalCamera_onOff_switch")->property("checked").toBool(); }, 10s));
+  forget(sorvik);
+  tap("opticalCamera_onOff_switch");
+  ASSERT_TRUE(waitUntil([&] { return toastsShown.contains("Succeed!"); }, 10s));
+  EXPECT_EQ(targetsOf(sorvik, "/sorvik/set_camera_configs"),
+            QStringList{"/sorvik/set_camera_configs?camType=4&controlType=1&param=0"});
+  ASSERT_TRUE(waitUntil(
+      [&] { return !item("opticalCamera_onOff_switch")->property("checked").toBool(); }, 10s));
+  EXPECT_TRUE(screenshot("camera-sorvik"));
+
+  // Back to the general settings, then the format with used space 12, 12 and 3.
+  settings()->back();
+  ASSERT_TRUE(waitUntil([&] { return !shownItem("sorvikCameraPage"); }, 10s));
+  scriptOn(sorvik, "/sorvik/format_storage", ok(1));
+  for (const int used : {12, 12, 3}) {
+    scriptOn(sorvik, "/sorvik/get_ssd_info",
+             ok(QJsonObject{
+                 {"total_space", 976762}, {"free_space", 976762 - used}, {"used_space", used}}),
+             false);
+  }
+  forget(sorvik);
+  tap("entry_format");
+  ASSERT_TRUE(waitUntil([&] { return shownItem("dialogConfirm"); }, 10s));
+  EXPECT_EQ(text("dialogTitle"), "Format SSD");
+  tap("dialogConfirm");
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        timers.advance(3000ms);
+        return toastsShown.contains("Succeed!") &&
+               pathsOf(sorvik).count("/sorvik/get_ssd_info") == 3;
+      },
+      20s));
+  EXPECT_EQ(pathsOf(sorvik).count("/sorvik/format_storage"), 1);
+  EXPECT_FALSE(overlay.busy());
+}
+
+TEST_F(SettingsQuickTest, theSecondGenerationFaultShowsOnTheCameraPage) {
+  sorvik.state().camera.insert("optCamState", 1);
+  sorvik.state().camera.insert("corCamState", 1);
+  scriptOn(sorvik, "/slam/get_error_status",
+           ok(QJsonObject{{"code_command", 0},
+                          {"code_mcu", 0},
+                          {"code_fpga", 0},
+                          {"code_i2000", 0},
+                          {"code_imu", 0},
+                          {"code_raster", 0},
+                          {"code_time_sync", 0},
+                          {"code_lidar", 0},
+                          {"code_camera", 1}}));
+  showPage(sorvikDevice());
+  tap("entry_camera");
+  ASSERT_TRUE(waitUntil([&] { return shownItem("sorvikCameraPage"); }, 10s));
+  // The indicator polls every 3 s; the camera information may come after its first round.
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        timers.advance(3000ms);
+        return shownItem("sorvikCameraWarning") && shownItem("errorStateIcon");
+      },
+      20s));
+  EXPECT_TRUE(screenshot("camera-sorvik-fault"));
+  // The anti-flicker picker stays closed; the switches still work.
+  tap("colorCamera_exposure");
+  EXPECT_FALSE(shownItem("exposurePicker"));
+  tap("errorStateIcon");
+  ASSERT_TRUE(waitUntil([&] { return shownItem("dialogConfirm"); }, 10s));
+  EXPECT_EQ(text("dialogTitle"), "Camera Error,");
+  EXPECT_FALSE(shownItem("dialogCancel"));
+}
+
+TEST_F(SettingsQuickTest, fiveTapsShowThePublishRowOnThePointCloudPage) {
+  showPage(pellarDevice(false));
+  EXPECT_EQ(shownEntries(), (QStringList{"name", "wifi", "pointCloud"}));
+  tap("entry_pointCloud");
+  ASSERT_TRUE(waitUntil([&] { return shownItem("pointCloudSettingsPage"); }, 10s));
+  EXPECT_EQ(item("renderLevelSlider")->property("value").toDouble(), 2.0);
+  EXPECT_FALSE(shownItem("cloudPreviewRow"));
+  for (int tapCount = 0; tapCount < 5; ++tapCount) {
+    nowMs += 100;
+    tap("hiddenTapArea");
+  }
+  ASSERT_TRUE(waitUntil([&] { return shownItem("cloudPreviewRow"); }, 10s));
+  EXPECT_TRUE(screenshot("point-cloud-hidden-row"));
+  settings()->back();
+  ASSERT_TRUE(waitUntil([&] { return !shownItem("pointCloudSettingsPage"); }, 10s));
+  tap("entry_pointCloud");
+  ASSERT_TRUE(waitUntil([&] { return shownItem("cloudPreviewRow"); }, 10s));
+}
+
+TEST_F(SettingsQuickTest, aQuillonShowsItsRows) {
+  emulator::ScannerEmulator quillon{
+      {.model = emulator::ScannerModel::quillon, .serial = QStringLiteral("QUILLON220400001")}};
+  ASSERT_TRUE(quillon.start());
+  context.api.port = quillon.port();
+  context.rpcPort = quillon.port();
+  showPage(storedDevice(QStringLiteral("QUILLON220400001"), QStringLiteral("QUILLON_0001")));
+  EXPECT_EQ(shownEntries(), (QStringList{"name", "rtk", "camera", "countryCode", "format",
+                                         "pointCloud", "firmware"}));
+  EXPECT_TRUE(screenshot("general-quillon"));
+  tap("entry_camera");
+  ASSERT_TRUE(waitUntil([&] { return shownItem("sorvikCameraPage"); }, 10s));
+  EXPECT_FALSE(shownItem("opticalCamera"));
+  EXPECT_TRUE(shownItem("colorCamera"));
+}
+
+}  // namespace
+}  // namespace veyrun

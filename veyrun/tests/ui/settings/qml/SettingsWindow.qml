@@ -1,0 +1,26 @@
+import QtQuick
+import "../../../../widgets/qml"
+
+// The settings route page of the test's scanner under the shell's dialog and toast layers.
+Item {
+    width: 900
+    height: 640
+
+    Loader {
+        id: loader
+        objectName: "pageLoader"
+        anchors.fill: parent
+        Component.onCompleted: loader.setSource(settingsPageUrl, {"device": scannerDevice,
+                                                                  "shouldLeadWifi": false})
+    }
+
+    DialogHost {
+        anchors.fill: parent
+        queueLayer: dialogLayer
+    }
+
+    ToastLayer {
+        anchors.fill: parent
+        service: toastService
+    }
+}

@@ -1,0 +1,59 @@
+import QtQuick
+import "../../widgets/qml"
+
+// The frame of the settings screens: the header, the title and the content below it on the
+// dark settings background.
+Rectangle {
+    id: frame
+
+    // What the header's back arrow does: a PageHeaderController, or anything with back() and
+    // backTip.
+    required property QtObject headerController
+    property string title
+    // Shown beside the title (a fault indicator); none by default.
+    property Component indicator: null
+    default property alias content: body.data
+
+    readonly property real w: uiDimens.w
+    readonly property bool phone: uiDimens.isPhone
+
+    color: "#FF0F153E"
+
+    PageHeader {
+        id: header
+        objectName: "settingsHeader"
+        width: frame.width
+        controller: frame.headerController
+        phone: frame.phone
+    }
+    Row {
+        id: titleText
+        anchors.top: header.bottom
+        x: (frame.phone ? 15 : 51) * frame.w
+        spacing: 8 * frame.w
+
+        Text {
+            objectName: "settingsTitle"
+            text: frame.title
+            textFormat: Text.PlainText
+            color: "white"
+            font.bold: true
+            font.pixelSize: (frame.phone ? 26 : 36) * uiDimens.sp
+        }
+        Loader {
+            anchors.verticalCenter: parent.verticalCenter
+            sourceComponent: frame.indicator
+        }
+    }
+    Item {
+        id: body
+        objectName: "settingsContent"
+        anchors.top: titleText.bottom
+        anchors.topMargin: 16 * frame.w
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: frame.phone ? 0 : 51 * frame.w
+        anchors.rightMargin: frame.phone ? 0 : 51 * frame.w
+    }
+}

@@ -1,0 +1,115 @@
+import QtQuick
+import QtQuick.Controls
+import Veyrun.L10n
+
+// "Point Cloud Display": the hidden publish switch, the global preview, the render level and
+// the empty area whose five quick taps show or hide the publish switch.
+BaseSettingsPage {
+    id: pointCloud
+    objectName: "pointCloudSettingsPage"
+
+    // A PointCloudSettingsController.
+    required property QtObject controller
+
+    title: S.settingsPointCloud
+
+    Column {
+        width: parent.width
+
+        SettingSwitchRow {
+            objectName: "cloudPreviewRow"
+            visible: pointCloud.controller.isShowPointCloud
+            label: pointCloud.controller.cloudPreviewLabel
+            checked: pointCloud.controller.cloudPreviewEnabled
+            onToggled: (on) => pointCloud.controller.onChanged(on)
+        }
+        SettingDivider { visible: pointCloud.controller.isShowPointCloud }
+        SettingSwitchRow {
+            objectName: "globalPreviewRow"
+            label: S.settingsPointCloud_GlobalPreview
+            checked: pointCloud.controller.globalPreviewEnabled
+            onToggled: (on) => pointCloud.controller.setGlobalPreviewEnabled(on)
+        }
+        Rectangle {
+            width: parent.width
+            height: note.implicitHeight + 12 * uiDimens.w
+            color: appStyles.vyColorTextBg
+
+            Text {
+                id: note
+                x: 16 * uiDimens.w
+                width: parent.width - 32 * uiDimens.w
+                text: S.settingsPointCloud_GlobalPreviewDescription
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: Qt.rgba(1, 1, 1, 0.4)
+                font.pixelSize: appStyles.standardFontSize - 2
+            }
+        }
+        SettingDivider {}
+        Rectangle {
+            width: parent.width
+            height: level.implicitHeight + 24 * uiDimens.w
+            color: appStyles.vyColorTextBg
+
+            Column {
+                id: level
+                x: 16 * uiDimens.w
+                y: 12 * uiDimens.w
+                width: parent.width - 32 * uiDimens.w
+                spacing: 8 * uiDimens.w
+
+                Text {
+                    text: S.slamSettingsPointCloudRenderPerformance
+                    textFormat: Text.PlainText
+                    color: Qt.rgba(1, 1, 1, 0.6)
+                    font.pixelSize: appStyles.standardFontSize
+                }
+                Row {
+                    width: parent.width
+                    Repeater {
+                        model: [S.performanceLow, S.performanceNormal, S.performanceHigh,
+                            S.performanceVeryHigh]
+                        Text {
+                            required property string modelData
+                            width: level.width / 4
+                            horizontalAlignment: Text.AlignHCenter
+                            text: modelData
+                            textFormat: Text.PlainText
+                            color: "white"
+                            font.pixelSize: appStyles.standardFontSize - 1
+                        }
+                    }
+                }
+                Slider {
+                    objectName: "renderLevelSlider"
+                    width: parent.width
+                    from: 1
+                    to: 4
+                    stepSize: 1
+                    snapMode: Slider.SnapAlways
+                    value: pointCloud.controller.renderLevel
+                    onMoved: pointCloud.controller.setRenderLevel(value)
+                }
+                Text {
+                    width: parent.width
+                    text: S.slamSettingsPointCloudRenderPerformanceNote
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: Qt.rgba(1, 1, 1, 0.4)
+                    font.pixelSize: appStyles.standardFontSize - 2
+                }
+            }
+        }
+        Item {
+            objectName: "hiddenTapArea"
+            width: uiDimens.screenWidth
+            height: 50 * uiDimens.w
+
+            MouseArea {
+                anchors.fill: parent
+                onClicked: pointCloud.controller.onTap()
+            }
+        }
+    }
+}

@@ -1,0 +1,152 @@
+import QtQuick
+import Veyrun.L10n
+import "camera"
+
+// The route page "/settings": the general settings of one scanner, and the pages its entries
+// open over it.
+Item {
+    id: page
+    objectName: "regularSettingsPage"
+
+    property QtObject device
+    property bool shouldLeadWifi: false
+    readonly property QtObject settings: settingsPages.regular(device, shouldLeadWifi, page)
+
+    implicitWidth: uiDimens.screenWidth
+    implicitHeight: uiDimens.screenHeight
+
+    BaseSettingsPage {
+        anchors.fill: parent
+        headerController: controls.pageHeader(page)
+        title: S.settingsPage
+
+        Column {
+            objectName: "settingsEntries"
+            visible: page.settings !== null
+            width: parent.width
+
+            SettingButton {
+                objectName: "entry_name"
+                iconSource: "images/icon_device.svg"
+                label: S.settingsPageDeviceName
+                valueText: page.settings ? page.settings.nameText : ""
+                onPressed: page.settings.pressName()
+            }
+            SettingDivider { visible: cameraPellar.visible }
+            SettingButton {
+                id: cameraPellar
+                objectName: "entry_camera_pellar"
+                visible: page.settings ? page.settings.showPellarCamera : false
+                iconSource: "images/icon_camera.svg"
+                label: S.settingsPageDeviceCameraParams
+                valueText: page.settings ? page.settings.cameraValueText : ""
+                onPressed: page.settings.pressCamera()
+            }
+            SettingDivider { visible: rtk.visible }
+            SettingButton {
+                id: rtk
+                objectName: "entry_rtk"
+                visible: page.settings ? page.settings.showRtk : false
+                iconSource: "images/icon_rtk.svg"
+                label: S.settingsPageDeviceRtk
+                onPressed: page.settings.pressRtk()
+            }
+            SettingDivider { visible: cameraGen2.visible }
+            SettingButton {
+                id: cameraGen2
+                objectName: "entry_camera"
+                visible: page.settings ? page.settings.showGen2Camera : false
+                iconSource: "images/icon_camera.svg"
+                label: S.settingsPageDeviceCameraParams
+                onPressed: page.settings.pressCamera()
+            }
+            SettingDivider { visible: wifi.visible }
+            SettingButton {
+                id: wifi
+                objectName: "entry_wifi"
+                visible: page.settings ? page.settings.showWifi : false
+                iconSource: "images/icon_settings_wifi.svg"
+                label: S.settingsPageWifiSettings
+                onPressed: page.settings.pressWifi()
+            }
+            SettingDivider { visible: country.visible }
+            SettingButton {
+                id: country
+                objectName: "entry_countryCode"
+                visible: page.settings ? page.settings.showCountryCode : false
+                iconSource: "images/icon_flag.svg"
+                label: S.settingsPageWifiSettingsCountry
+                onPressed: page.settings.pressCountryCode()
+            }
+            SettingDivider { visible: format.visible }
+            SettingButton {
+                id: format
+                objectName: "entry_format"
+                visible: page.settings ? page.settings.showFormat : false
+                iconSource: "images/icon_sdcard.svg"
+                label: S.sorvikControlFormat
+                showArrow: false
+                onPressed: page.settings.pressFormat()
+            }
+            SettingDivider {}
+            SettingButton {
+                objectName: "entry_pointCloud"
+                iconSource: "images/icon_settings_model.svg"
+                label: S.settingsPointCloud
+                onPressed: page.settings.pressPointCloud()
+            }
+            SettingDivider { visible: firmware.visible }
+            SettingButton {
+                id: firmware
+                objectName: "entry_firmware"
+                visible: page.settings ? page.settings.showFirmware : false
+                iconSource: "images/icon_upgrade.svg"
+                label: S.settingsPageDeviceUpgrade
+                showDot: page.settings ? page.settings.showUpdateDot : false
+                onPressed: page.settings.pressFirmware()
+            }
+        }
+    }
+
+    // The pages the entries open over this one; each one's back arrow closes it.
+    Loader {
+        anchors.fill: parent
+        active: page.settings ? page.settings.subPage === "wifi" : false
+        sourceComponent: WifiSettings { headerController: page.settings }
+    }
+    Loader {
+        anchors.fill: parent
+        active: page.settings ? page.settings.subPage === "countryCode" : false
+        sourceComponent: AreaSettings { headerController: page.settings }
+    }
+    Loader {
+        anchors.fill: parent
+        active: page.settings ? page.settings.pointCloudPage !== null : false
+        sourceComponent: PointCloudSettings {
+            headerController: page.settings
+            controller: page.settings.pointCloudPage
+        }
+    }
+    Loader {
+        anchors.fill: parent
+        active: page.settings ? page.settings.cameraPage !== null : false
+        sourceComponent: CameraSettings {
+            headerController: page.settings
+            controller: page.settings.cameraPage
+        }
+    }
+    Loader {
+        anchors.fill: parent
+        active: page.settings ? page.settings.sorvikCamera !== null : false
+        sourceComponent: SorvikCameraSettings {
+            headerController: page.settings
+            controller: page.settings.sorvikCamera
+        }
+    }
+
+    RenameDialog {
+        anchors.fill: parent
+        visible: page.settings ? page.settings.renameOpen : false
+        settings: page.settings
+    }
+}

@@ -1,0 +1,76 @@
+import QtQuick
+import Veyrun.L10n
+import "../../widgets/qml"
+
+// "Modify Device Name": one field, Cancel and Confirm. Neither back nor a tap outside closes it.
+Rectangle {
+    id: dialog
+    objectName: "renameDialog"
+
+    property QtObject settings
+
+    color: "#80000000"
+    onVisibleChanged: if (visible && settings) field.text = settings.renameStart
+
+    MouseArea {
+        anchors.fill: parent
+    }
+    Rectangle {
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 32 * uiDimens.w, 360 * uiDimens.w)
+        height: box.implicitHeight + 40 * uiDimens.w
+        radius: 8
+        color: "white"
+
+        Column {
+            id: box
+            anchors.centerIn: parent
+            width: parent.width - 40 * uiDimens.w
+            spacing: 16 * uiDimens.w
+
+            Text {
+                objectName: "renameTitle"
+                width: parent.width
+                text: S.settingsPageDeviceNameModify
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignHCenter
+                font.pixelSize: 18
+                font.bold: true
+            }
+            InputField {
+                id: field
+                objectName: "renameField"
+                width: parent.width
+                label: S.settingsPageDeviceNameInput
+                onTextChanged: if (dialog.settings) dialog.settings.editRename(text)
+            }
+            Text {
+                objectName: "renameError"
+                visible: text !== ""
+                width: parent.width
+                text: dialog.settings ? dialog.settings.renameError : ""
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: "red"
+                font.pixelSize: 12
+            }
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 24 * uiDimens.w
+
+                StyledButton {
+                    objectName: "renameCancel"
+                    buttonStyle: appStyles.cancelButtonStyle
+                    text: S.cancel
+                    onClicked: dialog.settings.cancelRename()
+                }
+                StyledButton {
+                    objectName: "renameConfirm"
+                    buttonStyle: appStyles.activeButtonStyle
+                    text: S.confirm
+                    onClicked: dialog.settings.confirmRename(field.text)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,15 @@
+import QtQuick
+
+// The line between settings rows, on the row colour so rows and lines read as one panel.
+Rectangle {
+    width: parent ? parent.width : implicitWidth
+    implicitHeight: Math.max(1, uiDimens.h)
+    color: appStyles.vyColorTextBg
+
+    Rectangle {
+        anchors.fill: parent
+        anchors.leftMargin: 16 * uiDimens.w
+        anchors.rightMargin: 16 * uiDimens.w
+        color: Qt.rgba(0xE1 / 255, 0xE4 / 255, 0xEB / 255, 0.2)
+    }
+}

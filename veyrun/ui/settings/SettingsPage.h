@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QObject>
+
+#include "ui/settings/RegularSettingsController.h"
+#include "widgets/slam/ErrorStateController.h"
+
+class QQmlContext;
+
+namespace veyrun {
+
+// The route page "/settings": makes the general settings' state of a scanner when the page is
+// built and the fault indicator of the second-generation camera page; QML reaches it as
+// `settingsPages`. UI thread only.
+class SettingsPage : public QObject {
+  Q_OBJECT
+
+ public:
+  // `deps` gives the services as they stand when a page is made; none while they are not up.
+  explicit SettingsPage(std::function<std::optional<RegularSettingsDeps>()> deps,
+                        QObject* parent = nullptr);
+
+  // The state of the settings of `device` (a SlamDevice), owned by `owner`; null for another
+  // object or before the services are up.
+  Q_INVOKABLE veyrun::RegularSettingsController* regular(QObject* device, bool shouldLeadWifi,
+                                                         QObject* owner);
+  // The fault indicator of a SorvikCameraController's page, owned by `owner`; it polls from now.
+  Q_INVOKABLE veyrun::ErrorStateController* sorvikErrorState(QObject* camera, QObject* owner);
+
+ private:
+  std::function<std::optional<RegularSettingsDeps>()> deps;
+};
+
+// Registers "/settings" for a scanner argument (another argument opens nothing) and puts
+// `settingsPages` into the root context, owned by it.
+void composeSettingsPages(QQmlContext& context,
+                          std::function<std::optional<RegularSettingsDeps>()> deps);
+
+}  // namespace veyrun

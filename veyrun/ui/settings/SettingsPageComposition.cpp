@@ -1,0 +1,66 @@
+#include "ui/settings/SettingsPageComposition.h"
+
+#include <memory>
+
+#include <QDateTime>
+#include <QQmlContext>
+
+#include "app/Global.h"
+#include "generated/ravlo/CloudEnginManager.h"
+#include "route/ControllerRegistry.h"
+#include "slam/controllers/ConnectionController.h"
+#include "slam/controllers/SlamDeviceStore.h"
+#include "slam/firmware/SlamFirmwareRepo.h"
+#include "ui/settings/SettingsPage.h"
+#include "widgets/dialog/OvDialog.h"
+#include "widgets/dialog/QtTimerSource.h"
+#include "widgets/overlay/ToastService.h"
+
+namespace veyrun {
+namespace {
+
+// What the settings pages keep for the run: their timers and the viewer binding. The viewer
+// library is one per process, so this binding sets the same render cache and mode as the
+// desktop preview's, and it stores the same preferences.
+class SettingsServices : public QObject {
+ public:
+  explicit SettingsServices(QObject* parent) : QObject(parent) {}
+  QtTimerSource timers;
+  CloudEnginManager* viewer() {
+    if (!engine) {
+      engine = std::make_unique<CloudEnginManager>(ViewerSettings::defaults(),
+                                                   Global::instance().prefs());
+    }
+    return engine.get();
+  }
+
+ private:
+  std::unique_ptr<CloudEnginManager> engine;
+};
+
+}  // namespace
+
+void composeSettingsShell(Navigator& navigator, QQmlContext& context) {
+  auto* services = new SettingsServices(&context);
+  composeSettingsPages(context, [services, &navigator]() -> std::optional<RegularSettingsDeps> {
+    return RegularSettingsDeps{
+        .controllers = ControllerRegistry::instance(),
+        .dialogs = OvDialog::instance(),
+        .toasts = ToastService::instance(),
+        .timers = services->timers,
+        .navigator = navigator,
+        .store = SlamDeviceStore::instance(),
+        .isPellarWifi =
+            [] {
+              const auto* connection = ConnectionController::installedController();
+              return connection && connection->isPellar();
+            },
+        .firmware = []() -> const FirmwareTools* { return SlamFirmwareRepo::installed(); },
+        .viewer = [services] { return services->viewer(); },
+        .preferences = Global::instance().prefs(),
+        .nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); },
+    };
+  });
+}
+
+}  // namespace veyrun

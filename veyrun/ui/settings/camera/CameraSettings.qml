@@ -1,0 +1,103 @@
+import QtQuick
+import Veyrun.L10n
+import ".."
+import "../../../widgets/qml"
+import "../../../widgets/slam"
+
+// "Camera Parameters" of a first-generation scanner: the switch, and while the camera was on
+// at load the photo interval and anti-flicker; the fault indicator beside the title once loaded.
+BaseSettingsPage {
+    id: camera
+    objectName: "pellarCameraPage"
+
+    // A CameraSettingsController.
+    required property QtObject controller
+    property bool pickerOpen: false
+
+    title: S.settingPageCameraParams
+    indicator: ErrorState {
+        objectName: "pellarErrorState"
+        visible: camera.controller.errorState !== null
+        controller: camera.controller.errorState
+    }
+
+    Column {
+        width: parent.width
+
+        SettingSwitchRow {
+            objectName: "cameraOnOff"
+            label: S.settingPageCameraParamsLabelOnOff
+            checked: camera.controller.isCameraOn
+            switchEnabled: camera.controller.isLoaded
+            onToggled: (on) => camera.controller.setCameraOn(on)
+        }
+        SettingDivider { visible: intervalRow.visible }
+        Rectangle {
+            id: intervalRow
+            objectName: "intervalRow"
+            visible: camera.controller.showCameraContent
+            width: parent.width
+            height: 52 * uiDimens.w
+            color: appStyles.vyColorTextBg
+
+            Text {
+                anchors.left: parent.left
+                anchors.leftMargin: 16 * uiDimens.w
+                anchors.verticalCenter: parent.verticalCenter
+                text: S.settingPageCameraParamsLabelInterval
+                textFormat: Text.PlainText
+                color: Qt.rgba(1, 1, 1, 0.6)
+                font.pixelSize: appStyles.standardFontSize
+            }
+            Row {
+                anchors.right: parent.right
+                anchors.rightMargin: 16 * uiDimens.w
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8 * uiDimens.w
+
+                NumberStep {
+                    objectName: "intervalStepper"
+                    controller: camera.controller.stepper
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: S.settingPageCameraParamsLabelIntervalUnit
+                    textFormat: Text.PlainText
+                    color: "white"
+                    font.pixelSize: appStyles.standardFontSize
+                }
+            }
+        }
+        SettingDivider { visible: exposureRow.visible }
+        SettingButton {
+            id: exposureRow
+            objectName: "exposureRow"
+            visible: camera.controller.showCameraContent && camera.controller.showExposure
+            label: S.settingsPageDeviceCameraParamsExposureFreq
+            valueText: camera.controller.exposureText
+            onPressed: if (camera.controller.canPickExposure) camera.pickerOpen = true
+        }
+        Text {
+            objectName: "cameraNotice"
+            visible: camera.controller.showNotice
+            width: parent.width
+            leftPadding: 16 * uiDimens.w
+            rightPadding: 16 * uiDimens.w
+            topPadding: 12 * uiDimens.w
+            text: camera.controller.noticeText
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: "red"
+            font.pixelSize: appStyles.standardFontSize
+        }
+    }
+    ExposurePicker {
+        parent: camera
+        anchors.fill: parent
+        visible: camera.pickerOpen
+        choices: camera.controller.exposureChoices
+        current: camera.controller.exposureText
+        onClosed: camera.pickerOpen = false
+        onPicked: (text) => camera.controller.pickExposure(text)
+    }
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+#include <optional>
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include "slam/controllers/PellarController.h"
+#include "ui/settings/camera/SlamCameraState.h"
+#include "widgets/NumberStepController.h"
+#include "widgets/dialog/TimerSource.h"
+#include "widgets/slam/ErrorStateController.h"
+
+namespace veyrun {
+
+class ControllerRegistry;
+class OvDialog;
+class PellarCameraController;
+class ToastService;
+
+struct CameraSettingsDeps {
+  // Where the general settings keep the scanner's PellarCameraController.
+  ControllerRegistry& controllers;
+  OvDialog& dialogs;
+  // The toasts and the loading overlay.
+  ToastService& toasts;
+  TimerSource& timers;
+};
+
+// The camera page of a first-generation scanner: the load behind the overlay, the on/off
+// switch with its confirmation and two-step sequences, the debounced photo interval, the
+// anti-flicker picker and the fault indicator. The page never owns the registered camera
+// controller; it looks it up each time. UI thread only; timers and tasks it started do nothing
+// once it is gone.
+class CameraSettingsController final : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(bool isLoaded READ isLoaded NOTIFY stateChanged)
+  Q_PROPERTY(bool isCameraOn READ isCameraOn NOTIFY stateChanged)
+  Q_PROPERTY(bool showCameraContent READ showCameraContent NOTIFY stateChanged)
+  Q_PROPERTY(bool showExposure READ showExposure NOTIFY stateChanged)
+  Q_PROPERTY(QString exposureText READ exposureText NOTIFY stateChanged)
+  Q_PROPERTY(QStringList exposureChoices READ exposureChoices CONSTANT)
+  Q_PROPERTY(bool canPickExposure READ canPickExposure NOTIFY stateChanged)
+  Q_PROPERTY(bool cameraHasError READ cameraHasError NOTIFY stateChanged)
+  Q_PROPERTY(bool showNotice READ showNotice NOTIFY stateChanged)
+  Q_PROPERTY(QString noticeText READ noticeText NOTIFY stateChanged)
+  Q_PROPERTY(veyrun::NumberStepController* stepper READ stepper NOTIFY stepperChanged)
+  Q_PROPERTY(veyrun::ErrorStateController* errorState READ errorState NOTIFY stateChanged)
+
+ public:
+  static constexpr std::chrono::milliseconds intervalDebounce{500};
+  // Main versions up to this one report camera faults only while the camera is on.
+  static constexpr qint64 lastVersionWithoutOffFaults = 1445;
+
+  CameraSettingsController(CameraSettingsDeps deps, PellarController& device,
+                           QObject* parent = nullptr);
+  ~CameraSettingsController() override;
+
+  // Starts the load.
+  void onInit();
+
+  [[nodiscard]] bool isLoaded() const { return state.isLoaded; }
+  [[nodiscard]] bool isCameraOn() const { return state.edit.isCameraOn; }
+  [[nodiscard]] bool showCameraContent() const { return state.origin.isCameraOn; }
+  [[nodiscard]] bool showExposure() const;
+  [[nodiscard]] QString exposureText() const;
+  [[nodiscard]] QStringList exposureChoices() const;
+  [[nodiscard]] bool canPickExposure() const { return !state.cameraHasError; }
+  [[nodiscard]] bool cameraHasError() const { return state.cameraHasError; }
+  [[nodiscard]] bool showNotice() const { return state.cameraHasError || !state.isLoaded; }
+  [[nodiscard]] QString noticeText() const;
+  [[nodiscard]] NumberStepController* stepper() const { return step; }
+  [[nodiscard]] ErrorStateController* errorState() const;
+  [[nodiscard]] const SlamCameraState& editState() const { return state.edit; }
+  [[nodiscard]] const SlamCameraState& originState() const { return state.origin; }
+
+  // The switch was tapped towards `on`.
+  Q_INVOKABLE void setCameraOn(bool on);
+  // The picker's Confirm with the text then selected.
+  Q_INVOKABLE void pickExposure(const QString& text);
+
+  [[nodiscard]] QCoro::Task<> handleSetCameraStatus(bool on);
+  // The fault indicator's operations.
+  [[nodiscard]] QCoro::Task<bool> detectCameraError();
+  [[nodiscard]] QCoro::Task<QStringList> cameraErrors();
+
+ signals:
+  void stateChanged();
+  void stepperChanged();
+
+ private:
+  struct State {
+    SlamCameraState edit;
+    SlamCameraState origin;
+    bool isLoaded = false;
+    bool cameraHasError = false;
+    bool operator==(const State&) const = default;
+  };
+
+  void setState(State next);
+  [[nodiscard]] QCoro::Task<> load();
+  [[nodiscard]] QCoro::Task<> confirmSetCameraStatus(bool on);
+  [[nodiscard]] QCoro::Task<bool> setCameraState(bool on);
+  [[nodiscard]] QCoro::Task<bool> setSupportNoCamera(bool on);
+  [[nodiscard]] QCoro::Task<> writePhotoInterval(double seconds);
+  [[nodiscard]] QCoro::Task<> setExposureParam(int code);
+  // A stepper starting at the edited interval, clamped into the range and onto its grid.
+  void rebuildStepper();
+  void updateStepperEnabled();
+  void onStep(double seconds);
+  [[nodiscard]] PellarCameraController* camera() const;
+
+  CameraSettingsDeps deps;
+  QPointer<PellarController> device;
+  State state;
+  NumberStepController* step = nullptr;
+  ErrorStateController* indicator = nullptr;
+  std::optional<TimerSource::Handle> debounce;
+  double pendingInterval = 0;
+};
+
+}  // namespace veyrun

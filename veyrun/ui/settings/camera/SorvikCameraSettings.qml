@@ -1,0 +1,77 @@
+import QtQuick
+import Veyrun.L10n
+import ".."
+import "../../../widgets/slam"
+
+// "Camera Parameters" of a second-generation scanner: the colour camera, and the optical one
+// on a sorvik, each written at once; the fault indicator beside the title.
+BaseSettingsPage {
+    id: camera
+    objectName: "sorvikCameraPage"
+
+    // The registered SorvikCameraController.
+    required property QtObject controller
+    // The indicator polls while the page is shown.
+    readonly property QtObject errorState: settingsPages.sorvikErrorState(controller, camera)
+    // The camera whose anti-flicker picker is open: 0 optical, 1 colour, -1 none.
+    property int pickerCamera: -1
+
+    title: S.settingPageCameraParams
+    // Every build asks the scanner for the camera information again.
+    Component.onCompleted: controller.refresh()
+
+    indicator: ErrorState {
+        objectName: "sorvikErrorState"
+        controller: camera.errorState
+    }
+    Flickable {
+        anchors.fill: parent
+        contentHeight: content.implicitHeight
+        clip: true
+
+        Column {
+            id: content
+            width: parent.width
+
+            Text {
+                objectName: "sorvikCameraWarning"
+                visible: camera.controller.cameraHasError
+                width: parent.width
+                leftPadding: 16 * uiDimens.w
+                rightPadding: 16 * uiDimens.w
+                text: S.deviceInfoErrorCameraHasErrorCantModify
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: "red"
+                font.pixelSize: appStyles.standardFontSize
+            }
+            CameraSection {
+                objectName: "opticalCamera"
+                visible: camera.controller.showOptical
+                heading: S.sorvikCameraOptical
+                isOn: camera.controller.isOpticalOn
+                exposureText: camera.controller.opticalExposureText
+                onSwitchTapped: (on) => camera.controller.setCameraStatus(0, on)
+                onExposureTapped: if (!camera.controller.cameraHasError) camera.pickerCamera = 0
+            }
+            CameraSection {
+                objectName: "colorCamera"
+                heading: S.sorvikCameraColor
+                isOn: camera.controller.isColorOn
+                exposureText: camera.controller.colorExposureText
+                onSwitchTapped: (on) => camera.controller.setCameraStatus(1, on)
+                onExposureTapped: if (!camera.controller.cameraHasError) camera.pickerCamera = 1
+            }
+        }
+    }
+    ExposurePicker {
+        parent: camera
+        anchors.fill: parent
+        visible: camera.pickerCamera >= 0
+        choices: camera.controller.exposureChoices
+        current: camera.pickerCamera === 0 ? camera.controller.opticalExposureText
+                                            : camera.controller.colorExposureText
+        onClosed: camera.pickerCamera = -1
+        onPicked: (text) => camera.controller.pickExposure(camera.pickerCamera, text)
+    }
+}
