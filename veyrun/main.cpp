@@ -1,4 +1,3 @@
-#include <memory>
 #include <optional>
 
 #include <QCoreApplication>
@@ -10,7 +9,6 @@
 #include "api/HttpManager.h"
 #include "app/Global.h"
 #include "app/MainCommon.h"
-#include "channel/ChannelRegistry.h"
 #include "common/database/StorageStartup.h"
 #include "generated/l10n/MessageSeam.h"
 #include "kavo/generated/AppLocalizationsDelegate.h"
@@ -33,14 +31,9 @@
 #include "ui/desktop_setting/DesktopPages.h"
 #include "ui/dev_upgrade/SlamFirmwarePages.h"
 #include "ui/home/HomePageComposition.h"
-#include "ui/home/HostResolver.h"
-#include "ui/home/WifiStateHelper.h"
 #include "ui/login/AccountPages.h"
 #include "ui/settings/SettingsPageComposition.h"
 #include "ui/slam/WorkScreensStartup.h"
-#include "utils/EventBusUtils.h"
-#include "utils/location/LocationController.h"
-#include "widgets/dialog/QtTimerSource.h"
 
 namespace {
 
@@ -65,33 +58,6 @@ void joinLiveDataToScanners(veyrun::SlamRepository& repository) {
   followCurrent();
   QObject::connect(&repository, &veyrun::SlamRepository::currentDeviceChanged, &repository,
                    followCurrent);
-}
-
-// The app's one source of network facts, over the platform's Wi-Fi layer and the system
-// resolver, receiving the host's Wi-Fi messages; it lives for the rest of the run.
-veyrun::WifiStateHelper& installWifiStateHelper(veyrun::WifiControl* wifi) {
-  static veyrun::QtHostResolver resolver;
-  static veyrun::QtTimerSource timers;
-  const QString probeHost =
-      veyrun::Global::instance()
-          .prefs()
-          .text(QString::fromLatin1(veyrun::WifiStateHelper::probeHostKey))
-          .value_or(QString::fromLatin1(veyrun::WifiStateHelper::defaultProbeHost));
-  veyrun::WifiStateHelper::install(
-      std::make_unique<veyrun::WifiStateHelper>(veyrun::WifiStateHelperDeps{
-          .wifi = wifi,
-          .location = veyrun::LocationController::instance(),
-          .resolver = resolver,
-          .timers = timers,
-          .probeHost = probeHost,
-          .post =
-              [](std::shared_ptr<const veyrun::BaseEvent> event) {
-                veyrun::EventBusUtils::postEvent(std::move(event));
-              },
-      }));
-  auto& helper = veyrun::WifiStateHelper::getInstance();
-  helper.receiveHostMessages(veyrun::ChannelRegistry::instance());
-  return helper;
 }
 
 }  // namespace
@@ -123,10 +89,8 @@ int main(int argc, char* argv[]) {
     airportCloud.emplace(veyrun::api::HttpManager::getInstance(), airportUrl);
     quietAirportCloud.emplace(veyrun::api::HttpManager::getInstance(), airportUrl,
                               veyrun::api::AirportCloudClient::FailureToasts::silent);
-    auto& network = installWifiStateHelper(wifi);
-    auto& scanners = veyrun::SlamControlStartup::start(
-        devices, *wifi, veyrun::SlamNetworkViews{.state = network, .repository = network},
-        *airportCloud, *quietAirportCloud);
+    auto& scanners =
+        veyrun::SlamControlStartup::start(devices, *wifi, *airportCloud, *quietAirportCloud);
     joinLiveDataToScanners(scanners);
     // Until the device home page refreshes the firmware releases, the app does it once here.
     veyrun::FirmwareStartup::updateWhenReady(scanners, veyrun::SlamFirmwareRepo::instance());

@@ -11,8 +11,12 @@
 #include "slam/controllers/SlamDeviceStore.h"
 #include "slam/controllers/SlamDialogs.h"
 #include "slam/controllers/SlamRepository.h"
+#include "slam/helper/SlamDataHelper.h"
+#include "ui/slam/ProcSystemMemory.h"
+#include "ui/slam/WorkPageParts.h"
 #include "ui/slam/WorkScreens.h"
 #include "ui/slam/control/SlamPageController.h"
+#include "ui/slam/waring/WaringSources.h"
 #include "widgets/dialog/OvDialog.h"
 #include "widgets/dialog/QtTimerSource.h"
 #include "widgets/overlay/ToastService.h"
@@ -28,6 +32,9 @@ struct WorkScreensRun {
   QtTimerSource timers;
   ServiceToastLayer toasts{ToastService::instance()};
   OvDialogSlamDialogs dialogs{OvDialog::instance()};
+  ProcSystemMemory memory;
+  // Goes first: its open parts use the members above.
+  std::unique_ptr<WorkPageParts> parts;
 };
 
 void checkSdCardOfRepository(std::shared_ptr<SlamDevice> device, StandByDeps::OnOk onOk,
@@ -70,6 +77,34 @@ WorkScreens& composeWorkScreens(Navigator& navigator, QQmlContext& context,
                                     : nullptr;
       },
       std::move(fixName));
+  // The warning sources of the run. No receiver yet, so the odometry never warns; nor is there
+  // a viewer of the work page to read positions from.
+  if (!WaringSources::isInstalled()) {
+    // Outlives the sources, which live to the end of the process.
+    static QtTimerSource waringTimers;
+    WaringSources::install(std::make_unique<WaringSources>(
+        waringTimers, [] { return SlamRepository::instance().currentDevice(); },
+        []() -> std::optional<Point3D> { return std::nullopt; }, nullptr));
+  }
+  run->parts = std::make_unique<WorkPageParts>(WorkPagePartsDeps{
+      .controllers = ControllerRegistry::instance(),
+      .waringSources = []() -> WaringSources& { return WaringSources::instance(); },
+      .timers = run->timers,
+      .memory = run->memory,
+      .lossRates =
+          [](std::function<void(const LossRateEvent&)> listener) {
+            return SlamDataHelper::getInstance().lossRateEvent(std::move(listener));
+          },
+      .showMemory = Global::instance().env() == Env::DEV,
+      .toasts = run->toasts,
+      .renameWriter =
+          [](SlamDevice& device) {
+            auto& store = SlamDeviceStore::instance();
+            return DeviceRenameController::storeWriter(
+                store, store.findDeviceBySn(device.sn.value_or(QString())));
+          },
+  });
+  context.setContextProperty(QStringLiteral("workPageParts"), run->parts.get());
   screens.keep(std::move(run));
   return screens;
 }

@@ -16,6 +16,9 @@
 #include "route/Routes.h"
 #include "support/TestGlobal.h"
 #include "ui/slam/WorkScreens.h"
+#include "ui/slam/settings/SlamSettingsController.h"
+#include "ui/slam/waring/SlamWaringController.h"
+#include "ui/slam/waring/WaringSources.h"
 #include "ui/status/RemainPhotoCountCubit.h"
 #include "ui/status/SlamFloatingStatus.h"
 
@@ -54,6 +57,45 @@ TEST(WorkScreensStartup, theShellHoldsOneCountAndOnePillAndGivesCaptureItsPage) 
     EXPECT_EQ(captureState->property("controller").value<QObject*>(), nullptr);
     EXPECT_EQ(composed->openStandby(nullptr), nullptr);
   }
+  Global::install(nullptr);
+  Routes::clearRegistrations();
+}
+
+// The work page's parts on the shell's composition: a banner registers with the run's warning
+// sources while it is open, and the settings menu's page area is one registered controller.
+TEST(WorkScreensStartup, theWorkPagePartsComeFromTheRunsRegistryAndWarningSources) {
+  test::TempFolders folders;
+  std::map<QString, QString> secrets;
+  Global::install(std::make_unique<Global>(test::globalDeps(folders, secrets)));
+  Routes::clearRegistrations();
+  WaringSources::resetForTests();
+  QObject* parts = nullptr;
+  StartupHooks hooks;
+  hooks.composeShell = [&](AppController&, Navigator& navigator, QQmlContext& context) {
+    composeWorkScreens(navigator, context, &kavo::GpsStateExt::displayName);
+    parts = context.contextProperty(QStringLiteral("workPageParts")).value<QObject*>();
+  };
+  {
+    AppLifetime run(std::move(hooks));
+    ASSERT_NE(parts, nullptr);
+    ASSERT_TRUE(WaringSources::isInstalled());
+    QObject* banner = nullptr;
+    ASSERT_TRUE(QMetaObject::invokeMethod(parts, "openWaring", Q_RETURN_ARG(QObject*, banner)));
+    ASSERT_NE(qobject_cast<SlamWaringController*>(banner), nullptr);
+    EXPECT_TRUE(WaringSources::instance().device().isRunning());
+    EXPECT_TRUE(WaringSources::instance().odometry().isRunning());
+    QMetaObject::invokeMethod(parts, "close", Q_ARG(QObject*, banner));
+    EXPECT_FALSE(WaringSources::instance().device().isRunning());
+    EXPECT_FALSE(WaringSources::instance().odometry().isRunning());
+    QObject* menu = nullptr;
+    ASSERT_TRUE(QMetaObject::invokeMethod(parts, "openSettingsMenu", Q_RETURN_ARG(QObject*, menu)));
+    EXPECT_NE(qobject_cast<SlamSettingsController*>(menu), nullptr);
+    EXPECT_EQ(ControllerRegistry::instance().find(QStringLiteral("SlamSettingsController")), menu);
+    QMetaObject::invokeMethod(parts, "close", Q_ARG(QObject*, menu));
+    EXPECT_EQ(ControllerRegistry::instance().find(QStringLiteral("SlamSettingsController")),
+              nullptr);
+  }
+  WaringSources::resetForTests();
   Global::install(nullptr);
   Routes::clearRegistrations();
 }

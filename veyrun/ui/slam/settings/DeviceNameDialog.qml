@@ -1,0 +1,71 @@
+import QtQuick
+import QtQuick.Controls
+import Veyrun.L10n
+
+// "Modify Device Name": one field holding the current name, checked on confirm; the dialog
+// closes once a valid name has been written. A tap outside leaves it open.
+Popup {
+    id: dialog
+    objectName: "deviceNameDialog"
+
+    // A DeviceRenameController.
+    property QtObject controller: null
+
+    anchors.centerIn: Overlay.overlay
+    modal: true
+    closePolicy: Popup.NoAutoClose
+    padding: 20 * uiDimens.w
+    background: Rectangle { radius: 12 * uiDimens.w; color: "#2b2b2b" }
+
+    Connections {
+        target: dialog.controller
+        function onDone() { dialog.close() }
+    }
+
+    contentItem: Column {
+        spacing: 10 * uiDimens.w
+        Text {
+            text: S.settingsPageDeviceNameModify
+            color: "white"
+            font.bold: true
+            font.pixelSize: 18 * uiDimens.sp
+        }
+        TextField {
+            id: field
+            objectName: "deviceNameField"
+            width: 200 * uiDimens.w
+            height: 50 * uiDimens.w
+            placeholderText: S.settingsPageDeviceNameInput
+            text: dialog.controller ? dialog.controller.name : ""
+            onTextEdited: dialog.controller.name = text
+        }
+        Text {
+            objectName: "deviceNameError"
+            visible: text.length > 0
+            width: 200 * uiDimens.w
+            wrapMode: Text.Wrap
+            color: "#ff6b6b"
+            font.pixelSize: 12 * uiDimens.sp
+            textFormat: Text.PlainText
+            text: dialog.controller ? dialog.controller.errorText : ""
+        }
+        Row {
+            anchors.right: parent.right
+            spacing: 12 * uiDimens.w
+            Button {
+                objectName: "deviceNameCancel"
+                text: S.cancel
+                onClicked: dialog.close()
+            }
+            Button {
+                objectName: "deviceNameConfirm"
+                text: S.confirm
+                enabled: dialog.controller !== null && !dialog.controller.busy
+                onClicked: {
+                    field.focus = false
+                    dialog.controller.confirm()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,48 @@
+import QtQuick
+import QtQuick.Controls
+import Veyrun.L10n
+
+// The menu's regular settings: renaming the scanner.
+Item {
+    id: menu
+
+    // The work page's SlamPageController.
+    property QtObject workPage: null
+
+    signal renameAsked()
+
+    Button {
+        id: row
+        objectName: "deviceNameRow"
+        width: parent.width
+        height: 48 * uiDimens.w
+        onClicked: menu.renameAsked()
+        background: Rectangle { color: row.down ? "#3a3a3a" : "#262626"; radius: 6 * uiDimens.w }
+        contentItem: Item {
+            Image {
+                id: icon
+                anchors.verticalCenter: parent.verticalCenter
+                x: 8 * uiDimens.w
+                width: 24 * uiDimens.w
+                height: 24 * uiDimens.w
+                source: "images/icon_device.webp"
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.left: icon.right
+                anchors.leftMargin: 10 * uiDimens.w
+                color: Qt.rgba(1, 1, 1, 0.6)
+                font.pixelSize: 14 * uiDimens.sp
+                text: S.settingsPageDeviceName
+            }
+            Image {
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.right: parent.right
+                anchors.rightMargin: 8 * uiDimens.w
+                width: 14 * uiDimens.w
+                height: 14 * uiDimens.w
+                source: "images/icon_forward.svg"
+            }
+        }
+    }
+}

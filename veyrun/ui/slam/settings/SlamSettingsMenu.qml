@@ -1,0 +1,126 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Veyrun.L10n
+
+// The work page's settings menu: a panel from the middle to the right edge with a rail of
+// page buttons and the shown page; it reopens on the page chosen last.
+Item {
+    id: menu
+    objectName: "slamSettingsMenu"
+
+    // A SlamSettingsController and the work page's SlamPageController.
+    property QtObject controller: null
+    property QtObject workPage: null
+    // The preview page's panel and the Wi-Fi page, as the work page gives them.
+    property Component previewPage: null
+    property Component wifiPage: null
+    readonly property real railWidth: 44 * uiDimens.w * (uiDimens.isTablet ? 1.3 : 1)
+
+    signal closeAsked()
+    signal renameAsked()
+
+    anchors.fill: parent
+
+    component RailButton: Button {
+        property int index
+        property string iconSource
+        objectName: "settingsRail" + index
+        width: menu.railWidth
+        height: menu.railWidth
+        enabled: menu.controller !== null && menu.controller.page !== index
+        onClicked: menu.controller.toPage(index)
+        background: Rectangle { color: enabled ? "transparent" : Qt.rgba(1, 1, 1, 0.12) }
+        contentItem: Image {
+            source: parent.iconSource
+            fillMode: Image.PreserveAspectFit
+            sourceSize.width: 72
+            sourceSize.height: 72
+        }
+    }
+    component PageFrame: ColumnLayout {
+        property string title
+        default property alias body: holder.data
+        spacing: 10 * uiDimens.w
+        Text {
+            Layout.fillWidth: true
+            color: "white"
+            font.bold: true
+            font.pixelSize: 20 * uiDimens.sp
+            text: parent.title
+        }
+        Item {
+            id: holder
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+        }
+    }
+
+    Row {
+        id: panel
+        objectName: "settingsPanel"
+        x: menu.width / 2 - 44 * uiDimens.w
+        width: menu.width - x
+        height: menu.height
+
+        Rectangle {
+            width: menu.railWidth
+            height: parent.height
+            color: Qt.rgba(0, 0, 0, 0.92)
+            Column {
+                y: 48 * uiDimens.w
+                // The pages' rebuild follows the controller's page.
+                RailButton { index: 0; iconSource: "images/icon_settings.webp" }
+                RailButton { index: 1; iconSource: "images/icon_settings_model.svg" }
+                RailButton { index: 2; iconSource: "images/icon_settings_wifi.webp" }
+            }
+        }
+        Rectangle {
+            width: panel.width - menu.railWidth
+            height: parent.height
+            color: Qt.rgba(0, 0, 0, 0.92)
+            Rectangle { width: 1; height: parent.height; color: Qt.rgba(1, 1, 1, 0.24) }
+
+            StackLayout {
+                objectName: "settingsPages"
+                anchors.fill: parent
+                anchors.margins: 12 * uiDimens.w
+                anchors.topMargin: 36 * uiDimens.w
+                currentIndex: menu.controller ? menu.controller.page : 0
+
+                PageFrame {
+                    objectName: "settingsRegularPage"
+                    title: S.settingsPageRegularSettings
+                    RegularMenu {
+                        anchors.fill: parent
+                        workPage: menu.workPage
+                        onRenameAsked: menu.renameAsked()
+                    }
+                }
+                PageFrame {
+                    objectName: "settingsPreviewPage"
+                    title: S.settingsPreview
+                    Loader { anchors.fill: parent; sourceComponent: menu.previewPage }
+                }
+                PageFrame {
+                    objectName: "settingsWifiPage"
+                    title: S.settingsPageWifiSettings
+                    Loader { anchors.fill: parent; sourceComponent: menu.wifiPage }
+                }
+            }
+        }
+    }
+
+    Button {
+        objectName: "settingsClose"
+        anchors.right: parent.right
+        anchors.rightMargin: 5 * uiDimens.w
+        y: 5 * uiDimens.w
+        width: 36 * uiDimens.w
+        height: 36 * uiDimens.w
+        flat: true
+        onClicked: menu.closeAsked()
+        background: Item {}
+        contentItem: Image { source: "images/icon_close.svg" }
+    }
+}

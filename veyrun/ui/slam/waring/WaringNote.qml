@@ -1,0 +1,73 @@
+import QtQuick
+
+// The note page over the whole window: every current warning with its explanation, each in
+// its level's colour. It follows the live list while open; a tap anywhere closes it.
+Rectangle {
+    id: note
+    objectName: "waringNote"
+
+    property QtObject controller: null
+
+    anchors.fill: parent
+    z: 1000
+    color: Qt.rgba(0, 0, 0, 0.7)
+    opacity: 0
+
+    Component.onCompleted: opacity = 1
+    Behavior on opacity { NumberAnimation { duration: 200 } }
+
+    ListView {
+        id: list
+        objectName: "waringNoteList"
+        anchors.fill: parent
+        anchors.topMargin: 50 * uiDimens.w
+        anchors.leftMargin: 16 * uiDimens.w
+        anchors.rightMargin: 16 * uiDimens.w
+        spacing: 10 * uiDimens.w
+        boundsBehavior: Flickable.DragOverBounds
+        model: note.controller ? note.controller.warings : null
+
+        delegate: Rectangle {
+            objectName: "waringNoteEntry"
+            width: list.width
+            height: entry.implicitHeight + 20 * uiDimens.w
+            radius: 8 * uiDimens.w
+            color: model.levelColor
+
+            TapHandler { onTapped: note.destroy() }
+
+            Column {
+                id: entry
+                x: 12 * uiDimens.w
+                y: 10 * uiDimens.w
+                width: parent.width - 24 * uiDimens.w
+                spacing: 8 * uiDimens.w
+                Text {
+                    objectName: "waringNoteTitle"
+                    width: parent.width
+                    color: "white"
+                    font.bold: true
+                    font.pixelSize: 17 * uiDimens.sp
+                    wrapMode: Text.Wrap
+                    textFormat: model.titleRich ? Text.RichText : Text.PlainText
+                    text: model.title
+                }
+                Text {
+                    objectName: "waringNoteContent"
+                    width: parent.width
+                    color: "white"
+                    font.pixelSize: 14 * uiDimens.sp
+                    wrapMode: Text.Wrap
+                    textFormat: model.contentRich ? Text.RichText : Text.PlainText
+                    text: model.content
+                }
+            }
+        }
+    }
+
+    // The background's tap; the entries have their own, so drags still scroll the list.
+    TapHandler {
+        objectName: "waringNoteClose"
+        onTapped: note.destroy()
+    }
+}
