@@ -58,6 +58,19 @@ TEST_F(BaseRtkManagerTest, GetApnResolvesWithTheReplyAndALaterAckChangesNothing)
   EXPECT_EQ(timers.pendingCount(), 0u);
 }
 
+TEST_F(BaseRtkManagerTest, AReplyAfterTheTimeOutChangesNothing) {
+  auto apn = manager.getApn();
+  timers.advance(15000ms);
+  receive(reply("APN", {"0", "late", "", ""}));
+  const auto got = result(apn);
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error().code, CommandError::timeout());
+  EXPECT_EQ(manager.pendingCount(), 0u);
+  auto next = manager.getApn();
+  receive(reply("APN", {"0", "fresh", "", ""}));
+  EXPECT_EQ(result(next)->apn, "fresh");
+}
+
 TEST_F(BaseRtkManagerTest, OneReplyResolvesEveryPendingCallOfItsName) {
   auto first = manager.getVersion();
   auto second = manager.getVersion();
