@@ -1,0 +1,420 @@
+#include "ui/addDevice/BtScanController.h"
+
+#include <QBluetoothAddress>
+#include <QDebug>
+#include <QHostAddress>
+#include <QJsonObject>
+#include <QPointer>
+
+#include "app/Messages.h"
+#include "slam/controllers/ToastLayer.h"
+#include "slam/controllers/WifiControl.h"
+#include "slam/models/SlamModelTable.h"
+#include "slam/service/CancelToken.h"
+#include "slam/service/SorvikApi.h"
+#include "ui/capture/TimerSleep.h"
+#include "utils/log/LogUtils.h"
+
+namespace veyrun {
+namespace {
+
+const QString statusTag = QStringLiteral("DeviceWifiStatus");
+
+// Devices compare by their platform identifier: the address where there is one.
+QString deviceIdentifier(const QBluetoothDeviceInfo& device) {
+  return device.address().isNull() ? device.deviceUuid().toString() : device.address().toString();
+}
+
+bool nameIsListed(const QString& name, const QStringList& prefixes) {
+  for (const QString& prefix : prefixes) {
+    if (name.startsWith(prefix, Qt::CaseSensitive)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+BtScanController::BtScanController(BtScanDeps deps, QObject* parent)
+    : QObject(parent), deps(std::move(deps)) {}
+
+BtScanController::~BtScanController() {
+  if (started) onClose();
+  *alive = false;
+}
+
+QStringList BtScanController::deviceNames() {
+  QStringList names;
+  for (const SlamSettings& model : slamConfigs().all()) names << model.id.toUpper();
+  names << QStringLiteral("TRN02K") << QStringLiteral("TRP01K");
+  return names;
+}
+
+QString BtScanController::passwordInput(const QString& typed) {
+  qsizetype end = 0;
+  while (end < typed.size() && typed.at(end).unicode() < 0x80) ++end;
+  return typed.left(std::min(end, passwordLimit));
+}
+
+void BtScanController::onInit() {
+  if (started) return;
+  started = true;
+  updateState();
+  checkBluetooth();
+  armAdapterPoll();
+  armPoll();
+  resultsSubscription = deps.scanner.listenResults(
+      [this](const BleScanSource::Results& results) { onResults(results); });
+}
+
+void BtScanController::onClose() {
+  if (closed) return;
+  closed = true;
+  cancelTimer(scanFlagTimer);
+  cancelTimer(adapterTimer);
+  resultsSubscription.cancel();
+  deps.scanner.stopScan();
+  cancelTimer(pollTimer);
+  cancelTimer(listTimer);
+  disconnect();
+}
+
+void BtScanController::cancelTimer(std::optional<TimerSource::Handle>& handle) {
+  if (handle) deps.timers.cancel(*handle);
+  handle.reset();
+}
+
+void BtScanController::updateState() {
+  const bool on = deps.adapter.currentState() == BluetoothAdapterState::On;
+  if (on == bluetoothOn) return;
+  bluetoothOn = on;
+  emit stateChanged();
+}
+
+void BtScanController::checkBluetooth() {
+  deps.adapter.addStateListener(
+      [this, weak = std::weak_ptr<bool>(alive)](BluetoothAdapterState state) {
+        const auto living = weak.lock();
+        if (!living || !*living || closed) return;
+        qDebug().noquote() << "[BluetoothHelper]" << bluetoothAdapterStateName(state);
+        const bool on = state == BluetoothAdapterState::On;
+        if (on != bluetoothOn) {
+          bluetoothOn = on;
+          emit stateChanged();
+        }
+        // After the asks ran out, the next "on" asks again.
+        if (on && !askingPermission) askPermission();
+      });
+  if (deps.adapter.currentState() == BluetoothAdapterState::On) askPermission();
+}
+
+QCoro::Task<> BtScanController::askPermission() {
+  QPointer<BtScanController> self(this);
+  askingPermission = true;
+  for (int ask = 1; ask <= permissionAsks; ++ask) {
+    const bool granted = co_await deps.requestPermission();
+    if (!self || closed) co_return;
+    if (granted) break;
+    if (ask == permissionAsks) break;
+    // A pause between asks, so a layer that refuses without asking is not asked in a loop.
+    co_await TimerSleep{deps.timers, permissionPause};
+    if (!self || closed) co_return;
+  }
+  if (self) askingPermission = false;
+}
+
+void BtScanController::scan() {
+  if (closed) return;
+  cancelTimer(scanFlagTimer);
+  scanning = true;
+  scanFlagTimer = deps.timers.startSingleShot(scanFlagTime, [this] {
+    scanFlagTimer.reset();
+    scanning = false;
+    emit stateChanged();
+  });
+  found.clear();
+  emit stateChanged();
+  deps.scanner.startScan(scanTime);
+}
+
+void BtScanController::onResults(const BleScanSource::Results& results) {
+  const QStringList prefixes = deviceNames();
+  bool added = false;
+  for (const QBluetoothDeviceInfo& device : results) {
+    if (!nameIsListed(device.name(), prefixes)) continue;
+    const QString id = deviceIdentifier(device);
+    const bool known = std::any_of(found.cbegin(), found.cend(), [&id](const auto& each) {
+      return deviceIdentifier(each) == id;
+    });
+    if (known) continue;
+    found.append(device);
+    added = true;
+  }
+  if (added) emit stateChanged();
+}
+
+void BtScanController::connectTo(int row) {
+  if (closed || connection || connecting || row < 0 || row >= found.size()) return;
+  connecting = true;
+  connection = std::shared_ptr<BluetoothLEConnection>(deps.makeLink(found.at(row)));
+  statusFailureLogged = false;
+  badIpLogged = false;
+  emit stateChanged();
+  runConnect(connection);
+}
+
+QCoro::Task<> BtScanController::runConnect(std::shared_ptr<BluetoothLEConnection> link) {
+  QPointer<BtScanController> self(this);
+  const BleResult<bool> outcome = co_await link->connect();
+  if (!self || link != connection) co_return;
+  if (!outcome.has_value()) {
+    LogUtils::i(statusTag, QStringLiteral("connect"), outcome.error().detail);
+  }
+  // Cleared however the attempt ended, so the close button comes back.
+  connecting = false;
+  emit stateChanged();
+  getDeviceWifiScanResult();
+}
+
+void BtScanController::disconnect() {
+  if (connection) connection->disconnect();
+  connection.reset();
+  wifiStatus.reset();
+  networks.clear();
+  history.clear();
+  connecting = false;
+  emit stateChanged();
+}
+
+void BtScanController::closeLink() {
+  disconnect();
+  scan();
+}
+
+void BtScanController::armAdapterPoll() {
+  adapterTimer = deps.timers.startSingleShot(adapterPeriod, [this] {
+    adapterTimer.reset();
+    updateState();
+    armAdapterPoll();
+  });
+}
+
+void BtScanController::armPoll() {
+  pollTimer = deps.timers.startSingleShot(pollPeriod, [this] {
+    pollTimer.reset();
+    onPollTick();
+    if (!closed) armPoll();
+  });
+}
+
+void BtScanController::onPollTick() {
+  if (!connection) return;
+  ++pollCount;
+  // A link without the provisioning service has nothing to poll.
+  if (!connection->service()) return;
+  checkWifiStatus(connection);
+  if (pollCount % listEvery == 0) getDeviceWifiScanResult();
+}
+
+QCoro::Task<> BtScanController::checkWifiStatus(std::shared_ptr<BluetoothLEConnection> link) {
+  QPointer<BtScanController> self(this);
+  const BleResult<std::optional<DeviceWiFiStatus>> read = co_await link->getWiFiStatus();
+  if (!self || link != connection) co_return;
+  if (!read.has_value()) {
+    // A scanner out of range fails every second; once per link is enough to see it.
+    logOncePerLink(statusFailureLogged, QStringLiteral("_checkWifiStatus"), read.error().detail);
+    co_return;
+  }
+  if (!read.value()) co_return;
+  const DeviceWiFiStatus status = *read.value();
+  if (wifiStatus != status) {
+    wifiStatus = status;
+    emit stateChanged();
+  }
+  const QString address = status.ip.value_or(QString()).trimmed();
+  if (address.isEmpty()) co_return;
+  // An address that does not parse would leave the request on the generation's default
+  // address, a scanner this link never named.
+  if (QHostAddress(address).isNull()) {
+    logOncePerLink(badIpLogged, QStringLiteral("_checkWifiStatus"),
+                   QStringLiteral("status.ip is no address: ") + address);
+    co_return;
+  }
+  co_await askSerial(std::move(link), address);
+}
+
+QCoro::Task<> BtScanController::askSerial(std::shared_ptr<BluetoothLEConnection> link,
+                                          QString address) {
+  QPointer<BtScanController> self(this);
+  SorvikApi api(deps.http, deps.api);
+  api.setIp(address);
+  CancelToken token;
+  const TimerSource::Handle limit = deps.timers.startSingleShot(
+      serialLimit, [token]() mutable { token.cancel(QStringLiteral("cancel")); });
+  const ResultData result = co_await api.getSnCode(token);
+  if (!self) co_return;
+  deps.timers.cancel(limit);
+  LogUtils::i(statusTag, QStringLiteral("_checkWifiStatus"),
+              QStringLiteral("Get SN:") + result.toString());
+  if (!result.isSuccess() || !result.data) co_return;
+  const QString serial = result.data->toObject().value(QStringLiteral("serialNo")).toString();
+  if (serial.isEmpty() || serial != link->name()) co_return;
+  deps.knownDevices.addDeviceByIP(address, link->name());
+}
+
+void BtScanController::logOncePerLink(bool& logged, const QString& operation,
+                                      const QString& message) {
+  if (logged) return;
+  logged = true;
+  LogUtils::i(statusTag, operation, message);
+}
+
+void BtScanController::getDeviceWifiScanResult() {
+  if (closed || connecting || loadingWifiList) return;
+  refreshWifiList();
+}
+
+QCoro::Task<> BtScanController::refreshWifiList() {
+  QPointer<BtScanController> self(this);
+  loadingWifiList = true;
+  emit stateChanged();
+  if (const std::shared_ptr<BluetoothLEConnection> link = connection) {
+    const BleResult<QList<DeviceWiFiResult>> read = co_await link->getWiFiList();
+    if (!self) co_return;
+    if (!read.has_value()) {
+      LogUtils::i(statusTag, QStringLiteral("getDeviceWifiScanResult"), read.error().detail);
+    } else if (link == connection) {
+      QList<DeviceWiFiResult> rows;
+      for (const DeviceWiFiResult& row : read.value()) {
+        if (!wifiStatus || row.ssid != wifiStatus->ssid.value_or(QString())) rows.append(row);
+      }
+      networks = rows;
+    }
+  } else {
+    networks.clear();
+  }
+  emit stateChanged();
+  if (closed) {
+    loadingWifiList = false;
+    co_return;
+  }
+  listTimer = deps.timers.startSingleShot(listSpacing, [this] {
+    listTimer.reset();
+    loadingWifiList = false;
+    emit stateChanged();
+  });
+}
+
+void BtScanController::getWifiHistory() {
+  readWifiHistory();
+}
+
+QCoro::Task<> BtScanController::readWifiHistory() {
+  QPointer<BtScanController> self(this);
+  QList<DeviceWiFiHistory> entries;
+  if (const std::shared_ptr<BluetoothLEConnection> link = connection) {
+    const BleResult<QList<DeviceWiFiHistory>> read = co_await link->getWiFiHistory();
+    if (!self) co_return;
+    if (read.has_value()) entries = read.value();
+  }
+  history = entries;
+  emit stateChanged();
+  emit wifiHistoryRead();
+}
+
+void BtScanController::forgetNetwork(int row) {
+  if (!connection || row < 0 || row >= history.size()) return;
+  removeAndReread(history.at(row));
+}
+
+QCoro::Task<> BtScanController::removeAndReread(DeviceWiFiHistory entry) {
+  QPointer<BtScanController> self(this);
+  const std::shared_ptr<BluetoothLEConnection> link = connection;
+  co_await link->removeWifiHistory(entry);
+  if (!self) co_return;
+  co_await readWifiHistory();
+}
+
+void BtScanController::selectNetwork(int row) {
+  if (!connection || row < 0 || row >= history.size()) return;
+  [](std::shared_ptr<BluetoothLEConnection> link, int index) -> QCoro::Task<> {
+    const BleResult<void> written = co_await link->connectById(index);
+    static_cast<void>(written);
+  }(connection, history.at(row).index);
+}
+
+void BtScanController::confirmWifi(const QString& ssid, const QString& password) {
+  // A result that comes after the link has gone is dropped.
+  if (!connection) return;
+  sendWifi(ssid, password);
+}
+
+QCoro::Task<> BtScanController::sendWifi(QString ssid, QString password) {
+  QPointer<BtScanController> self(this);
+  const std::shared_ptr<BluetoothLEConnection> link = connection;
+  const BleResult<void> written = co_await link->connectWiFi(ssid, password);
+  if (!self || written.has_value()) co_return;
+  deps.toasts.showToast(
+      Messages::text(QStringLiteral("operationFailed"), QStringLiteral("Operation failed!")));
+}
+
+void BtScanController::fillCurrentWifiName() {
+  readCurrentWifiName();
+}
+
+QCoro::Task<> BtScanController::readCurrentWifiName() {
+  QPointer<BtScanController> self(this);
+  const std::optional<QString> name = co_await deps.wifi.currentWifiName();
+  if (!self || !name) co_return;
+  QString bare = *name;
+  bare.remove(QLatin1Char('"'));
+  if (!bare.isEmpty()) setWifiNameField(bare);
+}
+
+void BtScanController::setWifiNameField(const QString& text) {
+  if (text == nameField) return;
+  nameField = text;
+  emit fieldsChanged();
+}
+
+void BtScanController::setPasswordField(const QString& text) {
+  const QString kept = passwordInput(text);
+  // Told back even when unchanged, so the field drops what it refused.
+  pwdField = kept;
+  emit fieldsChanged();
+}
+
+QString BtScanController::connectionName() const {
+  return connection ? connection->name() : QString();
+}
+
+QString BtScanController::statusSsid() const {
+  return wifiStatus ? wifiStatus->ssid.value_or(QString()) : QString();
+}
+
+QString BtScanController::statusIpText() const {
+  if (!wifiStatus || statusSsid().isEmpty()) return {};
+  const QString ip = wifiStatus->ip.value_or(QString());
+  if (!ip.isEmpty()) return ip;
+  return Messages::text(QStringLiteral("connectGettingIP"),
+                        QStringLiteral("Getting IP address..."));
+}
+
+QStringList BtScanController::deviceList() const {
+  QStringList names;
+  for (const QBluetoothDeviceInfo& device : found) names << device.name();
+  return names;
+}
+
+QStringList BtScanController::wifiSsids() const {
+  QStringList ssids;
+  for (const DeviceWiFiResult& row : networks) ssids << row.ssid;
+  return ssids;
+}
+
+QStringList BtScanController::historySsids() const {
+  QStringList ssids;
+  for (const DeviceWiFiHistory& entry : history) ssids << entry.ssid;
+  return ssids;
+}
+
+}  // namespace veyrun

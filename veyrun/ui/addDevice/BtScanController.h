@@ -1,0 +1,198 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QBluetoothDeviceInfo>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include "slam/service/BluetoothLEConnection.h"
+#include "slam/service/DeviceWiFiHistory.h"
+#include "slam/service/DeviceWiFiResult.h"
+#include "slam/service/DeviceWiFiStatus.h"
+#include "slam/service/SlamApiSettings.h"
+#include "slam/src/protocol/gatt/BleScanSource.h"
+#include "utils/BluetoothAdapterSource.h"
+#include "utils/Observable.h"
+#include "widgets/dialog/TimerSource.h"
+
+namespace veyrun {
+
+class SlamHttp;
+class ToastLayer;
+class WifiControl;
+
+// Where a scanner that answered with its own serial number is stored as a known device.
+class KnownDeviceRegistrar {
+ public:
+  virtual ~KnownDeviceRegistrar() = default;
+  // Not awaited by the caller; a serial number already known adds nothing.
+  virtual void addDeviceByIP(const QString& address, const QString& name) = 0;
+};
+
+// What the controller works with; every reference outlives the controller.
+struct BtScanDeps {
+  BluetoothAdapterSource& adapter;
+  BleScanSource& scanner;
+  TimerSource& timers;
+  SlamHttp& http;
+  KnownDeviceRegistrar& knownDevices;
+  ToastLayer& toasts;
+  WifiControl& wifi;
+  // Makes the unconnected provisioning link of a found scanner.
+  std::function<std::unique_ptr<BluetoothLEConnection>(const QBluetoothDeviceInfo&)> makeLink;
+  std::function<QCoro::Task<bool>()> requestPermission;
+  // Where the serial-number request goes: the port, and the hosts nobody may fall back to.
+  SlamApiSettings api = {};
+};
+
+// The controller of the Bluetooth tab of the add-device page: follows the adapter, searches
+// for scanners, holds at most one provisioning link, polls its Wi-Fi status every second and
+// its network list every tenth second, edits its saved networks, and stores the scanner as a
+// known device once it answers at its reported IP with its advertised name as serial number.
+// UI thread only.
+class BtScanController : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(bool isBluetoothOn READ isBluetoothOn NOTIFY stateChanged)
+  Q_PROPERTY(bool isScanning READ isScanning NOTIFY stateChanged)
+  Q_PROPERTY(bool isLoadingWifiList READ isLoadingWifiList NOTIFY stateChanged)
+  Q_PROPERTY(bool isConnecting READ isConnecting NOTIFY stateChanged)
+  Q_PROPERTY(bool hasConnection READ hasConnection NOTIFY stateChanged)
+  Q_PROPERTY(QString connectionName READ connectionName NOTIFY stateChanged)
+  Q_PROPERTY(bool hasWifiStatus READ hasWifiStatus NOTIFY stateChanged)
+  Q_PROPERTY(QString statusSsid READ statusSsid NOTIFY stateChanged)
+  Q_PROPERTY(QString statusIpText READ statusIpText NOTIFY stateChanged)
+  Q_PROPERTY(QStringList deviceList READ deviceList NOTIFY stateChanged)
+  Q_PROPERTY(QStringList wifiSsids READ wifiSsids NOTIFY stateChanged)
+  Q_PROPERTY(QStringList historySsids READ historySsids NOTIFY stateChanged)
+  Q_PROPERTY(QString wifiNameField READ wifiNameField WRITE setWifiNameField NOTIFY fieldsChanged)
+  Q_PROPERTY(QString passwordField READ passwordField WRITE setPasswordField NOTIFY fieldsChanged)
+
+ public:
+  static constexpr std::chrono::milliseconds scanTime{15000};
+  static constexpr std::chrono::milliseconds scanFlagTime{16000};
+  static constexpr std::chrono::milliseconds pollPeriod{1000};
+  static constexpr std::chrono::milliseconds adapterPeriod{3000};
+  static constexpr std::chrono::milliseconds serialLimit{1000};
+  static constexpr std::chrono::milliseconds listSpacing{1000};
+  static constexpr std::chrono::milliseconds permissionPause{3000};
+  static constexpr int permissionAsks = 5;
+  static constexpr int listEvery = 10;
+  static constexpr qsizetype passwordLimit = 64;
+
+  explicit BtScanController(BtScanDeps deps, QObject* parent = nullptr);
+  ~BtScanController() override;
+
+  // The texts an advertised name must begin with: the running model table's ids in upper
+  // case, then the two receiver families.
+  [[nodiscard]] static QStringList deviceNames();
+  // What the password field keeps of a typed or pasted text: the part before the first
+  // character outside ASCII, at most 64 characters.
+  [[nodiscard]] static QString passwordInput(const QString& typed);
+
+  // Follows the adapter and starts the timers and the result subscription.
+  void onInit();
+  // Ends the timers, the search and the link; the destructor does it when not done.
+  void onClose();
+
+  Q_INVOKABLE void scan();
+  // Links to the found scanner of that row; ignored while a link exists.
+  Q_INVOKABLE void connectTo(int row);
+  // Ends the link and forgets what was read through it.
+  Q_INVOKABLE void disconnect();
+  // The close button: the link ends and a new search starts.
+  Q_INVOKABLE void closeLink();
+  Q_INVOKABLE void getDeviceWifiScanResult();
+  Q_INVOKABLE void getWifiHistory();
+  // Forgets the saved network of that row, then reads the saved networks again.
+  Q_INVOKABLE void forgetNetwork(int row);
+  Q_INVOKABLE void selectNetwork(int row);
+  // Sends the network to join over the link; the link refuses texts that would change the
+  // command, which the user sees as "Operation failed!". Dropped without a link.
+  Q_INVOKABLE void confirmWifi(const QString& ssid, const QString& password);
+  // Fills the name field with the computer's network name, without double quotes.
+  Q_INVOKABLE void fillCurrentWifiName();
+  void updateState();
+
+  [[nodiscard]] bool isBluetoothOn() const { return bluetoothOn; }
+  [[nodiscard]] bool isScanning() const { return scanning; }
+  [[nodiscard]] bool isLoadingWifiList() const { return loadingWifiList; }
+  [[nodiscard]] bool isConnecting() const { return connecting; }
+  [[nodiscard]] bool hasConnection() const { return connection != nullptr; }
+  [[nodiscard]] QString connectionName() const;
+  [[nodiscard]] bool hasWifiStatus() const { return wifiStatus.has_value(); }
+  [[nodiscard]] QString statusSsid() const;
+  // The IP under the SSID; "Getting IP address..." while the status has none.
+  [[nodiscard]] QString statusIpText() const;
+  [[nodiscard]] QStringList deviceList() const;
+  [[nodiscard]] QStringList wifiSsids() const;
+  [[nodiscard]] QStringList historySsids() const;
+  [[nodiscard]] const QList<QBluetoothDeviceInfo>& devices() const { return found; }
+  [[nodiscard]] const std::optional<DeviceWiFiStatus>& status() const { return wifiStatus; }
+  [[nodiscard]] const QList<DeviceWiFiResult>& wifiList() const { return networks; }
+  [[nodiscard]] const QList<DeviceWiFiHistory>& wifiHistory() const { return history; }
+  [[nodiscard]] QString wifiNameField() const { return nameField; }
+  [[nodiscard]] QString passwordField() const { return pwdField; }
+  void setWifiNameField(const QString& text);
+  void setPasswordField(const QString& text);
+
+ signals:
+  void stateChanged();
+  void fieldsChanged();
+  // The saved networks were read (for the dialog that opens after the read).
+  void wifiHistoryRead();
+
+ private:
+  void checkBluetooth();
+  QCoro::Task<> askPermission();
+  void onResults(const BleScanSource::Results& results);
+  void armPoll();
+  void armAdapterPoll();
+  void onPollTick();
+  QCoro::Task<> runConnect(std::shared_ptr<BluetoothLEConnection> link);
+  QCoro::Task<> checkWifiStatus(std::shared_ptr<BluetoothLEConnection> link);
+  QCoro::Task<> askSerial(std::shared_ptr<BluetoothLEConnection> link, QString address);
+  QCoro::Task<> refreshWifiList();
+  QCoro::Task<> readWifiHistory();
+  QCoro::Task<> removeAndReread(DeviceWiFiHistory entry);
+  QCoro::Task<> sendWifi(QString ssid, QString password);
+  QCoro::Task<> readCurrentWifiName();
+  void logOncePerLink(bool& logged, const QString& operation, const QString& message);
+  void cancelTimer(std::optional<TimerSource::Handle>& handle);
+
+  BtScanDeps deps;
+  // Lets listeners that outlive the controller (the adapter's) find it gone.
+  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+  bool started = false;
+  bool closed = false;
+  bool bluetoothOn = false;
+  bool scanning = false;
+  bool loadingWifiList = false;
+  bool connecting = false;
+  bool askingPermission = false;
+  // Shared with the operations under way, so a link that ended outlives their waits.
+  std::shared_ptr<BluetoothLEConnection> connection;
+  std::optional<DeviceWiFiStatus> wifiStatus;
+  QList<QBluetoothDeviceInfo> found;
+  QList<DeviceWiFiResult> networks;
+  QList<DeviceWiFiHistory> history;
+  QString nameField;
+  QString pwdField;
+  int pollCount = 0;
+  bool statusFailureLogged = false;
+  bool badIpLogged = false;
+  std::optional<TimerSource::Handle> scanFlagTimer;
+  std::optional<TimerSource::Handle> pollTimer;
+  std::optional<TimerSource::Handle> adapterTimer;
+  std::optional<TimerSource::Handle> listTimer;
+  Subscription resultsSubscription;
+};
+
+}  // namespace veyrun
