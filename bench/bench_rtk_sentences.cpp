@@ -1,8 +1,8 @@
 // Receiver sentences decoded per second through the assembly, the checksum, decodeToCommand
 // and the decoder registry, against a plain split of the same lines into texts at the line ends
-// and then at ","; the stream is 10 Hz bursts (GGA, GSA, GST, four GSV, ECODE) cut into 20- to 244-byte
-// chunks. Also feeds 1 MiB and 4 MiB of text that never brings a checksum, to show the work
-// grows linearly.
+// and then at ","; the stream is 10 Hz bursts (GGA, GSA, GST, four GSV, ECODE) cut into 20- to
+// 244-byte chunks. Also feeds 1 MiB and 4 MiB of text that never brings a checksum, to show the
+// work grows linearly.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -122,6 +122,9 @@ void withoutChecksum(benchmark::State& state) {
     }
   }
   state.SetBytesProcessed(state.iterations() * total);
+  // Seconds per feed of the whole text, for the growth line.
+  state.counters["feed_seconds"] = benchmark::Counter(
+      double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 BENCHMARK(ours)->Name("ours/decode")->Unit(benchmark::kMillisecond);
@@ -136,7 +139,8 @@ BENCHMARK(withoutChecksum)
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  veyrun::bench::RunRecorder recorder(veyrun::bench::RunRecorder::Key::full, {"items_per_second"});
+  veyrun::bench::RunRecorder recorder(veyrun::bench::RunRecorder::Key::full,
+                                      {"items_per_second", "feed_seconds"});
   benchmark::RunSpecifiedBenchmarks(&recorder);
   benchmark::Shutdown();
   const auto oursRate = recorder.median("ours/decode");
