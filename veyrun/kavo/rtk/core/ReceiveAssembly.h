@@ -8,8 +8,8 @@ namespace kavo {
 
 // Cuts the receiver's text stream into pieces that start at "$" or "#" and carry a valid
 // checksum. Between chunks it keeps only the piece still arriving (or what followed the last
-// checksum), at most `cap` characters: past that the oldest text goes (down to half the cap). Each chunk's work is
-// linear in the chunk, whatever the buffer holds. UI thread only.
+// checksum), at most `cap` characters: past that the oldest text goes, down to half the cap.
+// Each chunk's work is linear in the chunk, whatever the buffer holds. UI thread only.
 class ReceiveAssembly {
  public:
   static constexpr qsizetype defaultCap = 64 * 1024;
