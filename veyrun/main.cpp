@@ -32,6 +32,7 @@
 #include "ui/dev_upgrade/SlamFirmwarePages.h"
 #include "ui/home/HomePageComposition.h"
 #include "ui/login/AccountPages.h"
+#include "ui/projectList/ProjectPages.h"
 #include "ui/settings/SettingsPageComposition.h"
 #include "ui/slam/WorkScreensStartup.h"
 
@@ -107,6 +108,7 @@ int main(int argc, char* argv[]) {
           if (shown) shown->pushNamed(route);
         });
     veyrun::AccountPages::compose(navigator, context);
+    veyrun::ProjectPages::compose(navigator, context);
     veyrun::FirmwareStartup::composeShell(navigator, context);
     veyrun::SlamControlStartup::composeShell(navigator);
     veyrun::composeFirmwarePages(veyrun::ControllerRegistry::instance(), context);

@@ -465,6 +465,10 @@ void ProjectListController::pressSearch() {
   emit dialogsChanged();
 }
 
+void ProjectListController::openLogin() {
+  deps.navigator.pushNamed(QStringLiteral("/login"));
+}
+
 void ProjectListController::pressSync() {
   if (select.isSelecting()) return;
   logList("_pressSync", QStringLiteral("点击同步按钮"));

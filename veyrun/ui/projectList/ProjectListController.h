@@ -111,6 +111,8 @@ class ProjectListController : public QObject {
   // The pager's nearest page while swiping or animating; `position` is its page value.
   Q_INVOKABLE void pageChanged(int page, double position);
   Q_INVOKABLE void pressSearch();
+  // The sign-in hint.
+  Q_INVOKABLE void openLogin();
   Q_INVOKABLE void pressSync();
   Q_INVOKABLE void enterDeleteDevicesMode();
   Q_INVOKABLE void cancelDeleteProject();

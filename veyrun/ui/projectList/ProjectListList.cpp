@@ -65,6 +65,14 @@ QString ProjectListList::emptyText() const {
   return projectTexts::text("projectListNoneProjects", QStringLiteral("None Available"));
 }
 
+QString ProjectListList::deleteText() const {
+  return projectTexts::text("projectListProjectDelete", QStringLiteral("Delete"));
+}
+
+QString ProjectListList::modifyText() const {
+  return projectTexts::text("projectListProjectUpdateName", QStringLiteral("Modify"));
+}
+
 bool ProjectListList::isConnectingCurrentDevice(const Project& project) const {
   const std::optional<QString> sn = callbacks.currentSn ? callbacks.currentSn() : std::nullopt;
   return sn && *sn == project.deviceSn();

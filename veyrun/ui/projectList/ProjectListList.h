@@ -34,6 +34,8 @@ class ProjectListList : public QAbstractListModel {
   Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY countChanged)
   Q_PROPERTY(bool isDeleteMode READ isDeleteMode NOTIFY deleteModeChanged)
   Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
+  Q_PROPERTY(QString deleteText READ deleteText CONSTANT)
+  Q_PROPERTY(QString modifyText READ modifyText CONSTANT)
 
  public:
   enum Role {
@@ -60,6 +62,8 @@ class ProjectListList : public QAbstractListModel {
   [[nodiscard]] bool isEmpty() const { return shown.empty(); }
   [[nodiscard]] bool isDeleteMode() const;
   [[nodiscard]] QString emptyText() const;
+  [[nodiscard]] QString deleteText() const;
+  [[nodiscard]] QString modifyText() const;
   // The "Modify" of a card is lit: the card's scanner is the current one.
   [[nodiscard]] bool isConnectingCurrentDevice(const Project& project) const;
 

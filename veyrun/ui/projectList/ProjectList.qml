@@ -1,0 +1,232 @@
+import QtQuick
+import "../../widgets/qml"
+
+// The project list screen ("/projectList"): header with search and sync, the sign-in hint, the
+// counted tabs over three pages of cards, the multi-select bar, and the screen's dialogs.
+// Every decision is its ProjectListController's.
+Rectangle {
+    id: page
+
+    readonly property QtObject view: projectPages.listView(page)
+    readonly property real w: uiDimens.w
+    readonly property bool phone: uiDimens.isPhone
+
+    color: "#0f153e"
+    focus: true
+    // The back key never closes the screen; in multi-select mode it ends the mode.
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back) {
+            page.view.pressBack()
+            event.accepted = true
+        }
+    }
+
+    Image {
+        id: top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: (page.phone ? 120 : 150) * page.w
+        source: "images/project_list_bg_top_odm.png"
+        fillMode: Image.PreserveAspectCrop
+    }
+
+    Item {
+        id: headerRow
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 16 * page.w
+        height: 40 * page.w
+
+        Text {
+            objectName: "projectListTitle"
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            text: page.view.title
+            textFormat: Text.PlainText
+            color: "white"
+            font.pixelSize: 20 * uiDimens.sp
+            font.bold: true
+        }
+        Row {
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 16 * page.w
+            enabled: !page.view.isSelecting
+            Item {
+                objectName: "projectSearchButton"
+                width: 28 * page.w
+                height: 28 * page.w
+                property string toolTip: page.view.searchTip
+                Image { anchors.fill: parent; source: "images/searchicon.png" }
+                MouseArea { anchors.fill: parent; onClicked: page.view.pressSearch() }
+            }
+            Item {
+                objectName: "projectSyncButton"
+                width: 28 * page.w
+                height: 28 * page.w
+                property string toolTip: page.view.syncTip
+                Image {
+                    id: syncIcon
+                    anchors.fill: parent
+                    source: "images/sync_icon.png"
+                    RotationAnimation on rotation {
+                        running: page.view.isSyncing
+                        from: 0
+                        to: 360
+                        duration: 1000
+                        loops: Animation.Infinite
+                        onStopped: syncIcon.rotation = 0
+                    }
+                }
+                MouseArea { anchors.fill: parent; onClicked: page.view.pressSync() }
+            }
+        }
+    }
+
+    LoginTip {
+        id: loginTip
+        objectName: "projectLoginTip"
+        visible: !page.view.hasLogin
+        anchors.left: parent.left
+        anchors.leftMargin: 16 * page.w
+        anchors.top: headerRow.bottom
+        text: page.view.loginTipText
+        onTapped: page.view.openLogin()
+    }
+
+    ProjectListTabbar {
+        id: tabbar
+        objectName: "projectTabbar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: headerRow.bottom
+        anchors.topMargin: 28 * page.w
+        anchors.leftMargin: page.phone ? 0 : 16 * page.w
+        anchors.rightMargin: page.phone ? 0 : 16 * page.w
+        controller: page.view
+    }
+
+    ListView {
+        id: pager
+        objectName: "projectPager"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: tabbar.bottom
+        anchors.bottom: selectBar.visible ? selectBar.top : parent.bottom
+        orientation: ListView.Horizontal
+        snapMode: ListView.SnapOneItem
+        highlightRangeMode: ListView.StrictlyEnforceRange
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        interactive: page.view.canSwipe
+        model: [page.view.allPage, page.view.nowDevicePage, page.view.localPage]
+        property int reported: 0
+        delegate: ProjectListList {
+            objectName: "projectPage" + index
+            width: pager.width
+            height: pager.height
+            cards: modelData
+        }
+        onContentXChanged: {
+            if (width <= 0) return
+            const position = contentX / width
+            const nearest = Math.round(position)
+            if (nearest !== reported) {
+                reported = nearest
+                page.view.pageChanged(nearest, position)
+            }
+        }
+        NumberAnimation {
+            id: pagerAnimation
+            target: pager
+            property: "contentX"
+            easing.type: Easing.InQuad
+        }
+        Connections {
+            target: page.view
+            function onAnimatePager(target, durationMs) {
+                pagerAnimation.stop()
+                pagerAnimation.to = target * pager.width
+                pagerAnimation.duration = durationMs
+                pagerAnimation.start()
+            }
+        }
+    }
+
+    Rectangle {
+        id: selectBar
+        objectName: "projectSelectBar"
+        visible: page.view.isSelecting
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 56 * page.w
+        color: "#0a0f2c"
+
+        Text {
+            objectName: "selectCancel"
+            anchors.left: parent.left
+            anchors.leftMargin: 16 * page.w
+            anchors.verticalCenter: parent.verticalCenter
+            text: page.view.cancelText
+            textFormat: Text.PlainText
+            color: "white"
+            font.pixelSize: 15 * uiDimens.sp
+            MouseArea { anchors.fill: parent; onClicked: page.view.cancelDeleteProject() }
+        }
+        Row {
+            anchors.centerIn: parent
+            spacing: 8 * page.w
+            Image {
+                objectName: "selectAll"
+                width: 24 * page.w
+                height: 24 * page.w
+                source: page.view.select.isAllSelected ? "images/delete_device_select.png"
+                                                       : "images/delete_device_unselect.png"
+                MouseArea { anchors.fill: parent; onClicked: page.view.toggleSelectAll() }
+            }
+            Text {
+                objectName: "selectCount"
+                anchors.verticalCenter: parent.verticalCenter
+                text: page.view.selectedText
+                textFormat: Text.PlainText
+                color: "white"
+                font.pixelSize: 15 * uiDimens.sp
+            }
+        }
+        Image {
+            objectName: "selectDelete"
+            anchors.right: parent.right
+            anchors.rightMargin: 16 * page.w
+            anchors.verticalCenter: parent.verticalCenter
+            width: 26 * page.w
+            height: 26 * page.w
+            source: "images/delete_device.png"
+            opacity: page.view.canDeleteSelected ? 1 : 0.3
+            MouseArea {
+                anchors.fill: parent
+                enabled: page.view.canDeleteSelected
+                onClicked: page.view.deleteSelected()
+            }
+        }
+    }
+
+    ProjectOperationDialogs { operations: page.view.operations }
+
+    ModelDialogLoader {
+        model: page.view.searchDialog
+        file: Qt.resolvedUrl("SearchProjectDialog.qml")
+    }
+    ModelDialogLoader {
+        model: page.view.syncDialog
+        file: Qt.resolvedUrl("SyncProgressDialog.qml")
+        modelName: "controller"
+    }
+    ModelDialogLoader {
+        model: page.view.downloadDialog
+        file: Qt.resolvedUrl("DownloadProgressDialog.qml")
+        modelName: "controller"
+    }
+}

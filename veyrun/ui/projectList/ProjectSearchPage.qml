@@ -1,0 +1,43 @@
+import QtQuick
+import "../../widgets/qml"
+
+// The search result page ("/searchProject"): the heading with the keyword and the number of
+// results, over a page of cards. Every decision is its ProjectSearchPage's.
+Rectangle {
+    id: page
+
+    property var routeArgument
+    readonly property QtObject view: projectPages.searchView(page, routeArgument)
+    readonly property real w: uiDimens.w
+
+    color: "#0f153e"
+
+    PageHeader {
+        id: header
+        anchors.left: parent.left
+        anchors.top: parent.top
+        controller: controls.pageHeader(page)
+    }
+    Text {
+        id: heading
+        objectName: "searchHeading"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: header.bottom
+        anchors.margins: 16 * page.w
+        text: page.view.heading
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        color: "white"
+        font.pixelSize: 16 * uiDimens.sp
+    }
+    ProjectListList {
+        objectName: "searchCards"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: heading.bottom
+        anchors.bottom: parent.bottom
+        cards: page.view.list
+    }
+    ProjectOperationDialogs { operations: page.view.operations }
+}
