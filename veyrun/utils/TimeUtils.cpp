@@ -87,10 +87,16 @@ QString TimeUtils::convertUtcStrToUtc8Str(const QString& text) {
 }
 
 bool TimeUtils::compareTime(const QString& a, const QString& b) {
-  const auto first = parse(a);
+  const auto first = instantOf(a);
   if (!first) return false;
-  const auto second = parse(b);
-  return !second || instantOf(*first) >= instantOf(*second);
+  const auto second = instantOf(b);
+  return !second || *first >= *second;
+}
+
+std::optional<QDateTime> TimeUtils::instantOf(const QString& text) {
+  const auto parsed = parse(text);
+  if (!parsed) return std::nullopt;
+  return veyrun::instantOf(*parsed);
 }
 
 }  // namespace veyrun

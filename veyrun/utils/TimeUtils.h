@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QDateTime>
 #include <QString>
 
 namespace veyrun {
@@ -23,6 +24,9 @@ class TimeUtils {
   // False when `a` does not parse, or when `b` parses and `a` is earlier than `b`; true
   // otherwise. Times with a zone compare as instants, times without one as local time.
   [[nodiscard]] static bool compareTime(const QString& a, const QString& b);
+  // The instant compareTime compares a text by; none when it does not parse. Sorting many
+  // texts reads each once through this.
+  [[nodiscard]] static std::optional<QDateTime> instantOf(const QString& text);
 };
 
 }  // namespace veyrun

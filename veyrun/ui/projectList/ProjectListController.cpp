@@ -38,6 +38,23 @@ QString count(const std::vector<Project>& list) {
   return QString::number(list.size());
 }
 
+// Newest first as compareTime orders them: a record goes first when its time is later, or
+// when it parses and the other's does not. Each time is read once.
+void sortNewestFirst(std::vector<Project>& records) {
+  std::vector<std::pair<std::optional<QDateTime>, std::size_t>> keys;
+  keys.reserve(records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    keys.emplace_back(TimeUtils::instantOf(records[i].projectCreatedAt()), i);
+  }
+  std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
+    return a.first && (!b.first || *a.first > *b.first);
+  });
+  std::vector<Project> sorted;
+  sorted.reserve(records.size());
+  for (const auto& key : keys) sorted.push_back(std::move(records[key.second]));
+  records = std::move(sorted);
+}
+
 template <class T>
 T* ownedByCpp(T* object) {
   QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
@@ -190,6 +207,14 @@ QObject* ProjectListController::searchDialogObject() const {
   return searching;
 }
 
+SyncProgressDialog* ProjectListController::syncDialog() const {
+  return syncing;
+}
+
+DownloadProgressDialog* ProjectListController::downloadDialog() const {
+  return downloading;
+}
+
 QObject* ProjectListController::syncDialogObject() const {
   return syncing;
 }
@@ -268,10 +293,7 @@ QCoro::Task<> ProjectListController::runRefresh() {
   for (const Project& project : *found) {
     if (!project.isDeleted().value_or(false)) records.push_back(project);
   }
-  std::stable_sort(records.begin(), records.end(), [](const Project& a, const Project& b) {
-    return TimeUtils::compareTime(a.projectCreatedAt(), b.projectCreatedAt()) &&
-           !TimeUtils::compareTime(b.projectCreatedAt(), a.projectCreatedAt());
-  });
+  sortNewestFirst(records);
   logList("getProjectList",
           QStringLiteral("更新列表中, 共") + count(records) + QStringLiteral("个工程"));
   co_await updateList(std::move(records));

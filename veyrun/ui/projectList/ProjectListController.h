@@ -91,8 +91,8 @@ class ProjectListController : public QObject {
   [[nodiscard]] QObject* searchDialogObject() const;
   [[nodiscard]] QObject* syncDialogObject() const;
   [[nodiscard]] QObject* downloadDialogObject() const;
-  [[nodiscard]] SyncProgressDialog* syncDialog() const { return syncing; }
-  [[nodiscard]] DownloadProgressDialog* downloadDialog() const { return downloading; }
+  [[nodiscard]] SyncProgressDialog* syncDialog() const;
+  [[nodiscard]] DownloadProgressDialog* downloadDialog() const;
 
   // The lists of tab 0, 1 and 2.
   [[nodiscard]] const std::vector<Project>& allProjects() const { return allList; }
