@@ -29,10 +29,12 @@ void PageLifecycle::Subscription::reset() {
 PageLifecycle::PageLifecycle(Navigator& navigator, TimerSource& timers, QObject* parent)
     : QObject(parent), navigator(navigator), timers(timers) {
   navigator.addObserver(this);
+  // Owned by the navigator, the notices go after its members: it must not be asked then.
+  connect(&navigator, &QObject::destroyed, this, [this] { navigatorGone = true; });
 }
 
 PageLifecycle::~PageLifecycle() {
-  navigator.removeObserver(this);
+  if (!navigatorGone) navigator.removeObserver(this);
   if (installedLifecycle == this) installedLifecycle = nullptr;
 }
 

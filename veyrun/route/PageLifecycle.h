@@ -22,7 +22,7 @@ enum class PageLifecycleEvent { push, visible, active, inactive, invisible, pop 
 // "visible" once the push is done, again when the page above it is popped or the window is
 // restored, "invisible" when a page is pushed over it or the window is minimised, "active" and
 // "inactive" with the window's focus, and "pop" when it leaves the stack. A page is known by
-// its place on the stack. UI thread only; the navigator must outlive it.
+// its place on the stack. UI thread only; the navigator outlives it or owns it.
 class PageLifecycle final : public QObject, public NavigatorObserver {
   Q_OBJECT
 
@@ -79,6 +79,7 @@ class PageLifecycle final : public QObject, public NavigatorObserver {
   std::map<std::uint64_t, Entry> entries;
   std::uint64_t nextId = 1;
   bool windowVisible = true;
+  bool navigatorGone = false;
   std::shared_ptr<PageLifecycle*> alive = std::make_shared<PageLifecycle*>(this);
 };
 

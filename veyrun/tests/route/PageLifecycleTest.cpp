@@ -97,3 +97,24 @@ TEST_F(PageLifecycleTest, theWindowsOwnStateChangesReachTheTopPage) {
 
 }  // namespace
 }  // namespace veyrun
+
+namespace veyrun {
+namespace {
+
+TEST(PageLifecycleOwnershipTest, aNavigatorThatOwnsTheNoticesTakesThemAlong) {
+  test::ManualTimerSource timers;
+  auto navigator = std::make_unique<Navigator>();
+  auto* lifecycle = new PageLifecycle(*navigator, timers, navigator.get());
+  PageLifecycle::install(lifecycle);
+  std::vector<PageLifecycleEvent> heard;
+  auto subscription =
+      lifecycle->subscribeTop([&heard](PageLifecycleEvent e) { heard.push_back(e); });
+  navigator.reset();
+  EXPECT_EQ(PageLifecycle::installed(), nullptr);
+  subscription.reset();
+  timers.advance(std::chrono::milliseconds(0));
+  EXPECT_EQ(heard, std::vector<PageLifecycleEvent>{PageLifecycleEvent::push});
+}
+
+}  // namespace
+}  // namespace veyrun

@@ -3,6 +3,7 @@
 // and store; taps, long presses, typing, swipes and the back key as a person makes them.
 // Screenshots go to test-artifacts/projects-*.png.
 #include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -398,6 +399,31 @@ TEST_F(ProjectScreensTest, theDeleteAndRenameDialogsOnTheirScreens) {
   EXPECT_EQ(text("renameError"), "Project name can't be empty");
   tap("renameCancel");
   EXPECT_TRUE(test::waitUntil([&] { return item("renameTitle") == nullptr; }));
+}
+
+}  // namespace
+}  // namespace veyrun
+
+namespace veyrun {
+namespace {
+
+// The run's composition of the project pages: both named pages on the route table, the QML
+// context property, and the life-cycle notices the list listens to.
+TEST(ProjectPagesCompositionTest, theRunsCompositionRegistersBothPagesForTheNavigator) {
+  Routes::clearRegistrations();
+  Routes::registerPage("/", {QUrl("qrc:/home.qml"), {}});
+  Navigator navigator;
+  navigator.pushNamed("/");
+  QQmlEngine engine;
+  ProjectPages& composed = ProjectPages::compose(navigator, *engine.rootContext());
+  EXPECT_EQ(engine.rootContext()->contextProperty("projectPages").value<QObject*>(), &composed);
+  ASSERT_NE(PageLifecycle::installed(), nullptr);
+  ASSERT_TRUE(navigator.pushNamed("/projectList"));
+  EXPECT_EQ(navigator.routes().back().page.page, QUrl("qrc:/ui/projectList/ProjectList.qml"));
+  ASSERT_TRUE(navigator.pushNamed("/searchProject", QVariantMap{{"keyword", "abc"}}));
+  EXPECT_EQ(navigator.routes().back().page.page, QUrl("qrc:/ui/projectList/ProjectSearchPage.qml"));
+  EXPECT_EQ(navigator.routes().back().argument.toMap().value("keyword"), "abc");
+  Routes::clearRegistrations();
 }
 
 }  // namespace
