@@ -1,0 +1,63 @@
+#pragma once
+
+#include <functional>
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include "ui/settings/WifiConfigController.h"
+
+namespace veyrun {
+
+// The country-code form of a quillon or tormund: the access point's country, written back with
+// the band the scanner reported, unchanged. UI thread only; work it started does nothing once
+// it is gone.
+class AreaCodeController final : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QString countryText READ countryText NOTIFY stateChanged)
+  Q_PROPERTY(bool updated READ updated NOTIFY stateChanged)
+  Q_PROPERTY(bool unsavedShown READ unsavedShown NOTIFY stateChanged)
+  Q_PROPERTY(bool unsavedShowsIgnore READ unsavedShowsIgnore NOTIFY stateChanged)
+  Q_PROPERTY(QStringList countryCodes READ countryCodes CONSTANT)
+
+ public:
+  explicit AreaCodeController(WifiFormDeps deps, QObject* parent = nullptr);
+
+  // Reads the scanner's values, whatever network the computer is on.
+  void onInit();
+
+  Q_INVOKABLE void pickCountry(const QString& code);
+  // The Save button; it does nothing while nothing changed.
+  Q_INVOKABLE void save();
+  Q_INVOKABLE void back();
+  Q_INVOKABLE void unsavedSave();
+  Q_INVOKABLE void unsavedIgnore();
+
+  [[nodiscard]] QString countryText() const { return chosenCountry; }
+  [[nodiscard]] QString band() const { return bandText; }
+  [[nodiscard]] bool updated() const { return chosenCountry != savedCountry; }
+  [[nodiscard]] bool unsavedShown() const { return unsaved; }
+  [[nodiscard]] bool unsavedShowsIgnore() const { return unsavedIgnoreShown; }
+  [[nodiscard]] QStringList countryCodes() const;
+
+ signals:
+  void stateChanged();
+  void closeRequested();
+
+ private:
+  QCoro::Task<> load();
+  QCoro::Task<> setWifi(std::function<void()> onSuccess);
+  [[nodiscard]] bool deviceConnected() const;
+
+  WifiFormDeps deps;
+  QString savedCountry;
+  QString chosenCountry;
+  QString bandText;
+  bool unsaved = false;
+  bool unsavedIgnoreShown = false;
+};
+
+}  // namespace veyrun

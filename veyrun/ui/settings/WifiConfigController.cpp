@@ -1,0 +1,193 @@
+#include "ui/settings/WifiConfigController.h"
+
+#include <QPointer>
+
+#include "slam/controllers/ConnectionController.h"
+#include "slam/controllers/SlamDevice.h"
+#include "ui/settings/SettingsText.h"
+#include "ui/settings/WifiCountryList.h"
+#include "utils/log/LogUtils.h"
+#include "widgets/dialog/OvDialog.h"
+#include "widgets/overlay/ToastService.h"
+
+namespace veyrun {
+namespace {
+
+const QString wifiFormTag = QStringLiteral("WifiConfig");
+
+}  // namespace
+
+WifiConfigController::WifiConfigController(WifiFormDeps deps, QObject* parent)
+    : QObject(parent), deps(deps) {}
+
+void WifiConfigController::onInit() {
+  load();
+}
+
+QStringList WifiConfigController::countryCodes() const {
+  return WifiCountryList::codes();
+}
+
+QCoro::Task<> WifiConfigController::load() {
+  QPointer<WifiConfigController> self(this);
+  const bool onDeviceWifi = co_await deps.connection.isConnectingCurrentDevice(&deps.device);
+  if (!self || !onDeviceWifi) co_return;
+  ToastService& overlay = deps.toasts;
+  const ToastService::BusyHold hold = overlay.holdBusy();
+  const std::optional<WifiCountryReading> read = co_await readWifiCountry(deps.device);
+  overlay.releaseBusy(hold);
+  if (!self) co_return;
+  savedCountry = chosenCountry = read ? read->country : QString();
+  savedBand = chosenBand = read ? read->band : QString();
+  applyBandLock();
+  emit stateChanged();
+}
+
+void WifiConfigController::applyBandLock() {
+  if (WifiCountryList::isOnly24G(chosenCountry)) {
+    chosenBand = QString::fromLatin1(WifiCountryList::band24);
+    locked = true;
+  } else if (WifiCountryList::isOnly5G(chosenCountry)) {
+    chosenBand = QString::fromLatin1(WifiCountryList::band5);
+    locked = true;
+  } else {
+    locked = false;
+  }
+}
+
+bool WifiConfigController::updated() const {
+  return chosenCountry != savedCountry || chosenBand != savedBand;
+}
+
+QString WifiConfigController::hintText() const {
+  QString hint = settingsText("settingsPageWifiPleaseSetWifi",
+                              "Please select the country code and Wi-Fi frequency band of your "
+                              "current %1 device.")
+                     .arg(QStringLiteral("SLAM"));
+  if (updated() && !WifiCountryList::isOnly24G(chosenCountry)) {
+    hint += settingsText("settingsPageWifiRecommend5G", "5G Wi-Fi frequency band is recommended.");
+  }
+  return hint;
+}
+
+bool WifiConfigController::bandPickerStartsOn24G() const {
+  return chosenBand == QLatin1String(WifiCountryList::band24);
+}
+
+void WifiConfigController::pickCountry(const QString& code) {
+  LogUtils::i(wifiFormTag, QStringLiteral("showCountrySelectorDialog"),
+              code.isEmpty() ? QStringLiteral("null") : code);
+  if (!code.isEmpty()) chosenCountry = code;
+  applyBandLock();
+  emit stateChanged();
+}
+
+void WifiConfigController::chooseBand(bool is24G) {
+  if (locked) return;
+  chosenBand = QString::fromLatin1(is24G ? WifiCountryList::band24 : WifiCountryList::band5);
+  emit stateChanged();
+}
+
+void WifiConfigController::save() {
+  saveChanges({});
+}
+
+QCoro::Task<> WifiConfigController::saveChanges(std::function<void()> onSuccess) {
+  if (chosenBand.isEmpty() || chosenCountry.isEmpty()) {
+    deps.toasts.showToast(
+        settingsText("connectPellar", "Please connect to %1's Wi-Fi").arg(QStringLiteral("SLAM")));
+    co_return;
+  }
+  if (chosenBand == savedBand) {
+    co_await setWifi(std::move(onSuccess));
+    co_return;
+  }
+  QPointer<WifiConfigController> self(this);
+  static_cast<void>(deps.dialogs.showSimpleDialog(
+      DialogType::setWifiWarn,
+      SimpleDialogOptions{
+          .title = settingsText("settingsPageWifiSettings", "Wi-Fi Settings"),
+          .content = settingsText(
+              "settingsPageWifiSettingsBandWarn",
+              "After changing the frequency band, you need to wait for the device to switch the "
+              "frequency band, which may take several minutes. You can also manually reboot the "
+              "device to switch. Do you want to confirm the modification?"),
+          .cancelText = std::nullopt,
+          .confirmText = std::nullopt,
+          .onCancel = {},
+          .onConfirm =
+              [self, onSuccess](BaseDialog&) {
+                if (self) self->setWifi(onSuccess);
+              },
+      }));
+}
+
+QCoro::Task<> WifiConfigController::setWifi(std::function<void()> onSuccess) {
+  QPointer<WifiConfigController> self(this);
+  const QString country = chosenCountry;
+  const QString band = chosenBand;
+  ToastService& overlay = deps.toasts;
+  const ToastService::BusyHold hold = overlay.holdBusy();
+  const bool taken =
+      co_await deps.device.setWifiCountryMode(country, WifiCountryList::modeOf(band));
+  overlay.releaseBusy(hold);
+  if (!self) co_return;
+  if (taken) {
+    savedCountry = country;
+    savedBand = band;
+    deps.toasts.showToast(settingsText("operationSucceeded", "Succeed!"));
+    if (onSuccess) onSuccess();
+    LogUtils::i(wifiFormTag, QStringLiteral("saveChanges"),
+                QStringLiteral("Wifi设置成功, %1,%2 ").arg(band, country));
+  } else {
+    deps.toasts.showToast(settingsText("operationFailed", "Operation failed!"));
+    LogUtils::e(wifiFormTag, QStringLiteral("saveChanges"),
+                QStringLiteral("Wifi设置失败, %1,%2 ").arg(savedBand, savedCountry));
+  }
+  emit stateChanged();
+}
+
+void WifiConfigController::back() {
+  runBack();
+}
+
+QCoro::Task<> WifiConfigController::runBack() {
+  QPointer<WifiConfigController> self(this);
+  const bool onDeviceWifi = co_await deps.connection.isConnectingCurrentDevice(&deps.device);
+  if (!self) co_return;
+  if (onDeviceWifi && updated()) {
+    co_await showUnsaved();
+    co_return;
+  }
+  emit closeRequested();
+}
+
+QCoro::Task<> WifiConfigController::showUnsaved() {
+  QPointer<WifiConfigController> self(this);
+  const bool onDeviceWifi = co_await deps.connection.isConnectingCurrentDevice(&deps.device);
+  if (!self) co_return;
+  unsaved = true;
+  unsavedIgnoreShown = onDeviceWifi;
+  emit stateChanged();
+}
+
+void WifiConfigController::unsavedSave() {
+  if (!unsaved) return;
+  QPointer<WifiConfigController> self(this);
+  // The dialog stays while the save fails or waits on the band warning.
+  saveChanges([self] {
+    if (!self) return;
+    self->unsaved = false;
+    emit self->stateChanged();
+    emit self->closeRequested();
+  });
+}
+
+void WifiConfigController::unsavedIgnore() {
+  if (!unsaved || !unsavedIgnoreShown) return;
+  unsaved = false;
+  emit stateChanged();
+  emit closeRequested();
+}
+
+}  // namespace veyrun
