@@ -1,5 +1,7 @@
 // The settings screens' controllers against the scanner emulators of both generations, the real
 // device table and store, the dialog queue and the test's clock.
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -8,10 +10,12 @@
 #include "SettingsFixture.h"
 #include "generated/ravlo/CloudEnginManager.h"
 #include "generated/ravlo/FakeViewer.h"
+#include "route/Routes.h"
 #include "slam/controllers/PellarController.h"
 #include "slam/controllers/SlamSeries2nd.h"
 #include "slam/helper/PushClient.h"
 #include "ui/settings/PointCloudSettingsController.h"
+#include "ui/settings/SettingsPageComposition.h"
 #include "ui/settings/camera/CameraSettingsController.h"
 #include "ui/settings/camera/ExposureTable.h"
 #include "ui/settings/camera/PellarCameraController.h"
@@ -673,6 +677,45 @@ TEST_F(PointCloudSettingsTest, fiveQuickTapsToggleThePublishRowAndItsPreference)
   again.onInit();
   EXPECT_TRUE(again.isShowPointCloud());
   EXPECT_TRUE(again.cloudPreviewEnabled());
+}
+
+class SettingsRouteTest : public test::SettingsFixture {
+ protected:
+  void SetUp() override {
+    test::SettingsFixture::SetUp();
+    Routes::clearRegistrations();
+    composeSettingsShell(navigator, *engine.rootContext());
+  }
+  void TearDown() override {
+    Routes::clearRegistrations();
+    test::SettingsFixture::TearDown();
+  }
+  QQmlEngine engine;
+};
+
+TEST_F(SettingsRouteTest, theAppsCompositionOpensTheGeneralSettingsOfAScannerOnly) {
+  auto device = pellarDevice(false);
+  const auto routesBefore = navigator.routes().size();
+  Routes::toSettingsPage(navigator, QVariant::fromValue<QObject*>(device.get()), true);
+  ASSERT_EQ(navigator.routes().size(), routesBefore + 1);
+  const PageSpec& page = navigator.routes().back().page;
+  EXPECT_EQ(page.page, QUrl("qrc:/ui/settings/RegularSettings.qml"));
+  EXPECT_EQ(page.properties.value("device").value<QObject*>(), device.get());
+  EXPECT_EQ(page.properties.value("shouldLeadWifi"), QVariant(true));
+  EXPECT_NE(engine.rootContext()->contextProperty("settingsPages").value<QObject*>(), nullptr);
+
+  // Only the boolean true leads on to the Wi-Fi settings.
+  QVariantMap text = Routes::settingsArgument(QVariant::fromValue<QObject*>(device.get()), false);
+  text.insert("shouldLeadWifi", "true");
+  ASSERT_TRUE(navigator.pushNamed("/settings", text));
+  EXPECT_EQ(navigator.routes().back().page.properties.value("shouldLeadWifi"), QVariant(false));
+
+  // Without a scanner nothing opens, and the one error line says why.
+  const auto sizeBefore = navigator.routes().size();
+  EXPECT_FALSE(navigator.pushNamed("/settings", QVariantMap{{"shouldLeadWifi", true}}));
+  EXPECT_EQ(navigator.routes().size(), sizeBefore);
+  EXPECT_TRUE(
+      waitUntil([&] { return appLog().filter("wrong argument for /settings").size() == 1; }, 10s));
 }
 
 }  // namespace

@@ -108,10 +108,20 @@ class SettingsQuickTest : public test::SettingsFixture {
     }
     return keys;
   }
+  // A tap once the item has stopped moving: a page that has just opened may still lay out.
   void tap(const QString& name) {
     QQuickItem* target = item(name);
     ASSERT_NE(target, nullptr) << name.toStdString();
     ASSERT_TRUE(target->isVisible()) << name.toStdString();
+    QPointF last(-1, -1);
+    waitUntil(
+        [&] {
+          const QPointF now = target->mapToScene(QPointF(target->width(), target->height()));
+          const bool still = now == last;
+          last = now;
+          return still;
+        },
+        2s);
     const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
   }
@@ -221,7 +231,8 @@ TEST_F(SettingsQuickTest, aSorvikSwitchesItsOpticalCameraAndFormatsItsSsd) {
       [&] { return item("opticalCamera_onOff_switch")->property("checked").toBool(); }, 10s));
   forget(sorvik);
   tap("opticalCamera_onOff_switch");
-  ASSERT_TRUE(waitUntil([&] { return toastsShown.contains("Succeed!"); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return toastsShown.contains("Succeed!"); }, 10s))
+      << pathsOf(sorvik).join(",").toStdString() << " | " << toastsShown.join(",").toStdString();
   EXPECT_EQ(targetsOf(sorvik, "/sorvik/set_camera_configs"),
             QStringList{"/sorvik/set_camera_configs?camType=4&controlType=1&param=0"});
   ASSERT_TRUE(waitUntil(
@@ -239,6 +250,7 @@ TEST_F(SettingsQuickTest, aSorvikSwitchesItsOpticalCameraAndFormatsItsSsd) {
              false);
   }
   forget(sorvik);
+  toastsShown.clear();
   tap("entry_format");
   ASSERT_TRUE(waitUntil([&] { return shownItem("dialogConfirm"); }, 10s));
   EXPECT_EQ(text("dialogTitle"), "Format SSD");

@@ -28,6 +28,8 @@ BaseSettingsPage {
         anchors.fill: parent
         contentHeight: content.implicitHeight
         clip: true
+        // A press that stops an overshoot would not reach the switches.
+        boundsBehavior: Flickable.StopAtBounds
 
         Column {
             id: content
