@@ -88,6 +88,7 @@ class CloudEnginManager : public QObject {
 
   // Drops all points, only when something was pushed since the last clear.
   [[nodiscard]] ViewerResult<void> clear();
+  [[nodiscard]] bool hasPushedSinceClear() const { return dataPushed; }
   // Hands a payload to the "slam_data" thread; notReady before init has started it.
   [[nodiscard]] ViewerResult<void> pushData(SlamAlgData data);
   // Hands a chunk of the relay's byte stream to the "slam_data" thread's splitter.

@@ -146,9 +146,10 @@ extern "C" void apiGetCloudResolutions(float* global, float* search) {
 }
 extern "C" void apiGetCurrentPos(float* x, float* y, float* z) {
   record("apiGetCurrentPos");
-  *x = 1.5f;
-  *y = -2.0f;
-  *z = 3.25f;
+  // Millimetres a test may script; the defaults are the fixed answer older tests expect.
+  *x = static_cast<float>(value("posXMilli", 1500)) / 1000.0f;
+  *y = static_cast<float>(value("posYMilli", -2000)) / 1000.0f;
+  *z = static_cast<float>(value("posZMilli", 3250)) / 1000.0f;
 }
 extern "C" void apiMarkCurrentPos(std::uint32_t id) {
   record("apiMarkCurrentPos", id);
