@@ -1,3 +1,4 @@
+#include <memory>
 #include <optional>
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include "api/HttpManager.h"
 #include "app/Global.h"
 #include "app/MainCommon.h"
+#include "channel/ChannelRegistry.h"
 #include "common/database/StorageStartup.h"
 #include "generated/l10n/MessageSeam.h"
 #include "kavo/generated/AppLocalizationsDelegate.h"
@@ -30,11 +32,17 @@
 #include "slam/src/gcp/GroundControlPointHelper.h"
 #include "ui/desktop_setting/DesktopPages.h"
 #include "ui/dev_upgrade/SlamFirmwarePages.h"
+#include "ui/home/DeviceHomeComposition.h"
 #include "ui/home/HomePageComposition.h"
+#include "ui/home/HostResolver.h"
+#include "ui/home/WifiStateHelper.h"
 #include "ui/login/AccountPages.h"
 #include "ui/projectList/ProjectPages.h"
 #include "ui/settings/SettingsPageComposition.h"
 #include "ui/slam/WorkScreensStartup.h"
+#include "utils/EventBusUtils.h"
+#include "utils/location/LocationController.h"
+#include "widgets/dialog/QtTimerSource.h"
 
 namespace {
 
@@ -59,6 +67,56 @@ void joinLiveDataToScanners(veyrun::SlamRepository& repository) {
   followCurrent();
   QObject::connect(&repository, &veyrun::SlamRepository::currentDeviceChanged, &repository,
                    followCurrent);
+}
+
+// The device cloud's client as the start-up makes it, for those composed before it exists.
+class LateCloud final : public veyrun::CloudHttpClient {
+ public:
+  explicit LateCloud(std::optional<veyrun::api::AirportCloudClient>& client) : client(client) {}
+  QCoro::Task<veyrun::CloudReply> post(QString path, QVariantMap params) override {
+    if (!client) return noClient();
+    return client->post(std::move(path), std::move(params));
+  }
+  QCoro::Task<veyrun::CloudReply> get(QString path, QVariantMap query) override {
+    if (!client) return noClient();
+    return client->get(std::move(path), std::move(query));
+  }
+
+ private:
+  static QCoro::Task<veyrun::CloudReply> noClient() {
+    co_return veyrun::CloudReply{.isSuccess = false,
+                                 .message = QStringLiteral("no cloud client yet"),
+                                 .code = 0,
+                                 .data = {}};
+  }
+  std::optional<veyrun::api::AirportCloudClient>& client;
+};
+
+// The app's one source of network facts, over the platform's Wi-Fi layer and the system
+// resolver, receiving the host's Wi-Fi messages; it lives for the rest of the run.
+veyrun::WifiStateHelper& installWifiStateHelper(veyrun::WifiControl* wifi) {
+  static veyrun::QtHostResolver resolver;
+  static veyrun::QtTimerSource timers;
+  const QString probeHost =
+      veyrun::Global::instance()
+          .prefs()
+          .text(QString::fromLatin1(veyrun::WifiStateHelper::probeHostKey))
+          .value_or(QString::fromLatin1(veyrun::WifiStateHelper::defaultProbeHost));
+  veyrun::WifiStateHelper::install(
+      std::make_unique<veyrun::WifiStateHelper>(veyrun::WifiStateHelperDeps{
+          .wifi = wifi,
+          .location = veyrun::LocationController::instance(),
+          .resolver = resolver,
+          .timers = timers,
+          .probeHost = probeHost,
+          .post =
+              [](std::shared_ptr<const veyrun::BaseEvent> event) {
+                veyrun::EventBusUtils::postEvent(std::move(event));
+              },
+      }));
+  auto& helper = veyrun::WifiStateHelper::getInstance();
+  helper.receiveHostMessages(veyrun::ChannelRegistry::instance());
+  return helper;
 }
 
 }  // namespace
@@ -90,8 +148,10 @@ int main(int argc, char* argv[]) {
     airportCloud.emplace(veyrun::api::HttpManager::getInstance(), airportUrl);
     quietAirportCloud.emplace(veyrun::api::HttpManager::getInstance(), airportUrl,
                               veyrun::api::AirportCloudClient::FailureToasts::silent);
-    auto& scanners =
-        veyrun::SlamControlStartup::start(devices, *wifi, *airportCloud, *quietAirportCloud);
+    auto& network = installWifiStateHelper(wifi);
+    auto& scanners = veyrun::SlamControlStartup::start(
+        devices, *wifi, veyrun::SlamNetworkViews{.state = network, .repository = network},
+        *airportCloud, *quietAirportCloud);
     joinLiveDataToScanners(scanners);
     // Until the device home page refreshes the firmware releases, the app does it once here.
     veyrun::FirmwareStartup::updateWhenReady(scanners, veyrun::SlamFirmwareRepo::instance());
@@ -100,8 +160,8 @@ int main(int argc, char* argv[]) {
     const auto* connection = veyrun::ConnectionController::installedController();
     return connection ? std::optional<bool>(connection->online()) : std::nullopt;
   };
-  hooks.composeShell = [](veyrun::AppController& app, veyrun::Navigator& navigator,
-                          QQmlContext& context) {
+  hooks.composeShell = [&quietAirportCloud](veyrun::AppController& app,
+                                            veyrun::Navigator& navigator, QQmlContext& context) {
     // An ended login opens the sign-in page; the cloud client outlives the navigator.
     veyrun::api::HttpManager::getInstance().setRoutePusher(
         [shown = QPointer<veyrun::Navigator>(&navigator)](const QString& route) {
@@ -114,9 +174,14 @@ int main(int argc, char* argv[]) {
     veyrun::composeFirmwarePages(veyrun::ControllerRegistry::instance(), context);
     veyrun::composeDesktopPages(veyrun::ControllerRegistry::instance(), app,
                                 veyrun::Global::instance(), context);
-    veyrun::composeHomePage(context);
+    // The device home runs under the desktop console; its cloud client and the work screens'
+    // photo status are made by then.
+    static veyrun::WorkScreens* workScreens = nullptr;
+    static LateCloud deviceCloud(quietAirportCloud);
+    veyrun::composeHomePage(context,
+                            veyrun::deviceHomeBase(deviceCloud, [] { return workScreens; }));
     veyrun::composeSettingsShell(navigator, context);
-    veyrun::composeWorkScreens(navigator, context, &kavo::GpsStateExt::displayName);
+    workScreens = &veyrun::composeWorkScreens(navigator, context, &kavo::GpsStateExt::displayName);
   };
   return veyrun::runApp(argc, argv, veyrun::Flavor::VEYRUN, std::move(hooks));
 }

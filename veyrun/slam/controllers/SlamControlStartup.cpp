@@ -85,6 +85,18 @@ void SlamControlStartup::composeShell(Navigator& navigator) {
 
 SlamRepository& SlamControlStartup::start(SlamDeviceManager& devices, WifiControl& wifi,
                                           CloudHttpClient& cloud, CloudHttpClient& quietCloud) {
+  // One network view: its notices become the app's network-change events.
+  static SystemWifiState wifiState(&wifi, [](std::shared_ptr<const BaseEvent> event) {
+    EventBusUtils::postEvent(std::move(event));
+  });
+  static SystemRepositoryWifi repositoryWifi(wifiState, &wifi);
+  return start(devices, wifi, SlamNetworkViews{.state = wifiState, .repository = repositoryWifi},
+               cloud, quietCloud);
+}
+
+SlamRepository& SlamControlStartup::start(SlamDeviceManager& devices, WifiControl& wifi,
+                                          SlamNetworkViews network, CloudHttpClient& cloud,
+                                          CloudHttpClient& quietCloud) {
   // Everything below lives for the whole run, like the singletons it joins.
   static DeviceInfoList deviceInfo(Global::instance().prefs());
   static ServiceToastLayer toasts(ToastService::instance());
@@ -109,22 +121,17 @@ SlamRepository& SlamControlStartup::start(SlamDeviceManager& devices, WifiContro
       },
       uploader));
 
-  // One network view: its notices become the app's network-change events.
-  static SystemWifiState wifiState(&wifi, [](std::shared_ptr<const BaseEvent> event) {
-    EventBusUtils::postEvent(std::move(event));
-  });
   ConnectionController::install(
-      std::make_unique<ConnectionController>(wifiState, [](Receiver& receiver) {
+      std::make_unique<ConnectionController>(network.state, [](Receiver& receiver) {
         EventBusUtils::getInstance();
         EventBusUtils::registerReceiver(&receiver);
       }));
-  static SystemRepositoryWifi repositoryWifi(wifiState, &wifi);
   static SystemRepositoryClock clock;
   SlamRepository::install(std::make_unique<SlamRepository>(SlamRepositoryDeps{
       .store = SlamDeviceStore::instance(),
       .devices = devices,
       .connection = ConnectionController::instance(),
-      .wifi = repositoryWifi,
+      .wifi = network.repository,
       .control = control,
       .clock = clock,
       .registerReceiver =

@@ -4,9 +4,17 @@ namespace veyrun {
 
 class CloudHttpClient;
 class Navigator;
+class RepositoryWifi;
 class SlamDeviceManager;
 class SlamRepository;
 class WifiControl;
+class WifiStateService;
+
+// The computer's network as the connection controller and the repository read it.
+struct SlamNetworkViews {
+  WifiStateService& state;
+  RepositoryWifi& repository;
+};
 
 // What the scanner control layer adds to the app's start-up: the known-device store over the
 // in-memory device table, the network view and connection controller over the platform's
@@ -21,6 +29,11 @@ class SlamControlStartup {
   // quietCloud: the same device cloud, its refusals not shown to the user (the release lookups).
   static SlamRepository& start(SlamDeviceManager& devices, WifiControl& wifi,
                                CloudHttpClient& cloud, CloudHttpClient& quietCloud);
+  // The same over the given network views (the app's one Wi-Fi state helper), which live for
+  // the rest of the run; the form above makes plain ones over `wifi`.
+  static SlamRepository& start(SlamDeviceManager& devices, WifiControl& wifi,
+                               SlamNetworkViews network, CloudHttpClient& cloud,
+                               CloudHttpClient& quietCloud);
   // The checks after opening a scanner lead to its settings on the app's navigator; until
   // this is called they open nothing.
   static void composeShell(Navigator& navigator);

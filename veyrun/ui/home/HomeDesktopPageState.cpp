@@ -10,9 +10,9 @@
 #include "route/ControllerRegistry.h"
 #include "ui/home/DeviceStatusController.h"
 #include "ui/home/HomePageTexts.h"
-#include "ui/slam/SlamViewControlPanelController.h"
 #include "ui/home/PreviewWindow.h"
 #include "ui/slam/RenderModeButtonController.h"
+#include "ui/slam/SlamViewControlPanelController.h"
 #include "utils/Detached.h"
 #include "widgets/dialog/OvDialog.h"
 
@@ -38,6 +38,8 @@ HomeDesktopPageState::HomeDesktopPageState(HomeDesktopPageDeps pageDeps, QString
                                                              deps.home.timers, deps.home.clock)) {
   forwardingController = pendingForwarding.get();
   statusController = pendingStatus.get();
+  // The device home's construction comes with this page's.
+  if (deps.makeBase) base = deps.makeBase();
   HomeDesktopController* console = homeController.get();
   connect(console, &HomeDesktopController::windowOpenedChanged, this, [this] {
     Q_EMIT windowChanged();
@@ -68,11 +70,17 @@ void HomeDesktopPageState::initState() {
   if (shown || disposed) return;
   shown = true;
   takeCloseQuestion();
-  startLiveView();
+  if (base) {
+    base->initState([this] { startLiveView(); });
+  } else {
+    startLiveView();
+  }
   homeController->onInit();
   homeController->onReady();
   deviceList->onInit();
   registerControllers();
+  // The console is on screen from here to its disposal.
+  if (base) base->onVisible();
   Q_EMIT windowChanged();
   Q_EMIT textsChanged();
   Q_EMIT viewChanged();
@@ -85,6 +93,7 @@ void HomeDesktopPageState::dispose() {
   exitTimer.reset();
   if (guard) guard->disconnect(this);
   liveData.cancel();
+  if (base && shown) base->dispose();
   if (shown) {
     deviceList->onClose();
     homeController->onClose();

@@ -15,6 +15,7 @@
 #include "ui/home/DevicesController.h"
 #include "ui/home/ForwardingServiceController.h"
 #include "ui/home/HomeDesktopController.h"
+#include "ui/home/HomePageBase.h"
 #include "ui/home/PreviewWindow.h"
 #include "ui/slam/RenderModeButtonController.h"
 #include "utils/Observable.h"
@@ -50,6 +51,9 @@ struct HomeDesktopPageDeps {
   std::function<void(int code)> exitApp{};
   // The longest the exit waits for the scanner to hear that its stream service should stop.
   std::chrono::milliseconds exitStopWait{3000};
+  // The device home's state this page runs; without one the page starts the viewer and the
+  // hub itself.
+  HomePageBaseFactory makeBase{};
 };
 
 // The desktop home page: starts the viewer and the live data hub, owns the console's
@@ -151,6 +155,7 @@ class HomeDesktopPageState : public QObject {
 
   HomeDesktopPageDeps deps;
   QString executableDir;
+  std::unique_ptr<HomePageBase> base;
   std::unique_ptr<HomeDesktopController> homeController;
   std::unique_ptr<DevicesController> deviceList;
   std::unique_ptr<RenderModeButtonController> colorMode;

@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include "ui/home/HomePageBase.h"
+
 class QQmlContext;
 
 namespace veyrun {
@@ -11,6 +13,7 @@ namespace veyrun {
 
 // Puts the desktop home page into the shell's first slot and gives QML its services as
 // `homePageServices`, owned by `context` (the QML root context). Before the shell is made.
-void composeHomePage(QQmlContext& context);
+// `makeBase` gives the device home's state that the page runs.
+void composeHomePage(QQmlContext& context, HomePageBaseFactory makeBase = {});
 
 }  // namespace veyrun

@@ -47,8 +47,9 @@ NetworkDeviceSource networkDevices() {
 
 }  // namespace
 
-HomePageServices::HomePageServices(QQmlContext& context, QObject* parent)
-    : QObject(parent), context(context) {}
+HomePageServices::HomePageServices(QQmlContext& context, HomePageBaseFactory makeBase,
+                                   QObject* parent)
+    : QObject(parent), context(context), makeBase(std::move(makeBase)) {}
 
 HomePageServices::~HomePageServices() {
   // The page goes before everything it works with.
@@ -115,6 +116,7 @@ HomeDesktopPageState* HomePageServices::state() {
                   QCoreApplication::exit(code);
                 }
               },
+          .makeBase = makeBase,
       },
       AppFolders::current().executableDir);
   return page.get();

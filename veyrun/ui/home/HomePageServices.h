@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+#include "ui/home/HomePageBase.h"
+
 class QQmlContext;
 
 namespace veyrun {
@@ -25,13 +27,16 @@ class HomePageServices : public QObject {
   Q_PROPERTY(HomeDesktopPageState* state READ state CONSTANT)
 
  public:
-  explicit HomePageServices(QQmlContext& context, QObject* parent = nullptr);
+  // `makeBase`: the device home's state that the page runs, none without one.
+  explicit HomePageServices(QQmlContext& context, HomePageBaseFactory makeBase = {},
+                            QObject* parent = nullptr);
   ~HomePageServices() override;
 
   [[nodiscard]] HomeDesktopPageState* state();
 
  private:
   QQmlContext& context;
+  HomePageBaseFactory makeBase;
   std::unique_ptr<QtTimerSource> timers;
   std::unique_ptr<SystemWallClock> clock;
   std::unique_ptr<CloudEnginManager> engine;

@@ -28,6 +28,7 @@
 #include "slam/service/SlamRpcPool.h"
 #include "slam/src/protocol/SlamRpc.h"
 #include "support/LogLines.h"
+#include "support/ScriptedWifi.h"
 #include "support/TempFolders.h"
 #include "support/TestTimeout.h"
 
@@ -45,33 +46,6 @@ struct FixedFirmware : FirmwareTools {
   }
   std::optional<qint64> latest;
   mutable std::vector<SlamDeviceType> asked;
-};
-
-struct ScriptedWifi : WifiControl {
-  QCoro::Task<std::optional<QString>> currentWifiName() override { co_return current; }
-  QCoro::Task<std::optional<QString>> currentBssid() override { co_return bssid; }
-  QCoro::Task<std::optional<QString>> currentIpv4Address() override { co_return address; }
-  QCoro::Task<bool> isWifiEnabled() override { co_return enabled; }
-  QCoro::Task<bool> enableWifi() override {
-    ++enableRequests;
-    enabled = true;
-    co_return true;
-  }
-  QCoro::Task<bool> joinWpa(WifiJoinRequest request) override {
-    joins.push_back(request);
-    joinedWhileEnabled.push_back(enabled);
-    co_return joinAnswer;
-  }
-  WifiNotice& notice() override { return changes; }
-  std::optional<QString> current;
-  std::optional<QString> bssid;
-  std::optional<QString> address;
-  bool enabled = true;
-  int enableRequests = 0;
-  bool joinAnswer = true;
-  std::vector<WifiJoinRequest> joins;
-  std::vector<bool> joinedWhileEnabled;
-  WifiNotice changes;
 };
 
 // One link per host, counting its users, as the device manager's pool does.

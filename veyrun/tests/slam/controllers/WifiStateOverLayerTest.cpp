@@ -1,5 +1,6 @@
-// The network view, the repository's Wi-Fi view and the connection controller over the real
-// Wi-Fi layer and a NetworkManager mock, wired as the app's start-up wires them.
+// The Wi-Fi state helper (the network view and the repository's Wi-Fi view) and the connection
+// controller over the real Wi-Fi layer and a NetworkManager mock, wired as the app's start-up
+// wires them.
 #include <vector>
 
 #include <QSignalSpy>
@@ -7,13 +8,15 @@
 #include <gtest/gtest.h>
 
 #include "slam/controllers/ConnectionController.h"
-#include "slam/controllers/SystemRepositoryWifi.h"
-#include "slam/controllers/SystemWifiState.h"
 #include "slam/controllers/WifiMockFixture.h"
 #include "support/LogLines.h"
 #include "support/TempFolders.h"
+#include "ui/home/HostResolver.h"
+#include "ui/home/WifiStateHelper.h"
 #include "utils/EventBus.h"
 #include "utils/Events.h"
+#include "utils/location/LocationController.h"
+#include "widgets/dialog/QtTimerSource.h"
 
 namespace veyrun {
 namespace {
@@ -38,15 +41,18 @@ class WifiStateOverLayerTest : public test::WifiMockFixture {
     mock->setIp4Address(device, "192.168.4.23");
     startLayer();
     receivers.push_back(&events);
-    state.emplace(wifi.get(), [this](std::shared_ptr<const BaseEvent> event) {
-      bus.postEvent(std::move(event));
+    state.emplace(WifiStateHelperDeps{
+        .wifi = wifi.get(),
+        .location = location,
+        .resolver = resolver,
+        .timers = timers,
+        .probeHost = QStringLiteral("localhost"),
+        .post = [this](std::shared_ptr<const BaseEvent> event) { bus.postEvent(std::move(event)); },
     });
     controller = std::make_unique<ConnectionController>(
         *state, [this](Receiver& receiver) { receivers.push_back(&receiver); });
-    repositoryWifi.emplace(*state, wifi.get());
   }
   void TearDown() override {
-    repositoryWifi.reset();
     controller.reset();
     state.reset();
     WifiMockFixture::TearDown();
@@ -56,9 +62,14 @@ class WifiStateOverLayerTest : public test::WifiMockFixture {
   std::vector<Receiver*> receivers;
   EventBus bus{receivers};
   NetEventCount events;
-  std::optional<SystemWifiState> state;
+  Preferences prefs{folders.path("prefs.ini")};
+  // Qt Positioning without a source: permission granted, no position.
+  QtLocationPlatform platform{[] { return std::unique_ptr<QGeoPositionInfoSource>(); }};
+  LocationController location{platform, prefs, [] {}};
+  QtHostResolver resolver;
+  QtTimerSource timers;
+  std::optional<WifiStateHelper> state;
   std::unique_ptr<ConnectionController> controller;
-  std::optional<SystemRepositoryWifi> repositoryWifi;
 };
 
 TEST_F(WifiStateOverLayerTest, theControllerFollowsEachConnectivityChangeOnceWithTheLayersFacts) {
@@ -73,7 +84,7 @@ TEST_F(WifiStateOverLayerTest, theControllerFollowsEachConnectivityChangeOnceWit
   // On a scanner's access point the computer counts as offline.
   EXPECT_FALSE(controller->online());
 
-  const ConnectedWifi connected = await(repositoryWifi->getConnectedWifi());
+  const ConnectedWifi connected = await(state->getConnectedWifi());
   EXPECT_EQ(connected.wifi, QString(scannerSsid));
   EXPECT_EQ(connected.bssid, QString(scannerBssid));
   EXPECT_EQ(connected.wifiIP, QStringLiteral("192.168.4.23"));
@@ -89,7 +100,7 @@ TEST_F(WifiStateOverLayerTest, theControllerFollowsEachConnectivityChangeOnceWit
 
 TEST_F(WifiStateOverLayerTest, aProvisioningJoinSwitchesWifiOnAndLogsTheSsidOnly) {
   mock->setWirelessEnabled(false);
-  await(repositoryWifi->connectSlamWifi(scannerSsid, "scanner-pass-1"));
+  await(state->connectSlamWifi(scannerSsid, "scanner-pass-1"));
   EXPECT_TRUE(mock->wirelessEnabled());
   EXPECT_EQ(mock->calls(mock->settingsPath, "AddConnectionUnsaved").size(), 1);
 

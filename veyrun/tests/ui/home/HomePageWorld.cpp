@@ -85,6 +85,7 @@ HomePageWorld::HomePageWorld(HomePageWorldConfig worldConfig)
                 exits.push_back(code);
                 if (onExit) onExit(code);
               },
+          .makeBase = config.makeBase,
       },
       folder.absolutePath());
 }

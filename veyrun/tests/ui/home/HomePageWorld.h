@@ -38,6 +38,8 @@ struct HomePageWorldConfig {
   std::function<WindowCloseGuard*()> closeGuard{};
   // Where the LAN data client's payloads go; none: nowhere.
   SlamCloudPointDataClient::PayloadCallback onReceivedTcpData{};
+  // The device home's state the page runs; none: the page's own start-up.
+  HomePageBaseFactory makeBase{};
 };
 
 // The home page on its real controllers, with loopback-only peers and every exit recorded.

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include "slam/controllers/SlamDeviceStore.h"
+
+namespace veyrun {
+
+// The device home's delete selection: the selected serials in the order chosen, each once,
+// and whether the home is selecting. UI thread only.
+class MultiselectController : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QStringList selectedSns READ selectedSns NOTIFY selectionChanged)
+  Q_PROPERTY(bool isSelecting READ isSelecting NOTIFY selectingChanged)
+
+ public:
+  static constexpr const char* registryName = "MultiselectController";
+
+  using QObject::QObject;
+
+  [[nodiscard]] const QStringList& selectedSns() const { return selected; }
+  [[nodiscard]] bool isSelecting() const { return selecting; }
+
+  Q_INVOKABLE void enter();
+  Q_INVOKABLE void exit();
+  Q_INVOKABLE void toggle(const QString& sn);
+  Q_INVOKABLE bool isChecked(const QString& sn) const { return selected.contains(sn); }
+  // Deletes the selected scanners in order; the first failure ends it and is answered, the
+  // deletions before it stay done.
+  [[nodiscard]] QCoro::Task<DeviceStoreResult<void>> deleteDevices(SlamDeviceStore& store);
+
+ signals:
+  void selectionChanged();
+  void selectingChanged();
+
+ private:
+  void setSelecting(bool next);
+
+  QStringList selected;
+  bool selecting = false;
+};
+
+}  // namespace veyrun
