@@ -25,7 +25,10 @@ void ToastService::showToast(const QString& text, ToastLength length, ToastPlace
 void ToastService::showToastFor(const QString& text, std::chrono::milliseconds duration,
                                 ToastPlacement placement) {
   stopToastTimer();
-  setToast({.visible = true, .text = text, .centered = placement == ToastPlacement::center});
+  setToast({.visible = true,
+            .text = text,
+            .centered = placement == ToastPlacement::center,
+            .onTop = placement == ToastPlacement::top});
   toastTimer = timers.startSingleShot(duration, [this] {
     toastTimer.reset();
     hideToast();

@@ -14,8 +14,8 @@ namespace veyrun {
 
 // How long a toast stays.
 enum class ToastLength { short_, long_ };
-// Where the layer draws a toast.
-enum class ToastPlacement { bottom, center };
+// Where the layer draws a toast; a top toast has its own look (light blue, white, size 16).
+enum class ToastPlacement { bottom, center, top };
 
 // The toast and busy overlay above every page: one toast at a time (a new one
 // replaces the old and restarts its time) and one busy overlay with an optional
@@ -28,6 +28,7 @@ class ToastService : public QObject {
   Q_PROPERTY(bool toastVisible READ toastVisible NOTIFY toastChanged)
   Q_PROPERTY(QString toastText READ toastText NOTIFY toastChanged)
   Q_PROPERTY(bool toastCentered READ toastCentered NOTIFY toastChanged)
+  Q_PROPERTY(bool toastOnTop READ toastOnTop NOTIFY toastChanged)
   Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
   Q_PROPERTY(QString busyText READ busyText NOTIFY busyChanged)
   Q_PROPERTY(bool hasProgress READ hasProgress NOTIFY busyChanged)
@@ -65,6 +66,7 @@ class ToastService : public QObject {
   [[nodiscard]] bool toastVisible() const { return toast.visible; }
   [[nodiscard]] QString toastText() const { return toast.text; }
   [[nodiscard]] bool toastCentered() const { return toast.centered; }
+  [[nodiscard]] bool toastOnTop() const { return toast.onTop; }
   [[nodiscard]] bool busy() const { return overlay.busy; }
   [[nodiscard]] QString busyText() const { return overlay.text; }
   [[nodiscard]] bool hasProgress() const { return overlay.progress.has_value(); }
@@ -79,6 +81,7 @@ class ToastService : public QObject {
     bool visible = false;
     QString text{};
     bool centered = false;
+    bool onTop = false;
     bool operator==(const Toast&) const = default;
   };
   struct Overlay {

@@ -63,11 +63,13 @@ Item {
         objectName: "toast"
         visible: overlay.service.toastVisible
         anchors.horizontalCenter: parent.horizontalCenter
-        y: overlay.service.toastCentered ? (overlay.height - height) / 2 : overlay.height - height - 80
+        y: overlay.service.toastOnTop ? 60
+           : overlay.service.toastCentered ? (overlay.height - height) / 2
+           : overlay.height - height - 80
         width: Math.min(toastText.implicitWidth + 32, overlay.width - 40)
         height: toastText.implicitHeight + 20
         radius: 8
-        color: "#CC000000"
+        color: overlay.service.toastOnTop ? "#8FC6FF" : "#CC000000"
 
         Text {
             id: toastText
@@ -78,7 +80,7 @@ Item {
             text: overlay.service.toastText
             textFormat: Text.PlainText
             color: "white"
-            font.pixelSize: 14
+            font.pixelSize: overlay.service.toastOnTop ? 16 : 14
         }
     }
 }

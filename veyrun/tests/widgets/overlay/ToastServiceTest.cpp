@@ -45,6 +45,28 @@ TEST_F(ToastServiceTest, aNewToastReplacesTheOldOneAndRestartsItsTime) {
   EXPECT_FALSE(service.toastVisible());
 }
 
+// Each placement is its own look; a later toast elsewhere does not keep the old placement.
+TEST_F(ToastServiceTest, eachPlacementIsReportedAloneAndReplacedByTheNext) {
+  struct Case {
+    ToastPlacement placement;
+    bool centered;
+    bool onTop;
+  };
+  const Case cases[] = {{ToastPlacement::top, false, true},
+                        {ToastPlacement::center, true, false},
+                        {ToastPlacement::bottom, false, false},
+                        {ToastPlacement::top, false, true}};
+  for (const Case& item : cases) {
+    service.showToast("Wrong phone number", ToastLength::short_, item.placement);
+    EXPECT_TRUE(service.toastVisible());
+    EXPECT_EQ(service.toastCentered(), item.centered);
+    EXPECT_EQ(service.toastOnTop(), item.onTop);
+  }
+  timers.advance(ToastService::shortDuration);
+  EXPECT_FALSE(service.toastVisible());
+  EXPECT_FALSE(service.toastOnTop());
+}
+
 TEST_F(ToastServiceTest, busyOverlayShowsUpdatesAndHides) {
   QSignalSpy changes(&service, &ToastService::busyChanged);
   service.showBusy();
