@@ -416,6 +416,50 @@ TEST_F(RegularSettingsTest, antiFlickerCodesWithoutTextWriteNothingAndOffWritesZ
   EXPECT_EQ(emulator.state().exposure, 0);
 }
 
+struct PellarFaultRow {
+  const char* name;
+  qint64 version;
+  bool cameraOn;
+  bool cameraFault;
+  bool reported;
+};
+
+class PellarFaultTest : public RegularSettingsTest,
+                        public ::testing::WithParamInterface<PellarFaultRow> {};
+
+TEST_P(PellarFaultTest, oldVersionsWithTheCameraOffReportNoFault) {
+  emulator.state().firmwareVersion = GetParam().version;
+  emulator.state().cameraOn = GetParam().cameraOn;
+  // Bit 0 of the second code is camera 1's success.
+  script("/slam/get_error_status", ok(QJsonObject{{"statusCode1", 0},
+                                                  {"statusCode2", GetParam().cameraFault ? 6 : 7},
+                                                  {"statusCode3", 0x600},
+                                                  {"statusCode4", 0xEF},
+                                                  {"statusCode5", 0},
+                                                  {"devStatus", "ok"}}));
+  auto settings = open(pellarDevice());
+  auto* page = openPellarCamera(*settings);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(await(page->detectCameraError()), GetParam().reported);
+  EXPECT_EQ(page->cameraHasError(), GetParam().reported);
+  EXPECT_EQ(page->showNotice(), GetParam().reported);
+  if (GetParam().reported) {
+    EXPECT_FALSE(page->canPickExposure());
+    EXPECT_FALSE(page->stepper()->enabled());
+    EXPECT_EQ(page->noticeText(),
+              "The camera is abnormal, the parameters cannot be modified temporarily.");
+    EXPECT_FALSE(await(page->cameraErrors()).isEmpty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, PellarFaultTest,
+    ::testing::Values(PellarFaultRow{"v1445CameraOff", 1445, false, true, false},
+                      PellarFaultRow{"v1446CameraOff", 1446, false, true, true},
+                      PellarFaultRow{"v1445CameraOn", 1445, true, true, true},
+                      PellarFaultRow{"v1464NoFault", 1464, true, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 class SorvikSettingsTest : public RegularSettingsTest {};
 
 TEST_F(SorvikSettingsTest, switchingTheOpticalCameraOffWritesItAndReadsItBack) {
