@@ -169,7 +169,7 @@ TEST_F(SlamApiTest, queryMapsReachTheScannerExactlyAsGiven) {
   const QString name = QStringLiteral("Grüße 点+1");
   ASSERT_TRUE(test::await(sorvikApi.setRtkMes("us er", password, "MNT/1")).isSuccess());
   ASSERT_TRUE(test::await(sorvikApi.recordPointByNameType(2, name)).isSuccess());
-  ASSERT_TRUE(test::await(sorvikApi.setCameraConfigs(1, 2, 3)).isSuccess());
+  ASSERT_TRUE(test::await(sorvikApi.setCameraConfigs(2, 2, 3)).isSuccess());
   const auto ntrip = sorvik.requestsTo("/rtk/set_ntrip_mes").at(0);
   EXPECT_EQ(ntrip.queryValue("user"), "us er");
   EXPECT_EQ(ntrip.queryValue("pwd"), password);
@@ -177,7 +177,7 @@ TEST_F(SlamApiTest, queryMapsReachTheScannerExactlyAsGiven) {
   EXPECT_FALSE(ntrip.rawQuery().contains('+'));
   EXPECT_EQ(sorvik.requestsTo("/slam/record_point_with_name").at(0).queryValue("name"), name);
   EXPECT_EQ(sorvik.requestsTo("/sorvik/set_camera_configs").at(0).rawQuery(),
-            "camType=1&controlType=2&param=3");
+            "camType=2&controlType=2&param=3");
   EXPECT_EQ(sorvik.state().ntrip.value("password").toString(), password);
 }
 
