@@ -30,6 +30,7 @@
 #include "slam/models/SlamModelTable.h"
 #include "slam/service/SlamDeviceManager.h"
 #include "slam/src/gcp/GroundControlPointHelper.h"
+#include "ui/addDevice/AddDevicePage.h"
 #include "ui/desktop_setting/DesktopPages.h"
 #include "ui/dev_upgrade/SlamFirmwarePages.h"
 #include "ui/home/DeviceHomeComposition.h"
@@ -181,6 +182,7 @@ int main(int argc, char* argv[]) {
     veyrun::composeHomePage(context,
                             veyrun::deviceHomeBase(deviceCloud, [] { return workScreens; }));
     veyrun::composeSettingsShell(navigator, context);
+    veyrun::composeAddDevicePage(context);
     workScreens = &veyrun::composeWorkScreens(navigator, context, &kavo::GpsStateExt::displayName);
   };
   return veyrun::runApp(argc, argv, veyrun::Flavor::VEYRUN, std::move(hooks));

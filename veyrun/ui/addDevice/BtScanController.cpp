@@ -8,7 +8,6 @@
 
 #include "app/Messages.h"
 #include "slam/controllers/ToastLayer.h"
-#include "slam/controllers/WifiControl.h"
 #include "slam/models/SlamModelTable.h"
 #include "slam/service/CancelToken.h"
 #include "slam/service/SorvikApi.h"
@@ -363,7 +362,7 @@ void BtScanController::fillCurrentWifiName() {
 
 QCoro::Task<> BtScanController::readCurrentWifiName() {
   QPointer<BtScanController> self(this);
-  const std::optional<QString> name = co_await deps.wifi.currentWifiName();
+  const std::optional<QString> name = co_await deps.currentWifiName();
   if (!self || !name) co_return;
   QString bare = *name;
   bare.remove(QLatin1Char('"'));

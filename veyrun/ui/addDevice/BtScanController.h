@@ -27,7 +27,6 @@ namespace veyrun {
 
 class SlamHttp;
 class ToastLayer;
-class WifiControl;
 
 // Where a scanner that answered with its own serial number is stored as a known device.
 class KnownDeviceRegistrar {
@@ -45,7 +44,8 @@ struct BtScanDeps {
   SlamHttp& http;
   KnownDeviceRegistrar& knownDevices;
   ToastLayer& toasts;
-  WifiControl& wifi;
+  // The computer's current network name from the platform Wi-Fi layer; none when there is none.
+  std::function<QCoro::Task<std::optional<QString>>()> currentWifiName;
   // Makes the unconnected provisioning link of a found scanner.
   std::function<std::unique_ptr<BluetoothLEConnection>(const QBluetoothDeviceInfo&)> makeLink;
   std::function<QCoro::Task<bool>()> requestPermission;

@@ -11,12 +11,9 @@
 #include "route/Routes.h"
 #include "ui/login/LoginController.h"
 #include "ui/login/LoginPageLayout.h"
-#include "ui/login/RegisterController.h"
 #include "ui/my/privacy/AgreementLine.h"
 #include "ui/my/privacy/PrivacyController.h"
 #include "widgets/dialog/OvDialog.h"
-#include "widgets/dialog/QtTimerSource.h"
-#include "widgets/overlay/ToastService.h"
 
 namespace veyrun {
 namespace {
@@ -32,15 +29,12 @@ T* ownedByPage(T* controller) {
 }  // namespace
 
 AccountPages::AccountPages(Navigator& navigator, OvDialog& dialogs, Global& global,
-                           PhoneNumberUtil phoneUtil, ToastService& toasts, TimerSource& timers,
-                           QObject* parent)
+                           PhoneNumberUtil phoneUtil, QObject* parent)
     : QObject(parent),
       navigator(navigator),
       dialogs(dialogs),
       global(global),
       phoneUtil(std::move(phoneUtil)),
-      toasts(toasts),
-      timers(timers),
       shared(new LoginPageLayout(this)),
       agreement(new AgreementLine(
           navigator, [&global] { return global.isZh(); }, this)) {}
@@ -50,8 +44,6 @@ AccountPages::~AccountPages() = default;
 void AccountPages::registerPages() {
   Routes::registerPage(QStringLiteral("/login"),
                        {QUrl(QStringLiteral("qrc:/ui/login/LoginPage.qml")), {}});
-  Routes::registerPage(QStringLiteral("/register"),
-                       {QUrl(QStringLiteral("qrc:/ui/login/RegisterPage.qml")), {}});
   Routes::registerPage(QStringLiteral("/privacy"),
                        {QUrl(QStringLiteral("qrc:/ui/my/privacy/PrivacyPage.qml")), {}});
   Routes::registerPage(QStringLiteral("/showWebView"),
@@ -59,11 +51,8 @@ void AccountPages::registerPages() {
 }
 
 AccountPages& AccountPages::compose(Navigator& navigator, QQmlContext& context) {
-  auto timers = std::make_unique<QtTimerSource>();
   auto* pages = new AccountPages(navigator, OvDialog::instance(), Global::instance(),
-                                 PhoneNumberUtil::withLibPhoneNumber(), ToastService::instance(),
-                                 *timers, &navigator);
-  pages->ownTimers = std::move(timers);
+                                 PhoneNumberUtil::withLibPhoneNumber(), &navigator);
   context.setContextProperty(QStringLiteral("accountPages"), pages);
   registerPages();
   return *pages;
@@ -84,17 +73,6 @@ QObject* AccountPages::loginView(QObject* owner, const QVariant& argument) {
                                                    .layout = *shared,
                                                    .phoneUtil = phoneUtil},
                                          argument, owner));
-}
-
-QObject* AccountPages::registerView(QObject* owner) {
-  return ownedByPage(new RegisterController(AccountScreenDeps{.navigator = navigator,
-                                                              .dialogs = dialogs,
-                                                              .global = global,
-                                                              .layout = *shared,
-                                                              .phoneUtil = phoneUtil,
-                                                              .toasts = toasts,
-                                                              .timers = timers},
-                                            owner));
 }
 
 QObject* AccountPages::privacyView(QObject* owner) {

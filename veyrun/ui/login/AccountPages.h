@@ -1,7 +1,5 @@
 #pragma once
 
-#include <memory>
-
 #include <QObject>
 #include <QVariant>
 #include <QVariantMap>
@@ -19,8 +17,6 @@ class LoginPageLayout;
 class Navigator;
 class OvDialog;
 class PrivacyController;
-class TimerSource;
-class ToastService;
 
 // The account screens' side of the shell: their shared layer and the controllers their pages
 // make (QML context property `accountPages`). UI thread only.
@@ -31,10 +27,10 @@ class AccountPages : public QObject {
 
  public:
   AccountPages(Navigator& navigator, OvDialog& dialogs, Global& global, PhoneNumberUtil phoneUtil,
-               ToastService& toasts, TimerSource& timers, QObject* parent = nullptr);
+               QObject* parent = nullptr);
   ~AccountPages() override;
 
-  // "/login", "/register", "/privacy" and "/showWebView" in the shell's route table.
+  // "/login", "/privacy" and "/showWebView" in the shell's route table.
   static void registerPages();
   // Makes the account pages' side for the run, owned by the navigator, and gives QML its
   // context property.
@@ -46,7 +42,6 @@ class AccountPages : public QObject {
 
   // argument: the route's argument map, or none; the view belongs to `owner`.
   Q_INVOKABLE QObject* loginView(QObject* owner, const QVariant& argument);
-  Q_INVOKABLE QObject* registerView(QObject* owner);
   Q_INVOKABLE QObject* privacyView(QObject* owner);
   // The web page screen's {"url", "title"} (either may be absent); printed on the console.
   Q_INVOKABLE QVariantMap webViewArgument(const QVariant& argument) const;
@@ -56,10 +51,6 @@ class AccountPages : public QObject {
   OvDialog& dialogs;
   Global& global;
   PhoneNumberUtil phoneUtil;
-  ToastService& toasts;
-  TimerSource& timers;
-  // The run's timers when the composition made them.
-  std::unique_ptr<TimerSource> ownTimers;
   LoginPageLayout* shared;
   AgreementLine* agreement;
 };

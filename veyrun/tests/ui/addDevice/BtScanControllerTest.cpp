@@ -20,6 +20,7 @@
 #include "support/ScriptedWifi.h"
 #include "support/TempFolders.h"
 #include "support/TestTimeout.h"
+#include "ui/addDevice/BtScanDoubles.h"
 
 namespace veyrun {
 namespace {
@@ -27,6 +28,9 @@ namespace {
 using namespace std::chrono_literals;
 using emulator::ScannerEmulator;
 using emulator::ScriptedReply;
+using test::bleDevice;
+using test::Registration;
+using test::statusText;
 using test::waitUntil;
 
 const QString statusUuid = provisioning::wifiStatusUuid.toString();
@@ -35,71 +39,6 @@ const QString configUuid = provisioning::wifiConfigUuid.toString();
 const QString controlUuid = provisioning::wifiControlUuid.toString();
 const QString historyUuid = provisioning::wifiHistoryUuid.toString();
 const QString advertised = QStringLiteral("SORVIK123456");
-
-// The scan side of the central as the test scripts it.
-class ScriptedScan final : public BleScanSource {
- public:
-  void startScan(std::chrono::milliseconds timeout) override { starts.push_back(timeout); }
-  void stopScan() override { ++stops; }
-  Subscription listenResults(std::function<void(const Results&)> fn) override {
-    return results.listen(std::move(fn));
-  }
-  void publish(const Results& list) {
-    results.add(list);
-    QCoreApplication::processEvents();
-  }
-
-  std::vector<std::chrono::milliseconds> starts;
-  int stops = 0;
-
- private:
-  Broadcast<Results> results;
-};
-
-class ScriptedAdapter final : public BluetoothAdapterSource {
- public:
-  BluetoothAdapterState currentState() const override { return state; }
-  void addStateListener(Listener listener) override { listeners.push_back(std::move(listener)); }
-  void set(BluetoothAdapterState next) {
-    state = next;
-    for (const auto& listener : listeners) listener(next);
-  }
-  BluetoothAdapterState state = BluetoothAdapterState::On;
-  std::vector<Listener> listeners;
-};
-
-struct Registration {
-  QString address;
-  QString name;
-};
-
-struct RecordingRegistrar final : KnownDeviceRegistrar {
-  void addDeviceByIP(const QString& address, const QString& name) override {
-    added.push_back({address, name});
-  }
-  std::vector<Registration> added;
-};
-
-struct RecordingToasts final : ToastLayer {
-  void showToast(const QString& text) override { shown << text; }
-  QStringList shown;
-};
-
-QBluetoothDeviceInfo bleDevice(const QString& name, int last) {
-  QBluetoothDeviceInfo device(
-      QBluetoothAddress(QStringLiteral("00:11:22:33:44:%1").arg(last, 2, 10, QLatin1Char('0'))),
-      name, 0);
-  device.setCoreConfigurations(QBluetoothDeviceInfo::LowEnergyCoreConfiguration);
-  return device;
-}
-
-QByteArray statusText(const QString& ssid, const QString& ip) {
-  return QStringLiteral(
-             "ssid=%1\nbssid=aa:bb:cc:dd:ee:ff\nip_address=%2\nwpa_state=COMPLETED\n"
-             "mode=station\n")
-      .arg(ssid, ip)
-      .toUtf8();
-}
 
 // The controller over a scripted adapter and scan, links to a scripted peripheral, a
 // second-generation emulator at 127.0.0.5 answering the serial number, and a stepped clock.
@@ -126,7 +65,7 @@ class BtScanControllerTest : public ::testing::Test {
                    .http = http,
                    .knownDevices = registrar,
                    .toasts = toasts,
-                   .wifi = wifi,
+                   .currentWifiName = [this] { return wifi.currentWifiName(); },
                    .makeLink =
                        [this](const QBluetoothDeviceInfo& device) {
                          ++linksMade;
@@ -189,10 +128,10 @@ class BtScanControllerTest : public ::testing::Test {
   test::SteppedClock clock;
   DecodeManager decoders;
   std::shared_ptr<test::PeerScript> peer = std::make_shared<test::PeerScript>();
-  ScriptedScan scan;
-  ScriptedAdapter adapter;
-  RecordingRegistrar registrar;
-  RecordingToasts toasts;
+  test::ScriptedScan scan;
+  test::ScriptedAdapter adapter;
+  test::RecordingRegistrar registrar;
+  test::BtToasts toasts;
   test::ScriptedWifi wifi;
   SlamHttp http{test::testHttpSettings()};
   ScannerEmulator scanner{{.model = emulator::ScannerModel::sorvik,

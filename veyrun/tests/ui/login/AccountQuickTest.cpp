@@ -119,8 +119,7 @@ struct AccountWorld {
                                                    .navigator = navigator,
                                                    .toasts = toasts,
                                                    .opener = opener}};
-  AccountPages pages{navigator, dialogs, Global::instance(), PhoneNumberUtil::withLibPhoneNumber(),
-                     toasts,    timers};
+  AccountPages pages{navigator, dialogs, Global::instance(), PhoneNumberUtil::withLibPhoneNumber()};
   bool loggedIn = false;
   Subscription logins;
 
@@ -206,16 +205,6 @@ class AccountHarness : public QObject {
     return routes.empty() ? QVariantMap() : routes.back().argument.toMap();
   }
   Q_INVOKABLE void pushLogin() { world().navigator.pushNamed("/login"); }
-  Q_INVOKABLE void pushRoute(const QString& name) { world().navigator.pushNamed(name); }
-  Q_INVOKABLE QStringList routeNames() const {
-    QStringList names;
-    for (const Route& route : world().navigator.routes()) names << route.name;
-    return names;
-  }
-  // The test clock of the count-downs and toasts.
-  Q_INVOKABLE void advanceClock(int milliseconds) {
-    world().timers.advance(std::chrono::milliseconds(milliseconds));
-  }
   Q_INVOKABLE bool loggedIn() const { return world().loggedIn; }
   Q_INVOKABLE QString storedEmail() const {
     const auto& user = Global::instance().user();

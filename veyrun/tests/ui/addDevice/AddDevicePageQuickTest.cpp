@@ -1,0 +1,278 @@
+// The add-device page on its QML and real controllers, offscreen: the three tabs, the
+// Bluetooth tab over a scripted adapter, scan and peripheral, and its Wi-Fi dialog; screenshots
+// in test-artifacts.
+#include <QDir>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "BuildPath.h"
+#include "generated/l10n/MessageSeam.h"
+#include "route/Navigator.h"
+#include "slam/service/DecodeManager.h"
+#include "slam/service/LoopbackOnly.h"
+#include "slam/service/SlamHttp.h"
+#include "slam/service/ble/FakeGattPeer.h"
+#include "slam/service/ble/SteppedClock.h"
+#include "support/ManualTimerSource.h"
+#include "support/TempFolders.h"
+#include "support/TestTimeout.h"
+#include "ui/addDevice/AddDevicePage.h"
+#include "ui/addDevice/BtScanDoubles.h"
+#include "widgets/AppStyles.h"
+#include "widgets/BackGuard.h"
+#include "widgets/ControlFactory.h"
+#include "widgets/ControlTexts.h"
+#include "widgets/UiDimens.h"
+#include "widgets/UrlOpener.h"
+#include "widgets/overlay/ToastService.h"
+
+namespace veyrun {
+namespace {
+
+using namespace std::chrono_literals;
+using test::waitUntil;
+
+class NoAddDeviceBrowser final : public UrlOpener {
+ public:
+  bool open(const QUrl&) override { return false; }
+};
+
+class AddDevicePageQuickTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static const bool seamInstalled = [] {
+      l10n::installMessageSeam({}, {});
+      return true;
+    }();
+    ASSERT_TRUE(seamInstalled);
+    peer->services = test::provisioningServices();
+    peer->afterQueue[provisioning::wifiStatusUuid.toString()] =
+        test::statusText("Lab", "127.0.0.9");
+    peer->afterQueue[provisioning::wifiListUuid.toString()] =
+        "bssid\tfrequency\tsignal level\tflags\tssid\naa:01\t2412\t-40\t[WPA2]\tLab\n"
+        "aa:02\t5180\t-30\t[WPA2]\tOffice\n";
+  }
+  void TearDown() override { view.reset(); }
+
+  void showPage(int width, int height) {
+    view = std::make_unique<QQuickView>();
+    QQmlContext& root = *view->rootContext();
+    root.setContextProperty("addDevicePages", &pages);
+    root.setContextProperty("controls", &controls);
+    root.setContextProperty("uiDimens", &dimens);
+    root.setContextProperty("appStyles", &styles);
+    root.setContextProperty("controlTexts", &texts);
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
+    view->resize(width, height);
+    dimens.setWindowSize(width, height);
+    view->setSource(QUrl::fromLocalFile(
+        QDir(QString::fromUtf8(VEYRUN_SOURCE_DIR)).filePath("ui/addDevice/AddDevicePage.qml")));
+    ASSERT_EQ(view->status(), QQuickView::Ready)
+        << view->errors().value(0).toString().toStdString();
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+  }
+  [[nodiscard]] QQuickItem* item(const QString& name) const {
+    return find(view->contentItem(), name);
+  }
+  [[nodiscard]] static QQuickItem* find(QQuickItem* from, const QString& name) {
+    if (!from) return nullptr;
+    if (from->objectName() == name) return from;
+    for (QQuickItem* child : from->childItems()) {
+      if (QQuickItem* found = find(child, name)) return found;
+    }
+    return nullptr;
+  }
+  [[nodiscard]] bool shown(const QString& name) const {
+    QQuickItem* found = item(name);
+    if (!found) return false;
+    for (QQuickItem* at = found; at; at = at->parentItem()) {
+      if (!at->isVisible()) return false;
+    }
+    return true;
+  }
+  [[nodiscard]] QString text(const QString& name) const {
+    QQuickItem* found = item(name);
+    return found ? found->property("text").toString() : QString();
+  }
+  void tap(const QString& name) {
+    ASSERT_TRUE(waitUntil([&] { return shown(name); }, 5s)) << name.toStdString();
+    QQuickItem* target = item(name);
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
+    settle();
+  }
+  void settle() {
+    for (int i = 0; i < 20; ++i) {
+      QCoreApplication::processEvents();
+      clock.advance(1ms);
+    }
+    QTest::qWait(20);
+  }
+  bool screenshot(const QString& name) {
+    const QString folder = QString::fromUtf8(VEYRUN_TEST_ARTIFACTS_DIR);
+    QDir().mkpath(folder);
+    return view->grabWindow().save(QDir(folder).filePath("add-device-" + name + ".png"));
+  }
+
+  const test::TempFolders folders;
+  test::SteppedClock clock;
+  DecodeManager decoders;
+  std::shared_ptr<test::PeerScript> peer = std::make_shared<test::PeerScript>();
+  test::ScriptedScan scan;
+  test::ScriptedAdapter adapter;
+  test::RecordingRegistrar registrar;
+  test::BtToasts toasts;
+  SlamHttp http{test::testHttpSettings()};
+  int controllersMade = 0;
+  BtScanController* made = nullptr;
+  AddDevicePages pages{[this] {
+    ++controllersMade;
+    auto controller = std::make_unique<BtScanController>(
+        BtScanDeps{.adapter = adapter,
+                   .scanner = scan,
+                   .timers = clock,
+                   .http = http,
+                   .knownDevices = registrar,
+                   .toasts = toasts,
+                   .currentWifiName = []() -> QCoro::Task<std::optional<QString>> {
+                     co_return QStringLiteral("\"Home Net\"");
+                   },
+                   .makeLink =
+                       [this](const QBluetoothDeviceInfo& device) {
+                         return std::make_unique<BluetoothLEConnection>(
+                             device.name(), std::make_unique<test::FakeGattPeer>(peer, clock),
+                             clock, decoders);
+                       },
+                   .requestPermission = []() -> QCoro::Task<bool> { co_return true; },
+                   .api = {.port = 9, .pellarHost = "127.0.0.9", .sorvikHost = "127.0.0.9"}});
+    made = controller.get();
+    return controller;
+  }};
+  test::ManualTimerSource guardTimers;
+  Navigator navigator;
+  BackGuard guard{guardTimers};
+  BackGuard slamGuard{guardTimers};
+  NoAddDeviceBrowser opener;
+  ToastService overlay{guardTimers};
+  ControlFactory controls{ControlFactory::Services{.pageHeaderGuard = guard,
+                                                   .slamSettingGuard = slamGuard,
+                                                   .navigator = navigator,
+                                                   .toasts = overlay,
+                                                   .opener = opener}};
+  UiDimens dimens;
+  AppStyles styles{dimens};
+  ControlTexts texts;
+  std::unique_ptr<QQuickView> view;
+};
+
+TEST_F(AddDevicePageQuickTest, theWlanTabGuidesToTheChosenModelsNetwork) {
+  ASSERT_NO_FATAL_FAILURE(showPage(900, 640));
+  EXPECT_EQ(text("addDeviceGuideTitle"), "Add Device Guide");
+  EXPECT_EQ(text("wifiGuideText"),
+            "Please open the WLAN settings on your phone, search for and connect to the device "
+            "Wi-Fi in the following format:");
+  EXPECT_EQ(text("wifiGuideExample"), "PELLAR_12345");
+  EXPECT_TRUE(shown("wifiConnectHeading"));
+  EXPECT_TRUE(screenshot("wlan"));
+  tap("guideModel1");
+  EXPECT_EQ(text("wifiGuideExample"), "SORVIK_12345");
+  tap("guideModel1");
+  EXPECT_EQ(text("wifiGuideExample"), "SORVIK_12345");
+  // Coming back to the tab starts on the first model again.
+  tap("addDeviceTab2");
+  tap("addDeviceTab0");
+  EXPECT_EQ(text("wifiGuideExample"), "PELLAR_12345");
+  // No search before the Bluetooth tab is shown.
+  EXPECT_EQ(controllersMade, 0);
+  EXPECT_TRUE(scan.starts.empty());
+}
+
+TEST_F(AddDevicePageQuickTest, aPhoneHasNoWifiHeading) {
+  ASSERT_NO_FATAL_FAILURE(showPage(400, 720));
+  EXPECT_FALSE(shown("wifiConnectHeading"));
+  EXPECT_TRUE(shown("wifiGuideExample"));
+}
+
+TEST_F(AddDevicePageQuickTest, theNfcTabShowsItsInstructions) {
+  ASSERT_NO_FATAL_FAILURE(showPage(900, 640));
+  tap("addDeviceTab2");
+  EXPECT_EQ(text("nfcTitle"), "Connect via NFC");
+  EXPECT_EQ(text("nfcLine1"), "Use a NFC capable mobile device to");
+  EXPECT_EQ(text("nfcLine2"), "touch the NFC sensing area of the SLAM device");
+  EXPECT_EQ(text("nfcHint"), "*Only supports PELLAR series");
+  EXPECT_TRUE(screenshot("nfc"));
+}
+
+TEST_F(AddDevicePageQuickTest, theBluetoothTabSearchesLinksAndKeepsItsStateAcrossTabs) {
+  ASSERT_NO_FATAL_FAILURE(showPage(900, 640));
+  tap("addDeviceTab1");
+  ASSERT_EQ(controllersMade, 1);
+  EXPECT_EQ(scan.starts.size(), 1u);
+  EXPECT_EQ(text("btHeader"), "Please select a device");
+  EXPECT_TRUE(shown("btNoDevice"));
+  EXPECT_TRUE(shown("btScanning"));
+  scan.publish({test::bleDevice("SORVIK123456", 1), test::bleDevice("sorvik000", 2)});
+  settle();
+  ASSERT_TRUE(waitUntil([&] { return shown("btDevice0"); }, 5s));
+  EXPECT_FALSE(item("btDevice1"));
+  EXPECT_TRUE(screenshot("bluetooth-list"));
+
+  tap("btDevice0");
+  ASSERT_TRUE(waitUntil([&] { return shown("btConfigView"); }, 5s));
+  EXPECT_EQ(text("btLinkName"), "SORVIK123456");
+  EXPECT_FALSE(shown("btHeader"));
+  EXPECT_FALSE(shown("btBottomBar"));
+  clock.advance(1s);
+  settle();
+  ASSERT_TRUE(waitUntil([&] { return shown("btStatusBox"); }, 5s));
+  EXPECT_EQ(text("btStatusSsid"), "Lab");
+  EXPECT_EQ(text("btStatusIp"), "127.0.0.9");
+  EXPECT_TRUE(screenshot("bluetooth-config"));
+
+  // The dialog for a typed name: the Wi-Fi button fills the computer's network name.
+  tap("btWifiSettings");
+  ASSERT_TRUE(waitUntil([&] { return shown("btNameField"); }, 5s));
+  tap("btNameFromWifi");
+  ASSERT_TRUE(waitUntil([&] { return made->wifiNameField() == "Home Net"; }, 5s));
+  made->setPasswordField("secret");
+  EXPECT_TRUE(screenshot("bluetooth-wifi-dialog"));
+  tap("btConfirm");
+  ASSERT_TRUE(waitUntil(
+      [&] { return !peer->writesTo(provisioning::wifiConfigUuid.toString()).empty(); }, 5s));
+  EXPECT_EQ(QString::fromUtf8(peer->writesTo(provisioning::wifiConfigUuid.toString())[0].bytes),
+            "ssid=Home Net passwd=secret");
+
+  // Another tab and back: the same controller, link and texts.
+  tap("addDeviceTab2");
+  tap("addDeviceTab1");
+  EXPECT_EQ(controllersMade, 1);
+  EXPECT_TRUE(shown("btConfigView"));
+  EXPECT_EQ(made->wifiNameField(), "Home Net");
+
+  // The close button ends the link and searches again.
+  tap("btClose");
+  EXPECT_FALSE(made->hasConnection());
+  EXPECT_EQ(scan.starts.size(), 2u);
+}
+
+TEST_F(AddDevicePageQuickTest, anAdapterThatIsOffShowsTheHintAndNoBar) {
+  adapter.state = BluetoothAdapterState::Off;
+  ASSERT_NO_FATAL_FAILURE(showPage(900, 640));
+  tap("addDeviceTab1");
+  EXPECT_EQ(text("btHeader"), "The Bluetooth is not on. Please turn on the bluetooth to continue.");
+  EXPECT_TRUE(shown("btOffIcon"));
+  EXPECT_FALSE(shown("btBottomBar"));
+  EXPECT_TRUE(screenshot("bluetooth-off"));
+  adapter.set(BluetoothAdapterState::On);
+  settle();
+  EXPECT_TRUE(shown("btBottomBar"));
+  EXPECT_EQ(scan.starts.size(), 1u);
+}
+
+}  // namespace
+}  // namespace veyrun

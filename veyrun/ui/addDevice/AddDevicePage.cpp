@@ -1,0 +1,112 @@
+#include "ui/addDevice/AddDevicePage.h"
+
+#include <optional>
+
+#include <QQmlContext>
+#include <QUrl>
+
+#include "flavors/FlavorExt.h"
+#include "route/Routes.h"
+#include "slam/controllers/ServiceToastLayer.h"
+#include "slam/controllers/SlamRepository.h"
+#include "slam/service/SlamBtManager.h"
+#include "slam/service/SlamHttp.h"
+#include "slam/src/protocol/gatt/QtBleScanSource.h"
+#include "ui/addDevice/BtScanController.h"
+#include "ui/home/WifiStateHelper.h"
+#include "utils/BluetoothHelper.h"
+#include "utils/QtBluetoothAdapterSource.h"
+#include "widgets/dialog/QtTimerSource.h"
+#include "widgets/overlay/ToastService.h"
+
+namespace veyrun {
+namespace {
+
+// A scanner that answered with its own serial number goes to the app's known devices.
+class RepositoryRegistrar final : public KnownDeviceRegistrar {
+ public:
+  void addDeviceByIP(const QString& address, const QString& name) override {
+    static_cast<void>(SlamRepository::instance().addDeviceByIP(address, name));
+  }
+};
+
+// What the Bluetooth tab uses for the run; made on the first opening of the tab.
+class AddDeviceServices : public QObject {
+ public:
+  explicit AddDeviceServices(QObject* parent) : QObject(parent) {}
+
+  std::unique_ptr<BtScanController> makeBtScan() {
+    if (!adapter) adapter = std::make_unique<QtBluetoothAdapterSource>();
+    if (!toasts) toasts.emplace(ToastService::instance());
+    return std::make_unique<BtScanController>(BtScanDeps{
+        .adapter = *adapter,
+        .scanner = scanner,
+        .timers = timers,
+        .http = SlamHttp::instance(),
+        .knownDevices = registrar,
+        .toasts = *toasts,
+        .currentWifiName = []() -> QCoro::Task<std::optional<QString>> {
+          WifiStateHelper* helper = WifiStateHelper::installed();
+          if (!helper) co_return std::nullopt;
+          co_return co_await helper->wifiName();
+        },
+        .makeLink =
+            [](const QBluetoothDeviceInfo& device) {
+              return SlamBtManager::instance().warp(device);
+            },
+        .requestPermission = [] { return BluetoothHelper::instance().requestPermission(); },
+    });
+  }
+
+ private:
+  std::unique_ptr<QtBluetoothAdapterSource> adapter;
+  QtBleScanSource scanner;
+  QtTimerSource timers;
+  RepositoryRegistrar registrar;
+  std::optional<ServiceToastLayer> toasts;
+};
+
+}  // namespace
+
+AddDeviceGuide::AddDeviceGuide(QObject* parent)
+    : QObject(parent),
+      names{SlamSettingRepoExt::pellar().name, SlamSettingRepoExt::sorvik().name} {}
+
+QString AddDeviceGuide::exampleName() const {
+  return names.value(current) + QStringLiteral("_12345");
+}
+
+void AddDeviceGuide::select(int row) {
+  if (row == current || row < 0 || row >= names.size()) return;
+  current = row;
+  emit selectedChanged();
+}
+
+AddDevicePages::AddDevicePages(BtScanFactory makeBtScan, QObject* parent)
+    : QObject(parent), makeBtScan(std::move(makeBtScan)) {}
+
+QObject* AddDevicePages::guide(QObject* owner) {
+  return new AddDeviceGuide(owner ? owner : this);
+}
+
+QObject* AddDevicePages::btScan(QObject* owner) {
+  std::unique_ptr<BtScanController> made = makeBtScan();
+  if (!made) return nullptr;
+  // Parented to the page, so closing the page closes the controller, its search and link.
+  made->setParent(owner ? owner : this);
+  BtScanController* controller = made.release();
+  controller->onInit();
+  controller->scan();
+  return controller;
+}
+
+void composeAddDevicePage(QQmlContext& context) {
+  Routes::registerPage(QStringLiteral("/addDevice"),
+                       PageSpec{QUrl(QStringLiteral("qrc:/ui/addDevice/AddDevicePage.qml")), {}});
+  auto* services = new AddDeviceServices(&context);
+  context.setContextProperty(
+      QStringLiteral("addDevicePages"),
+      new AddDevicePages([services] { return services->makeBtScan(); }, &context));
+}
+
+}  // namespace veyrun

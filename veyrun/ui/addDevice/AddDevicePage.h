@@ -1,0 +1,63 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QQmlContext;
+
+namespace veyrun {
+
+class BtScanController;
+
+// The WLAN tab's choice of model, whose access-point name the guide shows. A new one each time
+// the tab is shown, so it starts on the first model again.
+class AddDeviceGuide : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QStringList modelNames READ modelNames CONSTANT)
+  Q_PROPERTY(int selected READ selected NOTIFY selectedChanged)
+  Q_PROPERTY(QString exampleName READ exampleName NOTIFY selectedChanged)
+
+ public:
+  explicit AddDeviceGuide(QObject* parent = nullptr);
+
+  // The display names of the pellar and sorvik models.
+  [[nodiscard]] QStringList modelNames() const { return names; }
+  [[nodiscard]] int selected() const { return current; }
+  // The selected name followed by "_12345", as a scanner's network name reads.
+  [[nodiscard]] QString exampleName() const;
+  Q_INVOKABLE void select(int row);
+
+ signals:
+  void selectedChanged();
+
+ private:
+  QStringList names;
+  int current = 0;
+};
+
+// Makes the add-device page's controllers for its QML; each belongs to the item that asked.
+class AddDevicePages : public QObject {
+  Q_OBJECT
+
+ public:
+  using BtScanFactory = std::function<std::unique_ptr<BtScanController>()>;
+
+  explicit AddDevicePages(BtScanFactory makeBtScan, QObject* parent = nullptr);
+
+  Q_INVOKABLE QObject* guide(QObject* owner);
+  // The Bluetooth tab's controller, started and searching; made when the tab is first shown.
+  Q_INVOKABLE QObject* btScan(QObject* owner);
+
+ private:
+  BtScanFactory makeBtScan;
+};
+
+// Registers "/addDevice" and the page's factory on the app's computer: QtBluetooth's adapter
+// and search, the provisioning links, the scanners' HTTP client and the known-device store.
+void composeAddDevicePage(QQmlContext& context);
+
+}  // namespace veyrun

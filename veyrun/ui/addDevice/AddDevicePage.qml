@@ -1,0 +1,98 @@
+import QtQuick
+import QtQuick.Controls
+import Veyrun.L10n
+import "../../widgets/qml"
+
+// The page that adds a scanner: joining its access point, giving it a network over
+// Bluetooth, or touching it with an NFC phone, one tab each.
+Rectangle {
+    id: page
+    objectName: "addDevicePage"
+
+    readonly property real w: uiDimens.w
+    readonly property bool phone: uiDimens.isPhone
+    readonly property real tabsHeight: 30 * w * (phone ? 1 : 1.3)
+    readonly property real topInset: 0
+    property int currentTab: 0
+    // Set once the Bluetooth tab was first shown; its state then lives as long as the page.
+    property bool bluetoothOpened: false
+    readonly property QtObject header: controls.pageHeader(page)
+
+    color: "#FF0F153E"
+    onCurrentTabChanged: if (currentTab === 1) bluetoothOpened = true
+
+    BackCloseBtn {
+        objectName: "addDeviceBack"
+        y: page.topInset
+        controller: page.header
+    }
+
+    Rectangle {
+        id: tabBar
+        objectName: "addDeviceTabs"
+        y: page.topInset + 60 * page.w
+        x: 16 * page.w
+        width: page.width - 32 * page.w
+        height: page.tabsHeight
+        radius: 6 * page.w
+        color: Qt.rgba(1, 1, 1, 0.08)
+        border.color: Qt.rgba(1, 1, 1, 0.3)
+
+        Row {
+            anchors.fill: parent
+            Repeater {
+                model: 3
+                delegate: Item {
+                    id: tab
+                    required property int index
+                    objectName: "addDeviceTab" + index
+                    width: tabBar.width / 3
+                    height: tabBar.height
+                    readonly property bool selected: page.currentTab === index
+
+                    Text {
+                        anchors.centerIn: parent
+                        visible: tab.index !== 1
+                        text: tab.index === 0 ? "WLAN" : "NFC"
+                        color: tab.selected ? "white" : Qt.rgba(1, 1, 1, 0.5)
+                        font.pixelSize: 14 * uiDimens.sp
+                    }
+                    BluetoothIcon {
+                        anchors.centerIn: parent
+                        visible: tab.index === 1
+                        size: tab.height * 0.6
+                        lineColor: tab.selected ? "white" : Qt.rgba(1, 1, 1, 0.5)
+                    }
+                    TapHandler { onTapped: page.currentTab = tab.index }
+                }
+            }
+        }
+    }
+
+    Item {
+        id: pages
+        anchors.top: tabBar.bottom
+        anchors.topMargin: 12 * page.w
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+
+        // A new guide each time the tab is shown, so it starts on the first model again.
+        Loader {
+            anchors.fill: parent
+            active: page.currentTab === 0
+            sourceComponent: IosAddDeviceByWifi { phone: page.phone }
+        }
+        Loader {
+            anchors.fill: parent
+            active: page.bluetoothOpened
+            visible: page.currentTab === 1
+            sourceComponent: SlamBtConfig { owner: page }
+        }
+        Loader {
+            anchors.fill: parent
+            active: page.currentTab === 2
+            sourceComponent: NfcAddDevice { phone: page.phone }
+        }
+    }
+}

@@ -1,0 +1,97 @@
+import QtQuick
+import Veyrun.L10n
+
+// How to join a scanner's own access point: pick the model, read its network name's form.
+Item {
+    id: guidePage
+    objectName: "wifiGuidePage"
+
+    property bool phone: true
+    readonly property real w: uiDimens.w
+    readonly property QtObject guide: addDevicePages.guide(guidePage)
+
+    Column {
+        id: models
+        x: 16 * guidePage.w
+        width: guidePage.width * 0.35
+        spacing: 10 * guidePage.w
+
+        Text {
+            objectName: "addDeviceGuideTitle"
+            text: S.addDevicePage
+            color: "white"
+            font.bold: true
+            font.pixelSize: (guidePage.phone ? 18 : 24) * uiDimens.sp
+        }
+        Rectangle {
+            width: parent.width
+            height: modelColumn.height
+            radius: 6 * guidePage.w
+            color: Qt.rgba(1, 1, 1, 0.06)
+            Column {
+                id: modelColumn
+                width: parent.width
+                Repeater {
+                    model: guidePage.guide.modelNames
+                    delegate: Rectangle {
+                        id: row
+                        required property int index
+                        required property string modelData
+                        objectName: "guideModel" + index
+                        width: modelColumn.width
+                        height: 40 * guidePage.w
+                        radius: 6 * guidePage.w
+                        readonly property bool selected: guidePage.guide.selected === index
+                        color: selected ? "#FF1B2558" : "transparent"
+                        border.color: selected ? Qt.rgba(1, 1, 1, 0.5) : "transparent"
+                        Text {
+                            anchors.centerIn: parent
+                            text: row.modelData
+                            color: "white"
+                            font.pixelSize: 14 * uiDimens.sp
+                        }
+                        TapHandler { onTapped: guidePage.guide.select(row.index) }
+                    }
+                }
+            }
+        }
+    }
+
+    Column {
+        anchors.left: models.right
+        anchors.leftMargin: 20 * guidePage.w
+        anchors.right: parent.right
+        anchors.rightMargin: 16 * guidePage.w
+        spacing: 8 * guidePage.w
+
+        Text {
+            objectName: "wifiConnectHeading"
+            visible: !guidePage.phone
+            text: S.addDevicePageWifiConnect
+            color: "white"
+            font.bold: true
+            font.pixelSize: 20 * uiDimens.sp
+        }
+        Text {
+            objectName: "wifiGuideText"
+            width: parent.width
+            wrapMode: Text.Wrap
+            text: S.guideOfAddDeviceByWifi + ":"
+            color: "white"
+            font.pixelSize: 14 * uiDimens.sp
+        }
+        Text {
+            objectName: "wifiGuideExample"
+            text: guidePage.guide.exampleName
+            color: "white"
+            font.bold: true
+            font.pixelSize: 16 * uiDimens.sp
+        }
+        Image {
+            objectName: "wifiGuidePicture"
+            width: parent.width
+            fillMode: Image.PreserveAspectFit
+            source: guidePage.phone ? "images/instruct_wifi_en.png" : "images/instruct_wifi_iPad_en.png"
+        }
+    }
+}

@@ -1,0 +1,59 @@
+import QtQuick
+import Veyrun.L10n
+
+// How to add a scanner by touching it with an NFC phone; the tab has no action.
+Item {
+    id: nfcPage
+    objectName: "nfcGuidePage"
+
+    property bool phone: true
+    readonly property real w: uiDimens.w
+
+    AnimatedImage {
+        id: picture
+        objectName: "nfcPicture"
+        x: 16 * nfcPage.w
+        width: nfcPage.phone ? nfcPage.width - 32 * nfcPage.w : nfcPage.width * 0.45
+        fillMode: Image.PreserveAspectFit
+        source: "images/instruct_nfc.gif"
+    }
+    Column {
+        x: nfcPage.phone ? 0 : picture.x + picture.width + 20 * nfcPage.w
+        y: nfcPage.phone ? picture.y + picture.height + 16 * nfcPage.w : 0
+        width: nfcPage.phone ? nfcPage.width : nfcPage.width - x - 16 * nfcPage.w
+        spacing: 6 * nfcPage.w
+
+        Text {
+            objectName: "nfcTitle"
+            width: parent.width
+            horizontalAlignment: nfcPage.phone ? Text.AlignHCenter : Text.AlignLeft
+            text: S.addDevicePageNfcConnect
+            color: "white"
+            font.pixelSize: (nfcPage.phone ? 14 : 20) * uiDimens.sp
+        }
+        Text {
+            objectName: "nfcLine1"
+            width: parent.width
+            horizontalAlignment: nfcPage.phone ? Text.AlignHCenter : Text.AlignLeft
+            text: S.addDevicePageNfcConnect1
+            color: nfcPage.phone ? "white" : "grey"
+            font.pixelSize: 14 * uiDimens.sp
+        }
+        Text {
+            objectName: "nfcLine2"
+            width: parent.width
+            horizontalAlignment: nfcPage.phone ? Text.AlignHCenter : Text.AlignLeft
+            text: S.addDevicePageNfcConnect2("SLAM")
+            color: nfcPage.phone ? "white" : "grey"
+            font.pixelSize: 14 * uiDimens.sp
+        }
+        Text {
+            objectName: "nfcHint"
+            width: parent.width
+            horizontalAlignment: nfcPage.phone ? Text.AlignHCenter : Text.AlignLeft
+            text: "*" + S.nfcSupportHint("PELLAR")
+            color: nfcPage.phone ? "white" : "lightgrey"
+            font.pixelSize: 14 * uiDimens.sp
+        }
+    }
+}

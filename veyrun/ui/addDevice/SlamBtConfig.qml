@@ -1,0 +1,383 @@
+import QtQuick
+import QtQuick.Controls
+import Veyrun.L10n
+
+// The Bluetooth tab: find a scanner, link to it, see its network, give it one, or switch and
+// forget its saved networks. Everything shown comes from the tab's BtScanController.
+Item {
+    id: bt
+    objectName: "btConfigPage"
+
+    // The add-device page: the controller lives as long as it does.
+    required property Item owner
+    readonly property real w: uiDimens.w
+    readonly property real rowHeight: 48 * w * (uiDimens.isPhone ? 1 : 1.3)
+    readonly property QtObject control: addDevicePages.btScan(owner)
+    // The SSID the Wi-Fi dialog is for; empty for a network typed by name.
+    property string dialogSsid: ""
+
+    Text {
+        id: header
+        objectName: "btHeader"
+        x: 16 * bt.w
+        width: bt.width - 32 * bt.w
+        visible: !bt.control.hasConnection
+        wrapMode: Text.Wrap
+        text: bt.control.isBluetoothOn ? S.settingsHintOfSelectBt
+                                       : S.settingsPageKavoSettingBluetoothOff
+        color: "white"
+        font.pixelSize: 14 * uiDimens.sp
+    }
+
+    Item {
+        id: main
+        anchors.top: header.visible ? header.bottom : parent.top
+        anchors.topMargin: 10 * bt.w
+        anchors.bottom: bottomBar.visible ? bottomBar.top : parent.bottom
+        width: parent.width
+
+        BluetoothIcon {
+            objectName: "btOffIcon"
+            anchors.centerIn: parent
+            visible: !bt.control.isBluetoothOn
+            size: 96 * bt.w
+            off: true
+            lineColor: Qt.rgba(1, 1, 1, 0.4)
+        }
+        Text {
+            objectName: "btNoDevice"
+            anchors.centerIn: parent
+            visible: bt.control.isBluetoothOn && bt.control.deviceList.length === 0
+                     && !bt.control.hasConnection
+            text: S.settingsHintOfNoDevice
+            color: "white"
+            font.pixelSize: 14 * uiDimens.sp
+        }
+        ListView {
+            objectName: "btDeviceList"
+            anchors.fill: parent
+            visible: bt.control.isBluetoothOn && bt.control.deviceList.length > 0
+                     && !bt.control.hasConnection
+            clip: true
+            model: bt.control.deviceList
+            delegate: WifiItem {
+                required property int index
+                required property string modelData
+                objectName: "btDevice" + index
+                width: ListView.view.width
+                height: bt.rowHeight
+                ssid: modelData
+                onTapped: if (!bt.control.isConnecting) bt.control.connectTo(index)
+            }
+        }
+        Loader {
+            anchors.fill: parent
+            active: bt.control.isBluetoothOn && bt.control.hasConnection
+            sourceComponent: configView
+        }
+    }
+
+    Rectangle {
+        id: bottomBar
+        objectName: "btBottomBar"
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 44 * bt.w
+        visible: bt.control.isBluetoothOn && !bt.control.hasConnection
+        color: Qt.rgba(1, 1, 1, 0.08)
+        BusyIndicator {
+            objectName: "btScanning"
+            anchors.centerIn: parent
+            height: parent.height * 0.8
+            visible: bt.control.isScanning
+            running: visible
+        }
+        Text {
+            objectName: "btRefresh"
+            anchors.centerIn: parent
+            visible: !bt.control.isScanning
+            text: "\u21BB"
+            color: "white"
+            font.pixelSize: 24 * uiDimens.sp
+            TapHandler { onTapped: bt.control.scan() }
+        }
+    }
+
+    Component {
+        id: configView
+        Column {
+            objectName: "btConfigView"
+            spacing: 8 * bt.w
+            leftPadding: 16 * bt.w
+            rightPadding: 16 * bt.w
+            readonly property real inner: width - leftPadding - rightPadding
+
+            Item {
+                width: parent.inner
+                height: 36 * bt.w
+                Text {
+                    objectName: "btLinkName"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: bt.control.connectionName
+                    color: "white"
+                    font.bold: true
+                    font.pixelSize: 16 * uiDimens.sp
+                }
+                BusyIndicator {
+                    objectName: "btConnecting"
+                    anchors.right: parent.right
+                    height: parent.height
+                    visible: bt.control.isConnecting
+                    running: visible
+                }
+                RoundButton {
+                    objectName: "btClose"
+                    anchors.right: parent.right
+                    height: parent.height
+                    width: height
+                    visible: !bt.control.isConnecting
+                    text: "\u2715"
+                    onClicked: bt.control.closeLink()
+                }
+            }
+            Item {
+                width: parent.inner
+                height: 30 * bt.w
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: S.settingsNetworkWifi
+                    color: "white"
+                    font.pixelSize: 14 * uiDimens.sp
+                }
+                Text {
+                    objectName: "btWifiSettings"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: !bt.control.isConnecting
+                    text: "\u2699"
+                    color: "white"
+                    font.pixelSize: 20 * uiDimens.sp
+                    TapHandler { onTapped: bt.openWifiDialog("") }
+                }
+            }
+            Item {
+                width: parent.inner
+                height: 30 * bt.w
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: S.wlanConnected
+                    color: Qt.rgba(1, 1, 1, 0.6)
+                    font.pixelSize: 13 * uiDimens.sp
+                }
+                Text {
+                    objectName: "btHistory"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    opacity: bt.control.isConnecting ? 0 : 1
+                    text: "\u231A"
+                    color: "white"
+                    font.pixelSize: 20 * uiDimens.sp
+                    TapHandler { onTapped: bt.openHistory() }
+                }
+            }
+            Rectangle {
+                objectName: "btStatusBox"
+                visible: bt.control.hasWifiStatus
+                width: parent.inner
+                height: statusColumn.height + 16 * bt.w
+                radius: 6 * bt.w
+                color: Qt.rgba(1, 1, 1, 0.08)
+                Column {
+                    id: statusColumn
+                    x: 10 * bt.w
+                    y: 8 * bt.w
+                    Text {
+                        objectName: "btStatusSsid"
+                        text: bt.control.statusSsid
+                        color: "white"
+                        font.pixelSize: 15 * uiDimens.sp
+                    }
+                    Text {
+                        objectName: "btStatusIp"
+                        visible: bt.control.statusIpText.length > 0
+                        text: bt.control.statusIpText
+                        color: Qt.rgba(1, 1, 1, 0.6)
+                        font.pixelSize: 12 * uiDimens.sp
+                    }
+                }
+            }
+            Item {
+                width: parent.inner
+                height: 30 * bt.w
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: S.wlanAvailable
+                    color: Qt.rgba(1, 1, 1, 0.6)
+                    font.pixelSize: 13 * uiDimens.sp
+                }
+                BusyIndicator {
+                    objectName: "btListLoading"
+                    anchors.right: parent.right
+                    height: parent.height
+                    visible: bt.control.isLoadingWifiList
+                    running: visible
+                }
+            }
+            Repeater {
+                model: bt.control.hasWifiStatus ? bt.control.wifiSsids : []
+                delegate: WifiItem {
+                    required property int index
+                    required property string modelData
+                    objectName: "btNetwork" + index
+                    width: parent ? parent.inner : 0
+                    height: bt.rowHeight
+                    ssid: modelData
+                    onTapped: bt.openWifiDialog(modelData)
+                }
+            }
+        }
+    }
+
+    function openWifiDialog(ssid) {
+        dialogSsid = ssid
+        wifiDialog.open()
+    }
+    function openHistory() {
+        bt.control.getWifiHistory()
+        historyWaiter.enabled = true
+    }
+    Connections {
+        id: historyWaiter
+        target: bt.control
+        enabled: false
+        function onWifiHistoryRead() {
+            historyWaiter.enabled = false
+            if (bt.control.hasConnection) historyDialog.open()
+        }
+    }
+
+    Popup {
+        id: wifiDialog
+        objectName: "btWifiDialog"
+        modal: true
+        anchors.centerIn: Overlay.overlay
+        width: Math.min(bt.width - 32 * bt.w, 360 * bt.w)
+        closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
+        background: Rectangle { radius: 10 * bt.w; color: "#FF1B2558" }
+
+        contentItem: Column {
+            spacing: 12 * bt.w
+            Text {
+                text: S.settingsNetworkSettingWifi
+                color: "white"
+                font.bold: true
+                font.pixelSize: 16 * uiDimens.sp
+            }
+            Text {
+                objectName: "btDialogSsid"
+                visible: bt.dialogSsid.length > 0
+                text: bt.dialogSsid
+                color: "white"
+                font.pixelSize: 14 * uiDimens.sp
+            }
+            Row {
+                visible: bt.dialogSsid.length === 0
+                spacing: 8 * bt.w
+                TextField {
+                    objectName: "btNameField"
+                    width: wifiDialog.availableWidth - nameButton.width - 8 * bt.w
+                    placeholderText: S.settingsWiFiName
+                    text: bt.control.wifiNameField
+                    onTextEdited: bt.control.wifiNameField = text
+                }
+                Button {
+                    id: nameButton
+                    objectName: "btNameFromWifi"
+                    text: "\u25CE"
+                    onClicked: bt.control.fillCurrentWifiName()
+                }
+            }
+            TextField {
+                objectName: "btPasswordField"
+                width: wifiDialog.availableWidth
+                placeholderText: S.settingsWiFiPassword
+                echoMode: TextInput.Password
+                maximumLength: 64
+                text: bt.control.passwordField
+                onTextEdited: {
+                    bt.control.passwordField = text
+                    if (text !== bt.control.passwordField) text = bt.control.passwordField
+                }
+            }
+            Button {
+                objectName: "btConfirm"
+                width: wifiDialog.availableWidth
+                text: S.confirm
+                onClicked: {
+                    wifiDialog.close()
+                    bt.control.confirmWifi(bt.dialogSsid.length > 0 ? bt.dialogSsid
+                                                                     : bt.control.wifiNameField,
+                                           bt.control.passwordField)
+                }
+            }
+        }
+    }
+
+    Popup {
+        id: historyDialog
+        objectName: "btHistoryDialog"
+        modal: true
+        anchors.centerIn: Overlay.overlay
+        width: Math.min(bt.width - 32 * bt.w, 360 * bt.w)
+        height: (Overlay.overlay ? Overlay.overlay.height : bt.height) / 2
+        closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
+        background: Rectangle { radius: 10 * bt.w; color: "#FF1B2558" }
+
+        contentItem: Column {
+            spacing: 8 * bt.w
+            Text {
+                id: historyTitle
+                text: S.savedNetworks
+                color: "white"
+                font.bold: true
+                font.pixelSize: 16 * uiDimens.sp
+            }
+            ListView {
+                objectName: "btHistoryList"
+                width: historyDialog.availableWidth
+                height: historyDialog.availableHeight - historyTitle.height - 8 * bt.w
+                clip: true
+                model: bt.control.historySsids
+                delegate: WifiItem {
+                    id: entry
+                    required property int index
+                    required property string modelData
+                    objectName: "btSaved" + index
+                    width: ListView.view.width
+                    height: bt.rowHeight
+                    ssid: modelData
+                    longPressable: true
+                    onTapped: {
+                        historyDialog.close()
+                        bt.control.selectNetwork(index)
+                    }
+                    onLongPressed: {
+                        forgetMenu.row = index
+                        forgetMenu.popup(entry, 0, entry.height)
+                    }
+                }
+            }
+        }
+    }
+
+    Menu {
+        id: forgetMenu
+        objectName: "btForgetMenu"
+        property int row: -1
+        MenuItem {
+            objectName: "btForget"
+            text: S.forgetNetwork
+            onTriggered: bt.control.forgetNetwork(forgetMenu.row)
+        }
+    }
+}
