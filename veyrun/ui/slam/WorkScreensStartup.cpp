@@ -79,9 +79,10 @@ WorkScreens& composeWorkScreens(Navigator& navigator, QQmlContext& context,
       std::move(fixName));
   // The warning sources of the run. No receiver yet, so the odometry never warns; nor is there
   // a viewer of the work page to read positions from.
+  // Made before the sources' own holder is first touched, so that it is destroyed after the
+  // sources at the end of the process.
+  static QtTimerSource waringTimers;
   if (!WaringSources::isInstalled()) {
-    // Outlives the sources, which live to the end of the process.
-    static QtTimerSource waringTimers;
     WaringSources::install(std::make_unique<WaringSources>(
         waringTimers, [] { return SlamRepository::instance().currentDevice(); },
         []() -> std::optional<Point3D> { return std::nullopt; }, nullptr));
