@@ -39,6 +39,8 @@ class OrientedFileWriter : public QObject {
   // Ends a pending write; `tell` toasts the failure.
   void stop(bool tell);
   [[nodiscard]] bool isPending() const { return pending; }
+  // Pending and between two attempts: the last answer is taken, the next ask is timed.
+  [[nodiscard]] bool isWaitingToRetry() const { return pending && retryTimer.has_value(); }
 
  private:
   QCoro::Task<> attempt(QPointer<SlamDevice> device, RtkProjectionConfig config, int number);

@@ -459,12 +459,22 @@ class OrientedFileTest : public SlamPageControllerTest {
     page.reset();
     openPage(webDav);
   }
-  // Ticks the page's timers until `asked` project-path requests came, answered.
+  // The writer has taken its last answer: it is done or waits for its next try.
+  bool writerSettled() const {
+    return !page->orientedFile().isPending() || page->orientedFile().isWaitingToRetry();
+  }
+  // Ticks the page's timers until `asked` project-path requests came, the last one answered.
   void untilAsked(int asked) {
-    for (int s = 0; s < asked + 2 && requestsTo("/sorvik/get_proj_state") < asked; ++s) {
+    const auto count = [this] { return requestsTo("/sorvik/get_proj_state"); };
+    for (int s = 0; s < asked + 2; ++s) {
+      // An ask under way is awaited and its answer taken, so a tick reaches the next try.
+      test::waitUntil([&] { return count() >= asked || writerSettled(); });
+      if (count() >= asked) break;
+      const int before = count();
       timers.advance(1s);
-      test::waitUntil([] { return false; }, 50ms);
+      test::waitUntil([&] { return count() > before; });
     }
+    test::waitUntil([&] { return writerSettled(); });
   }
   QString written() const {
     return dav.documentRoot() + "/" + folder + "/project/P001/oriented.txt";
@@ -480,7 +490,7 @@ class OrientedFileTest : public SlamPageControllerTest {
     for (int s = 0; s < 8; ++s) {
       ASSERT_TRUE(test::waitUntil([&] { return requestsTo("/sorvik/get_proj_state") > asked; }));
       asked = requestsTo("/sorvik/get_proj_state");
-      test::waitUntil([] { return false; }, 50ms);
+      ASSERT_TRUE(test::waitUntil([&] { return writerSettled(); }));
       if (!page->orientedFile().isPending()) break;
       scanner->state().advanceJob(1);
       timers.advance(1s);
