@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import "../../widgets/qml"
 
 // The project list screen ("/projectList"): header with search and sync, the sign-in hint, the
@@ -60,7 +61,14 @@ Rectangle {
                 height: 28 * page.w
                 property string toolTip: page.view.searchTip
                 Image { anchors.fill: parent; source: "images/searchicon.png" }
-                MouseArea { anchors.fill: parent; onClicked: page.view.pressSearch() }
+                MouseArea {
+                    id: searchArea
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    onClicked: page.view.pressSearch()
+                }
+                ToolTip.visible: searchArea.containsMouse
+                ToolTip.text: toolTip
             }
             Item {
                 objectName: "projectSyncButton"
@@ -80,7 +88,14 @@ Rectangle {
                         onStopped: syncIcon.rotation = 0
                     }
                 }
-                MouseArea { anchors.fill: parent; onClicked: page.view.pressSync() }
+                MouseArea {
+                    id: syncArea
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    onClicked: page.view.pressSync()
+                }
+                ToolTip.visible: syncArea.containsMouse
+                ToolTip.text: toolTip
             }
         }
     }
