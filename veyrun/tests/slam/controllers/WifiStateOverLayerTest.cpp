@@ -51,6 +51,9 @@ class WifiStateOverLayerTest : public test::WifiMockFixture {
     });
     controller = std::make_unique<ConnectionController>(
         *state, [this](Receiver& receiver) { receivers.push_back(&receiver); });
+    // The controller's first online check is a real lookup of "localhost": let it answer
+    // before a change is handled, or its late answer would overwrite the change's.
+    ASSERT_TRUE(waitUntil([&] { return controller->online(); }));
   }
   void TearDown() override {
     controller.reset();
