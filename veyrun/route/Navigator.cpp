@@ -54,4 +54,23 @@ bool Navigator::pop() {
   return true;
 }
 
+bool Navigator::contains(const QString& name) const {
+  return std::any_of(stack.cbegin(), stack.cend(),
+                     [&name](const Route& route) { return route.name == name; });
+}
+
+bool Navigator::popUntil(const QString& name) {
+  if (!contains(name)) return false;
+  while (stack.back().name != name && pop()) {
+  }
+  return true;
+}
+
+bool Navigator::pushNamedAndRemoveUntil(const QString& name, const QVariant& argument,
+                                        const QString& keep) {
+  while (stack.size() > 1 && stack.back().name != keep && pop()) {
+  }
+  return pushNamed(name, argument);
+}
+
 }  // namespace veyrun

@@ -34,6 +34,12 @@ class Navigator : public QObject {
   void pushPage(PageSpec page);
   // Pops the top route unless it is the last; false when nothing was popped.
   bool pop();
+  // Pops until the top route has this name; false, and nothing popped, when none has it.
+  bool popUntil(const QString& name);
+  // Pops down to the route named `keep` (to the last route when none has that name), then
+  // pushes the named route.
+  bool pushNamedAndRemoveUntil(const QString& name, const QVariant& argument, const QString& keep);
+  [[nodiscard]] bool contains(const QString& name) const;
   [[nodiscard]] bool canPop() const { return stack.size() > 1; }
   [[nodiscard]] const std::vector<Route>& routes() const { return stack; }
 

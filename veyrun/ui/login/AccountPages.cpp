@@ -7,13 +7,18 @@
 #include <QUrl>
 
 #include "app/Global.h"
+#include "flavors/Flavor.h"
 #include "route/Navigator.h"
 #include "route/Routes.h"
 #include "ui/login/LoginController.h"
 #include "ui/login/LoginPageLayout.h"
+#include "ui/login/RegisterController.h"
+#include "ui/login/ResetPasswordControllers.h"
 #include "ui/my/privacy/AgreementLine.h"
 #include "ui/my/privacy/PrivacyController.h"
 #include "widgets/dialog/OvDialog.h"
+#include "widgets/dialog/QtTimerSource.h"
+#include "widgets/overlay/ToastService.h"
 
 namespace veyrun {
 namespace {
@@ -29,12 +34,15 @@ T* ownedByPage(T* controller) {
 }  // namespace
 
 AccountPages::AccountPages(Navigator& navigator, OvDialog& dialogs, Global& global,
-                           PhoneNumberUtil phoneUtil, QObject* parent)
+                           PhoneNumberUtil phoneUtil, ToastService& toasts, TimerSource& timers,
+                           QObject* parent)
     : QObject(parent),
       navigator(navigator),
       dialogs(dialogs),
       global(global),
       phoneUtil(std::move(phoneUtil)),
+      toasts(toasts),
+      timers(timers),
       shared(new LoginPageLayout(this)),
       agreement(new AgreementLine(
           navigator, [&global] { return global.isZh(); }, this)) {}
@@ -44,6 +52,14 @@ AccountPages::~AccountPages() = default;
 void AccountPages::registerPages() {
   Routes::registerPage(QStringLiteral("/login"),
                        {QUrl(QStringLiteral("qrc:/ui/login/LoginPage.qml")), {}});
+  Routes::registerPage(QStringLiteral("/register"),
+                       {QUrl(QStringLiteral("qrc:/ui/login/RegisterPage.qml")), {}});
+  Routes::registerPage(QStringLiteral("/forget"),
+                       {QUrl(QStringLiteral("qrc:/ui/login/ForgetPage.qml")), {}});
+  Routes::registerPage(QStringLiteral("/validateCode"),
+                       {QUrl(QStringLiteral("qrc:/ui/login/ValidatePage.qml")), {}});
+  Routes::registerPage(QStringLiteral("/resetPassword"),
+                       {QUrl(QStringLiteral("qrc:/ui/login/PasswordPage.qml")), {}});
   Routes::registerPage(QStringLiteral("/privacy"),
                        {QUrl(QStringLiteral("qrc:/ui/my/privacy/PrivacyPage.qml")), {}});
   Routes::registerPage(QStringLiteral("/showWebView"),
@@ -51,8 +67,11 @@ void AccountPages::registerPages() {
 }
 
 AccountPages& AccountPages::compose(Navigator& navigator, QQmlContext& context) {
+  auto timers = std::make_unique<QtTimerSource>();
   auto* pages = new AccountPages(navigator, OvDialog::instance(), Global::instance(),
-                                 PhoneNumberUtil::withLibPhoneNumber(), &navigator);
+                                 PhoneNumberUtil::withLibPhoneNumber(), ToastService::instance(),
+                                 *timers, &navigator);
+  pages->ownTimers = std::move(timers);
   context.setContextProperty(QStringLiteral("accountPages"), pages);
   registerPages();
   return *pages;
@@ -66,6 +85,14 @@ QObject* AccountPages::agreementObject() const {
   return agreement;
 }
 
+QString AccountPages::appName() const {
+  return F::title();
+}
+
+QString AccountPages::versionText() const {
+  return global.packageInfo().version;
+}
+
 QObject* AccountPages::loginView(QObject* owner, const QVariant& argument) {
   return ownedByPage(new LoginController(LoginDeps{.navigator = navigator,
                                                    .dialogs = dialogs,
@@ -73,6 +100,32 @@ QObject* AccountPages::loginView(QObject* owner, const QVariant& argument) {
                                                    .layout = *shared,
                                                    .phoneUtil = phoneUtil},
                                          argument, owner));
+}
+
+AccountScreenDeps AccountPages::screenDeps() {
+  return AccountScreenDeps{.navigator = navigator,
+                           .dialogs = dialogs,
+                           .global = global,
+                           .layout = *shared,
+                           .phoneUtil = phoneUtil,
+                           .toasts = toasts,
+                           .timers = timers};
+}
+
+QObject* AccountPages::registerView(QObject* owner) {
+  return ownedByPage(new RegisterController(screenDeps(), owner));
+}
+
+QObject* AccountPages::forgetView(QObject* owner) {
+  return ownedByPage(new ForgetController(screenDeps(), owner));
+}
+
+QObject* AccountPages::validateView(QObject* owner, const QVariant& argument) {
+  return ownedByPage(new ValidateController(screenDeps(), argument, owner));
+}
+
+QObject* AccountPages::passwordView(QObject* owner, const QVariant& argument) {
+  return ownedByPage(new PasswordController(screenDeps(), argument, owner));
 }
 
 QObject* AccountPages::privacyView(QObject* owner) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QObject>
 #include <QVariant>
 #include <QVariantMap>
@@ -10,6 +12,7 @@ class QQmlContext;
 
 namespace veyrun {
 
+struct AccountScreenDeps;
 class AgreementLine;
 class Global;
 class LoginController;
@@ -17,6 +20,8 @@ class LoginPageLayout;
 class Navigator;
 class OvDialog;
 class PrivacyController;
+class TimerSource;
+class ToastService;
 
 // The account screens' side of the shell: their shared layer and the controllers their pages
 // make (QML context property `accountPages`). UI thread only.
@@ -24,13 +29,17 @@ class AccountPages : public QObject {
   Q_OBJECT
   Q_PROPERTY(QObject* layout READ layoutObject CONSTANT)
   Q_PROPERTY(QObject* agreement READ agreementObject CONSTANT)
+  // The account frame's heading: the edition's app name and the app version.
+  Q_PROPERTY(QString appName READ appName CONSTANT)
+  Q_PROPERTY(QString versionText READ versionText CONSTANT)
 
  public:
   AccountPages(Navigator& navigator, OvDialog& dialogs, Global& global, PhoneNumberUtil phoneUtil,
-               QObject* parent = nullptr);
+               ToastService& toasts, TimerSource& timers, QObject* parent = nullptr);
   ~AccountPages() override;
 
-  // "/login", "/privacy" and "/showWebView" in the shell's route table.
+  // "/login", "/register", the password reset's three screens, "/privacy" and "/showWebView"
+  // in the shell's route table.
   static void registerPages();
   // Makes the account pages' side for the run, owned by the navigator, and gives QML its
   // context property.
@@ -39,9 +48,15 @@ class AccountPages : public QObject {
   [[nodiscard]] LoginPageLayout& layout() { return *shared; }
   [[nodiscard]] QObject* layoutObject() const;
   [[nodiscard]] QObject* agreementObject() const;
+  [[nodiscard]] QString appName() const;
+  [[nodiscard]] QString versionText() const;
 
   // argument: the route's argument map, or none; the view belongs to `owner`.
   Q_INVOKABLE QObject* loginView(QObject* owner, const QVariant& argument);
+  Q_INVOKABLE QObject* registerView(QObject* owner);
+  Q_INVOKABLE QObject* forgetView(QObject* owner);
+  Q_INVOKABLE QObject* validateView(QObject* owner, const QVariant& argument);
+  Q_INVOKABLE QObject* passwordView(QObject* owner, const QVariant& argument);
   Q_INVOKABLE QObject* privacyView(QObject* owner);
   // The web page screen's {"url", "title"} (either may be absent); printed on the console.
   Q_INVOKABLE QVariantMap webViewArgument(const QVariant& argument) const;
@@ -51,6 +66,11 @@ class AccountPages : public QObject {
   OvDialog& dialogs;
   Global& global;
   PhoneNumberUtil phoneUtil;
+  ToastService& toasts;
+  TimerSource& timers;
+  // The run's timers when the composition made them.
+  std::unique_ptr<TimerSource> ownTimers;
+  [[nodiscard]] AccountScreenDeps screenDeps();
   LoginPageLayout* shared;
   AgreementLine* agreement;
 };

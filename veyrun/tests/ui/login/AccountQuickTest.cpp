@@ -119,7 +119,8 @@ struct AccountWorld {
                                                    .navigator = navigator,
                                                    .toasts = toasts,
                                                    .opener = opener}};
-  AccountPages pages{navigator, dialogs, Global::instance(), PhoneNumberUtil::withLibPhoneNumber()};
+  AccountPages pages{navigator, dialogs, Global::instance(), PhoneNumberUtil::withLibPhoneNumber(),
+                     toasts,    timers};
   bool loggedIn = false;
   Subscription logins;
 
@@ -204,7 +205,22 @@ class AccountHarness : public QObject {
     const auto& routes = world().navigator.routes();
     return routes.empty() ? QVariantMap() : routes.back().argument.toMap();
   }
+  // The top route's argument as it stands (not turned into a map).
+  Q_INVOKABLE QVariant topArgumentValue() const {
+    const auto& routes = world().navigator.routes();
+    return routes.empty() ? QVariant() : routes.back().argument;
+  }
   Q_INVOKABLE void pushLogin() { world().navigator.pushNamed("/login"); }
+  Q_INVOKABLE void pushRoute(const QString& name) { world().navigator.pushNamed(name); }
+  Q_INVOKABLE QStringList routeNames() const {
+    QStringList names;
+    for (const Route& route : world().navigator.routes()) names << route.name;
+    return names;
+  }
+  // The test clock of the count-downs and toasts.
+  Q_INVOKABLE void advanceClock(int milliseconds) {
+    world().timers.advance(std::chrono::milliseconds(milliseconds));
+  }
   Q_INVOKABLE bool loggedIn() const { return world().loggedIn; }
   Q_INVOKABLE QString storedEmail() const {
     const auto& user = Global::instance().user();

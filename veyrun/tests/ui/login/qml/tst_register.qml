@@ -1,0 +1,79 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import "../../../../ui/login"
+import "../../../../widgets/qml"
+
+Item {
+    id: testWindow
+    width: 390
+    height: 844
+
+    Component { id: registerComponent; RegisterPage { } }
+    Component {
+        id: toastComponent
+        ToastLayer { service: harness.toasts }
+    }
+
+    TestCase {
+        name: "Register"
+        when: windowShown
+
+        function typeInto(item, text) {
+            mouseClick(item)
+            for (let i = 0; i < text.length; ++i) keyClick(text[i])
+        }
+
+        function openRegister() {
+            uiDimens.setWindowSize(testWindow.width, testWindow.height)
+            harness.pushLogin()
+            harness.pushRoute("/register")
+            const page = createTemporaryObject(registerComponent, testWindow,
+                                               { width: testWindow.width, height: testWindow.height })
+            verify(page)
+            createTemporaryObject(toastComponent, testWindow,
+                                  { width: testWindow.width, height: testWindow.height })
+            return page
+        }
+
+        // A "+44" number asks for its code with the dial code, "Send" counts down, and a valid
+        // sign-up ends on the sign-in screen with its toast.
+        function test_phoneSignUpWithTheCountDown() {
+            harness.reset(false)
+            harness.useShared(true)
+            const page = openRegister()
+            compare(findChild(page, "registerTitle").text, "Sign up OrvelRobotics")
+            mouseClick(findChild(page, "registerSend"))
+            tryVerify(() => harness.toasts.toastVisible)
+            compare(harness.toasts.toastText, "Wrong phone number")
+            verify(harness.toasts.toastOnTop)
+            compare(harness.requestPaths(), [])
+
+            harness.selectCountry(page, "GB")
+            typeInto(findChild(page, "intl_text_input_key"), "7400123456")
+            tryVerify(() => page.view.phoneInput.errorText === "" && harness.accountPages.layout.phoneText === "7400123456", 10000)
+            typeInto(findChild(page, "registerPasswordField"), "secret-pw")
+            typeInto(findChild(page, "registerConfirmField"), "secret-pw")
+            mouseClick(findChild(page, "registerSend"))
+            tryVerify(() => findChild(page, "registerSend").text === "60 s", 10000)
+            const code = harness.form(0)
+            compare(code.phone, "7400123456")
+            compare(code.action, "register")
+            compare(code.dial_code, "+44")
+            harness.advanceClock(3000)
+            compare(findChild(page, "registerSend").text, "57 s")
+            harness.saveScreenshot(testWindow, "account-register-countdown")
+
+            typeInto(findChild(page, "registerCodeField"), "4321")
+            page.view.clickPrivacy(true)
+            mouseClick(findChild(page, "registerButton"))
+            tryVerify(() => harness.topRoute() === "/login", 10000)
+            compare(harness.routeNames(), ["/", "/login", "/register", "/login"])
+            compare(harness.toasts.toastText, "Signed up successfully")
+            const signUp = harness.form(1)
+            compare(signUp.password, "secret-pw")
+            compare(signUp.validate, "4321")
+            compare(signUp.dial_code, "+44")
+        }
+    }
+}

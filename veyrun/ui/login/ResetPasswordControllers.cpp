@@ -1,0 +1,264 @@
+#include "ui/login/ResetPasswordControllers.h"
+
+#include "app/Global.h"
+#include "app/Messages.h"
+#include "route/Navigator.h"
+#include "ui/login/LoginPageLayout.h"
+#include "utils/Detached.h"
+#include "utils/log/LogUtils.h"
+#include "widgets/intl_input_phone_number/src/widgets/InputWidgetState.h"
+#include "widgets/overlay/ToastService.h"
+
+namespace veyrun {
+namespace {
+
+const QString validateTag = QStringLiteral("ValidatePage");
+
+QString codeEmptyText() {
+  return Messages::text("loginPageFormNoteCode", "The code can't be empty");
+}
+
+api::AccountId accountOf(const std::optional<PhoneNumber>& phone,
+                         const std::optional<QString>& email) {
+  api::AccountId account;
+  if (phone) {
+    account.phone = LoginPageLayout::getActualPhoneNumber(phone);
+    account.dialCode = phone->dialCode().value_or(QString());
+  } else {
+    account.email = email;
+  }
+  return account;
+}
+
+}  // namespace
+
+ForgetController::ForgetController(AccountScreenDeps deps, QObject* parent)
+    : QObject(parent), deps(std::move(deps)) {
+  PhoneNumber start = this->deps.layout.currentPhoneNumber(this->deps.global);
+  PhoneInputSettings settings;
+  settings.selectorConfig.selectorKind = PhoneInputSelectorType::DIALOG;
+  settings.selectorConfig.selectorInField = true;
+  settings.initialNumber = start;
+  settings.invalidMessage = Messages::text("loginPageFormNotePhone", "Wrong phone number");
+  settings.languageCode =
+      this->deps.global.locale() ? this->deps.global.locale()->languageCode : QStringLiteral("en");
+  auto* made = new InputWidgetState(std::move(settings), this->deps.phoneUtil, this);
+  input = made;
+  connect(made, &InputWidgetState::numberChanged, this, [this](const PhoneNumber& number) {
+    entered = number;
+    this->deps.layout.setCurrentPhoneNumber(number);
+    this->deps.layout.setPhoneText(LoginPageLayout::getActualPhoneNumber(number));
+  });
+  connect(made, &InputWidgetState::numberValidated, this,
+          [this](bool valid) { enteredValid = valid; });
+}
+
+ForgetController::~ForgetController() = default;
+
+QObject* ForgetController::phoneInput() const {
+  return input;
+}
+
+QString ForgetController::emailError() const {
+  if (!emailTouched && !showErrors) return {};
+  return LoginPageLayout::validateEmail(deps.layout.emailText()).value_or(QString());
+}
+
+QString ForgetController::prompt() const {
+  const bool byPhone = deps.layout.isByPhone();
+  const QString english = byPhone ? QStringLiteral("Please enter your phone number")
+                                  : QStringLiteral("Please enter your email account");
+  return Messages::text("forgetPagePleaseEnterPhone", english,
+                        {byPhone ? QStringLiteral("phone") : QStringLiteral("email")});
+}
+
+QString ForgetController::modeSwitchText() const {
+  return deps.layout.isByPhone() ? Messages::text("loginPageResetByEmail", "Reset by email")
+                                 : Messages::text("loginPageResetByPhone", "Reset by phone");
+}
+
+void ForgetController::setEmail(const QString& text) {
+  deps.layout.setEmailText(text);
+  emailTouched = true;
+  Q_EMIT stateChanged();
+}
+
+void ForgetController::toggleMode() {
+  deps.layout.setIsByPhone(!deps.layout.isByPhone());
+  Q_EMIT stateChanged();
+}
+
+void ForgetController::next() {
+  Q_EMIT unfocusRequested();
+  showErrors = true;
+  Q_EMIT stateChanged();
+  if (deps.layout.isByPhone()) {
+    if (!entered || !enteredValid) return;
+    deps.navigator.pushNamed(QStringLiteral("/validateCode"),
+                             QVariantMap{{QStringLiteral("phone"), QVariant::fromValue(*entered)}});
+    return;
+  }
+  if (LoginPageLayout::validateEmail(deps.layout.emailText())) return;
+  deps.navigator.pushNamed(QStringLiteral("/validateCode"),
+                           QVariantMap{{QStringLiteral("email"), deps.layout.emailText()}});
+}
+
+ValidateController::ValidateController(AccountScreenDeps deps, const QVariant& argument,
+                                       QObject* parent)
+    : QObject(parent), deps(std::move(deps)) {
+  const QVariantMap map = argument.toMap();
+  const QVariant phoneValue = map.value(QStringLiteral("phone"));
+  if (phoneValue.canConvert<PhoneNumber>() && !phoneValue.isNull()) {
+    phone = phoneValue.value<PhoneNumber>();
+  }
+  const QVariant emailValue = map.value(QStringLiteral("email"));
+  if (emailValue.isValid() && !emailValue.isNull()) email = emailValue.toString();
+  const QPointer<ValidateController> self(this);
+  suffix = new ValidateCodeSuffixController(
+      this->deps.timers, ValidateCodeStatus::beforeSend,
+      [self]() -> QCoro::Task<tl::expected<bool, QString>> {
+        if (!self) co_return false;
+        auto sending = self->sendCode();
+        co_return co_await std::move(sending);
+      },
+      [self] {
+        if (self) self->status = ValidateCodeStatus::beforeSend;
+      },
+      this);
+}
+
+ValidateController::~ValidateController() = default;
+
+QString ValidateController::address() const {
+  if (email) return *email;
+  return phone ? phone->phoneNumber().value_or(QString()) : QString();
+}
+
+QString ValidateController::codeError() const {
+  if (!touched || !typed.trimmed().isEmpty()) return {};
+  return codeEmptyText();
+}
+
+QObject* ValidateController::sendButton() const {
+  return suffix;
+}
+
+void ValidateController::setCode(const QString& text) {
+  typed = text;
+  touched = true;
+  Q_EMIT stateChanged();
+}
+
+api::AccountId ValidateController::account() const {
+  return accountOf(phone, email);
+}
+
+QCoro::Task<tl::expected<bool, QString>> ValidateController::sendCode() {
+  if (status == ValidateCodeStatus::sent) co_return false;
+  if (!phone && !email) co_return false;
+  status = ValidateCodeStatus::sent;
+  const QPointer<ValidateController> self(this);
+  api::ResultData result;
+  if (!phone) {
+    auto asking = api::ApiAuth::getEmailValidateCode(*email, api::ApiAuth::actionResetPassword);
+    result = co_await std::move(asking);
+  } else {
+    auto asking = api::ApiAuth::getValidateCode(LoginPageLayout::getActualPhoneNumber(phone),
+                                                api::ApiAuth::actionResetPassword,
+                                                phone->dialCode().value_or(QString()));
+    result = co_await std::move(asking);
+  }
+  if (!self) co_return false;
+  if (!result.isSuccess) status = ValidateCodeStatus::beforeSend;
+  co_return result.isSuccess;
+}
+
+void ValidateController::next() {
+  Q_EMIT unfocusRequested();
+  touched = true;
+  Q_EMIT stateChanged();
+  if (typed.trimmed().isEmpty() || checking) return;
+  checking = true;
+  detach(check());
+}
+
+QCoro::Task<> ValidateController::check() {
+  const QPointer<ValidateController> self(this);
+  ToastService& toasts = deps.toasts;
+  const QPointer<Navigator> navigator(&deps.navigator);
+  const ModifyPwdParams params{.phone = phone, .code = typed, .email = email};
+  const ToastService::BusyHold hold = toasts.holdBusy();
+  api::ResultData result;
+  try {
+    auto checkingCode = api::ApiAuth::checkValid(account(), typed);
+    result = co_await std::move(checkingCode);
+  } catch (...) {
+    // The error's own text only: the request holds the code.
+    LogUtils::e(validateTag, QStringLiteral("onTapNext"),
+                describeException(std::current_exception()));
+  }
+  toasts.releaseBusy(hold);
+  if (self) self->checking = false;
+  if (!result.isSuccess || !navigator) co_return;
+  navigator->pushNamed(QStringLiteral("/resetPassword"), QVariant::fromValue(params));
+}
+
+PasswordController::PasswordController(AccountScreenDeps deps, const QVariant& argument,
+                                       QObject* parent)
+    : QObject(parent), deps(std::move(deps)) {
+  if (argument.canConvert<ModifyPwdParams>()) params = argument.value<ModifyPwdParams>();
+}
+
+PasswordController::~PasswordController() = default;
+
+QString PasswordController::passwordError() const {
+  if (!passwordTouched && !showErrors) return {};
+  return LoginPageLayout::validatePwd(newPassword).value_or(QString());
+}
+
+QString PasswordController::confirmationError() const {
+  if (!confirmationTouched && !showErrors) return {};
+  return LoginPageLayout::validateConfirmPassword(confirmed, newPassword).value_or(QString());
+}
+
+void PasswordController::setPassword(const QString& text) {
+  newPassword = text;
+  passwordTouched = true;
+  Q_EMIT stateChanged();
+}
+
+void PasswordController::setConfirmation(const QString& text) {
+  confirmed = text;
+  confirmationTouched = true;
+  Q_EMIT stateChanged();
+}
+
+void PasswordController::confirm() {
+  Q_EMIT unfocusRequested();
+  showErrors = true;
+  Q_EMIT stateChanged();
+  if (LoginPageLayout::validatePwd(newPassword) ||
+      LoginPageLayout::validateConfirmPassword(confirmed, newPassword) || resetting) {
+    return;
+  }
+  resetting = true;
+  detach(reset());
+}
+
+QCoro::Task<> PasswordController::reset() {
+  const QPointer<PasswordController> self(this);
+  const QPointer<Navigator> navigator(&deps.navigator);
+  auto resetting =
+      api::ApiAuth::resetPassword(accountOf(params.phone, params.email), params.code, newPassword);
+  const api::ResultData result = co_await std::move(resetting);
+  if (self) self->resetting = false;
+  if (!result.isSuccess || !navigator) co_return;
+  // Back to the sign-in screen this flow came from; entered some other way, the sign-in
+  // screen takes the flow's place above the root.
+  if (!navigator->popUntil(QStringLiteral("/login"))) {
+    navigator->pushNamedAndRemoveUntil(QStringLiteral("/login"), QVariantMap(),
+                                       QStringLiteral("/"));
+  }
+}
+
+}  // namespace veyrun

@@ -1,0 +1,106 @@
+import QtQuick
+import QtQuick.Controls
+import Veyrun.L10n
+import "../../widgets/qml"
+import "../../widgets/intl_input_phone_number/src/widgets"
+
+// The code screen: the address the code goes to, the code with its "Send", and the check. Every decision is the view's (ValidateController).
+Item {
+    id: page
+
+    property var routeArgument
+    readonly property QtObject view: accountPages.validateView(page, routeArgument)
+    readonly property QtObject shared: accountPages.layout
+    readonly property bool mobile: uiDimens.isPhone
+    readonly property real w: uiDimens.w
+    readonly property real fieldWidth: (uiDimens.isPhone ? 302 : 670) * w
+    readonly property real inputFont: shared.fontSize * uiDimens.sp
+
+    focus: true
+    Component.onCompleted: shared.setScreen(!uiDimens.isPhone)
+
+    Connections {
+        target: page.view
+        function onUnfocusRequested() { page.forceActiveFocus() }
+    }
+
+    LoginLayout {
+        anchors.fill: parent
+        appName: accountPages.appName
+        versionText: accountPages.versionText
+        type: 2
+
+        Column {
+            x: page.mobile ? (parent.width - page.fieldWidth) / 2 : 40 * page.w
+            width: page.mobile ? page.fieldWidth : parent.width - 80 * page.w
+            spacing: 12 * uiDimens.h
+
+            Text {
+                objectName: "validateTitle"
+                width: parent.width
+                horizontalAlignment: page.mobile ? Text.AlignHCenter : Text.AlignLeft
+                text: S.validatePage
+                textFormat: Text.PlainText
+                color: "#333333"
+                font.pixelSize: 22 * uiDimens.sp
+                font.bold: true
+            }
+            Text {
+                objectName: "validateDescription"
+                width: parent.width
+                horizontalAlignment: page.mobile ? Text.AlignHCenter : Text.AlignLeft
+                text: S.validatePageDescription
+                textFormat: Text.PlainText
+                color: "#999999"
+                font.pixelSize: 13 * uiDimens.sp
+            }
+            Text {
+                objectName: "validateAddress"
+                width: parent.width
+                horizontalAlignment: page.mobile ? Text.AlignHCenter : Text.AlignLeft
+                text: page.view.address
+                textFormat: Text.PlainText
+                color: "#999999"
+                font.pixelSize: 13 * uiDimens.sp
+            }
+            Column {
+                width: page.fieldWidth
+                spacing: 2
+                TextField {
+                    id: validateCodeInput
+                    objectName: "validateCodeField"
+                    width: parent.width
+                    text: page.view.code
+                    placeholderText: S.loginPageFormEnterYourCode
+                    inputMethodHints: Qt.ImhDigitsOnly
+                    font.pixelSize: page.inputFont
+                    onTextEdited: page.view.setCode(text)
+                    rightPadding: validateSuffix.width + 8
+                    ValidateCodeSuffix {
+                        id: validateSuffix
+                        objectName: "validateSend"
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        controller: page.view.sendButton
+                    }
+                }
+                Text {
+                    objectName: "validateCodeError"
+                    visible: text !== ""
+                    text: page.view.codeError
+                    textFormat: Text.PlainText
+                    color: "#E53935"
+                    font.pixelSize: 12 * uiDimens.sp
+                }
+            }
+            SizedTextButton {
+                objectName: "validateNext"
+                anchors.horizontalCenter: page.mobile ? parent.horizontalCenter : undefined
+                width: page.fieldWidth
+                text: S.loginPageNext
+                color: page.mobile ? "#FF3F67FF" : "#FF2C4FD8"
+                pressAction: () => page.view.next()
+            }
+        }
+    }
+}
