@@ -482,5 +482,27 @@ TEST_F(ProjectListControllerTest, aPressWhileTheQueueHoldsADialogWaitsUntilItIsA
   dialogs.detachLayer();
 }
 
+TEST_F(ProjectListControllerTest, closingTheUploadDialogLeavesADialogRaisedMeanwhileOpen) {
+  OneDialogLayer layer;
+  dialogs.attachLayer(layer);
+  makeCurrent(false);
+  ProjectListController& list = open();
+  test::await(list.syncProjects());
+  SyncProgressDialog* upload = list.syncDialog();
+  ASSERT_NE(upload, nullptr);
+  // A warning of the app's queue comes up over the screen while the upload runs.
+  static_cast<void>(dialogs.showSimpleDialog(DialogType::connectInternet,
+                                             SimpleDialogOptions{.title = "Low battery"}));
+  ASSERT_NE(layer.shown, nullptr);
+  QPointer<BaseDialog> warning(layer.shown);
+  ASSERT_TRUE(test::waitUntil([&] { return upload->isSuccess(); }, test::longWait));
+  timers.advance(ProjectListController::hold);
+  ASSERT_TRUE(test::waitUntil([&] { return list.syncDialog() == nullptr; }));
+  ASSERT_FALSE(warning.isNull());
+  EXPECT_FALSE(warning->isClosing());
+  EXPECT_TRUE(dialogs.isShowing());
+  dialogs.detachLayer();
+}
+
 }  // namespace
 }  // namespace veyrun
