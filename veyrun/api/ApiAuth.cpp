@@ -23,7 +23,7 @@ QVariantMap withFields(QVariantMap params, const QVariantMap& more) {
 QVariantMap AccountId::fields() const {
   if (phone) {
     QVariantMap map{{"phone", *phone}};
-    if (dialCode != mainlandDialCode) map.insert("dial_code", dialCode);
+    if (alwaysDialCode || dialCode != mainlandDialCode) map.insert("dial_code", dialCode);
     return map;
   }
   return {{"email", email.value_or(QString())}};

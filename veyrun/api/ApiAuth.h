@@ -16,8 +16,10 @@ struct AccountId {
   std::optional<QString> phone;  // the national number
   QString dialCode;
   std::optional<QString> email;
+  // The password change names every dial code, "+86" too.
+  bool alwaysDialCode = false;
 
-  // "phone" (with "dial_code" unless it is "+86"), or "email".
+  // "phone" (with "dial_code" unless it is "+86" and not always wanted), or "email".
   [[nodiscard]] QVariantMap fields() const;
 };
 

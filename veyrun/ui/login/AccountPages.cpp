@@ -12,6 +12,7 @@
 #include "route/Routes.h"
 #include "ui/login/LoginController.h"
 #include "ui/login/LoginPageLayout.h"
+#include "ui/login/ModifyPwdController.h"
 #include "ui/login/RegisterController.h"
 #include "ui/login/ResetPasswordControllers.h"
 #include "ui/my/privacy/AgreementLine.h"
@@ -60,6 +61,8 @@ void AccountPages::registerPages() {
                        {QUrl(QStringLiteral("qrc:/ui/login/ValidatePage.qml")), {}});
   Routes::registerPage(QStringLiteral("/resetPassword"),
                        {QUrl(QStringLiteral("qrc:/ui/login/PasswordPage.qml")), {}});
+  Routes::registerPage(QStringLiteral("/modifyPassword"),
+                       {QUrl(QStringLiteral("qrc:/ui/login/ModifyPwdPage.qml")), {}});
   Routes::registerPage(QStringLiteral("/privacy"),
                        {QUrl(QStringLiteral("qrc:/ui/my/privacy/PrivacyPage.qml")), {}});
   Routes::registerPage(QStringLiteral("/showWebView"),
@@ -126,6 +129,10 @@ QObject* AccountPages::validateView(QObject* owner, const QVariant& argument) {
 
 QObject* AccountPages::passwordView(QObject* owner, const QVariant& argument) {
   return ownedByPage(new PasswordController(screenDeps(), argument, owner));
+}
+
+QObject* AccountPages::modifyPasswordView(QObject* owner) {
+  return ownedByPage(new ModifyPwdController(screenDeps(), owner));
 }
 
 QObject* AccountPages::privacyView(QObject* owner) {

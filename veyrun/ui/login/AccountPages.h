@@ -38,8 +38,8 @@ class AccountPages : public QObject {
                ToastService& toasts, TimerSource& timers, QObject* parent = nullptr);
   ~AccountPages() override;
 
-  // "/login", "/register", the password reset's three screens, "/privacy" and "/showWebView"
-  // in the shell's route table.
+  // "/login", "/register", the password reset's three screens, "/modifyPassword", "/privacy"
+  // and "/showWebView" in the shell's route table.
   static void registerPages();
   // Makes the account pages' side for the run, owned by the navigator, and gives QML its
   // context property.
@@ -57,6 +57,7 @@ class AccountPages : public QObject {
   Q_INVOKABLE QObject* forgetView(QObject* owner);
   Q_INVOKABLE QObject* validateView(QObject* owner, const QVariant& argument);
   Q_INVOKABLE QObject* passwordView(QObject* owner, const QVariant& argument);
+  Q_INVOKABLE QObject* modifyPasswordView(QObject* owner);
   Q_INVOKABLE QObject* privacyView(QObject* owner);
   // The web page screen's {"url", "title"} (either may be absent); printed on the console.
   Q_INVOKABLE QVariantMap webViewArgument(const QVariant& argument) const;

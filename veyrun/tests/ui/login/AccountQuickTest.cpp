@@ -210,6 +210,19 @@ class AccountHarness : public QObject {
     const auto& routes = world().navigator.routes();
     return routes.empty() ? QVariant() : routes.back().argument;
   }
+  // A signed-in user with this phone number, dial code and e-mail address ("" for none).
+  Q_INVOKABLE void signInUser(const QString& phone, const QString& dial, const QString& email) {
+    Global& global = Global::instance();
+    QCoro::waitFor(global.setToken(QStringLiteral("cloud-token-7")));
+    global.setUser(User{.id = QStringLiteral("7"),
+                        .phone = phone,
+                        .token = QStringLiteral("user-token-7"),
+                        .nickname = std::nullopt,
+                        .permission = std::nullopt,
+                        .dialCode = dial.isEmpty() ? std::nullopt : std::optional<QString>(dial),
+                        .email = email.isEmpty() ? std::nullopt : std::optional<QString>(email)});
+  }
+  Q_INVOKABLE bool userHeld() const { return Global::instance().user().has_value(); }
   Q_INVOKABLE void pushLogin() { world().navigator.pushNamed("/login"); }
   Q_INVOKABLE void pushRoute(const QString& name) { world().navigator.pushNamed(name); }
   Q_INVOKABLE QStringList routeNames() const {

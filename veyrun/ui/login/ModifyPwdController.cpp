@@ -1,0 +1,139 @@
+#include "ui/login/ModifyPwdController.h"
+
+#include <QPointer>
+
+#include "api/ApiAuth.h"
+#include "app/Global.h"
+#include "app/Messages.h"
+#include "route/Navigator.h"
+#include "ui/login/LoginPageLayout.h"
+#include "utils/Detached.h"
+#include "widgets/overlay/ToastService.h"
+
+namespace veyrun {
+namespace {
+
+bool emptyText(const std::optional<QString>& text) {
+  return !text || text->isEmpty();
+}
+
+}  // namespace
+
+ModifyPwdController::ModifyPwdController(AccountScreenDeps deps, QObject* parent)
+    : QObject(parent), deps(std::move(deps)) {
+  const auto& user = this->deps.global.user();
+  phoneMissing = !user || user->phone.isEmpty();
+  emailMissing = !user || emptyText(user->email);
+  if (user && phoneMissing && !emailMissing) this->deps.layout.setIsByPhone(false);
+}
+
+ModifyPwdController::~ModifyPwdController() {
+  if (pending) deps.timers.cancel(*pending);
+  deps.toasts.hideToast();
+}
+
+QString ModifyPwdController::account() const {
+  const auto& user = deps.global.user();
+  if (!user) return {};
+  return deps.layout.isByPhone() ? user->phone : user->email.value_or(QString());
+}
+
+QString ModifyPwdController::modeSwitchText() const {
+  return deps.layout.isByPhone() ? Messages::text("loginPageResetByEmail", "Reset by email")
+                                 : Messages::text("loginPageResetByPhone", "Reset by phone");
+}
+
+QString ModifyPwdController::oldPasswordError() const {
+  if (!showErrors) return {};
+  return LoginPageLayout::validatePwd(oldTyped).value_or(QString());
+}
+
+QString ModifyPwdController::passwordError() const {
+  if (!showErrors) return {};
+  return LoginPageLayout::validatePwd(newTyped).value_or(QString());
+}
+
+QString ModifyPwdController::confirmationError() const {
+  if (!showErrors) return {};
+  return LoginPageLayout::validateConfirmPassword(confirmTyped, newTyped).value_or(QString());
+}
+
+void ModifyPwdController::setOldPassword(const QString& text) {
+  oldTyped = text;
+  Q_EMIT stateChanged();
+}
+
+void ModifyPwdController::setPassword(const QString& text) {
+  newTyped = text;
+  Q_EMIT stateChanged();
+}
+
+void ModifyPwdController::setConfirmation(const QString& text) {
+  confirmTyped = text;
+  Q_EMIT stateChanged();
+}
+
+void ModifyPwdController::toggleMode() {
+  if (!showModeSwitch()) return;
+  deps.layout.setIsByPhone(!deps.layout.isByPhone());
+  Q_EMIT stateChanged();
+}
+
+void ModifyPwdController::confirm() {
+  if (!deps.global.user() || (phoneMissing && emailMissing)) {
+    deps.toasts.showToast(Messages::text("loginPageToastErrorGetUser",
+                                         "Error getting user info. Please sign in and try again."));
+    signOutSoon();
+    return;
+  }
+  Q_EMIT unfocusRequested();
+  showErrors = true;
+  Q_EMIT stateChanged();
+  if (LoginPageLayout::validatePwd(oldTyped) || LoginPageLayout::validatePwd(newTyped) ||
+      LoginPageLayout::validateConfirmPassword(confirmTyped, newTyped) || sending) {
+    return;
+  }
+  sending = true;
+  Q_EMIT stateChanged();
+  detach(change());
+}
+
+QCoro::Task<> ModifyPwdController::change() {
+  const User user = *deps.global.user();
+  api::AccountId account;
+  if (deps.layout.isByPhone()) {
+    account.phone = user.phone;
+    account.dialCode = user.dialCode.value_or(QString());
+    account.alwaysDialCode = true;
+  } else {
+    account.email = user.email.value_or(QString());
+  }
+  const QPointer<ModifyPwdController> self(this);
+  auto changing = api::ApiAuth::changePassword(std::move(account), oldTyped, newTyped);
+  const api::ResultData result = co_await std::move(changing);
+  if (!self) co_return;
+  sending = false;
+  Q_EMIT stateChanged();
+  if (!result.isSuccess) co_return;
+  deps.toasts.showToast(Messages::text("operationSucceeded", "Succeed!"));
+  signOutSoon();
+}
+
+void ModifyPwdController::signOutSoon() {
+  if (pending) return;
+  pending = deps.timers.startSingleShot(std::chrono::milliseconds(500), [this] {
+    pending.reset();
+    detach(signOut(deps));
+  });
+}
+
+QCoro::Task<> ModifyPwdController::signOut(AccountScreenDeps deps) {
+  const QPointer<Navigator> navigator(&deps.navigator);
+  auto loggingOut = deps.global.logOut();
+  co_await std::move(loggingOut);
+  if (!navigator) co_return;
+  navigator->pop();
+  navigator->pushNamed(QStringLiteral("/login"), QVariantMap());
+}
+
+}  // namespace veyrun

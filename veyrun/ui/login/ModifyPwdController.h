@@ -1,0 +1,73 @@
+#pragma once
+
+#include <optional>
+
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include "ui/login/RegisterController.h"
+#include "widgets/dialog/TimerSource.h"
+
+namespace veyrun {
+
+// The change-password screen: the old password and the new one twice for the signed-in user's
+// phone number or e-mail address; a success signs the user out for a fresh sign-in. One
+// request at a time. UI thread only.
+class ModifyPwdController : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QString account READ account NOTIFY stateChanged)
+  Q_PROPERTY(bool showModeSwitch READ showModeSwitch CONSTANT)
+  Q_PROPERTY(QString modeSwitchText READ modeSwitchText NOTIFY stateChanged)
+  Q_PROPERTY(QString oldPassword READ oldPassword NOTIFY stateChanged)
+  Q_PROPERTY(QString password READ password NOTIFY stateChanged)
+  Q_PROPERTY(QString confirmation READ confirmation NOTIFY stateChanged)
+  Q_PROPERTY(QString oldPasswordError READ oldPasswordError NOTIFY stateChanged)
+  Q_PROPERTY(QString passwordError READ passwordError NOTIFY stateChanged)
+  Q_PROPERTY(QString confirmationError READ confirmationError NOTIFY stateChanged)
+  Q_PROPERTY(bool busy READ busy NOTIFY stateChanged)
+
+ public:
+  explicit ModifyPwdController(AccountScreenDeps deps, QObject* parent = nullptr);
+  ~ModifyPwdController() override;
+
+  [[nodiscard]] QString account() const;
+  [[nodiscard]] bool showModeSwitch() const { return !phoneMissing && !emailMissing; }
+  [[nodiscard]] QString modeSwitchText() const;
+  [[nodiscard]] QString oldPassword() const { return oldTyped; }
+  [[nodiscard]] QString password() const { return newTyped; }
+  [[nodiscard]] QString confirmation() const { return confirmTyped; }
+  [[nodiscard]] QString oldPasswordError() const;
+  [[nodiscard]] QString passwordError() const;
+  [[nodiscard]] QString confirmationError() const;
+  [[nodiscard]] bool busy() const { return sending; }
+
+  Q_INVOKABLE void setOldPassword(const QString& text);
+  Q_INVOKABLE void setPassword(const QString& text);
+  Q_INVOKABLE void setConfirmation(const QString& text);
+  Q_INVOKABLE void toggleMode();
+  Q_INVOKABLE void confirm();
+
+ Q_SIGNALS:
+  void stateChanged();
+  void unfocusRequested();
+
+ private:
+  QCoro::Task<> change();
+  // 500 ms later: signed out, and the sign-in screen in this one's place.
+  void signOutSoon();
+  static QCoro::Task<> signOut(AccountScreenDeps deps);
+
+  AccountScreenDeps deps;
+  bool phoneMissing;
+  bool emailMissing;
+  QString oldTyped;
+  QString newTyped;
+  QString confirmTyped;
+  bool showErrors = false;
+  bool sending = false;
+  std::optional<TimerSource::Handle> pending;
+};
+
+}  // namespace veyrun

@@ -1,0 +1,144 @@
+import QtQuick
+import QtQuick.Controls
+import Veyrun.L10n
+import "../../widgets/qml"
+import "../../widgets/intl_input_phone_number/src/widgets"
+
+// The change-password screen: the account, the old password and the new one twice. Every
+// decision is the view's (ModifyPwdController).
+Item {
+    id: page
+
+    property var routeArgument
+    readonly property QtObject view: accountPages.modifyPasswordView(page)
+    readonly property QtObject shared: accountPages.layout
+    readonly property bool mobile: uiDimens.isPhone
+    readonly property real w: uiDimens.w
+    readonly property real fieldWidth: (uiDimens.isPhone ? 302 : 670) * w
+    readonly property real inputFont: shared.fontSize * uiDimens.sp
+
+    focus: true
+    Component.onCompleted: shared.setScreen(!uiDimens.isPhone)
+
+    Connections {
+        target: page.view
+        function onUnfocusRequested() { page.forceActiveFocus() }
+    }
+
+    LoginLayout {
+        anchors.fill: parent
+        appName: accountPages.appName
+        versionText: accountPages.versionText
+        type: 0
+
+        Column {
+            x: page.mobile ? (parent.width - page.fieldWidth) / 2 : 40 * page.w
+            width: page.mobile ? page.fieldWidth : parent.width - 80 * page.w
+            spacing: 12 * uiDimens.h
+
+            Text {
+                objectName: "modifyTitle"
+                width: parent.width
+                horizontalAlignment: page.mobile ? Text.AlignHCenter : Text.AlignLeft
+                text: S.modifyPage
+                textFormat: Text.PlainText
+                color: "#333333"
+                font.pixelSize: 22 * uiDimens.sp
+                font.bold: true
+            }
+            Text {
+                objectName: "modifyAccount"
+                width: parent.width
+                horizontalAlignment: page.mobile ? Text.AlignHCenter : Text.AlignLeft
+                text: page.view.account
+                textFormat: Text.PlainText
+                color: "#999999"
+                font.pixelSize: 13 * uiDimens.sp
+            }
+            Column {
+                width: page.fieldWidth
+                spacing: 2
+                TextField {
+                    id: modifyOldInput
+                    objectName: "modifyOldField"
+                    width: parent.width
+                    text: page.view.oldPassword
+                    placeholderText: S.loginPageFormEnterOldPassword
+                    echoMode: TextInput.Password
+                    font.pixelSize: page.inputFont
+                    onTextEdited: page.view.setOldPassword(text)
+                }
+                Text {
+                    objectName: "modifyOldError"
+                    visible: text !== ""
+                    text: page.view.oldPasswordError
+                    textFormat: Text.PlainText
+                    color: "#E53935"
+                    font.pixelSize: 12 * uiDimens.sp
+                }
+            }
+            Column {
+                width: page.fieldWidth
+                spacing: 2
+                TextField {
+                    id: passwordNewInput
+                    objectName: "passwordNewField"
+                    width: parent.width
+                    text: page.view.password
+                    placeholderText: S.loginPageFormEnterNewPassword
+                    echoMode: TextInput.Password
+                    font.pixelSize: page.inputFont
+                    onTextEdited: page.view.setPassword(text)
+                }
+                Text {
+                    objectName: "passwordNewError"
+                    visible: text !== ""
+                    text: page.view.passwordError
+                    textFormat: Text.PlainText
+                    color: "#E53935"
+                    font.pixelSize: 12 * uiDimens.sp
+                }
+            }
+            Column {
+                width: page.fieldWidth
+                spacing: 2
+                TextField {
+                    id: passwordConfirmInput
+                    objectName: "passwordConfirmField"
+                    width: parent.width
+                    text: page.view.confirmation
+                    placeholderText: S.loginPageFormEnterConfirmPassword
+                    echoMode: TextInput.Password
+                    font.pixelSize: page.inputFont
+                    onTextEdited: page.view.setConfirmation(text)
+                }
+                Text {
+                    objectName: "passwordConfirmError"
+                    visible: text !== ""
+                    text: page.view.confirmationError
+                    textFormat: Text.PlainText
+                    color: "#E53935"
+                    font.pixelSize: 12 * uiDimens.sp
+                }
+            }
+            SizedTextButton {
+                objectName: "modifyConfirmButton"
+                anchors.horizontalCenter: page.mobile ? parent.horizontalCenter : undefined
+                width: page.fieldWidth
+                text: S.confirm
+                color: page.mobile ? "#FF3F67FF" : "#FF2C4FD8"
+                pressAction: () => page.view.confirm()
+            }
+            LoginTypeButton {
+                objectName: "modifyModeSwitch"
+                visible: page.view.showModeSwitch
+                width: parent.width
+                isByPhone: page.shared.isByPhone
+                fontSize: page.inputFont
+                emailLabel: S.loginPageResetByEmail
+                phoneLabel: S.loginPageResetByPhone
+                onTapped: page.view.toggleMode()
+            }
+        }
+    }
+}
