@@ -25,6 +25,7 @@ Popup {
     contentItem: Column {
         spacing: 10 * uiDimens.w
         Text {
+            textFormat: Text.PlainText
             text: S.settingsPageDeviceNameModify
             color: "white"
             font.bold: true

@@ -28,6 +28,7 @@ Item {
                 source: "images/icon_device.webp"
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 anchors.left: icon.right
                 anchors.leftMargin: 10 * uiDimens.w
