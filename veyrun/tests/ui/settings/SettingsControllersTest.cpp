@@ -202,9 +202,12 @@ TEST_F(RegularSettingsTest, anAbsentVersionIsAskedEveryThreeSecondsUntilTheScree
   auto device = pellarDevice(false);
   ASSERT_FALSE(device->version());
   const auto asked = [&] { return pathsOf(emulator).count("/slam/get_version"); };
+  // A round of attempts has ended once no request has come for a while.
+  const auto roundEnded = [&] {
+    return waitUntil([&] { return asked() > 0; }, 10s) && quiet(emulator);
+  };
   auto settings = open(device);
-  ASSERT_TRUE(waitUntil([&] { return asked() >= 1; }, 10s));
-  settle();
+  ASSERT_TRUE(roundEnded());
   const auto first = asked();
   // Nothing more before the 3 s have passed.
   timers.advance(2900ms);
@@ -212,12 +215,11 @@ TEST_F(RegularSettingsTest, anAbsentVersionIsAskedEveryThreeSecondsUntilTheScree
   EXPECT_EQ(asked(), first);
   timers.advance(100ms);
   ASSERT_TRUE(waitUntil([&] { return asked() > first; }, 10s));
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        timers.advance(3000ms);
-        return asked() > first + 3;
-      },
-      20s));
+  ASSERT_TRUE(roundEnded());
+  const auto second = asked();
+  timers.advance(3000ms);
+  ASSERT_TRUE(waitUntil([&] { return asked() > second; }, 10s));
+  ASSERT_TRUE(roundEnded());
   settings.reset();
   settle();
   const auto atClose = asked();
@@ -515,7 +517,8 @@ TEST_F(SorvikSettingsTest, anOlderCameraAnswerNeverPutsTheSwitchBack) {
       qobject_cast<SorvikCameraController*>(controllers.find(SorvikCameraController::registryName));
   ASSERT_NE(camera, nullptr);
   ASSERT_TRUE(waitUntil([&] { return camera->isColorOn(); }, 10s));
-  settle();
+  // The reads of the opening must not take the scripted answers.
+  ASSERT_TRUE(quiet(sorvik));
   // The first read is slow and reports the colour camera on; the second, quick one off.
   auto slow = emulator::ScriptedReply::withEnvelope(ok(sorvik.state().camera));
   slow.delay = 600ms;

@@ -80,6 +80,19 @@ class SettingsFixture : public ControllerFixture {
     return storedDevice(QString::fromLatin1(sorvikSerial), QStringLiteral("SORVIK_0001"),
                         connected);
   }
+  // Waits until the emulator has had no new request for 300 ms: the rounds under way have ended.
+  static bool quiet(const emulator::ScannerEmulator& on) {
+    auto last = on.requests().size();
+    return waitUntil(
+        [&] {
+          waitUntil([] { return false; }, std::chrono::milliseconds(300));
+          const auto now = on.requests().size();
+          const bool still = now == last;
+          last = now;
+          return still;
+        },
+        std::chrono::seconds(20));
+  }
   // Lets answers already on their way arrive.
   static void settle() {
     waitUntil([] { return false; }, std::chrono::milliseconds(200));

@@ -96,6 +96,24 @@ class SettingsQuickTest : public test::SettingsFixture {
     auto* found = item(name);
     return found ? found->property("text").toString() : QString();
   }
+  // A visible choice of a selector list by its text.
+  [[nodiscard]] static QQuickItem* choice(QQuickItem* from, const QString& text) {
+    if (!from) return nullptr;
+    if (from->isVisible() && from->property("selected").isValid() &&
+        from->property("text").toString() == text) {
+      return from;
+    }
+    for (QQuickItem* child : from->childItems()) {
+      if (QQuickItem* found = choice(child, text)) return found;
+    }
+    return nullptr;
+  }
+  void tapAt(QQuickItem* target, double xFraction) {
+    ASSERT_NE(target, nullptr);
+    const QPointF at =
+        target->mapToScene(QPointF(target->width() * xFraction, target->height() / 2));
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, at.toPoint());
+  }
   // The entries shown, top to bottom.
   [[nodiscard]] QStringList shownEntries() const {
     QStringList keys;
@@ -113,6 +131,8 @@ class SettingsQuickTest : public test::SettingsFixture {
     QQuickItem* target = item(name);
     ASSERT_NE(target, nullptr) << name.toStdString();
     ASSERT_TRUE(target->isVisible()) << name.toStdString();
+    // A frame lays out what changed (positioners place their children when a frame is made).
+    static_cast<void>(view->grabWindow());
     QPointF last(-1, -1);
     waitUntil(
         [&] {
@@ -189,6 +209,47 @@ TEST_F(SettingsQuickTest, aPellarOnItsWifiShowsItsRowsAndTheCameraPage) {
   tap("settingsHeader");
   auto* back = item("pageHeaderBack");
   ASSERT_NE(back, nullptr);
+}
+
+TEST_F(SettingsQuickTest, thePellarStepperAndPickerWriteWhatTheOperatorChose) {
+  showPage(pellarDevice());
+  settings()->pressCamera();
+  ASSERT_TRUE(waitUntil([&] { return shownItem("intervalRow") && !overlay.busy(); }, 10s));
+  forget(emulator);
+  for (int press = 0; press < 3; ++press) tap("stepPlus");
+  EXPECT_EQ(text("stepText"), "3.5");
+  EXPECT_TRUE(targetsOf(emulator, "/slam/set_take_photo_interval").isEmpty());
+  timers.advance(500ms);
+  ASSERT_TRUE(waitUntil(
+      [&] { return !targetsOf(emulator, "/slam/set_take_photo_interval").isEmpty(); }, 10s));
+  EXPECT_EQ(targetsOf(emulator, "/slam/set_take_photo_interval"),
+            QStringList{"/slam/set_take_photo_interval?interval=3.5"});
+
+  // The overlay takes taps while the write runs.
+  ASSERT_TRUE(waitUntil([&] { return !overlay.busy(); }, 10s));
+  tap("exposureRow");
+  ASSERT_TRUE(waitUntil([&] { return shownItem("exposurePicker"); }, 10s));
+  QQuickItem* fifty = choice(view->rootObject(), "50Hz");
+  ASSERT_NE(fifty, nullptr);
+  tapAt(fifty, 0.5);
+  tap("selectorConfirm");
+  ASSERT_TRUE(waitUntil([&] { return text("exposureRow_value") == "50Hz"; }, 10s));
+  EXPECT_EQ(targetsOf(emulator, "/slam/set_cam_exposure_param"),
+            QStringList{"/slam/set_cam_exposure_param?param=1"});
+  EXPECT_FALSE(shownItem("exposurePicker"));
+}
+
+TEST_F(SettingsQuickTest, theSliderAtItsRightEndGivesTheViewerAVeryHighLevel) {
+  showPage(pellarDevice(false));
+  tap("entry_pointCloud");
+  ASSERT_TRUE(waitUntil([&] { return shownItem("pointCloudSettingsPage"); }, 10s));
+  ASSERT_NO_FATAL_FAILURE(tap("renderLevelSlider"));
+  tapAt(item("renderLevelSlider"), 0.98);
+  ASSERT_TRUE(waitUntil(
+      [&] { return fake.callsOf("apiSetRenderCacheSize").contains("apiSetRenderCacheSize 128"); },
+      10s))
+      << fake.callsOf("apiSetRenderCacheSize").join(",").toStdString();
+  EXPECT_EQ(prefs.text(CloudEnginManager::renderLevelKey), "4");
 }
 
 TEST_F(SettingsQuickTest, theRenameDialogShowsTheLengthMessageAndStoresAValidName) {
