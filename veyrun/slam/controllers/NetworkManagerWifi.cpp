@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include <QDBusArgument>
 #include <QDBusObjectPath>
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
