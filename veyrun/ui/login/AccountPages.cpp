@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QLoggingCategory>
+#include <QNetworkAccessManager>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QUrl>
@@ -45,6 +46,7 @@ AccountPages::AccountPages(Navigator& navigator, OvDialog& dialogs, Global& glob
       toasts(toasts),
       timers(timers),
       shared(new LoginPageLayout(this)),
+      network(new QNetworkAccessManager(this)),
       agreement(new AgreementLine(
           navigator, [&global] { return global.isZh(); }, this)) {}
 
@@ -133,6 +135,20 @@ QObject* AccountPages::passwordView(QObject* owner, const QVariant& argument) {
 
 QObject* AccountPages::modifyPasswordView(QObject* owner) {
   return ownedByPage(new ModifyPwdController(screenDeps(), owner));
+}
+
+QObject* AccountPages::feedbackView(QObject* owner) {
+  return ownedByPage(new FeedbackController(FeedbackController::Deps{.network = *network,
+                                                                     .global = global,
+                                                                     .navigator = navigator,
+                                                                     .toasts = toasts,
+                                                                     .timers = timers,
+                                                                     .settings = feedback},
+                                            owner));
+}
+
+void AccountPages::openFeedback() {
+  navigator.pushPage({QUrl(QStringLiteral("qrc:/ui/my/feedback/FeedbackPage.qml")), {}});
 }
 
 QObject* AccountPages::privacyView(QObject* owner) {

@@ -6,8 +6,10 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include "ui/my/feedback/FeedbackController.h"
 #include "widgets/intl_input_phone_number/src/utils/phone_number/PhoneNumberUtil.h"
 
+class QNetworkAccessManager;
 class QQmlContext;
 
 namespace veyrun {
@@ -58,6 +60,10 @@ class AccountPages : public QObject {
   Q_INVOKABLE QObject* validateView(QObject* owner, const QVariant& argument);
   Q_INVOKABLE QObject* passwordView(QObject* owner, const QVariant& argument);
   Q_INVOKABLE QObject* modifyPasswordView(QObject* owner);
+  Q_INVOKABLE QObject* feedbackView(QObject* owner);
+  // The feedback form, a page without a route name.
+  Q_INVOKABLE void openFeedback();
+  void setFeedbackSettings(FeedbackSettings settings) { feedback = std::move(settings); }
   Q_INVOKABLE QObject* privacyView(QObject* owner);
   // The web page screen's {"url", "title"} (either may be absent); printed on the console.
   Q_INVOKABLE QVariantMap webViewArgument(const QVariant& argument) const;
@@ -73,6 +79,8 @@ class AccountPages : public QObject {
   std::unique_ptr<TimerSource> ownTimers;
   [[nodiscard]] AccountScreenDeps screenDeps();
   LoginPageLayout* shared;
+  QNetworkAccessManager* network;
+  FeedbackSettings feedback;
   AgreementLine* agreement;
 };
 

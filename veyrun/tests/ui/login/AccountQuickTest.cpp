@@ -155,6 +155,8 @@ class AccountHarness : public QObject {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     worlds.clear();
     worlds.push_back(std::make_unique<AccountWorld>());
+    world().pages.setFeedbackSettings(
+        {.baseUrl = world().cloud.origin(), .timeout = std::chrono::seconds(30)});
     if (zh) Global::instance().setLocale(SupportedLocale{"zh", "CN"});
     // The pages reach the shell's services by these names, as in the app.
     if (context) {
