@@ -194,7 +194,10 @@ TEST_P(webdavClientHugeAnswerTest, anAnswerOverTheLimitFailsWithoutBeingHeld) {
     if (method == "OPTIONS") return StreamingHttpServer::Answer{};
     return listing ? hugeListing(GetParam().announceLength) : hugeFile(GetParam().announceLength);
   });
-  DClient dav(peer.url(), "quibex", "quibex", shortTimeout());
+  // The peer never stalls; a loaded machine may, and the limit is what this checks, not time.
+  DavSettings settings;
+  settings.transferTimeout = std::chrono::seconds(10);
+  DClient dav(peer.url(), "quibex", "quibex", settings);
   test::ResidentPeak memory;
   const DavError error = listing ? test::await(dav.ls("/x")).error().code
                                  : test::await(dav.downloadToBinaryString("/big.txt")).error().code;
