@@ -2,7 +2,6 @@
 
 #include <QBluetoothAddress>
 #include <QDebug>
-#include <QHostAddress>
 #include <QJsonObject>
 #include <QPointer>
 
@@ -101,7 +100,7 @@ void BtScanController::checkBluetooth() {
           emit stateChanged();
         }
         // After the asks ran out, the next "on" asks again.
-        if (on && !askingPermission) askPermission();
+        if (on && !askingPermission && !permissionGranted) askPermission();
       });
   if (deps.adapter.currentState() == BluetoothAdapterState::On) askPermission();
 }
@@ -112,7 +111,10 @@ QCoro::Task<> BtScanController::askPermission() {
   for (int ask = 1; ask <= permissionAsks; ++ask) {
     const bool granted = co_await deps.requestPermission();
     if (!self || closed) co_return;
-    if (granted) break;
+    if (granted) {
+      permissionGranted = true;
+      break;
+    }
     if (ask == permissionAsks) break;
     // A pause between asks, so a layer that refuses without asking is not asked in a loop.
     co_await TimerSleep{deps.timers, permissionPause};
@@ -231,13 +233,6 @@ QCoro::Task<> BtScanController::checkWifiStatus(std::shared_ptr<BluetoothLEConne
   }
   const QString address = status.ip.value_or(QString()).trimmed();
   if (address.isEmpty()) co_return;
-  // An address that does not parse would leave the request on the generation's default
-  // address, a scanner this link never named.
-  if (QHostAddress(address).isNull()) {
-    logOncePerLink(badIpLogged, QStringLiteral("_checkWifiStatus"),
-                   QStringLiteral("status.ip is no address: ") + address);
-    co_return;
-  }
   co_await askSerial(std::move(link), address);
 }
 
@@ -246,6 +241,13 @@ QCoro::Task<> BtScanController::askSerial(std::shared_ptr<BluetoothLEConnection>
   QPointer<BtScanController> self(this);
   SorvikApi api(deps.http, deps.api);
   api.setIp(address);
+  // An address the client does not take would leave the request on the generation's default
+  // address, a scanner this link never named.
+  if (!api.address()) {
+    logOncePerLink(badIpLogged, QStringLiteral("_checkWifiStatus"),
+                   QStringLiteral("status.ip is no address: ") + address);
+    co_return;
+  }
   CancelToken token;
   const TimerSource::Handle limit = deps.timers.startSingleShot(
       serialLimit, [token]() mutable { token.cancel(QStringLiteral("cancel")); });
@@ -257,7 +259,7 @@ QCoro::Task<> BtScanController::askSerial(std::shared_ptr<BluetoothLEConnection>
   if (!result.isSuccess() || !result.data) co_return;
   const QString serial = result.data->toObject().value(QStringLiteral("serialNo")).toString();
   if (serial.isEmpty() || serial != link->name()) co_return;
-  deps.knownDevices.addDeviceByIP(address, link->name());
+  deps.knownDevices.addDeviceByIP(*api.address(), link->name());
 }
 
 void BtScanController::logOncePerLink(bool& logged, const QString& operation,

@@ -177,6 +177,7 @@ class BtScanController : public QObject {
   bool loadingWifiList = false;
   bool connecting = false;
   bool askingPermission = false;
+  bool permissionGranted = false;
   // Shared with the operations under way, so a link that ended outlives their waits.
   std::shared_ptr<BluetoothLEConnection> connection;
   std::optional<DeviceWiFiStatus> wifiStatus;

@@ -123,6 +123,15 @@ class BtScanControllerTest : public ::testing::Test {
     return texts;
   }
   [[nodiscard]] QStringList appLog() const { return test::logLines(folders.get().appSupport); }
+  // Lines holding `text` once the log's writer thread has written at least one.
+  [[nodiscard]] long writtenLines(const QString& text) const {
+    waitUntil([&] { return countIn(appLog(), text) > 0; }, 5s);
+    return countIn(appLog(), text);
+  }
+  [[nodiscard]] static long countIn(const QStringList& lines, const QString& text) {
+    return std::count_if(lines.cbegin(), lines.cend(),
+                         [&text](const QString& line) { return line.contains(text); });
+  }
 
   const test::TempFolders folders;
   test::SteppedClock clock;
@@ -230,6 +239,11 @@ TEST_F(BtScanControllerTest, followsTheAdapterAndAsksAgainAfterARefusalWithAPaus
   adapter.set(BluetoothAdapterState::On);
   settle();
   EXPECT_EQ(permissionAsks, BtScanController::permissionAsks + 1);
+  // Granted: later changes ask no more.
+  adapter.set(BluetoothAdapterState::Off);
+  adapter.set(BluetoothAdapterState::On);
+  settle();
+  EXPECT_EQ(permissionAsks, BtScanController::permissionAsks + 1);
 
   // The 3 s poll reads the present state too.
   adapter.state = BluetoothAdapterState::Off;
@@ -247,9 +261,15 @@ TEST_F(BtScanControllerTest, aLinkedScannerIsRegisteredOnceFromItsOwnSerial) {
   EXPECT_EQ(registrar.added[0].name, advertised);
   EXPECT_EQ(controller->statusSsid(), "Lab");
   EXPECT_EQ(controller->statusIpText(), "127.0.0.5");
-  EXPECT_TRUE(std::any_of(appLog().cbegin(), appLog().cend(), [](const QString& line) {
-    return line.contains("DeviceWifiStatus::_checkWifiStatus") && line.contains("Get SN:");
-  }));
+  // The log's writer thread may still be on its way.
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        const QStringList lines = appLog();
+        return std::any_of(lines.cbegin(), lines.cend(), [](const QString& line) {
+          return line.contains("DeviceWifiStatus::_checkWifiStatus") && line.contains("Get SN:");
+        });
+      },
+      5s));
   // Once the status is known, the network the scanner is on is not offered.
   for (int tick = 0; tick < 9; ++tick) pollOnce(false);
   EXPECT_EQ(controller->wifiSsids(), (QStringList{"Office", "Guest"}));
@@ -267,15 +287,14 @@ TEST_F(BtScanControllerTest, noSerialRequestWithoutAUsableIp) {
     peer->afterQueue[statusUuid] = statusText("Lab", ip);
     link();
     for (int pass = 0; pass < 3; ++pass) pollOnce(false);
-    EXPECT_EQ(serialRequests(), 0) << ip.toStdString();
+    // Time for a request that should not come to arrive.
+    EXPECT_FALSE(waitUntil([&] { return serialRequests() > 0; }, 300ms)) << ip.toStdString();
     EXPECT_TRUE(registrar.added.empty());
     controller.reset();
   }
   // An address that does not parse is logged once per link, not once a pass.
-  const auto lines = appLog();
-  EXPECT_EQ(std::count_if(lines.cbegin(), lines.cend(),
-                          [](const QString& line) { return line.contains("scanner.local"); }),
-            1);
+  EXPECT_EQ(writtenLines("scanner.local"), 1);
+  EXPECT_EQ(writtenLines("10.201.126"), 1);
 }
 
 TEST_F(BtScanControllerTest, anotherOrLateSerialAddsNothingAndTheNextPassAsksAgain) {
@@ -318,10 +337,7 @@ TEST_F(BtScanControllerTest, statusReadFailuresKeepTheLastStatusAndLogOnce) {
   }
   for (int pass = 0; pass < 5; ++pass) pollOnce(false);
   EXPECT_EQ(controller->statusSsid(), "Lab");
-  const auto lines = appLog();
-  EXPECT_EQ(std::count_if(lines.cbegin(), lines.cend(),
-                          [](const QString& line) { return line.contains("out of range"); }),
-            1);
+  EXPECT_EQ(writtenLines("out of range"), 1);
 }
 
 TEST_F(BtScanControllerTest, aFailedAttemptClearsConnectingAndPollsNothing) {
