@@ -17,6 +17,7 @@ Item {
         spacing: 10 * guidePage.w
 
         Text {
+            textFormat: Text.PlainText
             objectName: "addDeviceGuideTitle"
             text: S.addDevicePage
             color: "white"
@@ -65,6 +66,7 @@ Item {
         spacing: 8 * guidePage.w
 
         Text {
+            textFormat: Text.PlainText
             objectName: "wifiConnectHeading"
             visible: !guidePage.phone
             text: S.addDevicePageWifiConnect
@@ -73,6 +75,7 @@ Item {
             font.pixelSize: 20 * uiDimens.sp
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "wifiGuideText"
             width: parent.width
             wrapMode: Text.Wrap

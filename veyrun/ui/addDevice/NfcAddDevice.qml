@@ -24,6 +24,7 @@ Item {
         spacing: 6 * nfcPage.w
 
         Text {
+            textFormat: Text.PlainText
             objectName: "nfcTitle"
             width: parent.width
             horizontalAlignment: nfcPage.phone ? Text.AlignHCenter : Text.AlignLeft
@@ -32,6 +33,7 @@ Item {
             font.pixelSize: (nfcPage.phone ? 14 : 20) * uiDimens.sp
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "nfcLine1"
             width: parent.width
             horizontalAlignment: nfcPage.phone ? Text.AlignHCenter : Text.AlignLeft
@@ -40,6 +42,7 @@ Item {
             font.pixelSize: 14 * uiDimens.sp
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "nfcLine2"
             width: parent.width
             horizontalAlignment: nfcPage.phone ? Text.AlignHCenter : Text.AlignLeft
@@ -48,6 +51,7 @@ Item {
             font.pixelSize: 14 * uiDimens.sp
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "nfcHint"
             width: parent.width
             horizontalAlignment: nfcPage.phone ? Text.AlignHCenter : Text.AlignLeft

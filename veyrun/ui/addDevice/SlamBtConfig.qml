@@ -17,6 +17,7 @@ Item {
     property string dialogSsid: ""
 
     Text {
+        textFormat: Text.PlainText
         id: header
         objectName: "btHeader"
         x: 16 * bt.w
@@ -45,6 +46,7 @@ Item {
             lineColor: Qt.rgba(1, 1, 1, 0.4)
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "btNoDevice"
             anchors.centerIn: parent
             visible: bt.control.isBluetoothOn && bt.control.deviceList.length === 0
@@ -144,6 +146,7 @@ Item {
                 width: parent.inner
                 height: 30 * bt.w
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: S.settingsNetworkWifi
                     color: "white"
@@ -164,6 +167,7 @@ Item {
                 width: parent.inner
                 height: 30 * bt.w
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: S.wlanConnected
                     color: Qt.rgba(1, 1, 1, 0.6)
@@ -210,6 +214,7 @@ Item {
                 width: parent.inner
                 height: 30 * bt.w
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: S.wlanAvailable
                     color: Qt.rgba(1, 1, 1, 0.6)
@@ -268,6 +273,7 @@ Item {
         contentItem: Column {
             spacing: 12 * bt.w
             Text {
+                textFormat: Text.PlainText
                 text: S.settingsNetworkSettingWifi
                 color: "white"
                 font.bold: true
@@ -336,6 +342,7 @@ Item {
         contentItem: Column {
             spacing: 8 * bt.w
             Text {
+                textFormat: Text.PlainText
                 id: historyTitle
                 text: S.savedNetworks
                 color: "white"
