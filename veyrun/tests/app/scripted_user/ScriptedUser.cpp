@@ -9,6 +9,19 @@
 #include <QTest>
 
 namespace veyrun::test {
+namespace {
+
+// Children from the one drawn last to the one drawn first: of two at one place, the first
+// is the one on top, as a dialog's button is above the page behind it.
+QList<QQuickItem*> topmostFirst(const QQuickItem& item) {
+  QList<QQuickItem*> children = item.childItems();
+  std::stable_sort(children.begin(), children.end(),
+                   [](QQuickItem* a, QQuickItem* b) { return a->z() < b->z(); });
+  std::reverse(children.begin(), children.end());
+  return children;
+}
+
+}  // namespace
 
 ScriptedUser::ScriptedUser(const QString& script)
     // Qt hands the plug-in's text over as Latin-1; the bytes are the command line's UTF-8.
@@ -78,11 +91,8 @@ QQuickItem* ScriptedUser::topAt(QQuickItem* item, QPointF scenePoint) {
   if (!item || !item->isVisible() || !item->isEnabled()) return nullptr;
   const bool inside = item->contains(item->mapFromScene(scenePoint));
   if (inside || !item->clip()) {
-    QList<QQuickItem*> children = item->childItems();
-    std::stable_sort(children.begin(), children.end(),
-                     [](QQuickItem* a, QQuickItem* b) { return a->z() < b->z(); });
-    for (auto child = children.crbegin(); child != children.crend(); ++child) {
-      if (QQuickItem* found = topAt(*child, scenePoint)) return found;
+    for (QQuickItem* child : topmostFirst(*item)) {
+      if (QQuickItem* found = topAt(child, scenePoint)) return found;
     }
   }
   return inside && (item->acceptedMouseButtons() & Qt::LeftButton) ? item : nullptr;
@@ -90,13 +100,8 @@ QQuickItem* ScriptedUser::topAt(QQuickItem* item, QPointF scenePoint) {
 
 QQuickItem* ScriptedUser::findShown(QQuickItem* root, const QString& text) {
   if (!root || !root->isVisible() || !root->isEnabled() || root->opacity() <= 0) return nullptr;
-  // Children in paint order: of two matches the one drawn last is the one on top, as a
-  // dialog's button is above the page behind it.
-  QList<QQuickItem*> children = root->childItems();
-  std::stable_sort(children.begin(), children.end(),
-                   [](QQuickItem* a, QQuickItem* b) { return a->z() < b->z(); });
-  for (auto child = children.crbegin(); child != children.crend(); ++child) {
-    if (QQuickItem* found = findShown(*child, text)) return found;
+  for (QQuickItem* child : topmostFirst(*root)) {
+    if (QQuickItem* found = findShown(child, text)) return found;
   }
   if (root->property("text").toString() == text && root->width() > 0 && root->height() > 0) {
     return root;
