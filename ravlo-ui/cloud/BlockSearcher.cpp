@@ -313,12 +313,14 @@ void BlockSearcher::DeleteTempFiles() {
   if (folder.empty()) {
     return;
   }
-  // A folder deleted from outside is only logged; a later clear empties it again.
-  (void)OocCacheFolder::moveAside(folder);
   const std::lock_guard lock(deleteThreadMutex);
+  // The previous emptying removes every trash folder it lists, so it has to end before
+  // a new trash folder is made, or it could take that folder while entries move in.
   if (deleteThread.joinable()) {
     deleteThread.join();
   }
+  // A folder deleted from outside is only logged; a later clear empties it again.
+  (void)OocCacheFolder::moveAside(folder);
   m_bDeletingTemp = true;
   deleteThread = std::thread([this, folder] {
     runWorkItem("ooc cache emptying", [&] { OocCacheFolder::removeTrash(folder); });
