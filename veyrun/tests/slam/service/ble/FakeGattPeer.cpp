@@ -158,9 +158,19 @@ QCoro::Task<GattResult<void>> FakeGattPeer::write(QString serviceUuid, QString c
   co_return {};
 }
 
-QCoro::Task<GattResult<void>> FakeGattPeer::setNotifications(QString, QString, bool) {
+QCoro::Task<GattResult<void>> FakeGattPeer::setNotifications(QString, QString characteristicUuid,
+                                                             bool enabled) {
   ++script->notificationSwitches;
+  script->notificationLog.emplace_back(characteristicUuid, enabled);
+  const auto& error = enabled ? script->notificationOnError : script->notificationOffError;
+  if (error) co_return tl::unexpected(*error);
   co_return {};
+}
+
+void FakeGattPeer::notify(const QString& serviceUuid, const QString& characteristicUuid,
+                          QByteArray value) {
+  notifications.add(GattNotification{
+      .serviceUuid = serviceUuid, .characteristicUuid = characteristicUuid, .value = value});
 }
 
 void FakeGattPeer::disconnectDevice() {

@@ -68,6 +68,11 @@ struct PeerScript {
   int connectCalls = 0;
   int mtuRequests = 0;
   int notificationSwitches = 0;
+  // Switching notifications on (or off) ends with this error, when set.
+  std::optional<GattError> notificationOnError;
+  std::optional<GattError> notificationOffError;
+  // Each switch asked for: the characteristic and whether on.
+  std::vector<std::pair<QString, bool>> notificationLog;
 
   // Queues `text` as reads of the given sizes (the last takes the rest).
   void queueChunks(const QString& characteristic, const QByteArray& text,
@@ -93,6 +98,8 @@ class FakeGattPeer final : public QObject, public GattLink {
 
   // The device goes away.
   void dropLink();
+  // The peer pushes a value on a characteristic, as a notification does.
+  void notify(const QString& serviceUuid, const QString& characteristicUuid, QByteArray value);
 
   [[nodiscard]] QCoro::Task<GattResult<void>> connectDevice() override;
   [[nodiscard]] GattConnectionState connectionState() const override { return state.value(); }

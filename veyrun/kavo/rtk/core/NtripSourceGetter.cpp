@@ -1,0 +1,103 @@
+#include "kavo/rtk/core/NtripSourceGetter.h"
+
+#include <optional>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QMetaObject>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include "kavo/rtk/core/Completion.h"
+#include "kavo/rtk/core/RtkConsole.h"
+
+namespace kavo {
+namespace {
+
+struct FetchOutcome {
+  std::optional<NtripFetchError> error;
+  QString detail;
+};
+
+}  // namespace
+
+QList<MountPointInfo> NtripSourceGetter::parseSourceTable(const QByteArray& answer) {
+  QList<MountPointInfo> rows;
+  const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1000;
+  qsizetype start = 0;
+  while (start < answer.size()) {
+    qsizetype end = answer.indexOf('\n', start);
+    if (end < 0) end = answer.size();
+    const QByteArrayView line(answer.constData() + start, end - start);
+    if (line.startsWith("STR")) {
+      MountPointInfo row;
+      row.time = now;
+      row.count = QStringLiteral("0");
+      row.index = QString::number(rows.size() + 1);
+      row.data = QString::fromUtf8(line);
+      row.isFormDevice = false;
+      rows.append(std::move(row));
+    }
+    start = end + 1;
+  }
+  return rows;
+}
+
+QCoro::Task<veyrun::Result<QList<MountPointInfo>, NtripFetchError>> NtripSourceGetter::get(
+    QString host, quint16 port) {
+  qCDebug(rtkConsole).noquote() << "---" + host + ":" + QString::number(port) + "---";
+  QTcpSocket socket;
+  QTimer limit;
+  limit.setSingleShot(true);
+  QByteArray answer;
+  bool answering = false;
+  Completion<FetchOutcome> done;
+  // The coroutine resumes on a later turn, never inside the socket's own signal.
+  const auto finish = [&done](FetchOutcome outcome) {
+    if (const auto waiter = done.complete(std::move(outcome))) {
+      QMetaObject::invokeMethod(
+          QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+    }
+  };
+  const auto take = [&] {
+    answer += socket.readAll();
+    if (answer.size() > settings.maxAnswerBytes) {
+      finish({NtripFetchError::tooLarge,
+              QStringLiteral("answer larger than %1 bytes").arg(settings.maxAnswerBytes)});
+    }
+  };
+  QObject::connect(&socket, &QTcpSocket::connected, &socket, [&] {
+    answering = true;
+    limit.start(settings.answerTimeout);
+    socket.write(request, sizeof(request) - 1);
+  });
+  QObject::connect(&socket, &QTcpSocket::readyRead, &socket, take);
+  QObject::connect(&socket, &QTcpSocket::disconnected, &socket, [&] {
+    take();
+    finish({});
+  });
+  QObject::connect(
+      &socket, &QTcpSocket::errorOccurred, &socket, [&](QAbstractSocket::SocketError error) {
+        // The caster's close ends the answer; disconnected follows.
+        if (error == QAbstractSocket::RemoteHostClosedError && answering) return;
+        finish({answering ? NtripFetchError::socketError : NtripFetchError::connectFailed,
+                socket.errorString()});
+      });
+  QObject::connect(&limit, &QTimer::timeout, &socket, [&] {
+    finish({NtripFetchError::timedOut, answering ? QStringLiteral("no complete answer in time")
+                                                 : QStringLiteral("connect timed out")});
+  });
+  limit.start(settings.connectTimeout);
+  socket.connectToHost(host, port);
+  const FetchOutcome outcome = co_await done.awaiter();
+  QObject::disconnect(&socket, nullptr, nullptr, nullptr);
+  limit.stop();
+  socket.abort();
+  if (outcome.error) {
+    qCDebug(rtkConsole).noquote() << "---error---" + outcome.detail;
+    co_return veyrun::failure(*outcome.error, outcome.detail);
+  }
+  co_return parseSourceTable(answer);
+}
+
+}  // namespace kavo
