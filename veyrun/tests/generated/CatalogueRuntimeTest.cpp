@@ -4,10 +4,12 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <set>
 #include <thread>
 #include <vector>
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -133,6 +135,108 @@ TEST(CatalogueLoadTest, appFamilyAnswersSharedKeysFirst) {
   EXPECT_EQ(ModuleS().deletePoint(3), "Delete 3 Point(s)?");
   EXPECT_EQ(ModuleS().corsInputValidLength(2), QString::fromUtf8("Need ≥ 2 Characters"));
   EXPECT_EQ(ModuleS().corsAccessState("Error"), "Account Error");
+
+  // The module's own Chinese entries of these keys are never shown either.
+  struct SharedRow {
+    const char* country;
+    const char* save;
+    const char* custom;
+    const char* delete_;
+    const char* on;
+    const char* download;
+  };
+  for (const SharedRow& row : {SharedRow{"CN", "保存", "自定义", "删除", "开启", "下载"},
+                               SharedRow{"TW", "保存", "自訂", "刪除", "開啟", "下載"},
+                               SharedRow{"HK", "保存", "自定義", "刪除", "開啟", "下載"}}) {
+    loadBoth(zh(row.country));
+    EXPECT_EQ(ModuleS().save(), QString::fromUtf8(row.save)) << row.country;
+    EXPECT_EQ(ModuleS().custom(), QString::fromUtf8(row.custom)) << row.country;
+    EXPECT_EQ(ModuleS().delete_(), QString::fromUtf8(row.delete_)) << row.country;
+    EXPECT_EQ(ModuleS().on(), QString::fromUtf8(row.on)) << row.country;
+    EXPECT_EQ(ModuleS::lookupByName("ok").value_or(""), "OK") << row.country;
+    EXPECT_EQ(ModuleS::lookupByName("download").value_or(""), QString::fromUtf8(row.download))
+        << row.country;
+  }
+}
+
+TEST(CatalogueLoadTest, moduleChineseTextsAsTheScreensShowThem) {
+  loadBoth(zh("CN"));
+  EXPECT_EQ(ModuleS().menuCoordinateLibrary(), QString::fromUtf8("坐标点库"));
+  EXPECT_EQ(ModuleS().deletePoint(3), QString::fromUtf8("删除3个坐标点？"));
+  EXPECT_EQ(ModuleS().corsInputValidLength(8), QString::fromUtf8("需 ≥ 8 个字符"));
+  EXPECT_EQ(ModuleS().corsAccessState(ModuleS().stateError()), QString::fromUtf8("账号错误"));
+  EXPECT_EQ(ModuleS().positioningByInvalid(), QString::fromUtf8("无效解"));
+  EXPECT_EQ(ModuleS().ttsInvalidPositioning(), QString::fromUtf8("无效定位"));
+  EXPECT_EQ(ModuleS::lookupByName("connectKavo", {"RTK"}).value_or(""),
+            QString::fromUtf8("连接RTK"));
+
+  loadBoth(zh("TW"));
+  EXPECT_EQ(ModuleS().corsInputValidLength(8), QString::fromUtf8("需 ≥ 8 個字元"));
+  EXPECT_EQ(ModuleS().loginError(), QString::fromUtf8("登入錯誤"));
+  EXPECT_EQ(ModuleS::lookupByName("connectKavo", {"RTK"}).value_or(""),
+            QString::fromUtf8("連接RTK"));
+
+  loadBoth(zh("HK"));
+  EXPECT_EQ(ModuleS().loginError(), QString::fromUtf8("登錄錯誤"));
+  EXPECT_EQ(ModuleS::lookupByName("connectKavo", {"RTK"}).value_or(""),
+            QString::fromUtf8("連線RTK"));
+}
+
+// Each accessor key of the module with an argument list for a look-up by name.
+std::vector<std::pair<QString, QVariantList>> moduleAccessorKeys();
+
+// The text every accessor key gives in the current language; a key that no
+// catalogue answers (the accessor would show its English text) is left out.
+std::map<QString, QString> moduleShownTexts() {
+  std::map<QString, QString> texts;
+  for (const auto& [key, args] : moduleAccessorKeys()) {
+    if (auto text = ModuleS::lookupByName(key, args)) texts[key] = *text;
+  }
+  return texts;
+}
+
+TEST(CatalogueLoadTest, noModuleAccessorFallsBackAndHongKongDiffersOnlyInLogin) {
+  const auto keys = moduleAccessorKeys();
+  ASSERT_EQ(keys.size(), 167u);
+  std::map<QString, std::map<QString, QString>> shown;
+  const std::pair<const char*, LocaleId> languages[] = {{"en", LocaleId::fromCodes("en")},
+                                                        {"zh_CN", zh("CN")},
+                                                        {"zh_TW", zh("TW")},
+                                                        {"zh_HK", zh("HK")}};
+  for (const auto& [name, locale] : languages) {
+    loadBoth(locale);
+    shown[name] = moduleShownTexts();
+    for (const auto& entry : keys) {
+      EXPECT_TRUE(shown[name].count(entry.first))
+          << entry.first.toStdString() << " falls back to English in " << name;
+    }
+  }
+  // The app's catalogues answer the shared keys, and its zh_HK writes custom its own way.
+  const std::set<QString> answeredByTheApp{"custom", "delete", "on", "save"};
+  for (const auto& [key, text] : shown["zh_HK"]) {
+    if (key == "loginError" || answeredByTheApp.count(key)) continue;
+    EXPECT_EQ(text, shown["zh_TW"][key]) << key.toStdString();
+  }
+  EXPECT_NE(shown["zh_HK"]["loginError"], shown["zh_TW"]["loginError"]);
+}
+
+TEST(CatalogueLoadTest, chineseLoadedAgainOrSwitchedQuicklyShowsTheLastAsked) {
+  loadBoth(zh("CN"));
+  const MessageLookup* simplified = ModuleS::family().findExact("zh_CN");
+  ASSERT_TRUE(simplified);
+  // All six loads start before the first is awaited.
+  std::vector<QCoro::Task<AppS>> appLoads;
+  std::vector<QCoro::Task<ModuleS>> moduleLoads;
+  for (const char* country : {"CN", "TW", "CN"}) {
+    appLoads.push_back(AppS::load(zh(country)));
+    moduleLoads.push_back(ModuleS::load(zh(country)));
+  }
+  for (auto& load : appLoads) test::await(std::move(load));
+  for (auto& load : moduleLoads) test::await(std::move(load));
+  EXPECT_EQ(MessageRegistry::instance().currentName(), "zh_CN");
+  EXPECT_EQ(ModuleS().loginError(), QString::fromUtf8("登录错误"));
+  EXPECT_EQ(ModuleS().delete_(), QString::fromUtf8("删除"));
+  EXPECT_EQ(ModuleS::family().findExact("zh_CN"), simplified) << "built once, then kept";
 }
 
 struct ChineseRow {
@@ -355,6 +459,147 @@ TEST(CatalogueDataTest, keyListsAndChineseCoverage) {
     EXPECT_EQ(counted[part].accessors, counts.accessors) << part.toStdString();
   }
 }
+
+const char* const moduleLanguages[] = {"en", "zh_CN", "zh_HK", "zh_TW"};
+const char* const moduleChinese[] = {"zh_CN", "zh_HK", "zh_TW"};
+
+QJsonArray moduleKeyList() {
+  return readJson(QString(VEYRUN_KAVO_L10N_DIR) + "/keys.json")["keys"].toArray();
+}
+
+QJsonObject moduleCatalogue(const QString& language) {
+  return readJson(QString(VEYRUN_KAVO_L10N_DIR) + "/messages_" + language + ".json");
+}
+
+std::vector<std::pair<QString, QVariantList>> moduleAccessorKeys() {
+  std::vector<std::pair<QString, QVariantList>> keys;
+  for (const auto& value : moduleKeyList()) {
+    const QJsonObject key = value.toObject();
+    if (!key["accessor"].toBool()) continue;
+    const bool takesOne = !key["params"].toArray().isEmpty();
+    keys.emplace_back(key["key"].toString(), takesOne ? QVariantList{3} : QVariantList{});
+  }
+  return keys;
+}
+
+TEST(CatalogueDataTest, moduleFilesHoldTheKeyListAndOneArgumentInTheFourFunctions) {
+  std::set<QString> keys;
+  std::set<QString> functions;
+  for (const auto& value : moduleKeyList()) {
+    const QJsonObject key = value.toObject();
+    keys.insert(key["key"].toString());
+    if (!key["params"].toArray().isEmpty()) functions.insert(key["key"].toString());
+    EXPECT_FALSE(key.contains("englishGiven"))
+        << key["key"].toString().toStdString() << " is still marked as not given";
+  }
+  ASSERT_EQ(keys.size(), 265u);
+  EXPECT_EQ(functions, (std::set<QString>{"connectKavo", "corsAccessState", "corsInputValidLength",
+                                          "deletePoint"}));
+  for (const char* language : moduleLanguages) {
+    const QJsonObject catalogue = moduleCatalogue(language);
+    for (const QString& key : catalogue.keys()) {
+      EXPECT_TRUE(keys.count(key)) << language << ": " << key.toStdString() << " is no key";
+    }
+    for (const QString& key : keys) {
+      const QJsonValue entry = catalogue[key];
+      if (!entry.isString()) {
+        ADD_FAILURE() << language << ": " << key.toStdString() << " has no text";
+        continue;
+      }
+      const QString text = entry.toString();
+      const bool isFunction = functions.count(key) > 0;
+      EXPECT_EQ(text.count(QStringLiteral("{1}")), isFunction ? 1 : 0)
+          << language << ": " << key.toStdString();
+      EXPECT_EQ(text.count('{'), isFunction ? 1 : 0) << language << ": " << key.toStdString();
+    }
+  }
+}
+
+TEST(CatalogueDataTest, moduleHongKongCopiesTaiwanButForTwoEntries) {
+  const QJsonObject hk = moduleCatalogue("zh_HK");
+  const QJsonObject tw = moduleCatalogue("zh_TW");
+  std::set<QString> differing;
+  for (const QString& key : tw.keys()) {
+    if (hk[key] != tw[key]) differing.insert(key);
+  }
+  for (const QString& key : differing) {
+    EXPECT_TRUE(key == "connectKavo" || key == "loginError")
+        << key.toStdString() << " differs between zh_HK and zh_TW";
+  }
+  EXPECT_EQ(hk["connectKavo"].toString(), QString::fromUtf8("連線{1}"));
+  EXPECT_EQ(hk["loginError"].toString(), QString::fromUtf8("登錄錯誤"));
+  EXPECT_EQ(tw["connectKavo"].toString(), QString::fromUtf8("連接{1}"));
+  EXPECT_EQ(tw["loginError"].toString(), QString::fromUtf8("登入錯誤"));
+}
+
+TEST(CatalogueDataTest, moduleChineseLineBreaksOnlyInTheUpgradeDescription) {
+  for (const char* language : moduleChinese) {
+    const QJsonObject catalogue = moduleCatalogue(language);
+    for (const QString& key : catalogue.keys()) {
+      const int breaks = int(catalogue[key].toString().count('\n'));
+      EXPECT_EQ(breaks, key == "upgradeDescription" ? 2 : 0)
+          << language << ": " << key.toStdString();
+    }
+  }
+}
+
+struct ModuleTextRow {
+  const char* language;
+  const char* key;
+  const char* text;
+};
+
+class ModuleTextDataTest : public ::testing::TestWithParam<ModuleTextRow> {};
+
+TEST_P(ModuleTextDataTest, standsAsQuoted) {
+  const ModuleTextRow& row = GetParam();
+  EXPECT_EQ(moduleCatalogue(row.language)[row.key].toString(), QString::fromUtf8(row.text))
+      << row.language << ": " << row.key;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Quirks, ModuleTextDataTest,
+    ::testing::Values(
+        ModuleTextRow{"en", "exporting", "Exporting ... "},
+        ModuleTextRow{"en", "coordinateSystemNameOfENU", "ENZ"},
+        ModuleTextRow{"en", "corsInputValidLength", "Need ≥ {1} Characters"},
+        ModuleTextRow{"en", "targetEllipsoid", "target ellipsoid"},
+        ModuleTextRow{"en", "custom", "custom"}, ModuleTextRow{"en", "delete", "delete"},
+        ModuleTextRow{"en", "on", "Open"}, ModuleTextRow{"en", "save", "save"},
+        ModuleTextRow{"en", "cancel", "Cancel"}, ModuleTextRow{"en", "download", "Download"},
+        ModuleTextRow{"en", "ok", "OK"}, ModuleTextRow{"en", "connectKavo", "Connect to {1}"},
+        ModuleTextRow{"en", "pdop", "PDOP"}, ModuleTextRow{"zh_CN", "apn", "APN"},
+        ModuleTextRow{"zh_TW", "apn", "APN"}, ModuleTextRow{"zh_HK", "apn", "APN"},
+        ModuleTextRow{"zh_CN", "pdop", "PDOP"}, ModuleTextRow{"zh_TW", "pdop", "PDOP"},
+        ModuleTextRow{"zh_HK", "pdop", "PDOP"},
+        ModuleTextRow{"zh_CN", "corsInputValidLength", "需 ≥ {1} 个字符"},
+        ModuleTextRow{"zh_CN", "deletePoint", "删除{1}个坐标点？"},
+        ModuleTextRow{"zh_CN", "apnConfigHintContent", "KAVO的APN参数可能不正确，去更改？"},
+        ModuleTextRow{"zh_CN", "apnConfigHintTitle", "APN 参数异常"},
+        ModuleTextRow{"zh_CN", "exportPathPrefixIos", "我的 iPhone/"},
+        ModuleTextRow{"zh_TW", "exportPathPrefixIos", "我的 iPhone/"},
+        ModuleTextRow{"zh_CN", "exporting", "导出中..."}, ModuleTextRow{"zh_CN", "apply", "套用"},
+        ModuleTextRow{"zh_TW", "apply", "套用"}, ModuleTextRow{"zh_CN", "sortByName", "名称正序"},
+        ModuleTextRow{"zh_CN", "sortByNameReverse", "名称正序"},
+        ModuleTextRow{"zh_TW", "sortByName", "名稱正序"},
+        ModuleTextRow{"zh_HK", "sortByNameReverse", "名稱正序"},
+        ModuleTextRow{"zh_CN", "upgradeTitleForKavoBoard", "RTK板卡固件"},
+        ModuleTextRow{"zh_TW", "upgradeTitleForKavoBoard", "RTK板卡固件"},
+        ModuleTextRow{"zh_HK", "upgradeTitleForKavoBoard", "RTK板卡固件"},
+        ModuleTextRow{"zh_CN", "upgradeTitleForKavo100", "RTK 固件"},
+        ModuleTextRow{"zh_TW", "upgradeTitleForKavo100", "RTK 韌體"},
+        ModuleTextRow{"zh_HK", "upgradeTitleForKavo100", "RTK 韌體"},
+        ModuleTextRow{"zh_CN", "menuStaticMeasurement", "静态站"},
+        ModuleTextRow{"zh_TW", "menuStaticMeasurement", "靜態站"},
+        ModuleTextRow{"zh_CN", "menuCoordinateSystem", "坐标系统"},
+        ModuleTextRow{"zh_TW", "menuCoordinateSystem", "坐標系統"},
+        ModuleTextRow{"zh_CN", "ttsCustom", "静态站"},
+        ModuleTextRow{"zh_TW", "positioningByInvalid", "無效解"},
+        ModuleTextRow{"zh_TW", "ttsInvalidPositioning", "無效定位"},
+        ModuleTextRow{"zh_TW", "pointOfBaseStation", "基地台點"},
+        ModuleTextRow{"zh_CN", "cancel", "取消"}, ModuleTextRow{"zh_CN", "download", "下载"},
+        ModuleTextRow{"zh_TW", "download", "下載"}, ModuleTextRow{"zh_CN", "ok", "确定"},
+        ModuleTextRow{"zh_TW", "ok", "確定"}));
 
 }  // namespace
 }  // namespace veyrun::l10n

@@ -2,13 +2,17 @@
 // whose loads the test releases one by one.
 #include <optional>
 
+#include <QDir>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QtQuickTest>
 
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
 
+#include "BuildPath.h"
 #include "generated/l10n/AppLocalizationDelegate.h"
 #include "generated/runtime/LocalisationScope.h"
 #include "kavo/generated/AppLocalizationsDelegate.h"
@@ -88,6 +92,18 @@ class LocaleSwitch : public QObject {
   }
   Q_INVOKABLE void releaseApp() { appGate.open(); }
   Q_INVOKABLE void releaseModule() { moduleGate.open(); }
+  // Saves the part of the window that `item` covers as test-artifacts/<name>.png,
+  // so a person can see whether the CJK font draws the texts.
+  Q_INVOKABLE bool saveScreenshot(QQuickItem* item, const QString& name) const {
+    if (!item || !item->window()) return false;
+    const QString folder = QString::fromUtf8(VEYRUN_TEST_ARTIFACTS_DIR);
+    QDir().mkpath(folder);
+    const QRectF area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    return item->window()
+        ->grabWindow()
+        .copy(area.toRect())
+        .save(QDir(folder).filePath(name + ".png"));
+  }
 
  signals:
   void changed();

@@ -3,6 +3,7 @@ import contextlib
 import io
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -148,6 +149,82 @@ class GeneratorTest(unittest.TestCase):
         self.assertEqual(proc.returncode, 1)
         self.assertIn("keys.json: state: a code table needs", proc.stderr)
         self.assertFalse(generated)
+
+
+MODULE_DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "kavo", "l10n")
+MODULE_FILES = ["messages_en.json", "messages_zh_CN.json", "messages_zh_HK.json",
+                "messages_zh_TW.json"]
+
+
+class ModuleDataTest(unittest.TestCase):
+    """The RTK module's real data files, as the build hands them over, and copies of
+    them with one entry damaged."""
+
+    def run_on_module(self, damage=None):
+        with tempfile.TemporaryDirectory() as d:
+            for name in ["keys.json"] + MODULE_FILES:
+                shutil.copy(os.path.join(MODULE_DATA, name), d)
+            if damage:
+                name, change = damage
+                path = os.path.join(d, name)
+                with open(path, encoding="utf-8") as f:
+                    text = f.read()
+                with open(path, "w", encoding="utf-8") as f:
+                    f.write(change(text))
+            out = os.path.join(d, "out")
+            proc = subprocess.run(
+                [sys.executable, GENERATOR, "--family", "module", "--namespace", "kavo::l10n",
+                 "--rank", "1", "--keys", os.path.join(d, "keys.json"), "--data",
+                 *[os.path.join(d, n) for n in MODULE_FILES], "--out", out,
+                 "--header", "S.h", "--qml-header", "SQml.h"],
+                capture_output=True, text=True)
+            return proc, os.path.isdir(out) and os.listdir(out)
+
+    def test_every_file_is_complete_and_the_traditional_ones_differ_in_two_keys(self):
+        proc, generated = self.run_on_module()
+        self.assertEqual(proc.returncode, 0, proc.stderr)
+        self.assertTrue(generated)
+        for name in MODULE_FILES:
+            self.assertIn(f"{name}: 0 null entries", proc.stdout)
+        self.assertIn("part 15.102: zh_HK and zh_TW differ in 2 keys", proc.stdout)
+
+    def test_a_damaged_file_stops_the_build_naming_the_key(self):
+        def as_json(change):
+            def apply(text):
+                data = json.loads(text)
+                change(data)
+                return json.dumps(data, ensure_ascii=False)
+            return apply
+
+        cases = [
+            ("missing", "messages_zh_TW.json", as_json(lambda d: d.pop("apply")),
+             "apply: key missing"),
+            ("extra", "messages_zh_CN.json", as_json(lambda d: d.update(applyAll="x")),
+             "applyAll: not a key of this family"),
+            ("twice", "messages_zh_HK.json",
+             lambda t: t.replace('\n "apply":', '\n "apply": "x",\n "apply":', 1),
+             "apply: key given twice"),
+            ("second argument", "messages_zh_TW.json",
+             as_json(lambda d: d.update(connectKavo="連接{1}{2}")),
+             "connectKavo: text: placeholder {2}"),
+            ("fixed text", "messages_zh_CN.json",
+             as_json(lambda d: d.update(deletePoint="删除坐标点？")),
+             "deletePoint: leaves out argument 1"),
+            ("english null", "messages_en.json", as_json(lambda d: d.update(pdop=None)),
+             "pdop: English entry is null"),
+        ]
+        for name, file, change, expected in cases:
+            with self.subTest(name):
+                proc, generated = self.run_on_module((file, change))
+                self.assertEqual(proc.returncode, 1, proc.stdout)
+                self.assertIn(f"{file}: {expected}", proc.stderr)
+                self.assertFalse(generated)
+
+    def test_a_chinese_null_shows_in_the_summary(self):
+        proc, _ = self.run_on_module(
+            ("messages_zh_CN.json", lambda t: t.replace('"pdop": "PDOP"', '"pdop": null', 1)))
+        self.assertEqual(proc.returncode, 0, proc.stderr)
+        self.assertIn("messages_zh_CN.json: 1 null entries", proc.stdout)
 
 
 if __name__ == "__main__":
