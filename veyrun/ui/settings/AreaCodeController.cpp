@@ -6,6 +6,7 @@
 #include "ui/settings/SettingsText.h"
 #include "ui/settings/WifiCountryList.h"
 #include "utils/log/LogUtils.h"
+#include "widgets/PageHeaderController.h"
 #include "widgets/overlay/ToastService.h"
 
 namespace veyrun {
@@ -24,6 +25,10 @@ void AreaCodeController::onInit() {
 
 QStringList AreaCodeController::countryCodes() const {
   return WifiCountryList::codes();
+}
+
+QString AreaCodeController::backTip() {
+  return PageHeaderController::backTip();
 }
 
 QCoro::Task<> AreaCodeController::load() {

@@ -22,6 +22,7 @@ class AreaCodeController final : public QObject {
   Q_PROPERTY(bool unsavedShown READ unsavedShown NOTIFY stateChanged)
   Q_PROPERTY(bool unsavedShowsIgnore READ unsavedShowsIgnore NOTIFY stateChanged)
   Q_PROPERTY(QStringList countryCodes READ countryCodes CONSTANT)
+  Q_PROPERTY(QString backTip READ backTip CONSTANT)
 
  public:
   explicit AreaCodeController(WifiFormDeps deps, QObject* parent = nullptr);
@@ -42,6 +43,7 @@ class AreaCodeController final : public QObject {
   [[nodiscard]] bool unsavedShown() const { return unsaved; }
   [[nodiscard]] bool unsavedShowsIgnore() const { return unsavedIgnoreShown; }
   [[nodiscard]] QStringList countryCodes() const;
+  [[nodiscard]] static QString backTip();
 
  signals:
   void stateChanged();

@@ -1,11 +1,27 @@
 import QtQuick
 import Veyrun.L10n
 
-// The Wi-Fi country code of a scanner over the general settings. The form comes with the
-// country-code form's own work; until then the slot is empty and the back arrow closes it.
+// The Wi-Fi country code of a scanner over the general settings: the country-code form, whose
+// back decides whether to ask about unsaved changes before the page closes.
 BaseSettingsPage {
     id: area
     objectName: "areaSettingsPage"
 
+    // The scanner, and what closes this page (the general settings' state, its back()).
+    property QtObject device
+    property QtObject closer
+    readonly property QtObject form: settingsPages.areaCode(device, area)
+
     title: S.settingsPageWifiSettingsCountry
+    headerController: form ? form : closer
+
+    AreaCodeForm {
+        anchors.fill: parent
+        form: area.form
+    }
+    Connections {
+        target: area.form
+        // After the form's own signal has returned: closing takes this page away.
+        function onCloseRequested() { Qt.callLater(() => area.closer.back()) }
+    }
 }

@@ -108,16 +108,23 @@ Item {
         }
     }
 
-    // The pages the entries open over this one; each one's back arrow closes it.
+    // The pages the entries open over this one; each one's back arrow closes it (the Wi-Fi and
+    // country-code forms first ask about unsaved changes).
     Loader {
         anchors.fill: parent
         active: page.settings ? page.settings.subPage === "wifi" : false
-        sourceComponent: WifiSettings { headerController: page.settings }
+        sourceComponent: WifiSettings {
+            device: page.device
+            closer: page.settings
+        }
     }
     Loader {
         anchors.fill: parent
         active: page.settings ? page.settings.subPage === "countryCode" : false
-        sourceComponent: AreaSettings { headerController: page.settings }
+        sourceComponent: AreaSettings {
+            device: page.device
+            closer: page.settings
+        }
     }
     Loader {
         anchors.fill: parent

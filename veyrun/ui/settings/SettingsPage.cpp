@@ -1,19 +1,44 @@
 #include "ui/settings/SettingsPage.h"
 
 #include <QQmlContext>
+#include <QQmlEngine>
 #include <QUrl>
 
 #include "route/Routes.h"
 #include "slam/controllers/SlamDevice.h"
+#include "ui/settings/AreaCodeController.h"
 #include "ui/settings/SettingsText.h"
+#include "ui/settings/WifiConfigController.h"
+#include "ui/settings/WifiCountryList.h"
 #include "ui/settings/camera/SorvikCameraController.h"
+#include "widgets/intl_input_phone_number/src/widgets/CountrySearchListModel.h"
 #include "widgets/slam/ErrorStateController.h"
 
 namespace veyrun {
 
+namespace {
+
+template <class Form>
+Form* makeWifiForm(QObject* device, const std::function<std::optional<WifiFormServices>()>& forms,
+                   QObject* owner) {
+  auto* scanner = qobject_cast<SlamDevice*>(device);
+  if (!scanner || !forms) return nullptr;
+  const auto services = forms();
+  if (!services) return nullptr;
+  auto* made = new Form(WifiFormDeps{.device = *scanner,
+                                     .connection = services->connection,
+                                     .dialogs = services->dialogs,
+                                     .toasts = services->toasts},
+                        owner);
+  made->onInit();
+  return made;
+}
+
+}  // namespace
+
 SettingsPage::SettingsPage(std::function<std::optional<RegularSettingsDeps>()> deps,
-                           QObject* parent)
-    : QObject(parent), deps(std::move(deps)) {}
+                           std::function<std::optional<WifiFormServices>()> forms, QObject* parent)
+    : QObject(parent), deps(std::move(deps)), forms(std::move(forms)) {}
 
 RegularSettingsController* SettingsPage::regular(QObject* device, bool shouldLeadWifi,
                                                  QObject* owner) {
@@ -48,8 +73,38 @@ ErrorStateController* SettingsPage::sorvikErrorState(QObject* camera, QObject* o
   return made;
 }
 
+QObject* SettingsPage::wifiConfig(QObject* device, QObject* owner) {
+  return makeWifiForm<WifiConfigController>(device, forms, owner ? owner : this);
+}
+
+QObject* SettingsPage::areaCode(QObject* device, QObject* owner) {
+  return makeWifiForm<AreaCodeController>(device, forms, owner ? owner : this);
+}
+
+QObject* SettingsPage::countryPicker(QObject* form, QObject* owner) {
+  if (!form) return nullptr;
+  QObject* holder = owner ? owner : this;
+  // One list per opening: the search of the last one does not come back.
+  for (auto* earlier :
+       holder->findChildren<CountrySearchListModel*>(QString(), Qt::FindDirectChildrenOnly)) {
+    earlier->deleteLater();
+  }
+  const auto services = forms ? forms() : std::nullopt;
+  const QString language =
+      WifiCountryList::pickerLanguage(services ? services->languageCode : QString());
+  auto* list = new CountrySearchListModel(
+      WifiCountryList::countries(),
+      language.isEmpty() ? std::nullopt : std::optional<QString>(language), holder);
+  QQmlEngine::setObjectOwnership(list, QQmlEngine::CppOwnership);
+  connect(list, &CountrySearchListModel::picked, form, [form](const QString& code) {
+    QMetaObject::invokeMethod(form, "pickCountry", Q_ARG(QString, code));
+  });
+  return list;
+}
+
 void composeSettingsPages(QQmlContext& context,
-                          std::function<std::optional<RegularSettingsDeps>()> deps) {
+                          std::function<std::optional<RegularSettingsDeps>()> deps,
+                          std::function<std::optional<WifiFormServices>()> forms) {
   Routes::registerArgumentPage(
       QStringLiteral("/settings"), [](const QVariant& argument) -> std::optional<PageSpec> {
         const QVariantMap map = argument.toMap();
@@ -61,7 +116,7 @@ void composeSettingsPages(QQmlContext& context,
                          {QStringLiteral("shouldLeadWifi"), Routes::shouldLeadWifi(map)}}};
       });
   context.setContextProperty(QStringLiteral("settingsPages"),
-                             new SettingsPage(std::move(deps), &context));
+                             new SettingsPage(std::move(deps), std::move(forms), &context));
 }
 
 }  // namespace veyrun

@@ -12,6 +12,19 @@ class QQmlContext;
 
 namespace veyrun {
 
+class ConnectionController;
+class OvDialog;
+class ToastService;
+
+// What the Wi-Fi and country-code forms are made with, as the app stands when one opens.
+struct WifiFormServices {
+  ConnectionController& connection;
+  OvDialog& dialogs;
+  ToastService& toasts;
+  // The language code of the app's locale; the country picker names countries in it.
+  QString languageCode;
+};
+
 // The route page "/settings": makes the general settings' state of a scanner when the page is
 // built and the fault indicator of the second-generation camera page; QML reaches it as
 // `settingsPages`. UI thread only.
@@ -21,6 +34,7 @@ class SettingsPage : public QObject {
  public:
   // `deps` gives the services as they stand when a page is made; none while they are not up.
   explicit SettingsPage(std::function<std::optional<RegularSettingsDeps>()> deps,
+                        std::function<std::optional<WifiFormServices>()> forms = {},
                         QObject* parent = nullptr);
 
   // The state of the settings of `device` (a SlamDevice), owned by `owner`; null for another
@@ -29,14 +43,24 @@ class SettingsPage : public QObject {
                                                          QObject* owner);
   // The fault indicator of a SorvikCameraController's page, owned by `owner`; it polls from now.
   Q_INVOKABLE veyrun::ErrorStateController* sorvikErrorState(QObject* camera, QObject* owner);
+  // The Wi-Fi form of `device` (a SlamDevice), owned by `owner` and reading the scanner from
+  // now; null for another object or before the services are up.
+  Q_INVOKABLE QObject* wifiConfig(QObject* device, QObject* owner);
+  // The country-code form, likewise.
+  Q_INVOKABLE QObject* areaCode(QObject* device, QObject* owner);
+  // The country picker's list of one opening, owned by `owner`, whose earlier list goes; a
+  // picked country goes to `form`'s pickCountry.
+  Q_INVOKABLE QObject* countryPicker(QObject* form, QObject* owner);
 
  private:
   std::function<std::optional<RegularSettingsDeps>()> deps;
+  std::function<std::optional<WifiFormServices>()> forms;
 };
 
 // Registers "/settings" for a scanner argument (another argument opens nothing) and puts
 // `settingsPages` into the root context, owned by it.
 void composeSettingsPages(QQmlContext& context,
-                          std::function<std::optional<RegularSettingsDeps>()> deps);
+                          std::function<std::optional<RegularSettingsDeps>()> deps,
+                          std::function<std::optional<WifiFormServices>()> forms = {});
 
 }  // namespace veyrun

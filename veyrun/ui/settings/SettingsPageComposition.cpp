@@ -42,25 +42,38 @@ class SettingsServices : public QObject {
 
 void composeSettingsShell(Navigator& navigator, QQmlContext& context) {
   auto* services = new SettingsServices(&context);
-  composeSettingsPages(context, [services, &navigator]() -> std::optional<RegularSettingsDeps> {
-    return RegularSettingsDeps{
-        .controllers = ControllerRegistry::instance(),
-        .dialogs = OvDialog::instance(),
-        .toasts = ToastService::instance(),
-        .timers = services->timers,
-        .navigator = navigator,
-        .store = SlamDeviceStore::instance(),
-        .isPellarWifi =
-            [] {
-              const auto* connection = ConnectionController::installedController();
-              return connection && connection->isPellar();
-            },
-        .firmware = []() -> const FirmwareTools* { return SlamFirmwareRepo::installed(); },
-        .viewer = [services] { return services->viewer(); },
-        .preferences = Global::instance().prefs(),
-        .nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); },
-    };
-  });
+  composeSettingsPages(
+      context,
+      [services, &navigator]() -> std::optional<RegularSettingsDeps> {
+        return RegularSettingsDeps{
+            .controllers = ControllerRegistry::instance(),
+            .dialogs = OvDialog::instance(),
+            .toasts = ToastService::instance(),
+            .timers = services->timers,
+            .navigator = navigator,
+            .store = SlamDeviceStore::instance(),
+            .isPellarWifi =
+                [] {
+                  const auto* connection = ConnectionController::installedController();
+                  return connection && connection->isPellar();
+                },
+            .firmware = []() -> const FirmwareTools* { return SlamFirmwareRepo::installed(); },
+            .viewer = [services] { return services->viewer(); },
+            .preferences = Global::instance().prefs(),
+            .nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); },
+        };
+      },
+      []() -> std::optional<WifiFormServices> {
+        ConnectionController* connection = ConnectionController::installedController();
+        if (!connection) return std::nullopt;
+        const auto& locale = Global::instance().locale();
+        return WifiFormServices{
+            .connection = *connection,
+            .dialogs = OvDialog::instance(),
+            .toasts = ToastService::instance(),
+            .languageCode = locale ? locale->languageCode : QString(),
+        };
+      });
 }
 
 }  // namespace veyrun

@@ -7,6 +7,7 @@
 #include "ui/settings/SettingsText.h"
 #include "ui/settings/WifiCountryList.h"
 #include "utils/log/LogUtils.h"
+#include "widgets/PageHeaderController.h"
 #include "widgets/dialog/OvDialog.h"
 #include "widgets/overlay/ToastService.h"
 
@@ -74,6 +75,20 @@ bool WifiConfigController::bandPickerStartsOn24G() const {
   return chosenBand == QLatin1String(WifiCountryList::band24);
 }
 
+QStringList WifiConfigController::bandOptions() {
+  return {QString::fromLatin1(WifiCountryList::band24),
+          QString::fromLatin1(WifiCountryList::band5) + QLatin1Char('(') +
+              settingsText("recommended", "Recommended") + QLatin1Char(')')};
+}
+
+QString WifiConfigController::bandPickerStart() const {
+  return bandOptions().value(bandPickerStartsOn24G() ? 0 : 1);
+}
+
+QString WifiConfigController::backTip() {
+  return PageHeaderController::backTip();
+}
+
 void WifiConfigController::pickCountry(const QString& code) {
   LogUtils::i(wifiFormTag, QStringLiteral("showCountrySelectorDialog"),
               code.isEmpty() ? QStringLiteral("null") : code);
@@ -86,6 +101,10 @@ void WifiConfigController::chooseBand(bool is24G) {
   if (locked) return;
   chosenBand = QString::fromLatin1(is24G ? WifiCountryList::band24 : WifiCountryList::band5);
   emit stateChanged();
+}
+
+void WifiConfigController::chooseBandOption(const QString& option) {
+  chooseBand(option == QLatin1String(WifiCountryList::band24));
 }
 
 void WifiConfigController::save() {

@@ -40,6 +40,9 @@ class WifiConfigController final : public QObject {
   Q_PROPERTY(bool unsavedShown READ unsavedShown NOTIFY stateChanged)
   Q_PROPERTY(bool unsavedShowsIgnore READ unsavedShowsIgnore NOTIFY stateChanged)
   Q_PROPERTY(QStringList countryCodes READ countryCodes CONSTANT)
+  Q_PROPERTY(QStringList bandOptions READ bandOptions CONSTANT)
+  Q_PROPERTY(QString bandPickerStart READ bandPickerStart NOTIFY stateChanged)
+  Q_PROPERTY(QString backTip READ backTip CONSTANT)
 
  public:
   explicit WifiConfigController(WifiFormDeps deps, QObject* parent = nullptr);
@@ -51,6 +54,8 @@ class WifiConfigController final : public QObject {
   Q_INVOKABLE void pickCountry(const QString& code);
   // The band picker confirmed; ignored while the band is locked.
   Q_INVOKABLE void chooseBand(bool is24G);
+  // The band picker confirmed one of `bandOptions`.
+  Q_INVOKABLE void chooseBandOption(const QString& option);
   Q_INVOKABLE void save();
   // The page's back: asks about unsaved changes on the scanner's network, else closes.
   Q_INVOKABLE void back();
@@ -66,6 +71,11 @@ class WifiConfigController final : public QObject {
   [[nodiscard]] bool unsavedShown() const { return unsaved; }
   [[nodiscard]] bool unsavedShowsIgnore() const { return unsavedIgnoreShown; }
   [[nodiscard]] QStringList countryCodes() const;
+  // The band picker's choices: "2.4G", then the recommended 5 GHz one.
+  [[nodiscard]] static QStringList bandOptions();
+  // The choice the band picker starts on: 2.4 GHz only when that band is chosen.
+  [[nodiscard]] QString bandPickerStart() const;
+  [[nodiscard]] static QString backTip();
 
  signals:
   void stateChanged();

@@ -1,6 +1,8 @@
 #include "ui/settings/WifiCountryList.h"
 
+#include <QHash>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSet>
 
 #include "slam/controllers/PellarController.h"
@@ -58,6 +60,17 @@ QString WifiCountryList::bandOf(std::optional<qint64> mode) {
 
 int WifiCountryList::modeOf(const QString& band) {
   return band == QLatin1String(band24) ? 0 : 1;
+}
+
+QString WifiCountryList::pickerLanguage(const QString& languageCode) {
+  static const QHash<QString, QString> replaced{
+      {QStringLiteral("in"), QStringLiteral("id")}, {QStringLiteral("iw"), QStringLiteral("he")},
+      {QStringLiteral("ji"), QStringLiteral("yi")}, {QStringLiteral("jw"), QStringLiteral("jv")},
+      {QStringLiteral("mo"), QStringLiteral("ro")},
+  };
+  // A restored preference may hold a whole tag ("zh-CN"); its language comes first.
+  const QString language = languageCode.section(QRegularExpression(QStringLiteral("[-_]")), 0, 0);
+  return replaced.value(language, language);
 }
 
 QCoro::Task<std::optional<WifiCountryReading>> readWifiCountry(SlamDevice& device) {

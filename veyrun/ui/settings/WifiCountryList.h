@@ -31,6 +31,9 @@ struct WifiCountryList {
   [[nodiscard]] static QString bandOf(std::optional<qint64> mode);
   // The mode written for a band text: 0 for "2.4G", 1 for anything else.
   [[nodiscard]] static int modeOf(const QString& band);
+  // The language the picker names countries in: the locale's language code, a deprecated one
+  // replaced by its current form ("iw" is "he").
+  [[nodiscard]] static QString pickerLanguage(const QString& languageCode);
 };
 
 // A scanner's access-point country and band as read from either generation; empty texts

@@ -1,11 +1,27 @@
 import QtQuick
 import Veyrun.L10n
 
-// The Wi-Fi settings of a scanner over the general settings. The form comes with the Wi-Fi
-// form's own work; until then the slot is empty and the back arrow closes the page.
+// The Wi-Fi settings of a scanner over the general settings: the Wi-Fi form, whose back
+// decides whether to ask about unsaved changes before the page closes.
 BaseSettingsPage {
     id: wifi
     objectName: "wifiSettingsPage"
 
+    // The scanner, and what closes this page (the general settings' state, its back()).
+    property QtObject device
+    property QtObject closer
+    readonly property QtObject form: settingsPages.wifiConfig(device, wifi)
+
     title: S.settingsPageWifiSettings
+    headerController: form ? form : closer
+
+    WifiConfigForm {
+        anchors.fill: parent
+        form: wifi.form
+    }
+    Connections {
+        target: wifi.form
+        // After the form's own signal has returned: closing takes this page away.
+        function onCloseRequested() { Qt.callLater(() => wifi.closer.back()) }
+    }
 }

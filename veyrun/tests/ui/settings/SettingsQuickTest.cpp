@@ -1,6 +1,7 @@
 // The settings screens on their QML and real controllers, offscreen, with the scanner emulators
 // behind them and the shell's dialog and toast layers: taps on the entries, the rename dialog,
-// both camera pages, the format flow and the point-cloud page; screenshots in test-artifacts.
+// both camera pages, the format flow, the point-cloud page and the Wi-Fi and country-code forms
+// with their pickers; screenshots in test-artifacts.
 #include <QDir>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -77,8 +78,9 @@ class SettingsQuickTest : public test::SettingsFixture {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     ASSERT_TRUE(waitUntil([&] { return shownItem("entry_name"); }, 10s));
   }
+  // From the window's content, so the popups on its overlay are found too.
   [[nodiscard]] QQuickItem* item(const QString& name) const {
-    return find(view->rootObject(), name);
+    return find(view->contentItem(), name);
   }
   [[nodiscard]] static QQuickItem* find(QQuickItem* from, const QString& name) {
     if (!from) return nullptr;
@@ -127,8 +129,8 @@ class SettingsQuickTest : public test::SettingsFixture {
     return keys;
   }
   // A tap once the item has stopped moving: a page that has just opened may still lay out.
-  void tap(const QString& name) {
-    QQuickItem* target = item(name);
+  void tap(const QString& name) { tapItem(item(name), name); }
+  void tapItem(QQuickItem* target, const QString& name) {
     ASSERT_NE(target, nullptr) << name.toStdString();
     ASSERT_TRUE(target->isVisible()) << name.toStdString();
     // A frame lays out what changed (positioners place their children when a frame is made).
@@ -160,7 +162,14 @@ class SettingsQuickTest : public test::SettingsFixture {
   testing::FakeViewer fake{FAKE_RAVLO_UI_PATH};
   CloudEnginManager engine{
       {.libraryPath = FAKE_RAVLO_UI_PATH, .cacheFolder = folders.path("viewer-cache")}, prefs};
-  SettingsPage pages{[this] { return std::optional<RegularSettingsDeps>(deps()); }};
+  SettingsPage pages{[this] { return std::optional<RegularSettingsDeps>(deps()); },
+                     [this] {
+                       return std::optional<WifiFormServices>(
+                           WifiFormServices{.connection = connection,
+                                            .dialogs = dialogs,
+                                            .toasts = overlay,
+                                            .languageCode = QStringLiteral("en")});
+                     }};
   test::ManualTimerSource guardTimers;
   BackGuard guard{guardTimers};
   BackGuard slamGuard{guardTimers};
@@ -393,6 +402,194 @@ TEST_F(SettingsQuickTest, aQuillonShowsItsRows) {
   ASSERT_TRUE(waitUntil([&] { return shownItem("sorvikCameraPage"); }, 10s));
   EXPECT_FALSE(shownItem("opticalCamera"));
   EXPECT_TRUE(shownItem("colorCamera"));
+}
+
+// The Wi-Fi and country-code forms on their pages, with the country picker, the band picker,
+// the band warning of the dialog queue and the unsaved-changes dialog.
+class WifiFormsQuickTest : public SettingsQuickTest {
+ protected:
+  static constexpr const char* countryPath = "/slam/set_wifi_country_code";
+  static constexpr const char* modePath = "/slam/set_wifi_mode";
+
+  // The pellar reporting CN on 2.4 GHz, the computer on its access point, its Wi-Fi page open.
+  void openPellarWifi() {
+    scriptOn(emulator, "/slam/get_wifi_status",
+             ok(QJsonObject{{"countryCode", "CN"}, {"wifiMode", 0}}));
+    joinWifi(QStringLiteral("PELLAR_0089"));
+    showPage(pellarDevice());
+    tap("entry_wifi");
+    ASSERT_TRUE(waitUntil([&] { return shownItem("wifiConfigForm"); }, 10s));
+    ASSERT_TRUE(
+        waitUntil([&] { return text("wifiCountry_text") == "CN" && !overlay.busy(); }, 10s));
+    forget(emulator);
+  }
+  // Opens the picker, searches and taps the country of `code`.
+  void pickCountry(const QString& row, const QString& search, const QString& code,
+                   const QString& shot = {}) {
+    tap(row);
+    ASSERT_TRUE(waitUntil([&] { return shownItem("intl_search_input_key"); }, 10s));
+    item("intl_search_input_key")->setProperty("text", search);
+    const QString key = "intl_country_" + code + "_key";
+    ASSERT_TRUE(waitUntil([&] { return shownItem(key); }, 10s)) << code.toStdString();
+    if (!shot.isEmpty()) {
+      EXPECT_EQ(item("intl_search_input_key")->property("placeholderText").toString(),
+                "Search by region name or dial code");
+      EXPECT_TRUE(screenshot(shot));
+    }
+    tap(key);
+    ASSERT_TRUE(waitUntil([&] { return !shownItem("countryPickerDialog"); }, 10s));
+  }
+  // The back arrow of the page opened over the general settings.
+  void back(const QString& page) { tapItem(find(item(page), "pageHeaderBack"), page); }
+  // The title of the page opened over the general settings.
+  [[nodiscard]] QString pageTitle(const QString& page) const {
+    QQuickItem* title = find(item(page), "settingsTitle");
+    return title ? title->property("text").toString() : QString();
+  }
+  [[nodiscard]] QStringList wifiWrites() const {
+    QStringList writes;
+    for (const auto& request : requestsOf(emulator)) {
+      if (request.path() == countryPath || request.path() == modePath) {
+        writes << QString::fromUtf8(request.target);
+      }
+    }
+    return writes;
+  }
+};
+
+TEST_F(WifiFormsQuickTest, japanLocksTheBandAndSavesCountryThenBand) {
+  ASSERT_NO_FATAL_FAILURE(openPellarWifi());
+  EXPECT_EQ(pageTitle("wifiSettingsPage"), "Wi-Fi Settings");
+  EXPECT_EQ(text("wifiBand_text"), "2.4G");
+  EXPECT_EQ(text("wifiHint"),
+            "Please select the country code and Wi-Fi frequency band of your current SLAM device.");
+  ASSERT_NO_FATAL_FAILURE(pickCountry("wifiCountryRow", "Japan", "JP", "country-picker-search"));
+  EXPECT_EQ(text("wifiCountry_text"), "JP");
+  EXPECT_EQ(text("wifiBand_text"), "2.4G");
+  EXPECT_FALSE(shownItem("wifiBand_arrow"));
+  // A fixed band takes no tap; no recommendation for a 2.4 GHz-only country.
+  tap("wifiBandRow");
+  EXPECT_FALSE(shownItem("bandPicker"));
+  EXPECT_EQ(text("wifiHint"),
+            "Please select the country code and Wi-Fi frequency band of your current SLAM device.");
+  EXPECT_TRUE(screenshot("wifi-locked-band"));
+
+  tap("wifiSave");
+  ASSERT_TRUE(waitUntil([&] { return toastsShown.contains("Succeed!"); }, 10s))
+      << toastsShown.join(",").toStdString();
+  EXPECT_EQ(wifiWrites(), (QStringList{"/slam/set_wifi_country_code?countryCode=JP",
+                                       "/slam/set_wifi_mode?mode=0"}));
+  EXPECT_FALSE(shownItem("dialogConfirm"));
+}
+
+TEST_F(WifiFormsQuickTest, anotherBandWarnsFirstAndConfirmWritesIt) {
+  ASSERT_NO_FATAL_FAILURE(openPellarWifi());
+  ASSERT_NO_FATAL_FAILURE(pickCountry("wifiCountryRow", "united states", "US"));
+  EXPECT_TRUE(shownItem("wifiBand_arrow"));
+  tap("wifiBandRow");
+  ASSERT_TRUE(waitUntil([&] { return shownItem("bandPicker"); }, 10s));
+  QQuickItem* fiveG = choice(view->rootObject(), "5G(Recommended)");
+  ASSERT_NE(fiveG, nullptr);
+  EXPECT_TRUE(choice(view->rootObject(), "2.4G")->property("selected").toBool());
+  tapAt(fiveG, 0.5);
+  tap("selectorConfirm");
+  ASSERT_TRUE(waitUntil([&] { return text("wifiBand_text") == "5G"; }, 10s));
+  EXPECT_FALSE(shownItem("bandPicker"));
+  EXPECT_TRUE(text("wifiHint").endsWith("device.5G Wi-Fi frequency band is recommended."));
+
+  tap("wifiSave");
+  ASSERT_TRUE(waitUntil([&] { return shownItem("dialogConfirm"); }, 10s));
+  EXPECT_EQ(text("dialogTitle"), "Wi-Fi Settings");
+  EXPECT_TRUE(text("dialogContent").startsWith("After changing the frequency band"));
+  EXPECT_FALSE(shownItem("dialogCancel"));
+  EXPECT_TRUE(wifiWrites().isEmpty());
+  EXPECT_TRUE(screenshot("wifi-band-warning"));
+  tap("dialogConfirm");
+  ASSERT_TRUE(waitUntil([&] { return toastsShown.contains("Succeed!"); }, 10s));
+  EXPECT_EQ(wifiWrites(), (QStringList{"/slam/set_wifi_country_code?countryCode=US",
+                                       "/slam/set_wifi_mode?mode=1"}));
+}
+
+TEST_F(WifiFormsQuickTest, aTapOutsideThePickerKeepsTheCountryAndBackAsksAboutChanges) {
+  ASSERT_NO_FATAL_FAILURE(openPellarWifi());
+  ASSERT_NO_FATAL_FAILURE(pickCountry("wifiCountryRow", "DE", "DE"));
+  tap("wifiCountryRow");
+  ASSERT_TRUE(waitUntil([&] { return shownItem("intl_country_list"); }, 10s));
+  QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(5, 5));
+  ASSERT_TRUE(waitUntil([&] { return !shownItem("countryPickerDialog"); }, 10s));
+  EXPECT_EQ(text("wifiCountry_text"), "DE");
+
+  // Back with a change on the scanner's network asks; Ignore closes the page unsaved.
+  back("wifiSettingsPage");
+  ASSERT_TRUE(waitUntil([&] { return shownItem("unsavedDialog"); }, 10s));
+  EXPECT_EQ(text("unsavedTitle"), "Unsaved Changes");
+  EXPECT_EQ(text("unsavedContent"), "Some changes have not been processed. Save now?");
+  EXPECT_TRUE(shownItem("unsavedIgnore"));
+  tap("unsavedIgnore");
+  ASSERT_TRUE(waitUntil([&] { return !item("wifiSettingsPage"); }, 10s));
+  EXPECT_TRUE(shownItem("entry_wifi"));
+  EXPECT_TRUE(wifiWrites().isEmpty());
+
+  // Again, and Save writes and closes the page.
+  tap("entry_wifi");
+  ASSERT_TRUE(waitUntil([&] { return text("wifiCountry_text") == "CN" && !overlay.busy(); }, 10s));
+  ASSERT_NO_FATAL_FAILURE(pickCountry("wifiCountryRow", "FR", "FR"));
+  back("wifiSettingsPage");
+  ASSERT_TRUE(waitUntil([&] { return shownItem("unsavedSave"); }, 10s));
+  tap("unsavedSave");
+  ASSERT_TRUE(waitUntil([&] { return !item("wifiSettingsPage"); }, 10s));
+  EXPECT_EQ(wifiWrites(), (QStringList{"/slam/set_wifi_country_code?countryCode=FR",
+                                       "/slam/set_wifi_mode?mode=0"}));
+}
+
+TEST_F(WifiFormsQuickTest, offTheScannersNetworkTheFormIsEmptyAndBackCloses) {
+  joinWifi(QStringLiteral("Office"));
+  showPage(pellarDevice());
+  forget(emulator);
+  tap("entry_wifi");
+  ASSERT_TRUE(waitUntil([&] { return shownItem("wifiConfigForm"); }, 10s));
+  settle();
+  EXPECT_EQ(text("wifiCountry_text"), "Select the country code");
+  EXPECT_EQ(text("wifiBand_text"), "Select the frequency band");
+  EXPECT_TRUE(pathsOf(emulator).filter("wifi").isEmpty());
+  tap("wifiSave");
+  ASSERT_TRUE(
+      waitUntil([&] { return toastsShown.contains("Please connect to SLAM's Wi-Fi"); }, 10s));
+  ASSERT_NO_FATAL_FAILURE(pickCountry("wifiCountryRow", "DE", "DE"));
+  back("wifiSettingsPage");
+  ASSERT_TRUE(waitUntil([&] { return !item("wifiSettingsPage"); }, 10s));
+  EXPECT_FALSE(shownItem("unsavedDialog"));
+}
+
+TEST_F(WifiFormsQuickTest, theCountryCodeFormSavesOnlyAChangeWithTheReportedBand) {
+  emulator::ScannerEmulator quillon{
+      {.model = emulator::ScannerModel::quillon, .serial = QStringLiteral("QUILLON220400001")}};
+  ASSERT_TRUE(quillon.start());
+  context.api.port = quillon.port();
+  context.rpcPort = quillon.port();
+  showPage(storedDevice(QStringLiteral("QUILLON220400001"), QStringLiteral("QUILLON_0001")));
+  tap("entry_countryCode");
+  ASSERT_TRUE(waitUntil([&] { return shownItem("areaCodeForm"); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return text("areaCountry_text") == "CN" && !overlay.busy(); }, 10s));
+  EXPECT_EQ(pageTitle("areaSettingsPage"), "Country code");
+  EXPECT_EQ(text("areaHint"), "Please select the country or region where your device is located.");
+  EXPECT_FALSE(item("areaSave")->isEnabled());
+  forget(quillon);
+  // The country already saved changes nothing.
+  ASSERT_NO_FATAL_FAILURE(pickCountry("areaCountryRow", "china", "CN"));
+  EXPECT_FALSE(item("areaSave")->isEnabled());
+  ASSERT_NO_FATAL_FAILURE(pickCountry("areaCountryRow", "Germany", "DE"));
+  EXPECT_EQ(text("areaCountry_text"), "DE");
+  ASSERT_TRUE(item("areaSave")->isEnabled());
+  EXPECT_TRUE(screenshot("country-code"));
+  tap("areaSave");
+  ASSERT_TRUE(waitUntil([&] { return toastsShown.contains("Succeed!"); }, 10s));
+  EXPECT_EQ(targetsOf(quillon, "/sorvik/set_wifi_country_mode"),
+            QStringList{"/sorvik/set_wifi_country_mode?countryCode=DE&freq=0"});
+  ASSERT_TRUE(waitUntil([&] { return !item("areaSave")->isEnabled(); }, 10s));
+  // Nothing unsaved: back closes the page without asking.
+  back("areaSettingsPage");
+  ASSERT_TRUE(waitUntil([&] { return !item("areaSettingsPage"); }, 10s));
 }
 
 }  // namespace

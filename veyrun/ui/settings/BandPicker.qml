@@ -1,0 +1,31 @@
+import QtQuick
+import "../../widgets/qml"
+
+// The band picker of the Wi-Fi form: "2.4G" and the recommended 5 GHz choice, starting on
+// the form's choice; a confirm hands the selected one to the form, Cancel changes nothing.
+Rectangle {
+    id: picker
+    objectName: "bandPicker"
+
+    property QtObject form
+
+    visible: false
+    color: "#80000000"
+
+    MouseArea {
+        anchors.fill: parent
+    }
+    // Made again at each opening, so the selection starts at the form's choice.
+    Loader {
+        anchors.centerIn: parent
+        active: picker.visible && picker.form !== null
+        sourceComponent: SelectorList {
+            height: 250 * uiDimens.w
+            items: picker.form.bandOptions
+            value: picker.form.bandPickerStart
+            // The list closes before it confirms: it goes once the confirm is handed on.
+            onCloseRoute: Qt.callLater(() => picker.visible = false)
+            onConfirmed: (text) => picker.form.chooseBandOption(text)
+        }
+    }
+}

@@ -1,0 +1,50 @@
+import QtQuick
+import QtQuick.Controls
+import Veyrun.L10n
+import "../../widgets/intl_input_phone_number/src/widgets"
+
+// The country picker of the Wi-Fi and country-code forms: the searchable list over the full
+// width; a tap on a country picks it, a tap outside closes it and keeps the chosen country.
+Popup {
+    id: picker
+    objectName: "countryPickerDialog"
+
+    // The form the picked country goes to.
+    property QtObject form
+    // The list of this opening; none while closed.
+    property QtObject listModel: null
+    property bool picked: false
+
+    parent: Overlay.overlay
+    modal: true
+    closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
+    x: 0
+    y: parent ? parent.height * 0.1 : 0
+    width: parent ? parent.width : 0
+    height: parent ? parent.height * 0.8 : 0
+    padding: 0
+
+    function show() {
+        if (!form) return
+        picked = false
+        listModel = settingsPages.countryPicker(form, picker)
+        open()
+    }
+
+    background: Rectangle { color: "white"; radius: 8 }
+    contentItem: Loader {
+        active: picker.listModel !== null
+        sourceComponent: CountrySearchListWidget {
+            model: picker.listModel
+            searchPlaceholderText: S.loginPageFormSearchCountry
+            onTapped: {
+                picker.picked = true
+                picker.close()
+            }
+        }
+    }
+    onClosed: {
+        if (!picked && form) form.pickCountry("")
+        listModel = null
+    }
+}

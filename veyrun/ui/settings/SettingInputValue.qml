@@ -1,0 +1,41 @@
+import QtQuick
+
+// The value side of a settings input row: the value, or the placeholder in the label style
+// while it is empty, and a grey forward arrow when asked for.
+Item {
+    id: value
+
+    property string text
+    property string placeholder
+    property bool showArrow: true
+
+    width: parent ? parent.width : implicitWidth
+    height: 45 * uiDimens.w
+
+    Text {
+        objectName: value.objectName + "_text"
+        anchors.left: parent.left
+        anchors.right: arrow.visible ? arrow.left : parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        text: value.text !== "" ? value.text : value.placeholder
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        color: value.text !== "" ? appStyles.commonValueStyle.color
+                                 : appStyles.commonLabelStyle.color
+        font.pixelSize: value.text !== "" ? appStyles.commonValueStyle.fontSize
+                                          : appStyles.commonLabelStyle.fontSize
+    }
+    Image {
+        id: arrow
+        objectName: value.objectName + "_arrow"
+        visible: value.showArrow
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        width: 12 * uiDimens.w
+        height: width
+        sourceSize.width: 32
+        sourceSize.height: 32
+        opacity: 0.5
+        source: "images/icon_arrow.svg"
+    }
+}

@@ -1,0 +1,73 @@
+import QtQuick
+import Veyrun.L10n
+import "../../widgets/qml"
+
+// "Unsaved Changes": Save, and Ignore when the form offers it. Neither back nor a tap outside
+// closes it; the form closes it.
+Rectangle {
+    id: dialog
+    objectName: "unsavedDialog"
+
+    property bool showIgnore: false
+
+    signal save()
+    signal ignore()
+
+    color: "#80000000"
+
+    MouseArea {
+        anchors.fill: parent
+    }
+    Rectangle {
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 32 * uiDimens.w, 360 * uiDimens.w)
+        height: box.implicitHeight + 40 * uiDimens.w
+        radius: 8
+        color: "white"
+
+        Column {
+            id: box
+            anchors.centerIn: parent
+            width: parent.width - 40 * uiDimens.w
+            spacing: 16 * uiDimens.w
+
+            Text {
+                objectName: "unsavedTitle"
+                width: parent.width
+                text: S.dialogUnsaved
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignHCenter
+                font.pixelSize: 18
+                font.bold: true
+            }
+            Text {
+                objectName: "unsavedContent"
+                width: parent.width
+                text: S.dialogUnsavedContent
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                color: "#666666"
+                font.pixelSize: 14
+            }
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 24 * uiDimens.w
+
+                StyledButton {
+                    objectName: "unsavedIgnore"
+                    visible: dialog.showIgnore
+                    buttonStyle: appStyles.cancelButtonStyle
+                    text: S.ignore
+                    onClicked: dialog.ignore()
+                }
+                StyledButton {
+                    objectName: "unsavedSave"
+                    buttonStyle: appStyles.activeButtonStyle
+                    text: S.save
+                    onClicked: dialog.save()
+                }
+            }
+        }
+    }
+}
