@@ -3,7 +3,8 @@
 //   plain QTcpSocket reader of the same stream from the same sender;
 // - base64 raw-cloud POSTs per second into the app's point-cloud server (HttpServerManager
 //   with the live-data dispatch and a counting sink), beside a bare QTcpServer that reads
-//   each body and answers "ok!"; same client, same payloads.
+//   each body and answers "ok!", and beside the same bare server decoding each body from
+//   base64 as the app must; same client, same payloads.
 // The sender and the client run on threads of their own, as a scanner would be another
 // machine. Prints ours ÷ reference (speed) from the median of the repetitions.
 #include <algorithm>
@@ -30,6 +31,7 @@
 #include "RunRecorder.h"
 #include "ScannerPayloads.h"
 #include "SpinUntil.h"
+#include "slam/helper/Base64Text.h"
 #include "slam/helper/HttpServerManager.h"
 #include "slam/helper/LiveDataSink.h"
 #include "slam/helper/LiveHttpDispatch.h"
@@ -213,10 +215,12 @@ std::optional<qint64> contentLength(QByteArrayView head) {
 }
 
 // A bare HTTP/1.1 server: reads each request's head and Content-Length body and answers
-// "ok!", keeping the connection open.
+// "ok!", keeping the connection open. With `decoding`, it also decodes each body from base64
+// with the app's decoder, the one piece of work the app's server must do beyond reading.
+template <bool decoding>
 class BareOkServer {
  public:
-  static constexpr bool decodesBase64 = false;
+  static constexpr bool decodesBase64 = decoding;
 
   BareOkServer() {
     if (!server.listen(QHostAddress::LocalHost, 0)) {
@@ -247,7 +251,13 @@ class BareOkServer {
         const qint64 requestSize = headEnd + 4 + *length;
         if (pending->size() < requestSize) return;
         ++bodies;
-        bodyBytes += *length;
+        if constexpr (decoding) {
+          const std::optional<QByteArray> payload =
+              veyrun::decodeBase64Text(QByteArrayView(*pending).sliced(headEnd + 4, *length));
+          bodyBytes += payload ? payload->size() : 0;
+        } else {
+          bodyBytes += *length;
+        }
         pending->remove(0, requestSize);
         socket->write(
             "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 3\r\n\r\nok!");
@@ -396,7 +406,11 @@ int main(int argc, char** argv) {
     add(pairs.back().ours,
         [points](benchmark::State& state) { postClouds<AppCloudServer>(state, points); });
     add(pairs.back().reference,
-        [points](benchmark::State& state) { postClouds<BareOkServer>(state, points); });
+        [points](benchmark::State& state) { postClouds<BareOkServer<false>>(state, points); });
+    // The same work as ours: the bodies decoded too.
+    pairs.push_back({pairs.back().ours, "reference/bare QTcpServer decoding" + cloud});
+    add(pairs.back().reference,
+        [points](benchmark::State& state) { postClouds<BareOkServer<true>>(state, points); });
   }
 
   veyrun::bench::initializeInterleaved(argc, argv);

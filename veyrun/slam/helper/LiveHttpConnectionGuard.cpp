@@ -2,6 +2,8 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
+
 #include <QLoggingCategory>
 #include <QTcpSocket>
 
@@ -13,6 +15,8 @@ Q_LOGGING_CATEGORY(lcLiveHttpGuard, "veyrun.live.http")
 // After a refusal the peer may still be sending its body. Reading and dropping it a
 // little longer lets the answer reach the peer before closing resets the connection.
 constexpr std::chrono::milliseconds lingerTime{2000};
+// What the first look at newly arrived bytes copies: a header block and a little more.
+constexpr qint64 firstLookBytes = 8 * 1024;
 // Room beyond one allowed request for the start of the next one.
 constexpr qint64 readBufferSlack = 64 * 1024;
 
@@ -70,11 +74,7 @@ void LiveHttpConnectionGuard::inspect() {
     socket.skip(fresh);
     return;
   }
-  if (fresh <= framing.opaqueBytes()) {
-    framing.skip(fresh);
-  } else {
-    framing.feed(QByteArrayView(socket.peek(fresh)));
-  }
+  follow(fresh);
   switch (framing.verdict()) {
     case HttpRequestFraming::Verdict::Pass:
       followHeaderDeadline();
@@ -89,6 +89,26 @@ void LiveHttpConnectionGuard::inspect() {
     case HttpRequestFraming::Verdict::Malformed:
       refuse(400, "Bad Request", QStringLiteral("body framing that cannot be followed"));
       return;
+  }
+}
+
+void LiveHttpConnectionGuard::follow(qint64 fresh) {
+  // peek copies from the start of what is buffered. A request usually comes whole in one
+  // read, so its head is looked at through a small first copy and its body only counted;
+  // anything after that body (a pipelined request) is looked at in one copy of everything.
+  qint64 seen = 0;
+  bool windowed = false;
+  while (seen < fresh && framing.verdict() == HttpRequestFraming::Verdict::Pass) {
+    if (const qint64 opaque = std::min(framing.opaqueBytes(), fresh - seen); opaque > 0) {
+      framing.skip(opaque);
+      seen += opaque;
+      continue;
+    }
+    const qint64 upTo = windowed || seen > 0 ? fresh : std::min(fresh, firstLookBytes);
+    windowed = true;
+    const QByteArray bytes = socket.peek(upTo);
+    framing.feed(QByteArrayView(bytes).sliced(qsizetype(seen)));
+    seen = upTo;
   }
 }
 

@@ -29,6 +29,8 @@ class LiveHttpConnectionGuard final : public QObject {
 
  private:
   void inspect();
+  // Gives the framing the `fresh` bytes at the front of the socket's buffer.
+  void follow(qint64 fresh);
   void followHeaderDeadline();
   void refuse(int status, const char* reason, const QString& why);
   void closeNow();

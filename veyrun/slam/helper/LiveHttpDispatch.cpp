@@ -4,6 +4,7 @@
 
 #include <QLoggingCategory>
 
+#include "slam/helper/Base64Text.h"
 #include "utils/EventBusUtils.h"
 #include "utils/Events.h"
 
@@ -83,15 +84,14 @@ LiveHttpAnswer LiveHttpDispatch::callback(const LiveHttpRequest& request) {
 }
 
 std::optional<QByteArray> LiveHttpDispatch::decodeBody(const QByteArray& body) {
-  // Line breaks of wrapped base64 are not part of the payload; most bodies
-  // have none, so they are decoded without a copy.
+  // Most bodies are one line and decode at the first try, with no search for line breaks.
+  // Qt's decoder went a character at a time and was most of a cloud POST's cost.
+  if (auto decoded = decodeBase64Text(body)) return decoded;
+  // The line breaks of wrapped base64 are not part of the payload.
+  if (!body.contains('\n') && !body.contains('\r')) return std::nullopt;
   QByteArray text = body;
-  if (text.contains('\n') || text.contains('\r')) {
-    text.removeIf([](char c) { return c == '\r' || c == '\n'; });
-  }
-  auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
-  if (!decoded) return std::nullopt;
-  return *std::move(decoded);
+  text.removeIf([](char c) { return c == '\r' || c == '\n'; });
+  return decodeBase64Text(text);
 }
 
 }  // namespace veyrun

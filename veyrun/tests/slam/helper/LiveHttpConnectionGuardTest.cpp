@@ -214,6 +214,35 @@ TEST_F(LiveHttpConnectionGuardTest, oneConnectionCarriesCloudsOneAfterAnother) {
   EXPECT_EQ(sink.clouds.size(), 3);
 }
 
+// Requests sent back to back in one write, the first with a header block longer than a
+// small read: the guard follows both, so it still refuses the body a later one announces.
+TEST_F(LiveHttpConnectionGuardTest, requestsPipelinedInOneWriteAreEachFollowed) {
+  start({.maxBodyBytes = 1024});
+  QTcpSocket socket;
+  socket.connectToHost(QHostAddress::LocalHost, cloudPort());
+  ASSERT_TRUE(waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }));
+  const QByteArray body = QByteArray(600, 'y').toBase64();
+  const QByteArray request =
+      "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + QByteArray::number(body.size()) +
+      "\r\n\r\n" + body;
+  const QByteArray padded =
+      "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Padding: " + QByteArray(12 * 1024, 'p') +
+      "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+  socket.write(padded + request);
+  QByteArray received;
+  ASSERT_TRUE(waitUntil([&] {
+    received += socket.readAll();
+    return received.count("ok!") == 2;
+  })) << received.toStdString();
+  socket.write("POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 2000\r\n\r\n" +
+               QByteArray(2000, 'A'));
+  ASSERT_TRUE(waitUntil([&] {
+    received += socket.readAll();
+    return received.contains("413");
+  })) << received.toStdString();
+  EXPECT_EQ(sink.clouds, (QList<qsizetype>{600, 600}));
+}
+
 TEST_F(LiveHttpConnectionGuardTest, theLimitsComeFromThePreferences) {
   Preferences preferences(folder.filePath(QStringLiteral("prefs.ini")));
   preferences.setText(QString::fromLatin1(LiveHttpLimits::maxBodyPreference.key),
