@@ -16,10 +16,10 @@ struct ScriptedWifi : WifiControl {
   QCoro::Task<std::optional<QString>> currentWifiName() override {
     ++nameReads;
     if (nameError) throw *nameError;
-    co_return current;
+    co_return copyOf(current);
   }
-  QCoro::Task<std::optional<QString>> currentBssid() override { co_return bssid; }
-  QCoro::Task<std::optional<QString>> currentIpv4Address() override { co_return address; }
+  QCoro::Task<std::optional<QString>> currentBssid() override { co_return copyOf(bssid); }
+  QCoro::Task<std::optional<QString>> currentIpv4Address() override { co_return copyOf(address); }
   QCoro::Task<bool> isWifiEnabled() override { co_return enabled; }
   QCoro::Task<bool> enableWifi() override {
     ++enableRequests;
@@ -46,6 +46,10 @@ struct ScriptedWifi : WifiControl {
   std::vector<WifiJoinRequest> joins;
   std::vector<bool> joinedWhileEnabled;
   WifiNotice changes;
+
+ private:
+  // GCC 12 moves a member named by co_return as if it were a local: the facts must stay.
+  static std::optional<QString> copyOf(const std::optional<QString>& fact) { return fact; }
 };
 
 }  // namespace veyrun::test

@@ -5,6 +5,7 @@
 
 #include "route/ControllerRegistry.h"
 #include "ui/controllers/NfcController.h"
+#include "ui/dev_upgrade/SlamFirmwareController.h"
 #include "ui/home/MultiselectController.h"
 #include "ui/home/SlamDevicePageController.h"
 
@@ -19,10 +20,29 @@ T* handOver(ControllerRegistry& registry, const QString& name, std::unique_ptr<T
   return qobject_cast<T*>(registry.findOrCreate(name));
 }
 
+const char* lifecycleName(PageLifecycleEvent event) {
+  switch (event) {
+    case PageLifecycleEvent::push:
+      return "push";
+    case PageLifecycleEvent::visible:
+      return "visible";
+    case PageLifecycleEvent::active:
+      return "active";
+    case PageLifecycleEvent::inactive:
+      return "inactive";
+    case PageLifecycleEvent::invisible:
+      return "invisible";
+    case PageLifecycleEvent::pop:
+      return "pop";
+  }
+  return "";
+}
+
 }  // namespace
 
-HomePageState::HomePageState(ControllerRegistry& registry, MakeController makeController)
-    : registry(registry), makeController(std::move(makeController)) {
+HomePageState::HomePageState(ControllerRegistry& registry, MakeController makeController,
+                             PageLifecycle* lifecycle)
+    : registry(registry), makeController(std::move(makeController)), lifecycle(lifecycle) {
   handOver(registry, QString::fromLatin1(NfcController::registryName),
            std::make_unique<NfcController>());
   selection = handOver(registry, QString::fromLatin1(MultiselectController::registryName),
@@ -46,7 +66,20 @@ void HomePageState::initState(std::function<void()> startLiveView) {
       if (page && !page->isClosed()) page->onReady();
     });
   }
+  // Registered for the rest of the run: the firmware list keeps its controller after the home.
+  static_cast<void>(
+      registry.findOrCreate(QString::fromLatin1(SlamFirmwareController::registryName)));
+  if (lifecycle) {
+    lifecycleSubscription =
+        lifecycle->subscribeTop([this](PageLifecycleEvent event) { onLifecycleEvent(event); });
+  }
   if (startLiveView) startLiveView();
+}
+
+void HomePageState::onLifecycleEvent(PageLifecycleEvent event) {
+  qInfo().noquote() << "HomePage lifecycle event:" << lifecycleName(event);
+  if (event == PageLifecycleEvent::visible) onVisible();
+  if (event == PageLifecycleEvent::invisible) onInvisible();
 }
 
 void HomePageState::onVisible() {
@@ -62,6 +95,7 @@ void HomePageState::onInvisible() {
 void HomePageState::dispose() {
   if (disposed) return;
   disposed = true;
+  lifecycleSubscription.reset();
   if (!started) return;
   if (devicePage) devicePage->onClose();
   registry.remove(QString::fromLatin1(SlamDevicePageController::registryName));

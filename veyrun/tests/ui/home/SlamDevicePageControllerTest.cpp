@@ -19,6 +19,8 @@
 #include "common/database/DatabaseDeviceTable.h"
 #include "common/database/DatabaseHelper.h"
 #include "route/ControllerRegistry.h"
+#include "route/Navigator.h"
+#include "route/PageLifecycle.h"
 #include "slam/controllers/ConnectionController.h"
 #include "slam/controllers/ControllerFixture.h"
 #include "slam/controllers/DeviceInfoUploader.h"
@@ -28,6 +30,7 @@
 #include "slam/service/SlamDeviceManager.h"
 #include "support/ManualTimerSource.h"
 #include "ui/controllers/NfcController.h"
+#include "ui/dev_upgrade/SlamFirmwareController.h"
 #include "ui/home/HomePageState.h"
 #include "ui/home/HostResolver.h"
 #include "ui/home/MultiselectController.h"
@@ -498,6 +501,52 @@ TEST_F(SlamDevicePageControllerTest, theHomeStateRegistersItsControllersAndRunsT
     EXPECT_NE(registry.find(MultiselectController::registryName), nullptr);
   }
   EXPECT_EQ(clock.pendingCount(), 0u);
+}
+
+TEST_F(SlamDevicePageControllerTest, theHomeFollowsItsRouteAndKeepsTheFirmwareControllerRegistered) {
+  ControllerRegistry registry;
+  int firmwareControllers = 0;
+  registry.registerFactory(QString::fromLatin1(SlamFirmwareController::registryName),
+                           [&firmwareControllers] {
+                             ++firmwareControllers;
+                             return std::make_unique<QObject>();
+                           });
+  Navigator navigator;
+  PageLifecycle lifecycle(navigator, clock);
+  navigator.pushPage(PageSpec{QUrl(QStringLiteral("qrc:/home.qml")), {}});
+  {
+    HomePageState home(
+        registry,
+        [this] {
+          makeController();
+          return std::move(controller);
+        },
+        &lifecycle);
+    home.initState({});
+    EXPECT_EQ(firmwareControllers, 1);
+    ASSERT_TRUE(waitUntil([&] { return home.controller()->isReady(); }));
+    const int atStart = firmwareUpdates;
+    // Visible on the next turn, then the re-check 300 ms later.
+    clock.advance(0ms);
+    runFor(300ms, 100ms);
+    EXPECT_EQ(firmwareUpdates, atStart + 1);
+    // A page over the home hides it; back on top, it checks again.
+    navigator.pushPage(PageSpec{QUrl(QStringLiteral("qrc:/slam.qml")), {}});
+    runFor(600ms, 100ms);
+    EXPECT_EQ(firmwareUpdates, atStart + 1);
+    ASSERT_TRUE(navigator.pop());
+    runFor(300ms, 100ms);
+    EXPECT_EQ(firmwareUpdates, atStart + 2);
+
+    home.dispose();
+    navigator.pushPage(PageSpec{QUrl(QStringLiteral("qrc:/slam.qml")), {}});
+    ASSERT_TRUE(navigator.pop());
+    runFor(600ms, 100ms);
+    EXPECT_EQ(firmwareUpdates, atStart + 2);
+    EXPECT_NE(registry.find(QString::fromLatin1(SlamFirmwareController::registryName)), nullptr);
+  }
+  EXPECT_EQ(firmwareControllers, 1);
+  EXPECT_NE(registry.find(QString::fromLatin1(SlamFirmwareController::registryName)), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QMetaObject>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <qcoro/qcorotask.h>
+
+#include "widgets/dialog/TimerSource.h"
+
+namespace veyrun {
+
+class CalibrationHelper;
+class ConnectionController;
+class LocationController;
+class OvDialog;
+class SlamDevice;
+class SlamDeviceManager;
+class SlamRepository;
+class Throttle;
+class ToastLayer;
+
+// What a press must pass before a scanner is opened. Where the Wi-Fi name needs no location
+// permission (Linux), the permission alone is asked: a desktop without a position source
+// still opens scanners.
+enum class SlamItemLocationGate { permissionAndService, permissionOnly };
+
+// The services an entry works with; all outlive every entry and every attempt.
+struct SlamItemDeps {
+  ConnectionController& connection;
+  SlamDeviceManager& discovery;
+  SlamRepository& repository;
+  // Shared by all entries of the run.
+  Throttle& throttle;
+  TimerSource& timers;
+  LocationController& location;
+  SlamItemLocationGate gate = SlamItemLocationGate::permissionAndService;
+  ToastLayer& toasts;
+  OvDialog& dialogs;
+  // Pushes a named route with its argument; false when no page opens.
+  std::function<bool(const QString&, const QVariant&)> pushRoute;
+  // The calibration helper of the run; null when none.
+  std::function<QCoro::Task<CalibrationHelper*>()> calibration;
+};
+
+// One device entry of the home: whether its scanner is reachable from here and the attempt
+// that opens it onto the work page. An attempt keeps only a guarded reference to its entry:
+// when the entry goes first, the attempt's toasts, dialog and push still happen. UI thread only.
+class SlamItemController : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(bool isChecking READ isChecking NOTIFY stateChanged)
+  Q_PROPERTY(bool isReachable READ isReachable NOTIFY stateChanged)
+  Q_PROPERTY(bool isConnected READ isConnected NOTIFY stateChanged)
+  // Connected or reachable: the entry is drawn at full strength.
+  Q_PROPERTY(bool isLinked READ isLinked NOTIFY stateChanged)
+  Q_PROPERTY(QString nameText READ nameText NOTIFY stateChanged)
+  Q_PROPERTY(QString idText READ idText NOTIFY stateChanged)
+  Q_PROPERTY(QString sn READ sn NOTIFY stateChanged)
+  // The model picture relative to the home's folder; empty for a model without one.
+  Q_PROPERTY(QString picture READ picture CONSTANT)
+
+ public:
+  static constexpr const char* throttleKey = "getDeviceStatus";
+  static constexpr std::chrono::milliseconds throttleWindow{500};
+  static constexpr std::chrono::milliseconds checkGuard{30000};
+
+  SlamItemController(SlamItemDeps deps, std::shared_ptr<SlamDevice> device,
+                     QObject* parent = nullptr);
+  ~SlamItemController() override;
+
+  void onInit();
+  void onClose();
+
+  [[nodiscard]] bool isChecking() const { return checking; }
+  [[nodiscard]] bool isReachable() const { return reachable; }
+  [[nodiscard]] bool isConnected() const;
+  [[nodiscard]] bool isLinked() const { return isConnected() || reachable; }
+  [[nodiscard]] QString nameText() const;
+  [[nodiscard]] QString idText() const;
+  [[nodiscard]] QString sn() const;
+  [[nodiscard]] QString picture() const;
+  [[nodiscard]] const std::shared_ptr<SlamDevice>& device() const { return slam; }
+
+  // The entry's tap: the shared throttle, then the location gate, then openDevice.
+  Q_INVOKABLE void press();
+  // One open attempt; ignored while one runs.
+  void openDevice();
+
+ signals:
+  void stateChanged();
+
+ private:
+  [[nodiscard]] static QCoro::Task<> runAttempt(QPointer<SlamItemController> self,
+                                                std::uint64_t number, SlamItemDeps deps,
+                                                std::shared_ptr<SlamDevice> device);
+  [[nodiscard]] static QCoro::Task<std::optional<QString>> performAction(
+      SlamItemDeps deps, std::shared_ptr<SlamDevice> device);
+  [[nodiscard]] static QCoro::Task<std::optional<QString>> checkAndToDevicePage(
+      SlamItemDeps deps, std::shared_ptr<SlamDevice> device);
+  [[nodiscard]] static QCoro::Task<> toDeviceStatePage(SlamItemDeps deps,
+                                                       std::shared_ptr<SlamDevice> device);
+  [[nodiscard]] static QCoro::Task<> showDeviceConnect(SlamItemDeps deps,
+                                                       std::shared_ptr<SlamDevice> device);
+  static void handleConnectionError(SlamItemDeps& deps, const SlamDevice& device);
+  [[nodiscard]] QCoro::Task<> checkNetwork();
+  [[nodiscard]] QCoro::Task<> gateThenOpen();
+  void endAttempt(std::uint64_t number);
+  void setChecking(bool next);
+
+  SlamItemDeps deps;
+  std::shared_ptr<SlamDevice> slam;
+  bool checking = false;
+  bool reachable = false;
+  bool closed = false;
+  bool initialised = false;
+  std::uint64_t attempts = 0;
+  std::optional<TimerSource::Handle> checkTimer;
+  QMetaObject::Connection networkListener;
+  QMetaObject::Connection deviceListSubscription;
+  QMetaObject::Connection linkListener;
+};
+
+}  // namespace veyrun
