@@ -21,6 +21,7 @@
 #include "slam/controllers/NetworkManagerWifi.h"
 #include "slam/controllers/SlamControlStartup.h"
 #include "slam/controllers/SlamDeviceStore.h"
+#include "slam/controllers/SlamMixin.h"
 #include "slam/controllers/SlamRepository.h"
 #include "slam/firmware/FirmwareStartup.h"
 #include "slam/firmware/SlamFirmwareRepo.h"
@@ -38,6 +39,7 @@
 #include "ui/home/HostResolver.h"
 #include "ui/home/WifiStateHelper.h"
 #include "ui/login/AccountPages.h"
+#include "ui/my/MyPages.h"
 #include "ui/projectList/ProjectPages.h"
 #include "ui/settings/SettingsPageComposition.h"
 #include "ui/slam/WorkScreensStartup.h"
@@ -168,7 +170,10 @@ int main(int argc, char* argv[]) {
         [shown = QPointer<veyrun::Navigator>(&navigator)](const QString& route) {
           if (shown) shown->pushNamed(route);
         });
-    veyrun::AccountPages::compose(navigator, context);
+    auto& accountPages = veyrun::AccountPages::compose(navigator, context);
+    veyrun::MyPages::compose(navigator, context, app, accountPages, [](QObject& page) {
+      new veyrun::SlamMixin(veyrun::SlamRepository::instance(), &page);
+    });
     veyrun::ProjectPages::compose(navigator, context);
     veyrun::FirmwareStartup::composeShell(navigator, context);
     veyrun::SlamControlStartup::composeShell(navigator);

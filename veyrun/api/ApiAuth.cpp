@@ -75,4 +75,9 @@ QCoro::Task<ResultData> ApiAuth::changePassword(AccountId account, QString oldPa
       withFields({{"password", oldPassword}, {"new_password", newPassword}}, account.fields()));
 }
 
+QCoro::Task<ResultData> ApiAuth::deleteAccount(QString path, AccountId account) {
+  if (!path.startsWith(QLatin1Char('/'))) path.prepend(QLatin1Char('/'));
+  return userService(std::move(path), account.fields());
+}
+
 }  // namespace veyrun::api

@@ -43,6 +43,8 @@ class ApiAuth {
   [[nodiscard]] static QCoro::Task<ResultData> changePassword(AccountId account,
                                                               QString oldPassword,
                                                               QString newPassword);
+  // The account's deletion on the installation's endpoint `path` of the user service.
+  [[nodiscard]] static QCoro::Task<ResultData> deleteAccount(QString path, AccountId account);
 };
 
 }  // namespace veyrun::api

@@ -47,6 +47,7 @@ AccountPages::AccountPages(Navigator& navigator, OvDialog& dialogs, Global& glob
       timers(timers),
       shared(new LoginPageLayout(this)),
       network(new QNetworkAccessManager(this)),
+      feedback(FeedbackSettings::fromPreferences(global.prefs())),
       agreement(new AgreementLine(
           navigator, [&global] { return global.isZh(); }, this)) {}
 

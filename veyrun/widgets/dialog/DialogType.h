@@ -9,6 +9,7 @@ enum class DialogType {
   calibrationSnError,
   connectInternet,
   connectionError,
+  deleteAccount,
   exitApp,
   firmwareUpdateDevice,
   firmwareUpdateDownloadNeed,
@@ -20,6 +21,7 @@ enum class DialogType {
   memoryShortage,
   recordPointStaticNoCamera,
   remainPhotoError,
+  selectLanguage,
   setCameraOffToOn,
   setCameraOnToOff,
   setCameraParam,
@@ -27,6 +29,7 @@ enum class DialogType {
   slamErrorStatus,
   slamSyncException,
   stopWorkCheck,
+  uploadLog,
 };
 
 }  // namespace veyrun

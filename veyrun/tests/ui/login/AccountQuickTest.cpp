@@ -18,15 +18,18 @@
 
 #include "api/FakeCloud.h"
 #include "api/HttpManager.h"
+#include "app/AppController.h"
 #include "app/Global.h"
 #include "flavors/Flavor.h"
 #include "generated/l10n/MessageSeam.h"
+#include "route/ControllerRegistry.h"
 #include "route/Navigator.h"
 #include "route/Routes.h"
 #include "support/ManualTimerSource.h"
 #include "support/TestGlobal.h"
 #include "ui/login/AccountPages.h"
 #include "ui/login/LoginPageLayout.h"
+#include "ui/my/MyPages.h"
 #include "widgets/AppStyles.h"
 #include "widgets/BackGuard.h"
 #include "widgets/ControlFactory.h"
@@ -121,6 +124,17 @@ struct AccountWorld {
                                                    .opener = opener}};
   AccountPages pages{navigator, dialogs, Global::instance(), PhoneNumberUtil::withLibPhoneNumber(),
                      toasts,    timers};
+  ControllerRegistry registry;
+  AppController app{Global::instance()};
+  MyPages my{MyPages::Deps{.navigator = navigator,
+                           .dialogs = dialogs,
+                           .global = Global::instance(),
+                           .toasts = toasts,
+                           .timers = timers,
+                           .registry = registry,
+                           .app = app,
+                           .account = pages,
+                           .watchDevice = {}}};
   bool loggedIn = false;
   Subscription logins;
 
@@ -150,6 +164,7 @@ class AccountHarness : public QObject {
     Routes::clearRegistrations();
     Routes::registerPage("/", {QUrl("qrc:/test/Home.qml"), {}});
     AccountPages::registerPages();
+    MyPages::registerPages();
     // The last test's items are gone: its world goes before the next global state replaces
     // the one it refers to.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -161,6 +176,7 @@ class AccountHarness : public QObject {
     // The pages reach the shell's services by these names, as in the app.
     if (context) {
       context->setContextProperty(QStringLiteral("accountPages"), &world().pages);
+      context->setContextProperty(QStringLiteral("myPages"), &world().my);
       context->setContextProperty(QStringLiteral("controls"), &world().controls);
       context->setContextProperty(QStringLiteral("toastService"), &world().toasts);
       context->setContextProperty(QStringLiteral("navigator"), &world().navigator);
@@ -225,6 +241,29 @@ class AccountHarness : public QObject {
                         .email = email.isEmpty() ? std::nullopt : std::optional<QString>(email)});
   }
   Q_INVOKABLE bool userHeld() const { return Global::instance().user().has_value(); }
+  // The app's stored locale.
+  Q_INVOKABLE void useLocale(const QString& language, const QString& country) {
+    Global::instance().setLocale(SupportedLocale{language, country});
+  }
+  // Stores the signed-in user, which the app announces as a sign-in.
+  Q_INVOKABLE void announceLogin() { QCoro::waitFor(Global::instance().saveUser()); }
+  // Names the safety centre's deletion endpoint, or none.
+  Q_INVOKABLE void setDeletePath(const QString& path) {
+    Global::instance().prefs().setText("Account.deletePath", path);
+  }
+  // The parts of the last upload the fake cloud read: name and file name of each.
+  Q_INVOKABLE QVariantList uploadedParts() const {
+    QVariantList parts;
+    for (const QJsonObject& request : world().cloud.requests()) {
+      if (request.value("path").toString() != "/aiot/api/device/logfile/save") continue;
+      parts.clear();
+      for (const QJsonValue& part : request.value("multipart").toArray()) {
+        parts << QVariantMap{{"name", part["name"].toString()},
+                             {"filename", part["filename"].toString()}};
+      }
+    }
+    return parts;
+  }
   Q_INVOKABLE void pushLogin() { world().navigator.pushNamed("/login"); }
   Q_INVOKABLE void pushRoute(const QString& name) { world().navigator.pushNamed(name); }
   Q_INVOKABLE QStringList routeNames() const {

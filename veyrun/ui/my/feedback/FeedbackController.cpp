@@ -40,6 +40,11 @@ QString editionName() {
 
 }  // namespace
 
+FeedbackSettings FeedbackSettings::fromPreferences(const Preferences& preferences) {
+  return {.baseUrl = baseUrlPreference.read(preferences),
+          .timeout = std::chrono::milliseconds(timeoutPreference.read(preferences))};
+}
+
 FeedbackController::FeedbackController(Deps deps, QObject* parent)
     : QObject(parent), deps(std::move(deps)) {}
 

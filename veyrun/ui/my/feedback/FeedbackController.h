@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QString>
 
+#include "app/IntPreference.h"
+#include "app/TextPreference.h"
 #include "widgets/dialog/TimerSource.h"
 
 class QNetworkAccessManager;
@@ -17,12 +19,20 @@ namespace veyrun {
 
 class Global;
 class Navigator;
+class Preferences;
 class ToastService;
 
 // Where the feedback form goes; the tests point it at loopback.
 struct FeedbackSettings {
-  QString baseUrl = QStringLiteral("https://feedback.orvelrobotics.com");
-  std::chrono::milliseconds timeout{30000};
+  static constexpr TextPreference baseUrlPreference{"Feedback.baseUrl",
+                                                    "https://feedback.orvelrobotics.com"};
+  static constexpr IntPreference timeoutPreference{"Feedback.timeoutMs", 30000, 1000, 600000};
+
+  QString baseUrl = baseUrlPreference.defaultText();
+  std::chrono::milliseconds timeout{timeoutPreference.defaultValue};
+
+  // The installation's settings, each its default where none is stored.
+  [[nodiscard]] static FeedbackSettings fromPreferences(const Preferences& preferences);
 };
 
 // The feedback form: at least 10 characters of free text, sent to the maker's feedback service

@@ -5,6 +5,7 @@
 #include <QNetworkAccessManager>
 #include <QTcpServer>
 
+#include "ui/login/AccountPages.h"
 #include "ui/login/AccountScreenFixture.h"
 
 namespace veyrun {
@@ -168,6 +169,33 @@ TEST_F(FeedbackControllerTest, theBoxLimits) {
   EXPECT_TRUE(form->setText(lines.join('\n')));
   lines << "l";
   EXPECT_FALSE(form->setText(lines.join('\n')));
+}
+
+// The installation's preferences name the service and its time-out, each with its default;
+// the form the account pages make goes there.
+TEST_F(FeedbackControllerTest, theServiceAndItsTimeOutComeFromThePreferences) {
+  Preferences& prefs = Global::instance().prefs();
+  const FeedbackSettings defaults = FeedbackSettings::fromPreferences(prefs);
+  EXPECT_EQ(defaults.baseUrl, "https://feedback.orvelrobotics.com");
+  EXPECT_EQ(defaults.timeout, 30s);
+
+  prefs.setText("Feedback.baseUrl", service.origin());
+  prefs.setText("Feedback.timeoutMs", "5000");
+  answer({{"action", "hang"}});
+  AccountPages pages(navigator, dialogs, Global::instance(), PhoneNumberUtil::withLibPhoneNumber(),
+                     toasts, timers);
+  QObject owner;
+  auto* form = qobject_cast<FeedbackController*>(pages.feedbackView(&owner));
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->setText("through the preferences"));
+  form->confirm();
+  ASSERT_TRUE(test::waitUntil([&] { return !service.requests().empty(); }, test::longWait));
+  EXPECT_EQ(service.requests().front().value("path").toString(), "/bug/submitSuggestion");
+  timers.advance(4999ms);
+  EXPECT_TRUE(form->submitting());
+  timers.advance(1ms);
+  EXPECT_TRUE(toastShows("❌Request Failed"));
+  EXPECT_FALSE(form->submitting());
 }
 
 }  // namespace

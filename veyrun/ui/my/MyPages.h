@@ -1,0 +1,61 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QObject>
+
+#include "ui/my/safeCenter/SafeCenterController.h"
+#include "ui/my/user_page/UserPageState.h"
+
+class QQmlContext;
+
+namespace veyrun {
+
+class AccountPages;
+class AppController;
+class ControllerRegistry;
+class Global;
+class Navigator;
+class OvDialog;
+class TimerSource;
+class ToastService;
+
+// The user page and the safety centre on the shell: the views their pages make (QML context
+// property `myPages`). UI thread only.
+class MyPages : public QObject {
+  Q_OBJECT
+
+ public:
+  struct Deps {
+    Navigator& navigator;
+    OvDialog& dialogs;
+    Global& global;
+    ToastService& toasts;
+    TimerSource& timers;
+    ControllerRegistry& registry;
+    AppController& app;
+    AccountPages& account;
+    // Starts following the current scanner for a user page, which owns what it makes.
+    std::function<void(QObject& page)> watchDevice;
+  };
+  explicit MyPages(Deps deps, QObject* parent = nullptr);
+  ~MyPages() override;
+
+  // "/my" and "/safeCenter" in the shell's route table.
+  static void registerPages();
+  // The run's side over the app's services, owned by the navigator, with its context property.
+  static MyPages& compose(Navigator& navigator, QQmlContext& context, AppController& app,
+                          AccountPages& account, std::function<void(QObject& page)> watchDevice);
+
+  // The views of the two pages, owned by `owner`.
+  Q_INVOKABLE QObject* userView(QObject* owner);
+  Q_INVOKABLE QObject* safeCenterView(QObject* owner);
+
+ private:
+  Deps deps;
+  // The run's timers when the composition made them.
+  std::unique_ptr<TimerSource> ownTimers;
+};
+
+}  // namespace veyrun
