@@ -2,6 +2,7 @@
 // Draco, against Draco's own decoder call alone). Prints ours / reference as a speed ratio.
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -10,6 +11,7 @@
 #include <draco/point_cloud/point_cloud_builder.h>
 
 #include "RatioLines.h"
+#include "RepeatedRuns.h"
 #include "RunRecorder.h"
 #include "ScannerPayloads.h"
 #include "cloud/ComposeFrameDecoder.h"
@@ -94,6 +96,22 @@ void decodeEach(benchmark::State& state, Bytes (*makePayload)(std::size_t), Deco
   finish(state, payload.size(), count);
 }
 
+// The same-work reference of a decoder that widens every point to the cloud's 32 bytes: a
+// memcpy of the decoded cloud's size (rated on the payload's bytes, as the decoder is). The
+// decoder also reads the payload and colours each point by height, which this leaves out.
+void memcpyOfCloudSize(benchmark::State& state, Bytes (*makePayload)(std::size_t)) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  const Bytes payload = makePayload(count);
+  const Bytes source(count * sizeof(ravlo::Point), 1);
+  Bytes target(source.size());
+  for (auto _ : state) {
+    std::memcpy(target.data(), source.data(), source.size());
+    benchmark::DoNotOptimize(target.data());
+    benchmark::ClobberMemory();
+  }
+  finish(state, payload.size(), count);
+}
+
 void oursRaw(benchmark::State& state) {
   decodeEach(state, rawPayload,
              [](const Bytes& payload) { return ravlo::decodeRawCloud(payload); });
@@ -101,6 +119,14 @@ void oursRaw(benchmark::State& state) {
 
 void referenceRaw(benchmark::State& state) {
   memcpyOf(state, rawPayload);
+}
+
+void cloudSizeRaw(benchmark::State& state) {
+  memcpyOfCloudSize(state, rawPayload);
+}
+
+void cloudSizeCompose(benchmark::State& state) {
+  memcpyOfCloudSize(state, composedPayload);
 }
 
 void oursCompose(benchmark::State& state) {
@@ -126,20 +152,29 @@ void referenceDraco(benchmark::State& state) {
   });
 }
 
-BENCHMARK(oursRaw)->Name("ours/raw")->Arg(20000)->Arg(100000);
-BENCHMARK(referenceRaw)->Name("reference/raw")->Arg(20000)->Arg(100000);
-BENCHMARK(oursCompose)->Name("ours/compose")->Arg(20000);
-BENCHMARK(referenceCompose)->Name("reference/compose")->Arg(20000);
-BENCHMARK(oursDraco)->Name("ours/draco")->Arg(100000);
-BENCHMARK(referenceDraco)->Name("reference/draco")->Arg(100000);
+constexpr int repetitions = 5;
+
+BENCHMARK(oursRaw)->Name("ours/raw")->Arg(20000)->Arg(100000)->Repetitions(repetitions);
+BENCHMARK(referenceRaw)->Name("reference/raw")->Arg(20000)->Arg(100000)->Repetitions(repetitions);
+BENCHMARK(cloudSizeRaw)->Name("same-work/raw")->Arg(20000)->Arg(100000)->Repetitions(repetitions);
+BENCHMARK(oursCompose)->Name("ours/compose")->Arg(20000)->Repetitions(repetitions);
+BENCHMARK(referenceCompose)->Name("reference/compose")->Arg(20000)->Repetitions(repetitions);
+BENCHMARK(cloudSizeCompose)->Name("same-work/compose")->Arg(20000)->Repetitions(repetitions);
+BENCHMARK(oursDraco)->Name("ours/draco")->Arg(100000)->Repetitions(repetitions);
+BENCHMARK(referenceDraco)->Name("reference/draco")->Arg(100000)->Repetitions(repetitions);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  veyrun::bench::initializeInterleaved(argc, argv);
   veyrun::bench::RunRecorder recorder(veyrun::bench::RunRecorder::Key::full, {"bytes_per_second"});
   benchmark::RunSpecifiedBenchmarks(&recorder);
   benchmark::Shutdown();
   veyrun::bench::printMatchingRatios(recorder, "speed");
+  for (const std::string run : {"raw/20000", "raw/100000", "compose/20000"}) {
+    const std::string suffix = run + "/repeats:" + std::to_string(repetitions);
+    veyrun::bench::printRatio(recorder, "ours/" + suffix, "same-work/" + suffix,
+                              "speed, same-work reference");
+  }
   return 0;
 }

@@ -36,6 +36,8 @@ add_library(ravlo_ui_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/cloud/OocFileSelection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cloud/OocDisplaySet.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cloud/DracoCloudDecoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cloud/ElevationRamp.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cloud/FiniteFloats.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cloud/PcManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cloud/PoseDecoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cloud/RawCloudDecoder.cpp

@@ -1,8 +1,10 @@
 #include "ComposeFrameDecoder.h"
 
-#include <cmath>
+#include <array>
 #include <cstring>
 
+#include "FiniteFloats.h"
+#include "GeneratedPoints.h"
 #include "PayloadBytes.h"
 
 namespace ravlo {
@@ -11,6 +13,16 @@ namespace {
 
 constexpr std::size_t headerBytes = 70;
 constexpr std::size_t pointBytes = 16;
+std::uint32_t byteSwapped(std::uint32_t word) {
+  return (word >> 24) | ((word >> 8) & 0xff00u) | ((word << 8) & 0xff0000u) | (word << 24);
+}
+
+// The wire's fourth, r, g, b bytes are the point's b, g, r, a read backwards.
+std::uint32_t composedColour(const std::uint8_t* record) {
+  std::uint32_t word = 0;
+  std::memcpy(&word, record + 12, sizeof word);
+  return byteSwapped(word);
+}
 
 PoseRecord poseFromHeader(std::span<const std::uint8_t> payload) {
   PoseRecord pose;
@@ -38,21 +50,14 @@ DecodeResult<ComposeFrame> decodeComposeFrame(std::span<const std::uint8_t> payl
   }
   ComposeFrame frame{poseFromHeader(payload), makeCloud()};
   const std::size_t count = cloudBytes / pointBytes;
-  frame.cloud->points.reserve(count);
-  bool dense = true;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t at = headerBytes + pointBytes * i;
-    const float x = readLe<float>(payload, at);
-    const float y = readLe<float>(payload, at + 4);
-    const float z = readLe<float>(payload, at + 8);
-    dense = dense && std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
-    const std::uint8_t fourth = payload[at + 12];
-    frame.cloud->points.emplace_back(x, y, z, payload[at + 13], payload[at + 14], payload[at + 15],
-                                     fourth);
-  }
-  frame.cloud->width = static_cast<std::uint32_t>(frame.cloud->points.size());
+  const std::span<const std::uint8_t> records = payload.subspan(headerBytes, count * pointBytes);
+  GeneratedPoints(count, [&](std::size_t i, Point& p) {
+    const std::uint8_t* record = records.data() + pointBytes * i;
+    storePoint(p, record, composedColour(record), true);
+  }).assignTo(*frame.cloud);
+  frame.cloud->width = static_cast<std::uint32_t>(count);
   frame.cloud->height = 1;
-  frame.cloud->is_dense = dense;
+  frame.cloud->is_dense = allFiniteXyzOf16(records);
   return frame;
 }
 

@@ -11,6 +11,7 @@
 #include <draco/point_cloud/point_cloud.h>
 
 #include "ElevationRamp.h"
+#include "RawCloudDecoder.h"
 
 namespace ravlo {
 
@@ -84,6 +85,14 @@ DecodeResult<CloudPtr> decodeDracoCloud(std::span<const std::uint8_t> payload,
   const std::uint32_t count = source->num_points();
   if (count == 0) {
     return tl::unexpected(DecodeError::NoPoints);
+  }
+  // Draco's usual decoded layout: the positions are already the raw payload's float triples.
+  if (position->data_type() == draco::DT_FLOAT32 && position->num_components() == 3 &&
+      position->byte_stride() == 12 && position->is_mapping_identity() &&
+      position->size() >= count &&
+      position->buffer()->data_size() >= position->byte_offset() + std::size_t{count} * 12) {
+    const auto* first = position->GetAddress(draco::AttributeValueIndex(0));
+    return heightColouredCloud(std::span(first, std::size_t{count} * 12));
   }
   CloudPtr cloud = makeCloud();
   cloud->points.reserve(count);

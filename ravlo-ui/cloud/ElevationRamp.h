@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace ravlo {
 
@@ -36,5 +37,10 @@ inline constexpr std::array<float, 6> blue{255.0f, 255.0f, 0.0f, 0.0f, 0.0f, 0.0
   };
   return {channel(ramp::red), channel(ramp::green), channel(ramp::blue)};
 }
+
+// elevationColor of every height, packed as the point's rgba word (b, g, r, a = 255 from the
+// low byte up); `packed` holds at least as many words as `heights`. Same bytes as the scalar
+// ramp, four heights at a time where the target has SSE2.
+void elevationColors(std::span<const float> heights, std::span<std::uint32_t> packed);
 
 }  // namespace ravlo

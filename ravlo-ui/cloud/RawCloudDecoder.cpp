@@ -1,9 +1,13 @@
 #include "RawCloudDecoder.h"
 
-#include <cmath>
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
 
 #include "ElevationRamp.h"
-#include "PayloadBytes.h"
+#include "FiniteFloats.h"
+#include "GeneratedPoints.h"
 
 namespace ravlo {
 
@@ -11,6 +15,22 @@ namespace {
 
 constexpr std::size_t headerBytes = 16;
 constexpr std::size_t pointBytes = 12;
+// The heights of one block stay in L1 between gathering and colouring.
+constexpr std::size_t rawBlockPoints = 256;
+
+// The packed colour of every point, from its height.
+std::vector<std::uint32_t> heightColours(const std::uint8_t* xyz, std::size_t count) {
+  std::vector<std::uint32_t> colours(count);
+  std::array<float, rawBlockPoints> heights{};
+  for (std::size_t first = 0; first < count; first += rawBlockPoints) {
+    const std::size_t n = std::min(rawBlockPoints, count - first);
+    for (std::size_t i = 0; i < n; ++i) {
+      std::memcpy(&heights[i], xyz + pointBytes * (first + i) + 8, sizeof(float));
+    }
+    elevationColors(std::span(heights.data(), n), std::span(colours).subspan(first, n));
+  }
+  return colours;
+}
 
 }  // namespace
 
@@ -22,21 +42,19 @@ DecodeResult<CloudPtr> decodeRawCloud(std::span<const std::uint8_t> payload) {
   if (count == 0) {
     return tl::unexpected(DecodeError::NoPoints);
   }
+  return heightColouredCloud(payload.subspan(headerBytes));
+}
+
+CloudPtr heightColouredCloud(std::span<const std::uint8_t> xyz) {
+  const std::size_t count = xyz.size() / pointBytes;
+  const std::vector<std::uint32_t> colours = heightColours(xyz.data(), count);
   CloudPtr cloud = makeCloud();
-  cloud->points.reserve(count);
-  bool dense = true;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t at = headerBytes + pointBytes * i;
-    const float x = readLe<float>(payload, at);
-    const float y = readLe<float>(payload, at + 4);
-    const float z = readLe<float>(payload, at + 8);
-    dense = dense && std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
-    const Rgb rgb = elevationColor(z);
-    cloud->points.emplace_back(x, y, z, rgb.r, rgb.g, rgb.b, std::uint8_t{255});
-  }
-  cloud->width = static_cast<std::uint32_t>(cloud->points.size());
+  GeneratedPoints(count, [&](std::size_t i, Point& p) {
+    storePoint(p, xyz.data() + pointBytes * i, colours[i], i + 1 < count);
+  }).assignTo(*cloud);
+  cloud->width = static_cast<std::uint32_t>(count);
   cloud->height = 1;
-  cloud->is_dense = dense;
+  cloud->is_dense = allFinite(xyz);
   return cloud;
 }
 

@@ -1,0 +1,100 @@
+#include "ElevationRamp.h"
+
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace ravlo {
+
+namespace {
+
+std::uint32_t packedColor(float z) {
+  const Rgb rgb = elevationColor(z);
+  return std::uint32_t{rgb.b} | std::uint32_t{rgb.g} << 8 | std::uint32_t{rgb.r} << 16 |
+         0xff000000u;
+}
+
+#if defined(__SSE2__)
+
+// Per stop index, the lanes whose segment starts there (a plain array: std::array drops the
+// vector type's alignment attribute).
+struct IndexMasks {
+  __m128 lane[6];
+};
+
+template <std::size_t... k>
+[[gnu::always_inline]] inline IndexMasks indexMasks(__m128i i, std::index_sequence<k...>) {
+  return {{_mm_castsi128_ps(_mm_cmpeq_epi32(i, _mm_set1_epi32(static_cast<int>(k))))...}};
+}
+
+// The stop at index i and the step to the next one, picked per lane by comparing i with each
+// index: the same float operands the scalar ramp reads from its tables.
+struct StopPick {
+  __m128 base = _mm_setzero_ps();
+  __m128 step = _mm_setzero_ps();
+};
+
+// Unrolled over the six indices so that every stop is a constant of the code; a zero stop or
+// step adds nothing and costs nothing.
+template <const std::array<float, 6>& stops, std::size_t... k>
+[[gnu::always_inline]] inline StopPick pickStop(const IndexMasks& isIndex,
+                                                std::index_sequence<k...>) {
+  StopPick pick;
+  (
+      [&] {
+        constexpr float base = stops[k];
+        constexpr float step = stops[k < 5 ? k + 1 : 5] - stops[k];
+        if constexpr (base != 0.0f) {
+          pick.base = _mm_or_ps(pick.base, _mm_and_ps(isIndex.lane[k], _mm_set1_ps(base)));
+        }
+        if constexpr (step != 0.0f) {
+          pick.step = _mm_or_ps(pick.step, _mm_and_ps(isIndex.lane[k], _mm_set1_ps(step)));
+        }
+      }(),
+      ...);
+  return pick;
+}
+
+template <const std::array<float, 6>& stops>
+[[gnu::always_inline]] inline __m128i channel(const IndexMasks& isIndex, __m128 f) {
+  const StopPick pick = pickStop<stops>(isIndex, std::make_index_sequence<6>{});
+  return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(pick.step, f), pick.base));
+}
+
+// Four heights: max/min keep the scalar comparisons' NaN rule (the second operand wins).
+[[gnu::always_inline]] inline __m128i packedColors(__m128 z) {
+  __m128 c = _mm_max_ps(z, _mm_set1_ps(-2.0f));
+  c = _mm_min_ps(c, _mm_set1_ps(20.0f));
+  const __m128 t = _mm_div_ps(_mm_add_ps(c, _mm_set1_ps(2.0f)), _mm_set1_ps(22.0f));
+  const __m128 s = _mm_mul_ps(_mm_set1_ps(5.0f), t);
+  const __m128i i = _mm_cvttps_epi32(s);
+  const __m128 f = _mm_sub_ps(s, _mm_cvtepi32_ps(i));
+  const IndexMasks isIndex = indexMasks(i, std::make_index_sequence<6>{});
+  const __m128i r = channel<ramp::red>(isIndex, f);
+  const __m128i g = channel<ramp::green>(isIndex, f);
+  const __m128i b = channel<ramp::blue>(isIndex, f);
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
+  return _mm_or_si128(_mm_or_si128(b, _mm_slli_epi32(g, 8)),
+                      _mm_or_si128(_mm_slli_epi32(r, 16), alpha));
+}
+
+#endif
+
+}  // namespace
+
+void elevationColors(std::span<const float> heights, std::span<std::uint32_t> packed) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 4 <= heights.size(); i += 4) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(packed.data() + i),
+                     packedColors(_mm_loadu_ps(heights.data() + i)));
+  }
+#endif
+  for (; i < heights.size(); ++i) {
+    packed[i] = packedColor(heights[i]);
+  }
+}
+
+}  // namespace ravlo
