@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+#include "kavo/Kavo.h"
+#include "kavo/rtk/RtkHelper.h"
+#include "kavo/rtk/device/KavoRepository.h"
+#include "utils/AppInstance.h"
+#include "widgets/dialog/QtTimerSource.h"
+
+namespace kavo {
+
+// The module's process-wide objects for one run, each owned here once and reachable through
+// its instance() while this lives. They go in a fixed order: the module start and the app's
+// handle first, then the repository with its receiver, and the timers last, so no timer or
+// stream outlives what it calls. UI thread only.
+class KavoModule {
+ public:
+  struct Settings {
+    KavoSeams seams{};
+    // The host of the first caster preset, read at each source-table fetch.
+    std::function<QString()> casterHost;
+  };
+
+  explicit KavoModule(Settings settings);
+  ~KavoModule();
+  KavoModule(const KavoModule&) = delete;
+  KavoModule& operator=(const KavoModule&) = delete;
+
+  [[nodiscard]] Kavo& kavo() { return module; }
+  [[nodiscard]] KavoRepository& repository() { return receivers; }
+  [[nodiscard]] RtkHelper& rtkHelper() { return helper; }
+
+ private:
+  veyrun::QtTimerSource timers;
+  KavoRepository receivers;
+  veyrun::AppInstance<KavoRepository>::Scope repositoryInstalled{receivers};
+  RtkHelper helper;
+  veyrun::AppInstance<RtkHelper>::Scope helperInstalled{helper};
+  Kavo module;
+  veyrun::AppInstance<Kavo>::Scope moduleInstalled{module};
+};
+
+}  // namespace kavo
