@@ -22,14 +22,6 @@
 namespace veyrun {
 namespace {
 
-// A scanner that answered with its own serial number goes to the app's known devices.
-class RepositoryRegistrar final : public KnownDeviceRegistrar {
- public:
-  void addDeviceByIP(const QString& address, const QString& name) override {
-    static_cast<void>(SlamRepository::instance().addDeviceByIP(address, name));
-  }
-};
-
 // What the Bluetooth tab uses for the run; made on the first opening of the tab.
 class AddDeviceServices : public QObject {
  public:
@@ -62,11 +54,20 @@ class AddDeviceServices : public QObject {
   std::unique_ptr<QtBluetoothAdapterSource> adapter;
   QtBleScanSource scanner;
   QtTimerSource timers;
-  RepositoryRegistrar registrar;
+  RepositoryRegistrar registrar{[] { return &SlamRepository::instance(); }};
   std::optional<ServiceToastLayer> toasts;
 };
 
 }  // namespace
+
+RepositoryRegistrar::RepositoryRegistrar(std::function<SlamRepository*()> repository)
+    : repository(std::move(repository)) {}
+
+void RepositoryRegistrar::addDeviceByIP(const QString& address, const QString& name) {
+  SlamRepository* into = repository ? repository() : nullptr;
+  if (!into) return;
+  static_cast<void>(into->addDeviceByIP(address, name));
+}
 
 AddDeviceGuide::AddDeviceGuide(QObject* parent)
     : QObject(parent),

@@ -7,11 +7,24 @@
 #include <QString>
 #include <QStringList>
 
+#include "ui/addDevice/BtScanController.h"
+
 class QQmlContext;
 
 namespace veyrun {
 
-class BtScanController;
+class SlamRepository;
+
+// A scanner that answered with its own serial number goes to the repository's known devices;
+// the repository is looked up at that moment, and none stores nothing.
+class RepositoryRegistrar final : public KnownDeviceRegistrar {
+ public:
+  explicit RepositoryRegistrar(std::function<SlamRepository*()> repository);
+  void addDeviceByIP(const QString& address, const QString& name) override;
+
+ private:
+  std::function<SlamRepository*()> repository;
+};
 
 // The WLAN tab's choice of model, whose access-point name the guide shows. A new one each time
 // the tab is shown, so it starts on the first model again.

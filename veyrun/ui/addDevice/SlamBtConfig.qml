@@ -119,6 +119,8 @@ Item {
                 height: 36 * bt.w
                 Text {
                     objectName: "btLinkName"
+                    // Over-the-air text: shown as it stands, never as markup.
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: bt.control.connectionName
                     color: "white"
@@ -197,12 +199,14 @@ Item {
                     y: 8 * bt.w
                     Text {
                         objectName: "btStatusSsid"
+                        textFormat: Text.PlainText
                         text: bt.control.statusSsid
                         color: "white"
                         font.pixelSize: 15 * uiDimens.sp
                     }
                     Text {
                         objectName: "btStatusIp"
+                        textFormat: Text.PlainText
                         visible: bt.control.statusIpText.length > 0
                         text: bt.control.statusIpText
                         color: Qt.rgba(1, 1, 1, 0.6)
@@ -281,6 +285,7 @@ Item {
             }
             Text {
                 objectName: "btDialogSsid"
+                textFormat: Text.PlainText
                 visible: bt.dialogSsid.length > 0
                 text: bt.dialogSsid
                 color: "white"

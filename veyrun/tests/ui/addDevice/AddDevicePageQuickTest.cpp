@@ -106,6 +106,12 @@ class AddDevicePageQuickTest : public ::testing::Test {
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
     settle();
   }
+  // Keys into the focused field, one character at a time.
+  void type(const QString& text) {
+    for (const QChar character : text) {
+      QTest::keyClick(view.get(), character.toLatin1());
+    }
+  }
   void settle() {
     for (int i = 0; i < 20; ++i) {
       QCoreApplication::processEvents();
@@ -232,6 +238,10 @@ TEST_F(AddDevicePageQuickTest, theBluetoothTabSearchesLinksAndKeepsItsStateAcros
   ASSERT_TRUE(waitUntil([&] { return shown("btStatusBox"); }, 5s));
   EXPECT_EQ(text("btStatusSsid"), "Lab");
   EXPECT_EQ(text("btStatusIp"), "127.0.0.9");
+  // Names and networks come over the air: never read as markup.
+  for (const char* name : {"btLinkName", "btStatusSsid", "btStatusIp"}) {
+    EXPECT_EQ(item(name)->property("textFormat").toInt(), Qt::PlainText) << name;
+  }
   EXPECT_TRUE(screenshot("bluetooth-config"));
 
   // The dialog for a typed name: the Wi-Fi button fills the computer's network name.
@@ -258,6 +268,71 @@ TEST_F(AddDevicePageQuickTest, theBluetoothTabSearchesLinksAndKeepsItsStateAcros
   tap("btClose");
   EXPECT_FALSE(made->hasConnection());
   EXPECT_EQ(scan.starts.size(), 2u);
+}
+
+TEST_F(AddDevicePageQuickTest, savedNetworksAreSelectedAndForgottenFromTheirDialog) {
+  const QString history = provisioning::wifiHistoryUuid.toString();
+  const QString control = provisioning::wifiControlUuid.toString();
+  peer->afterQueue[history] = "index/ssid\n0\tHome\n2\tLab\n5\tCafe\n";
+  ASSERT_NO_FATAL_FAILURE(showPage(900, 640));
+  tap("addDeviceTab1");
+  scan.publish({test::bleDevice("SORVIK123456", 1)});
+  settle();
+  tap("btDevice0");
+  ASSERT_TRUE(waitUntil([&] { return shown("btConfigView") && !made->isConnecting(); }, 5s));
+
+  // Typed into the dialog's fields: the password as the keyboard gives it.
+  tap("btWifiSettings");
+  ASSERT_TRUE(waitUntil([&] { return shown("btNameField"); }, 5s));
+  tap("btNameField");
+  type("Lab");
+  tap("btPasswordField");
+  type("secret");
+  settle();
+  EXPECT_EQ(made->wifiNameField(), "Lab");
+  EXPECT_EQ(made->passwordField(), "secret");
+  tap("btConfirm");
+  ASSERT_TRUE(waitUntil(
+      [&] { return !peer->writesTo(provisioning::wifiConfigUuid.toString()).empty(); }, 5s));
+  EXPECT_EQ(QString::fromUtf8(peer->writesTo(provisioning::wifiConfigUuid.toString())[0].bytes),
+            "ssid=Lab passwd=secret");
+
+  // The list is read first, then shown; a tap switches the scanner to that entry.
+  tap("btHistory");
+  ASSERT_TRUE(waitUntil([&] { return shown("btSaved2"); }, 5s));
+  EXPECT_TRUE(screenshot("bluetooth-saved-networks"));
+  tap("btSaved1");
+  ASSERT_TRUE(waitUntil([&] { return !peer->writesTo(control).empty(); }, 5s));
+  EXPECT_EQ(QString::fromUtf8(peer->writesTo(control)[0].bytes), "SELECT_NETWORK 2");
+  EXPECT_FALSE(shown("btHistoryList"));
+
+  // A long press offers to forget it; the open dialog shows the list read again.
+  tap("btHistory");
+  ASSERT_TRUE(waitUntil([&] { return shown("btSaved2"); }, 5s));
+  QQuickItem* lab = item("btSaved1");
+  const QPoint at = lab->mapToScene(QPointF(lab->width() / 2, lab->height() / 2)).toPoint();
+  QTest::mousePress(view.get(), Qt::LeftButton, {}, at);
+  // The long-press timer runs on the wall clock, the hold on the events' own times.
+  QTest::qWait(1500);
+  QTest::mouseRelease(view.get(), Qt::LeftButton, {}, at, 1500);
+  settle();
+  peer->reads[history].push_back(test::ReadAnswer::bytes("index/ssid\n0\tHome\n5\tCafe\n"));
+  tap("btForget");
+  // The save follows the removal on the clock.
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        clock.advance(10ms);
+        return peer->writesTo(control).size() == 3;
+      },
+      5s))
+      << peer->writesTo(control).size();
+  const auto writes = peer->writesTo(control);
+  EXPECT_EQ(QString::fromUtf8(writes[1].bytes), "REMOVE_NETWORK 2");
+  EXPECT_EQ(QString::fromUtf8(writes[2].bytes), "SAVE_CONFIG");
+  EXPECT_GE(writes[2].at - writes[1].at, 100ms);
+  ASSERT_TRUE(waitUntil([&] { return !item("btSaved2"); }, 5s));
+  EXPECT_TRUE(shown("btHistoryList"));
+  EXPECT_EQ(made->historySsids(), (QStringList{"Home", "Cafe"}));
 }
 
 TEST_F(AddDevicePageQuickTest, anAdapterThatIsOffShowsTheHintAndNoBar) {
