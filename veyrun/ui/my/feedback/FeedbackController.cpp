@@ -12,6 +12,7 @@
 #include "app/Global.h"
 #include "app/Messages.h"
 #include "flavors/Flavor.h"
+#include "kavo/common/log/LogRedaction.h"
 #include "route/Navigator.h"
 #include "widgets/overlay/ToastService.h"
 
@@ -118,7 +119,8 @@ void FeedbackController::finish(QNetworkReply* sent) {
     return;
   }
   const QByteArray body = sent->readAll();
-  qCInfo(feedbackLog).noquote() << "feedback answer:" << QString::fromUtf8(body);
+  qCInfo(feedbackLog).noquote() << "feedback answer:"
+                                << kavo::redactSecrets(QString::fromUtf8(body));
   QJsonParseError parseError{};
   const QJsonDocument answer = QJsonDocument::fromJson(body, &parseError);
   if (parseError.error != QJsonParseError::NoError || !answer.isObject()) {

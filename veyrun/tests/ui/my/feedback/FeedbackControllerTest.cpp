@@ -198,5 +198,29 @@ TEST_F(FeedbackControllerTest, theServiceAndItsTimeOutComeFromThePreferences) {
   EXPECT_FALSE(form->submitting());
 }
 
+// The answer is printed on the console with any secret in it masked.
+QStringList& consoleLines() {
+  static QStringList lines;
+  return lines;
+}
+void keepConsoleLine(QtMsgType, const QMessageLogContext&, const QString& text) {
+  consoleLines().append(text);
+}
+
+TEST_F(FeedbackControllerTest, thePrintedAnswerCarriesNoSecret) {
+  answer({{"json", QJsonObject{{"status", 0}, {"token", "fb-token-81"}, {"message", "ok"}}}});
+  auto form = makeForm();
+  ASSERT_TRUE(form->setText("a token in the answer"));
+  consoleLines().clear();
+  const QtMessageHandler previous = qInstallMessageHandler(&keepConsoleLine);
+  form->confirm();
+  const bool answered = toastShows("☺Successful");
+  qInstallMessageHandler(previous);
+  ASSERT_TRUE(answered);
+  const QString console = consoleLines().join('\n');
+  EXPECT_TRUE(console.contains("feedback answer:")) << console.toStdString();
+  EXPECT_FALSE(console.contains("fb-token-81")) << console.toStdString();
+}
+
 }  // namespace
 }  // namespace veyrun
