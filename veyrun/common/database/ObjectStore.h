@@ -86,6 +86,36 @@ class ObjectStore : public QObject, public LocalStore {
     return query<T>();
   }
 
+  // A record of a type without a primary key by its rowid, the key its links and change
+  // signals use; none when there is no such record.
+  [[nodiscard]] StoreResult<std::optional<QVariantList>> rowAt(const QString& table,
+                                                               qint64 rowid) const;
+  template <StoreRecord T>
+  [[nodiscard]] StoreResult<std::optional<T>> findAt(qint64 rowid) const {
+    auto row = rowAt(T::tableSchema().name, rowid);
+    if (!row) return tl::unexpected(row.error());
+    if (!*row) return std::optional<T>();
+    return std::optional<T>(T::fromRow(**row));
+  }
+  // The items of one owner's list (a table of TableSchema::listOf), in order.
+  [[nodiscard]] StoreResult<QVariantList> listValues(const QString& listTable,
+                                                     const QVariant& owner) const;
+  // The records of type T a list links, in list order; links to missing records are skipped.
+  template <StoreRecord T>
+  [[nodiscard]] StoreResult<std::vector<T>> linked(const QString& listTable,
+                                                   const QVariant& owner) const {
+    auto keys = listValues(listTable, owner);
+    if (!keys) return tl::unexpected(keys.error());
+    std::vector<T> records;
+    records.reserve(size_t(keys->size()));
+    for (const QVariant& key : *keys) {
+      auto found = T::tableSchema().primaryKey() ? find<T>(key) : findAt<T>(key.toLongLong());
+      if (!found) return tl::unexpected(found.error());
+      if (*found) records.push_back(std::move(**found));
+    }
+    return records;
+  }
+
   // Runs fn inside one BEGIN IMMEDIATE ... COMMIT. An error returned or thrown
   // by fn rolls everything back and is returned. A sealed store also rewrites
   // its file atomically; when that fails the transaction fails and the store

@@ -16,6 +16,9 @@ struct FieldSpec {
   FieldType type = FieldType::text;
   bool required = false;
   bool primaryKey = false;
+  // A link: the record type whose key this field holds (its rowid for a type without a
+  // primary key, so the field is then an integer). Removing that record clears the link.
+  QString linkTo = {};
   bool operator==(const FieldSpec&) const = default;
 };
 
@@ -30,7 +33,25 @@ struct TableSchema {
   QString name;
   std::vector<FieldSpec> fields;
   std::vector<IndexSpec> indexes;
+  // A list table: the record type whose ordered list property it keeps (see listOf).
+  QString listOwner = {};
   bool operator==(const TableSchema&) const = default;
+
+  // The table of an ordered list property of `owner`: one row per item with the owner's key,
+  // the item's position and its value (a link when linkTo names a record type). Its changes
+  // carry the owner's key, once per write that replaced the owner's list.
+  [[nodiscard]] static TableSchema listOf(const TableSchema& owner, const QString& property,
+                                          FieldType valueType, const QString& linkTo = {}) {
+    const auto pk = owner.primaryKey();
+    const FieldType ownerType = pk ? owner.fields[size_t(*pk)].type : FieldType::integer;
+    return {owner.name + QStringLiteral("_") + property,
+            {{QStringLiteral("owner"), ownerType, true, false},
+             {QStringLiteral("position"), FieldType::integer, true, false},
+             {QStringLiteral("value"), valueType, true, false, linkTo}},
+            {{owner.name + QStringLiteral("_") + property + QStringLiteral("_owner"),
+              {QStringLiteral("owner")}}},
+            owner.name};
+  }
 
   // The position of a field, none when it is not declared.
   [[nodiscard]] std::optional<int> indexOf(const QString& field) const {

@@ -89,7 +89,12 @@ StoreResult<bool> StoreWriter::removeRow(const QString& table, const QVariant& k
   if (auto bound = statement->bind(1, *value); !bound) return tl::unexpected(bound.error());
   if (auto ran = statement->run(); !ran) return tl::unexpected(ran.error());
   const bool removed = store.connection->changes() > 0;
-  if (removed) done[table].deleted << *value;
+  if (removed) {
+    done[table].deleted << *value;
+    if (auto detached = detach(**schema, *value); !detached) {
+      return tl::unexpected(detached.error());
+    }
+  }
   return removed;
 }
 

@@ -47,11 +47,35 @@ class StoreWriter {
     return nextId(T::tableSchema().name);
   }
 
+  // A type without a primary key: replaces the record with this rowid (false when there is
+  // none) or removes it. Removing any record clears the links to it and drops it from the
+  // lists that hold it, as changes of those records and lists.
+  [[nodiscard]] StoreResult<bool> putRowAt(const QString& table, qint64 rowid,
+                                           const QVariantList& row);
+  [[nodiscard]] StoreResult<bool> removeRowAt(const QString& table, qint64 rowid);
+  template <StoreRecord T>
+  [[nodiscard]] StoreResult<bool> putAt(qint64 rowid, const T& record) {
+    return putRowAt(T::tableSchema().name, rowid, record.toRow());
+  }
+  template <StoreRecord T>
+  [[nodiscard]] StoreResult<bool> removeAt(qint64 rowid) {
+    return removeRowAt(T::tableSchema().name, rowid);
+  }
+  // Replaces the whole list of one owner (a table of TableSchema::listOf).
+  [[nodiscard]] StoreResult<void> setList(const QString& listTable, const QVariant& owner,
+                                          const QVariantList& values);
+
   // Reads see this transaction's changes.
   [[nodiscard]] const ObjectStore& reader() const { return store; }
   [[nodiscard]] const StoreChanges& changes() const { return done; }
 
  private:
+  // What removing the record `key` of `table` leaves behind: links to it, list items
+  // holding it and its own list items.
+  [[nodiscard]] StoreResult<void> detach(const TableSchema& table, const QVariant& key);
+  [[nodiscard]] StoreResult<QVariantList> keysWhere(const TableSchema& table, const QString& field,
+                                                    const QVariant& value);
+
   ObjectStore& store;
   StoreChanges done;
 };
