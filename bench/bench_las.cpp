@@ -107,8 +107,11 @@ void BM_LasRecorderVsPlainWrite(benchmark::State& state) {
   state.counters["las_MBps"] = lasRate;
   state.counters["plain_MBps"] = plainRate;
   state.counters["ratio"] = lasRate / plainRate;
+  // The recorder drains its queue once per 100 ms pass, and a batch waits for its pass.
+  const double ceiling = cloudsPerBatch * cloudPoints * 28.0 / 0.1 / 1e6;
   std::cout << points << " points, " << bytes << " bytes: recorder " << lasRate
-            << " MB/s, plain write " << plainRate << " MB/s, ratio " << lasRate / plainRate << "\n";
+            << " MB/s, plain write " << plainRate << " MB/s, ratio " << lasRate / plainRate
+            << " (recorder ceiling at one batch per pass: " << ceiling << " MB/s)\n";
 }
 
 BENCHMARK(BM_LasRecorderVsPlainWrite)
@@ -116,6 +119,7 @@ BENCHMARK(BM_LasRecorderVsPlainWrite)
     ->Arg(40000000)
     ->UseManualTime()
     ->Iterations(1)
+    ->Repetitions(3)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

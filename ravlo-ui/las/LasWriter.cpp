@@ -25,6 +25,9 @@ void put(std::uint8_t* out, std::size_t offset, T value) {
 // Return number 1 in bits 0-2, number of returns 1 in bits 3-5.
 constexpr std::uint8_t singleReturn = 1u | (1u << 3);
 
+// The records are handed to the disk in chunks of this size as soon as they are written.
+constexpr std::uint64_t writebackChunk = std::uint64_t{8} << 20;
+
 }  // namespace
 
 tl::expected<LasWriter, LasError> LasWriter::open(const std::string& path) {
@@ -43,7 +46,8 @@ LasWriter::LasWriter(LasWriter&& other) noexcept
     : fd(std::exchange(other.fd, -1)),
       count(other.count),
       minimum(other.minimum),
-      maximum(other.maximum) {}
+      maximum(other.maximum),
+      writebackStart(other.writebackStart) {}
 
 LasWriter& LasWriter::operator=(LasWriter&& other) noexcept {
   if (this != &other) {
@@ -54,6 +58,7 @@ LasWriter& LasWriter::operator=(LasWriter&& other) noexcept {
     count = other.count;
     minimum = other.minimum;
     maximum = other.maximum;
+    writebackStart = other.writebackStart;
   }
   return *this;
 }
@@ -109,6 +114,7 @@ tl::expected<LasCloudOutcome, LasError> LasWriter::writeCloud(const Cloud& cloud
     (void)::ftruncate(fd, static_cast<off_t>(end));
     return tl::unexpected(LasError::WriteFailed);
   }
+  writeBehind(end + records.size());
   const std::uint64_t before = count;
   const auto lowBefore = minimum;
   const auto highBefore = maximum;
@@ -153,6 +159,26 @@ bool LasWriter::writeAt(const std::uint8_t* data, std::size_t size, std::uint64_
     offset += static_cast<std::uint64_t>(n);
   }
   return true;
+}
+
+// Past a gigabyte the kernel's dirty-page limit throttles a writer that leaves all writeback
+// to it, and the closing fsync has the whole tail to write. So each whole chunk is started on
+// the disk at once, and the chunk before it, on disk by then, is awaited and dropped from the
+// cache. The first chunk stays cached: the header in its first page is rewritten after every
+// cloud. Advice only: a failure here changes nothing in the file.
+void LasWriter::writeBehind(std::uint64_t fileEnd) {
+  while (fileEnd - writebackStart >= writebackChunk) {
+    (void)::sync_file_range(fd, static_cast<off_t>(writebackStart),
+                            static_cast<off_t>(writebackChunk), SYNC_FILE_RANGE_WRITE);
+    if (writebackStart >= 2 * writebackChunk) {
+      const auto previous = static_cast<off_t>(writebackStart - writebackChunk);
+      (void)::sync_file_range(
+          fd, previous, static_cast<off_t>(writebackChunk),
+          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+      (void)::posix_fadvise(fd, previous, static_cast<off_t>(writebackChunk), POSIX_FADV_DONTNEED);
+    }
+    writebackStart += writebackChunk;
+  }
 }
 
 bool LasWriter::writeHeader() {

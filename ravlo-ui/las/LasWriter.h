@@ -53,11 +53,14 @@ class LasWriter {
   explicit LasWriter(int fd) : fd(fd) {}
   [[nodiscard]] bool writeAt(const std::uint8_t* data, std::size_t size, std::uint64_t offset);
   [[nodiscard]] bool writeHeader();
+  void writeBehind(std::uint64_t fileEnd);
 
   int fd = -1;
   std::uint64_t count = 0;
   std::array<std::int32_t, 3> minimum{};
   std::array<std::int32_t, 3> maximum{};
+  // Where the next whole chunk of records, not yet handed to the disk, begins.
+  std::uint64_t writebackStart = 0;
 };
 
 }  // namespace ravlo

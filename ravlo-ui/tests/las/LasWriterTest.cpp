@@ -89,6 +89,34 @@ TEST(LasWriterTest, HeaderMatchesRecordsAfterEveryCloud) {
   }
 }
 
+// Past a few chunks the writer hands finished records to the disk and drops them from the
+// cache while it goes on writing and rewriting the header: every record must still read back.
+TEST(LasWriterTest, ALongRecordingReadsBackRecordForRecord) {
+  TempDir dir;
+  const auto path = dir.path() / "long.las";
+  auto writer = LasWriter::open(path.string());
+  ASSERT_TRUE(writer);
+  constexpr std::size_t clouds = 60;
+  constexpr std::size_t points = 20000;  // 60 clouds of 560 kB: past three 8 MiB chunks
+  for (std::size_t c = 0; c < clouds; ++c) {
+    ASSERT_TRUE(writer->writeCloud(*lineCloud(points, static_cast<float>(c), 0.001f)));
+  }
+  ASSERT_TRUE(writer->close());
+  const auto las = readLas(path);
+  ASSERT_TRUE(las);
+  ASSERT_EQ(las->count, clouds * points);
+  ASSERT_EQ(las->fileSize, 227u + clouds * points * 28u);
+  for (std::size_t c = 0; c < clouds; ++c) {
+    for (const std::size_t i : {std::size_t{0}, points / 2, points - 1}) {
+      const float x = static_cast<float>(c) + 0.001f * static_cast<float>(i);
+      const auto expected = *LasWriter::scaled(x);
+      ASSERT_EQ(las->xyz(c * points + i)[0], expected) << c << " " << i;
+      ASSERT_EQ(las->xyz(c * points + i)[1], -expected) << c << " " << i;
+    }
+  }
+  EXPECT_DOUBLE_EQ(las->min[0], 0.0);
+}
+
 TEST(LasWriterTest, PointsOutOfRangeAreLeftOutNeverWrapped) {
   TempDir dir;
   const auto path = dir.path() / "range.las";
