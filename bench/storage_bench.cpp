@@ -1,6 +1,7 @@
 // The object store against bare sqlite3 prepared statements on the same
-// schema, and the sealed variant's commit against a plain file's. Prints
-// ours ÷ reference as a time ratio per pair.
+// schema (once looking at one column of each row found, once reading it whole
+// into Qt values as the store's records need), and the sealed variant's commit
+// against a plain file's. Prints ours ÷ reference as a time ratio per pair.
 #include <sqlite3.h>
 
 #include <string>
@@ -63,7 +64,9 @@ void exec(sqlite3* db, const char* sql) {
   sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
 }
 
-void referenceStore(benchmark::State& state) {
+// `wholeRecords`: each row found is read whole, its texts as Qt strings, as the store's
+// records are; otherwise one column's bytes are looked at.
+void bareStore(benchmark::State& state, bool wholeRecords) {
   const QString create = veyrun::SchemaMigrator::createTableSql(Project::tableSchema());
   for (auto _ : state) {
     QTemporaryDir dir;
@@ -100,13 +103,40 @@ void referenceStore(benchmark::State& state) {
       const QByteArray id = projectId(i).toUtf8();
       sqlite3_bind_text(select, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
       while (sqlite3_step(select) == SQLITE_ROW) {
-        benchmark::DoNotOptimize(sqlite3_column_text(select, 10));
+        if (!wholeRecords) {
+          benchmark::DoNotOptimize(sqlite3_column_text(select, 10));
+          continue;
+        }
+        QVariantList row;
+        for (int column = 0; column < sqlite3_column_count(select); ++column) {
+          switch (sqlite3_column_type(select, column)) {
+            case SQLITE_INTEGER:
+              row << QVariant(qint64(sqlite3_column_int64(select, column)));
+              break;
+            case SQLITE_NULL:
+              row << QVariant();
+              break;
+            default:
+              row << QVariant(QString::fromUtf8(
+                  reinterpret_cast<const char*>(sqlite3_column_text(select, column)),
+                  sqlite3_column_bytes(select, column)));
+          }
+        }
+        benchmark::DoNotOptimize(row);
       }
       sqlite3_reset(select);
     }
     sqlite3_finalize(select);
     sqlite3_close(db);
   }
+}
+
+void referenceStore(benchmark::State& state) {
+  bareStore(state, false);
+}
+
+void referenceStoreRecords(benchmark::State& state) {
+  bareStore(state, true);
 }
 
 veyrun::StoreSchema accountSchema() {
@@ -154,6 +184,10 @@ void referencePlainCommit(benchmark::State& state) {
 }
 
 BENCHMARK(referenceStore)->Name("reference/store")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(referenceStoreRecords)
+    ->Name("reference/store, whole records")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(oursStore)->Name("ours/store")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(referencePlainCommit)->Name("reference/commit")->Unit(benchmark::kMicrosecond);
 BENCHMARK(oursSealedCommit)->Name("ours/commit")->Unit(benchmark::kMicrosecond);
@@ -169,5 +203,6 @@ int main(int argc, char** argv) {
   for (const std::string pair : {"store", "commit"}) {
     veyrun::bench::printRatio(recorder, "ours/" + pair, "reference/" + pair, "time");
   }
+  veyrun::bench::printRatio(recorder, "ours/store", "reference/store, whole records", "time");
   return 0;
 }

@@ -92,6 +92,34 @@ ObjectStore::ObjectStore(Key, QString path, StoreSchema schema, StoreOptions opt
       connection(std::move(connection)),
       registry(openStores()) {
   qRegisterMetaType<StoreChanges>();
+  for (const TableSchema& table : declared.tables) {
+    TableSql& sql = tableSql[table.name];
+    QStringList marks;
+    QStringList sets;
+    for (const auto& field : table.fields) {
+      sql.names << quoted(field.name);
+      marks << QStringLiteral("?");
+      sets << sql.names.back() + QStringLiteral(" = ?");
+    }
+    const QString name = quoted(table.name);
+    sql.select =
+        QStringLiteral("SELECT %1 FROM %2").arg(sql.names.join(QStringLiteral(", ")), name);
+    sql.insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                     .arg(name, sql.names.join(", "), marks.join(", "));
+    if (const auto pk = table.primaryKey()) {
+      const QString& key = sql.names[*pk];
+      sql.order = QStringLiteral(" ORDER BY %1").arg(key);
+      sql.update = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(name, sets.join(", "), key);
+      sql.exists = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(name, key);
+    } else {
+      sql.order = QStringLiteral(" ORDER BY rowid");
+    }
+  }
+}
+
+const ObjectStore::TableSql& ObjectStore::sqlOf(const TableSchema& table) const {
+  // Every table tableOf() finds is declared, and so has its texts.
+  return tableSql.at(table.name);
 }
 
 ObjectStore::~ObjectStore() {
@@ -276,12 +304,6 @@ StoreResult<QVariant> ObjectStore::checkValue(const FieldSpec& field, const QVar
   return wrong();
 }
 
-QString ObjectStore::selectList(const TableSchema& table) const {
-  QStringList names;
-  for (const auto& field : table.fields) names << quoted(field.name);
-  return names.join(QStringLiteral(", "));
-}
-
 StoreResult<std::vector<QVariantList>> ObjectStore::readRows(SqliteStatement& statement,
                                                              const TableSchema& table) const {
   std::vector<QVariantList> found;
@@ -347,10 +369,11 @@ StoreResult<std::vector<QVariantList>> ObjectStore::rows(const StoreQuery& query
                                               : QStringLiteral(" IS NOT NULL"));
       continue;
     }
-    conditions << QStringLiteral("%1 %2 ?").arg(quoted(field.name), sqlOperator(filter.op));
+    conditions << QStringLiteral("%1 %2 ?").arg(sqlOf(table).names[*index], sqlOperator(filter.op));
     values << *value;
   }
-  QString sql = QStringLiteral("SELECT %1 FROM %2").arg(selectList(table), quoted(table.name));
+  const TableSql& texts = sqlOf(table);
+  QString sql = texts.select;
   if (!conditions.isEmpty()) sql += QStringLiteral(" WHERE ") + conditions.join(" AND ");
   if (query.sortBy) {
     if (!table.indexOf(*query.sortBy)) {
@@ -360,19 +383,17 @@ StoreResult<std::vector<QVariantList>> ObjectStore::rows(const StoreQuery& query
     sql += QStringLiteral(" ORDER BY %1 %2")
                .arg(quoted(*query.sortBy),
                     query.ascending ? QStringLiteral("ASC") : QStringLiteral("DESC"));
-  } else if (const auto pk = table.primaryKey()) {
-    sql += QStringLiteral(" ORDER BY %1").arg(quoted(table.fields[size_t(*pk)].name));
   } else {
-    sql += QStringLiteral(" ORDER BY rowid");
+    sql += texts.order;
   }
-  auto statement = connection->prepare(sql);
+  auto statement = connection->cached(sql);
   if (!statement) return tl::unexpected(statement.error());
   for (int i = 0; i < values.size(); ++i) {
-    if (auto bound = statement->bind(i + 1, values[i]); !bound) {
+    if (auto bound = (*statement)->bind(i + 1, values[i]); !bound) {
       return tl::unexpected(bound.error());
     }
   }
-  return readRows(*statement, table);
+  return readRows(**statement, table);
 }
 
 }  // namespace veyrun

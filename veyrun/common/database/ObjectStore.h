@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -140,10 +141,21 @@ class ObjectStore : public QObject, public LocalStore {
                                                  const QVariant& value) const;
   [[nodiscard]] StoreResult<std::vector<QVariantList>> readRows(SqliteStatement& statement,
                                                                 const TableSchema& table) const;
-  [[nodiscard]] QString selectList(const TableSchema& table) const;
+  // The statement texts of one declared table, made once: a store repeats them for every
+  // record it reads or writes.
+  struct TableSql {
+    QStringList names;  // the fields, quoted
+    QString select;     // SELECT <fields> FROM <table>
+    QString order;      // the default ORDER BY clause
+    QString insert;
+    QString update;  // by primary key; empty without one
+    QString exists;  // by primary key; empty without one
+  };
+  [[nodiscard]] const TableSql& sqlOf(const TableSchema& table) const;
 
   QString filePath;
   StoreSchema declared;
+  std::map<QString, TableSql> tableSql;
   StoreOptions options;
   std::unique_ptr<SqliteConnection> connection;
   std::shared_ptr<Registry> registry;

@@ -1,6 +1,7 @@
 #include "common/database/SqliteConnection.h"
 
 #include <cstring>
+#include <utility>
 
 #include <QLoggingCategory>
 
@@ -66,6 +67,38 @@ StoreResult<SqliteStatement> SqliteConnection::prepare(const QString& sql) {
   return SqliteStatement(db.get(), statement);
 }
 
+CachedStatement::CachedStatement(CachedStatement&& other) noexcept
+    : owned(std::move(other.owned)),
+      lent(owned ? &*owned : other.lent),
+      busy(std::exchange(other.busy, nullptr)) {
+  other.lent = nullptr;
+}
+
+CachedStatement::~CachedStatement() {
+  if (!busy) return;
+  lent->reset();
+  *busy = false;
+}
+
+StoreResult<CachedStatement> SqliteConnection::cached(const QString& sql) {
+  if (const auto found = kept.find(sql); found != kept.end()) {
+    Kept& entry = *found->second;
+    if (!entry.busy) {
+      entry.busy = true;
+      return CachedStatement(entry.statement, entry.busy);
+    }
+  } else if (kept.size() < maxKept) {
+    auto statement = prepare(sql);
+    if (!statement) return tl::unexpected(statement.error());
+    auto& entry = kept[sql] = std::make_unique<Kept>(Kept{std::move(*statement)});
+    entry->busy = true;
+    return CachedStatement(entry->statement, entry->busy);
+  }
+  auto statement = prepare(sql);
+  if (!statement) return tl::unexpected(statement.error());
+  return CachedStatement(std::move(*statement));
+}
+
 Error<StoreCode> SqliteConnection::lastError(int code) const {
   return {storeCodeFor(code), QString::fromUtf8(sqlite3_errmsg(db.get()))};
 }
@@ -96,6 +129,8 @@ StoreResult<QByteArray> SqliteConnection::serialize() const {
 }
 
 StoreResult<void> SqliteConnection::deserialize(const QByteArray& image) {
+  // A new image may hold another schema; nothing compiled against the old one is kept.
+  kept.clear();
   // SQLite owns and may grow the buffer, so it must come from sqlite3_malloc.
   auto* buffer = static_cast<unsigned char*>(sqlite3_malloc64(sqlite3_uint64(image.size())));
   if (!buffer && !image.isEmpty()) {

@@ -1,17 +1,40 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <unordered_map>
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
+#include "common/database/SqliteStatement.h"
 #include "common/database/StoreCode.h"
 
 struct sqlite3;
 
 namespace veyrun {
 
-class SqliteStatement;
+// A statement of a connection's cache, lent for one use: reset, with its parameters
+// cleared, for the next user when the lease ends.
+class CachedStatement {
+ public:
+  CachedStatement(SqliteStatement& lent, bool& busy) : lent(&lent), busy(&busy) {}
+  explicit CachedStatement(SqliteStatement own) : owned(std::move(own)), lent(&*owned) {}
+  CachedStatement(CachedStatement&& other) noexcept;
+  CachedStatement& operator=(CachedStatement&&) = delete;
+  CachedStatement(const CachedStatement&) = delete;
+  CachedStatement& operator=(const CachedStatement&) = delete;
+  ~CachedStatement();
+
+  SqliteStatement& operator*() const { return *lent; }
+  SqliteStatement* operator->() const { return lent; }
+
+ private:
+  std::optional<SqliteStatement> owned;  // when the cached one was in use already
+  SqliteStatement* lent;
+  bool* busy = nullptr;
+};
 
 // One open SQLite connection (RAII). UI thread only, like every user of it.
 class SqliteConnection {
@@ -29,6 +52,9 @@ class SqliteConnection {
   // Runs statements without parameters (schema text of our own only).
   [[nodiscard]] StoreResult<void> exec(const QString& sql);
   [[nodiscard]] StoreResult<SqliteStatement> prepare(const QString& sql);
+  // The statement for `sql`, compiled at its first use and kept for the later ones: for
+  // the few statement texts a store repeats for every record.
+  [[nodiscard]] StoreResult<CachedStatement> cached(const QString& sql);
 
   // The error of the last failed call, with SQLite's message.
   [[nodiscard]] Error<StoreCode> lastError(int code) const;
@@ -48,7 +74,16 @@ class SqliteConnection {
     void operator()(sqlite3* db) const;
   };
 
+  struct Kept {
+    SqliteStatement statement;
+    bool busy = false;
+  };
+  // Beyond this many texts a statement is compiled for each use again.
+  static constexpr std::size_t maxKept = 64;
+
   std::unique_ptr<sqlite3, Closer> db;
+  // After db, so the statements are finalized before the connection closes.
+  std::unordered_map<QString, std::unique_ptr<Kept>> kept;
 };
 
 }  // namespace veyrun

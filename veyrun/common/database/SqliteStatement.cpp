@@ -35,9 +35,9 @@ StoreResult<void> SqliteStatement::bind(int index, const QVariant& value) {
         break;
       case QMetaType::QString: {
         // Explicit length: texts with NUL characters are kept whole.
-        const QByteArray text = value.toString().toUtf8();
+        const QByteArray& text = boundTexts.emplace_back(value.toString().toUtf8());
         rc = sqlite3_bind_text64(s, index, text.constData(), sqlite3_uint64(text.size()),
-                                 SQLITE_TRANSIENT, SQLITE_UTF8);
+                                 SQLITE_STATIC, SQLITE_UTF8);
         break;
       }
       default:
@@ -67,6 +67,7 @@ StoreResult<void> SqliteStatement::run() {
 void SqliteStatement::reset() {
   sqlite3_reset(statement.get());
   sqlite3_clear_bindings(statement.get());
+  boundTexts.clear();
 }
 
 int SqliteStatement::columnCount() const {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 
@@ -39,6 +41,9 @@ class SqliteStatement {
     void operator()(sqlite3_stmt* statement) const;
   };
   sqlite3* db;
+  // The UTF-8 of the bound texts, kept until the next reset so SQLite need not copy them.
+  // Before the statement, which goes first.
+  std::vector<QByteArray> boundTexts;
   std::unique_ptr<sqlite3_stmt, Finalizer> statement;
 };
 

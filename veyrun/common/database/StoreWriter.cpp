@@ -24,37 +24,26 @@ StoreResult<void> StoreWriter::putRow(const QString& table, const QVariantList& 
     values << *value;
   }
   const auto pk = declared.primaryKey();
+  const ObjectStore::TableSql& texts = store.sqlOf(declared);
   bool exists = false;
   if (pk) {
-    auto found = store.findRow(table, values[*pk]);
+    // Only whether the key is taken, without reading the record.
+    auto lookup = store.connection->cached(texts.exists);
+    if (!lookup) return tl::unexpected(lookup.error());
+    if (auto bound = (*lookup)->bind(1, values[*pk]); !bound) return tl::unexpected(bound.error());
+    auto found = (*lookup)->step();
     if (!found) return tl::unexpected(found.error());
-    exists = found->has_value();
+    exists = *found;
   }
-  QStringList names;
-  QStringList marks;
-  for (const auto& field : declared.fields) {
-    names << quoted(field.name);
-    marks << QStringLiteral("?");
-  }
-  QString sql;
-  if (exists) {
-    QStringList sets;
-    for (const auto& name : names) sets << name + QStringLiteral(" = ?");
-    sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-              .arg(quoted(table), sets.join(", "), names[*pk]);
-    values << values[*pk];
-  } else {
-    sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-              .arg(quoted(table), names.join(", "), marks.join(", "));
-  }
-  auto statement = store.connection->prepare(sql);
+  if (exists) values << values[*pk];
+  auto statement = store.connection->cached(exists ? texts.update : texts.insert);
   if (!statement) return tl::unexpected(statement.error());
   for (int i = 0; i < values.size(); ++i) {
-    if (auto bound = statement->bind(i + 1, values[i]); !bound) {
+    if (auto bound = (*statement)->bind(i + 1, values[i]); !bound) {
       return tl::unexpected(bound.error());
     }
   }
-  if (auto ran = statement->run(); !ran) return ran;
+  if (auto ran = (*statement)->run(); !ran) return ran;
   TableChanges& changes = done[table];
   const QVariant key = pk ? values[*pk] : QVariant(store.connection->lastInsertRowId());
   (exists ? changes.changed : changes.inserted) << key;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/database/SqliteConnection.h"
 #include "common/support/SqliteShell.h"
 #include "support/TestTimeout.h"
 
@@ -94,6 +95,74 @@ TEST_F(ObjectStoreTest, committedRecordsComeBackAsCopiesAndSurviveReopening) {
   ASSERT_TRUE(all);
   EXPECT_EQ(all->size(), 2u);
   EXPECT_EQ(test::sqliteShell(path(), "SELECT name FROM Item ORDER BY id").out, "one\ntwo");
+}
+
+// The statements a store keeps between calls: each use binds its own values and reads from
+// the start, and a record put again is told apart from a new one.
+TEST_F(ObjectStoreTest, repeatedPutsAndQueriesEachSeeTheirOwnValues) {
+  auto store = openOk();
+  StoreChanges changes;
+  ASSERT_TRUE(store->write([&](StoreWriter& writer) -> StoreResult<void> {
+    for (const auto& row : {item(1, "één"), item(2, "two", "kept"), item(3, "three")}) {
+      if (auto put = writer.putRow("Item", row); !put) return put;
+    }
+    // Put again with no note: the old note does not stay behind.
+    if (auto put = writer.putRow("Item", item(2, "zwei")); !put) return put;
+    changes = writer.changes();
+    return {};
+  }));
+  EXPECT_EQ(changes["Item"].inserted, (QVariantList{qint64(1), qint64(2), qint64(3)}));
+  EXPECT_EQ(changes["Item"].changed, QVariantList{qint64(2)});
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& [name, id] :
+         {std::pair{"zwei", 2}, std::pair{"één", 1}, std::pair{"three", 3}}) {
+      auto found = store->rows({"Item", {{"name", FilterOp::equal, QString(name)}}, {}, true});
+      ASSERT_TRUE(found);
+      ASSERT_EQ(found->size(), 1u) << name;
+      EXPECT_EQ(found->front(), item(id, name)) << name;
+    }
+    auto none = store->rows({"Item", {{"name", FilterOp::equal, QString("two")}}, {}, true});
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->empty());
+  }
+}
+
+// Two uses of one statement text at once get a statement each.
+TEST(SqliteConnectionCache, aTextInUseIsCompiledAgainForTheSecondUser) {
+  auto connection = SqliteConnection::open(QStringLiteral(":memory:"));
+  ASSERT_TRUE(connection);
+  ASSERT_TRUE((*connection)->exec("CREATE TABLE t (v INTEGER); INSERT INTO t VALUES (1), (2)"));
+  const QString sql = QStringLiteral("SELECT v FROM t WHERE v >= ? ORDER BY v");
+  QList<qint64> seen;
+  {
+    auto outer = (*connection)->cached(sql);
+    ASSERT_TRUE(outer);
+    ASSERT_TRUE((*outer)->bind(1, 1));
+    for (;;) {
+      auto row = (*outer)->step();
+      ASSERT_TRUE(row);
+      if (!*row) break;
+      seen << (*outer)->integer(0);
+      auto inner = (*connection)->cached(sql);
+      ASSERT_TRUE(inner);
+      ASSERT_TRUE((*inner)->bind(1, 2));
+      auto innerRow = (*inner)->step();
+      ASSERT_TRUE(innerRow && *innerRow);
+      seen << (*inner)->integer(0);
+    }
+  }
+  EXPECT_EQ(seen, (QList<qint64>{1, 2, 2, 2}));
+  // Once given back, the kept statement starts over with new values.
+  std::optional<qint64> again;
+  {
+    auto next = (*connection)->cached(sql);
+    ASSERT_TRUE(next);
+    ASSERT_TRUE((*next)->bind(1, 2));
+    auto row = (*next)->step();
+    ASSERT_TRUE(row && *row);
+    again = (*next)->integer(0);
+  }
+  EXPECT_EQ(again, 2);
 }
 
 TEST_F(ObjectStoreTest, failedOrThrowingWriteRollsBackAndSignalsNothing) {
