@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "utils/OrderedJson.h"
+
 namespace veyrun {
 namespace {
 
@@ -174,19 +176,10 @@ QJsonObject Project::toEJson() const {
 }
 
 QByteArray Project::toEJsonText() const {
-  // QJsonObject sorts its keys; the text form keeps the schema order.
   const QJsonObject json = toEJson();
-  QByteArray text = "{";
-  for (int i = 0; i < names.size(); ++i) {
-    if (i > 0) text += ',';
-    text += QJsonDocument(QJsonArray{names[i]}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
-    text += ':';
-    text += QJsonDocument(QJsonArray{json.value(names[i])})
-                .toJson(QJsonDocument::Compact)
-                .mid(1)
-                .chopped(1);
-  }
-  return text + '}';
+  OrderedJson::Members members;
+  for (const QString& name : names) members.emplace_back(name, json.value(name));
+  return OrderedJson::object(std::move(members)).text();
 }
 
 Result<Project, ProjectJsonCode> Project::fromEJson(const QJsonObject& json) {
