@@ -1,7 +1,8 @@
 // DClient against curl on a local Apache with mod_dav: listing a folder of
 // 2,000 entries, downloading a 100 MB file and uploading a 256 MiB package
 // (with its progress going into the loading overlay's state, as the upgrade
-// page does). Prints ours ÷ curl as a time ratio per pair.
+// page does). Prints ours ÷ curl as a time ratio per pair, and the listing beside curl's
+// answer read through as XML too.
 #include <iostream>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <benchmark/benchmark.h>
 #include <qcoro/qcorotask.h>
@@ -81,6 +83,28 @@ void curlList(benchmark::State& state) {
   }
 }
 
+// curl's listing then read through as XML, element texts taken: the least a client that
+// lists the folder must do with the answer.
+void curlListReadThrough(benchmark::State& state) {
+  QTemporaryDir local;
+  const QString answer = local.filePath("listing.xml");
+  for (auto _ : state) {
+    if (curl({"-o", answer, "-X", "PROPFIND", "-H", "Depth: 1",
+              server->url() + folder + "/many/"}) != 0) {
+      state.SkipWithError("curl failed");
+    }
+    QFile file(answer);
+    if (!file.open(QIODevice::ReadOnly)) state.SkipWithError("no answer");
+    QXmlStreamReader xml(file.readAll());
+    qsizetype texts = 0;
+    while (!xml.atEnd()) {
+      if (xml.readNext() == QXmlStreamReader::Characters) texts += xml.text().toString().size();
+    }
+    if (xml.hasError()) state.SkipWithError("not XML");
+    benchmark::DoNotOptimize(texts);
+  }
+}
+
 void oursDownload(benchmark::State& state) {
   QTemporaryDir local;
   auto dav = client();
@@ -127,6 +151,10 @@ void curlUpload(benchmark::State& state) {
 }
 
 BENCHMARK(curlList)->Name("reference/list")->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(curlListReadThrough)
+    ->Name("reference/list, read through")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 BENCHMARK(oursList)->Name("ours/list")->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(curlDownload)->Name("reference/download")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(oursDownload)->Name("ours/download")->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -151,5 +179,6 @@ int main(int argc, char** argv) {
   for (const std::string pair : {"list", "download", "upload"}) {
     veyrun::bench::printRatio(recorder, "ours/" + pair, "reference/" + pair, "time");
   }
+  veyrun::bench::printRatio(recorder, "ours/list", "reference/list, read through", "time");
   return 0;
 }

@@ -143,13 +143,13 @@ QCoro::Task<DavResult<DClient::Answer>> DClient::send(Request outgoing) {
     if (!received.route(*reply)) stop();
   });
   connect(reply, &QNetworkReply::readyRead, &receiving, [&] {
-    if (!received.take(reply->readAll())) stop();
+    if (!received.takeFrom(*reply)) stop();
   });
   if (!reply->isFinished()) co_await qCoro(reply.data(), &QNetworkReply::finished);
   if (!reply) co_return failure(DavError{DavErrorKind::network, 0}, QStringLiteral("closed"));
   const QString what = QString::fromLatin1(outgoing.verb) + ' ' + outgoing.path;
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (received.route(*reply)) (void)received.take(reply->readAll());
+  if (received.route(*reply)) (void)received.takeFrom(*reply);
   if (received.unwanted) co_return Answer{status.toInt(), {}};
   if (received.tooLarge) {
     co_return failure(
@@ -190,11 +190,23 @@ bool DClient::AnswerBody::route(const QNetworkReply& reply) {
   return true;
 }
 
-bool DClient::AnswerBody::take(const QByteArray& chunk) {
+bool DClient::AnswerBody::takeFrom(QIODevice& reply) {
+  if (isStopped()) return false;
+  if (!toSink) return take(reply.readAll());
+  // A file's chunks go through one buffer: a new megabyte for each chunk cost page faults.
+  if (buffer.isEmpty()) buffer.resize(readChunkBytes);
+  for (;;) {
+    const qint64 read = reply.read(buffer.data(), buffer.size());
+    if (read <= 0) return true;
+    if (!take(QByteArrayView(buffer.constData(), read))) return false;
+  }
+}
+
+bool DClient::AnswerBody::take(QByteArrayView chunk) {
   if (isStopped()) return false;
   if (chunk.isEmpty()) return true;
   if (toSink) {
-    if (sink->write(chunk) == chunk.size()) return true;
+    if (sink->write(chunk.data(), chunk.size()) == chunk.size()) return true;
     sinkFailed = true;
     return false;
   }

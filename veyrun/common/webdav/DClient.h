@@ -120,7 +120,10 @@ class DClient : public QObject {
     // Picks the body's way once the status is known; false when the body is not to be read.
     bool route(const QNetworkReply& reply);
     // False when the chunk cannot be kept: over the limit, or the sink failed.
-    bool take(const QByteArray& chunk);
+    bool take(QByteArrayView chunk);
+    // take() for what the reply holds now.
+    bool takeFrom(QIODevice& reply);
+    QByteArray buffer{};  // what a download's chunks pass through on their way to the sink
     // Once true, nothing more of the body is kept.
     [[nodiscard]] bool isStopped() const { return tooLarge || sinkFailed || unwanted; }
   };

@@ -1,6 +1,8 @@
 #include "common/webdav/MultistatusParser.h"
 
+#include <initializer_list>
 #include <map>
+#include <optional>
 
 #include <QLocale>
 #include <QLoggingCategory>
@@ -24,6 +26,53 @@ struct Response {
   QString href;
   std::vector<PropStat> propstats;
 };
+
+int digitsAt(QStringView text, qsizetype from, qsizetype count) {
+  int value = 0;
+  for (qsizetype i = from; i < from + count; ++i) {
+    const char16_t c = text[i].unicode();
+    if (c < u'0' || c > u'9') return -1;
+    value = value * 10 + (c - u'0');
+  }
+  return value;
+}
+
+// 1-based position of a three-letter name, 0 when it is none of them.
+int nameIndex(QStringView name, std::initializer_list<const char16_t*> names) {
+  int index = 1;
+  for (const char16_t* candidate : names) {
+    if (name == QStringView(candidate)) return index;
+    ++index;
+  }
+  return 0;
+}
+
+// The form every server's getlastmodified has, "Sun, 06 Nov 1994 08:49:37 GMT", read
+// directly: QLocale's format parser looked up the local time zone on every call and was
+// most of a listing's time. Anything else (and a day name that does not fit the date) is
+// left to that parser.
+std::optional<QDateTime> canonicalHttpDate(QStringView text) {
+  if (text.size() != 29 || text.sliced(3, 2) != u", " || text[7] != u' ' || text[11] != u' ' ||
+      text[16] != u' ' || text[19] != u':' || text[22] != u':' || text.sliced(25) != u" GMT") {
+    return std::nullopt;
+  }
+  const int weekday =
+      nameIndex(text.first(3), {u"Mon", u"Tue", u"Wed", u"Thu", u"Fri", u"Sat", u"Sun"});
+  const int month = nameIndex(text.sliced(8, 3), {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
+                                                  u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"});
+  const int day = digitsAt(text, 5, 2);
+  const int year = digitsAt(text, 12, 4);
+  const int hour = digitsAt(text, 17, 2);
+  const int minute = digitsAt(text, 20, 2);
+  const int second = digitsAt(text, 23, 2);
+  if (weekday == 0 || month == 0 || day < 0 || year < 0 || hour < 0 || minute < 0 || second < 0) {
+    return std::nullopt;
+  }
+  const QDate date(year, month, day);
+  const QTime time(hour, minute, second);
+  if (!date.isValid() || !time.isValid() || date.dayOfWeek() != weekday) return std::nullopt;
+  return QDateTime(date, time, Qt::UTC);
+}
 
 bool isDav(const QXmlStreamReader& xml, const char* name) {
   return xml.namespaceUri() == dav && xml.name() == QLatin1String(name);
@@ -111,8 +160,14 @@ bool isPlausibleName(const QString& name) {
 
 QDateTime MultistatusParser::parseDate(const QString& text) {
   const QString trimmed = text.trimmed();
-  QDateTime time =
-      QLocale::c().toDateTime(trimmed, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+  // A property the server did not send (creationdate mostly) reads as no time.
+  if (trimmed.isEmpty()) return {};
+  if (const auto canonical = canonicalHttpDate(trimmed)) return *canonical;
+  // A text that starts with a digit has no day name: only the ISO forms can read it.
+  QDateTime time;
+  if (!trimmed.front().isDigit()) {
+    time = QLocale::c().toDateTime(trimmed, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+  }
   if (time.isValid()) return QDateTime(time.date(), time.time(), Qt::UTC);
   time = QDateTime::fromString(trimmed, Qt::ISODateWithMs);
   if (!time.isValid()) time = QDateTime::fromString(trimmed, Qt::ISODate);
