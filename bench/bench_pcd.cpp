@@ -2,13 +2,17 @@
 // binary_compressed files with our PCD reader and with pcl::PCDReader, and writing it
 // binary_compressed with our writer and with pcl::PCDWriter. Prints each time and the ratio
 // ours / PCL (time: below 1 means ours is faster). Our writer writes a new file beside the old one
-// and renames it over; PCL's writes in place.
+// and renames it over; PCL's writes in place. The write is also set beside its one LZF call
+// alone, the part no writer of the same bytes can leave out.
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
+#include <pcl/io/lzf.h>
 #include <pcl/io/pcd_io.h>
 
 #include "RunRecorder.h"
@@ -98,6 +102,28 @@ void writePcl(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(pointCount));
 }
 
+// The floor of any writer that keeps PCL's bytes: one pcl::lzfCompress call over the same
+// planes (x, y, z, rgba one after another), which is the one block of a binary_compressed body.
+void compressOnly(benchmark::State& state) {
+  const std::size_t planeBytes = pointCount * 16;
+  std::vector<std::uint8_t> planes(planeBytes);
+  for (std::size_t i = 0; i < pointCount; ++i) {
+    const pcl::PointXYZRGBA& point = files->cloud[i];
+    std::memcpy(&planes[i * 4], &point.x, 4);
+    std::memcpy(&planes[pointCount * 4 + i * 4], &point.y, 4);
+    std::memcpy(&planes[pointCount * 8 + i * 4], &point.z, 4);
+    std::memcpy(&planes[pointCount * 12 + i * 4], &point.rgba, 4);
+  }
+  std::vector<char> out(planeBytes * 3 / 2);
+  for (auto _ : state) {
+    const unsigned written = pcl::lzfCompress(planes.data(), static_cast<unsigned>(planeBytes),
+                                              out.data(), static_cast<unsigned>(out.size()));
+    if (written == 0) state.SkipWithError("lzf");
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(pointCount));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,6 +148,10 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
 
+  benchmark::RegisterBenchmark("reference/lzf only/binary_compressed", compressOnly)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+
   veyrun::bench::RunRecorder recorder(veyrun::bench::RunRecorder::Key::function);
   benchmark::RunSpecifiedBenchmarks(&recorder);
   benchmark::Shutdown();
@@ -130,6 +160,11 @@ int main(int argc, char** argv) {
     if (const auto time = recorder.ratio("ours/" + operation, "pcl/" + operation)) {
       std::cout << "ratio ours / pcl, " << operation << " (time): " << *time << '\n';
     }
+  }
+  if (const auto time =
+          recorder.ratio("ours/write/binary_compressed", "reference/lzf only/binary_compressed")) {
+    std::cout << "ratio ours / its LZF call alone, write/binary_compressed (time): " << *time
+              << '\n';
   }
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "pcd/PCDWriter.h"
 
+#include <cstring>
 #include <limits>
 #include <locale>
 #include <memory>
@@ -83,6 +84,21 @@ void putLittleEndian32(char* to, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) to[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
+// Writes C, U and the LZF bytes of the planes to `to`, which has room for 8 bytes and one and a
+// half times U; gives the bytes written, 0 when LZF finds no room.
+std::size_t compressBlockInto(char* to, const std::uint8_t* planes, std::uint32_t uncompressed) {
+  if (uncompressed == 0) {
+    std::memset(to, 0, 8);
+    return 8;
+  }
+  const std::uint32_t room = static_cast<std::uint32_t>(std::uint64_t{uncompressed} * 3 / 2);
+  const unsigned compressed = pcl::lzfCompress(planes, uncompressed, to + 8, room);
+  if (compressed == 0) return 0;
+  putLittleEndian32(to, compressed);
+  putLittleEndian32(to + 4, uncompressed);
+  return 8 + std::size_t{compressed};
+}
+
 // Appends C, U and the LZF bytes of the planes to content; false when LZF finds no room.
 bool appendCompressedBlock(std::string& content, const std::uint8_t* planes,
                            std::uint32_t uncompressed) {
@@ -156,12 +172,8 @@ int PCDWriter::writeBinaryCompressed(std::ostream& stream, const pcl::PCLPointCl
   }
 
   auto planeData = std::make_unique_for_overwrite<std::uint8_t[]>(uncompressed);
-  std::uint8_t* to = planeData.get();
-  for (const FieldPlane& plane : planes) {
-    copyStrided(cloud.data.data() + plane.offset, cloud.point_step, to, plane.bytesPerPoint,
-                plane.bytesPerPoint, points);
-    to += std::uint64_t{plane.bytesPerPoint} * points;
-  }
+  splitIntoPlanes(cloud.data.data(), cloud.point_step, planes.data(), planes.size(), points,
+                  planeData.get());
   std::string block;
   if (!appendCompressedBlock(block, planeData.get(), static_cast<std::uint32_t>(uncompressed))) {
     return -1;
@@ -205,18 +217,20 @@ int PCDWriter::writeBinaryCompressed(const std::string& fileName,
   const std::uint64_t uncompressed = points * planeBytes;
 
   auto planeData = std::make_unique_for_overwrite<std::uint8_t[]>(uncompressed);
-  const auto* first = reinterpret_cast<const std::uint8_t*>(cloud.points.data());
-  std::uint8_t* to = planeData.get();
-  for (const FieldPlane& plane : planes) {
-    copyStrided(first + plane.offset, sizeof(pcl::PointXYZRGBA), to, plane.bytesPerPoint,
-                plane.bytesPerPoint, points);
-    to += std::uint64_t{plane.bytesPerPoint} * points;
-  }
-  if (!appendCompressedBlock(content, planeData.get(), static_cast<std::uint32_t>(uncompressed))) {
+  splitIntoPlanes(reinterpret_cast<const std::uint8_t*>(cloud.points.data()),
+                  sizeof(pcl::PointXYZRGBA), planes.data(), planes.size(), points, planeData.get());
+  // The header and the compressed block in one buffer that nothing fills in advance.
+  const std::size_t headerBytes = content.size();
+  const std::size_t room = uncompressed == 0 ? 0 : uncompressed * 3 / 2;
+  auto file = std::make_unique_for_overwrite<char[]>(headerBytes + 8 + room);
+  content.copy(file.get(), headerBytes);
+  const std::size_t blockBytes = compressBlockInto(file.get() + headerBytes, planeData.get(),
+                                                   static_cast<std::uint32_t>(uncompressed));
+  if (blockBytes == 0) {
     logWarning(writePrefix + "Error during compression!\n");
     return -1;
   }
-  if (!replaceFileContent(fileName, content)) {
+  if (!replaceFileContent(fileName, std::string_view(file.get(), headerBytes + blockBytes))) {
     throwIOException(writePrefix + "Error during CreateFile!");
   }
   return 0;

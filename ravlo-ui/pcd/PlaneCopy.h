@@ -40,4 +40,24 @@ inline void copyStrided(const std::uint8_t* from, std::size_t fromStride, std::u
   }
 }
 
+// Splits points of pointStep bytes into planes, one after another in `to`: plane i holds
+// field i's bytes of every point. The points go by in blocks small enough to stay in the cache
+// while every plane takes its part of them, so the cloud is read from memory once instead of
+// once per plane.
+template <class Plane>
+void splitIntoPlanes(const std::uint8_t* points, std::size_t pointStep, const Plane* planes,
+                     std::size_t planeCount, std::uint64_t count, std::uint8_t* to) {
+  constexpr std::uint64_t blockPoints = 2048;
+  for (std::uint64_t first = 0; first < count; first += blockPoints) {
+    const std::uint64_t block = count - first < blockPoints ? count - first : blockPoints;
+    std::uint8_t* plane = to;
+    for (std::size_t i = 0; i < planeCount; ++i) {
+      copyStrided(points + first * pointStep + planes[i].offset, pointStep,
+                  plane + first * planes[i].bytesPerPoint, planes[i].bytesPerPoint,
+                  planes[i].bytesPerPoint, block);
+      plane += std::uint64_t{planes[i].bytesPerPoint} * count;
+    }
+  }
+}
+
 }  // namespace pcl::ovio
