@@ -52,9 +52,17 @@ inline DaemonStart startDbusDaemon(QProcess& bus, const QTemporaryDir& folder, c
   }
   config.close();
   bus.setProcessChannelMode(QProcess::MergedChannels);
-  bus.start("dbus-daemon", {"--config-file=" + configPath, "--nofork", "--nopidfile"});
-  if (!test::waitUntil([&] { return QFile::exists(socket); })) {
-    return {{}, "dbus-daemon did not start: " + QString::fromUtf8(bus.readAll())};
+  // The socket file appears at bind, before the daemon listens: only the printed address (once
+  // the bus is set up) says a connection will be taken.
+  bus.start("dbus-daemon",
+            {"--config-file=" + configPath, "--nofork", "--nopidfile", "--print-address"});
+  QByteArray printed;
+  if (!test::waitUntil([&] {
+        printed += bus.readAll();
+        return printed.contains("guid=") || bus.state() == QProcess::NotRunning;
+      }) ||
+      !printed.contains("guid=")) {
+    return {{}, "dbus-daemon did not start: " + QString::fromUtf8(printed)};
   }
   return {address, {}};
 }
