@@ -186,6 +186,7 @@ int main(int argc, char* argv[]) {
     static LateCloud deviceCloud(quietAirportCloud);
     veyrun::composeHomePage(context,
                             veyrun::deviceHomeBase(deviceCloud, [] { return workScreens; }));
+    veyrun::composeDeviceHome(navigator, context);
     veyrun::composeSettingsShell(navigator, context);
     veyrun::composeAddDevicePage(context);
     workScreens = &veyrun::composeWorkScreens(navigator, context, &kavo::GpsStateExt::displayName);

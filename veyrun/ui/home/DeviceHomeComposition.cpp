@@ -1,24 +1,58 @@
 #include "ui/home/DeviceHomeComposition.h"
 
+#include <QPointer>
+#include <QQmlContext>
+
+#include "app/AppController.h"
 #include "app/Global.h"
 #include "route/ControllerRegistry.h"
+#include "route/Navigator.h"
 #include "route/PageLifecycle.h"
+#include "route/Routes.h"
 #include "slam/controllers/ConnectionController.h"
 #include "slam/controllers/DeviceConnectChecks.h"
+#include "slam/controllers/ServiceToastLayer.h"
+#include "slam/controllers/SlamDeviceStore.h"
 #include "slam/controllers/SlamRepository.h"
 #include "slam/firmware/SlamFirmwareRepo.h"
 #include "slam/helper/CalibrationHelper.h"
+#include "slam/service/SlamDeviceManager.h"
 #include "ui/capture/CaptureController.h"
+#include "ui/home/DeviceHomePages.h"
 #include "ui/home/HomePageState.h"
 #include "ui/home/SlamDevicePageController.h"
 #include "ui/slam/WorkScreens.h"
 #include "ui/status/RemainPhotoCountCubit.h"
 #include "ui/status/SlamFloatingStatus.h"
 #include "utils/Detached.h"
+#include "utils/Throttle.h"
 #include "utils/location/LocationController.h"
+#include "widgets/dialog/OvDialog.h"
 #include "widgets/dialog/QtTimerSource.h"
+#include "widgets/overlay/ToastService.h"
 
 namespace veyrun {
+namespace {
+
+// What every entry of the run shares: the press throttle on the app's clock and the toasts.
+struct DeviceHomeRun {
+  QtTimerSource timers;
+  Throttle throttle{timers};
+  ServiceToastLayer toasts{ToastService::instance()};
+};
+
+void setBottomBar(bool visible) {
+  auto* app = qobject_cast<AppController*>(
+      ControllerRegistry::instance().find(QString::fromLatin1(AppController::registryName)));
+  if (!app) return;
+  if (visible) {
+    app->showBottomBar();
+  } else {
+    app->hideBottomBar();
+  }
+}
+
+}  // namespace
 
 HomePageBaseFactory deviceHomeBase(CloudHttpClient& cloud,
                                    std::function<WorkScreens*()> workScreens) {
@@ -76,6 +110,46 @@ HomePageBaseFactory deviceHomeBase(CloudHttpClient& cloud,
         },
         PageLifecycle::installed());
   };
+}
+
+void composeDeviceHome(Navigator& navigator, QQmlContext& context) {
+  Routes::registerPage(QString::fromLatin1(DeviceHomeView::routeName),
+                       {QUrl(QStringLiteral("qrc:/ui/home/DeviceHomeGrid.qml")), {}});
+  auto run = std::make_shared<DeviceHomeRun>();
+  const QPointer<Navigator> shown(&navigator);
+  const auto push = [shown](const QString& name, const QVariant& argument) {
+    return shown && shown->pushNamed(name, argument);
+  };
+  auto itemDeps = [run, push]() -> SlamItemDeps {
+    return SlamItemDeps{
+        .connection = ConnectionController::instance(),
+        .discovery = SlamDeviceManager::instance(),
+        .repository = SlamRepository::instance(),
+        .throttle = run->throttle,
+        .timers = run->timers,
+        .location = LocationController::instance(),
+        // The Wi-Fi name needs no location here, and a desktop rarely has a position source.
+        .gate = SlamItemLocationGate::permissionOnly,
+        .toasts = run->toasts,
+        .dialogs = OvDialog::instance(),
+        .pushRoute = push,
+        .calibration = [] { return CalibrationHelper::getInstance(); },
+    };
+  };
+  context.setContextProperty(
+      QStringLiteral("deviceHomePages"),
+      new DeviceHomePages(
+          [itemDeps, push]() -> DeviceHomeViewDeps {
+            return DeviceHomeViewDeps{
+                .registry = ControllerRegistry::instance(),
+                .store = SlamDeviceStore::instance(),
+                .overlay = ToastService::instance(),
+                .pushRoute = [push](const QString& name) { return push(name, {}); },
+                .showBottomBar = &setBottomBar,
+                .itemDeps = itemDeps,
+            };
+          },
+          &context));
 }
 
 }  // namespace veyrun

@@ -98,6 +98,10 @@ QString SlamItemController::picture() const {
   return FlavorExt::getSlamDeviceImage(slam->deviceType()).value_or(QString());
 }
 
+QString SlamItemController::deviceId() const {
+  return slam ? slam->id() : QString();
+}
+
 QCoro::Task<> SlamItemController::checkNetwork() {
   QPointer<SlamItemController> self(this);
   std::shared_ptr<SlamDevice> device = slam;

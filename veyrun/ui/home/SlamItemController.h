@@ -65,6 +65,8 @@ class SlamItemController : public QObject {
   Q_PROPERTY(QString sn READ sn NOTIFY stateChanged)
   // The model picture relative to the home's folder; empty for a model without one.
   Q_PROPERTY(QString picture READ picture CONSTANT)
+  // The device object's identifier, under which the entry is registered.
+  Q_PROPERTY(QString deviceId READ deviceId CONSTANT)
 
  public:
   static constexpr const char* throttleKey = "getDeviceStatus";
@@ -78,6 +80,7 @@ class SlamItemController : public QObject {
   void onInit();
   void onClose();
 
+  [[nodiscard]] bool isClosed() const { return closed; }
   [[nodiscard]] bool isChecking() const { return checking; }
   [[nodiscard]] bool isReachable() const { return reachable; }
   [[nodiscard]] bool isConnected() const;
@@ -86,6 +89,7 @@ class SlamItemController : public QObject {
   [[nodiscard]] QString idText() const;
   [[nodiscard]] QString sn() const;
   [[nodiscard]] QString picture() const;
+  [[nodiscard]] QString deviceId() const;
   [[nodiscard]] const std::shared_ptr<SlamDevice>& device() const { return slam; }
 
   // The entry's tap: the shared throttle, then the location gate, then openDevice.

@@ -1,0 +1,324 @@
+// The device grid on its QML, offscreen at phone and tablet sizes, with the home's own state,
+// the real list controller, the entries' controllers and the emulators behind them; screenshots
+// in test-artifacts.
+#include <QDir>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+#include "BuildPath.h"
+#include "DeviceEntryFixture.h"
+#include "generated/l10n/MessageSeam.h"
+#include "route/ControllerRegistry.h"
+#include "ui/home/DeviceHomePages.h"
+#include "ui/home/HomePageState.h"
+#include "ui/home/SlamDevicePageController.h"
+#include "widgets/AppStyles.h"
+#include "widgets/ControlTexts.h"
+#include "widgets/UiDimens.h"
+#include "widgets/overlay/ToastService.h"
+
+namespace veyrun {
+namespace {
+
+using namespace std::chrono_literals;
+using test::await;
+using test::otherSerial;
+using test::waitUntil;
+
+constexpr QSize phone{375, 667};
+constexpr QSize tablet{1194, 834};
+
+class DeviceHomeQuickTest : public test::DeviceEntryFixture {
+ protected:
+  void SetUp() override {
+    static const bool seamInstalled = [] {
+      l10n::installMessageSeam({}, {});
+      return true;
+    }();
+    ASSERT_TRUE(seamInstalled);
+    DeviceEntryFixture::SetUp();
+    if (HasFatalFailure()) return;
+    // Each flow starts from an empty store.
+    for (const QString& sn : {QString::fromLatin1(serial), QString::fromLatin1(otherSerial)}) {
+      ASSERT_TRUE(await(store->deleteDeviceBySn(sn)).has_value());
+    }
+  }
+  void TearDown() override {
+    view.reset();
+    home.reset();
+    registry.clear();
+    DeviceEntryFixture::TearDown();
+  }
+
+  void showHome(QSize size) {
+    home = std::make_unique<HomePageState>(registry, [this] {
+      return std::make_unique<SlamDevicePageController>(SlamDevicePageDeps{
+          .repository = *repository,
+          .connection = *connection,
+          .cloud = cloud,
+          .location = location,
+          .timers = clock,
+          .installationId = [] { return std::optional<QString>(); },
+          .currentUser = [] { return std::optional<User>(); },
+          .setUser = [](User) {},
+          .updateFirmware = [] {},
+          .calibration = {},
+          .setRemainPhotoCountCallback = {},
+          .showPhotoStatus = [] {},
+          .removePhotoStatus = [] {},
+          .publishRemainPhotoCount = [](int) {},
+      });
+    });
+    home->initState({});
+    view = std::make_unique<QQuickView>();
+    QQmlContext& root = *view->rootContext();
+    root.setContextProperty("deviceHomePages", &pages);
+    root.setContextProperty("uiDimens", &dimens);
+    root.setContextProperty("appStyles", &styles);
+    root.setContextProperty("controlTexts", &texts);
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
+    view->resize(size);
+    dimens.setWindowSize(size.width(), size.height());
+    view->setSource(QUrl::fromLocalFile(
+        QDir(QString::fromUtf8(VEYRUN_SOURCE_DIR)).filePath("ui/home/DeviceHomeGrid.qml")));
+    ASSERT_EQ(view->status(), QQuickView::Ready)
+        << view->errors().value(0).toString().toStdString();
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    settle();
+  }
+  [[nodiscard]] QQuickItem* item(const QString& name) const {
+    return find(view->contentItem(), name);
+  }
+  [[nodiscard]] static QQuickItem* find(QQuickItem* from, const QString& name) {
+    if (!from) return nullptr;
+    if (from->objectName() == name) return from;
+    for (QQuickItem* child : from->childItems()) {
+      if (QQuickItem* found = find(child, name)) return found;
+    }
+    return nullptr;
+  }
+  [[nodiscard]] bool shown(const QString& name) const {
+    QQuickItem* found = item(name);
+    if (!found) return false;
+    for (QQuickItem* at = found; at; at = at->parentItem()) {
+      if (!at->isVisible()) return false;
+    }
+    return true;
+  }
+  // The item named `name` inside the item named `within`, shown on screen.
+  [[nodiscard]] bool shownIn(const QString& within, const QString& name) const {
+    QQuickItem* found = find(item(within), name);
+    if (!found) return false;
+    for (QQuickItem* at = found; at; at = at->parentItem()) {
+      if (!at->isVisible()) return false;
+    }
+    return true;
+  }
+  [[nodiscard]] QString text(const QString& name) const {
+    QQuickItem* found = item(name);
+    return found ? found->property("text").toString() : QString();
+  }
+  [[nodiscard]] QPoint centreOf(const QString& name) const {
+    QQuickItem* target = item(name);
+    return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+  }
+  void tap(const QString& name) {
+    ASSERT_TRUE(waitUntil([&] { return shown(name); }, 5s)) << name.toStdString();
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, centreOf(name));
+    settle();
+  }
+  void longPress(const QString& name) {
+    ASSERT_TRUE(waitUntil([&] { return shown(name); }, 5s)) << name.toStdString();
+    const QPoint at = centreOf(name);
+    QTest::mousePress(view.get(), Qt::LeftButton, {}, at);
+    QTest::qWait(1000);
+    QTest::mouseRelease(view.get(), Qt::LeftButton, {}, at);
+    settle();
+  }
+  void settle() {
+    for (int i = 0; i < 10; ++i) {
+      QCoreApplication::processEvents();
+      QTest::qWait(10);
+    }
+  }
+  bool screenshot(const QString& name) {
+    const QString folder = QString::fromUtf8(VEYRUN_TEST_ARTIFACTS_DIR);
+    QDir().mkpath(folder);
+    return view->grabWindow().save(QDir(folder).filePath("device-home-" + name + ".png"));
+  }
+  void storeBoth() {
+    ASSERT_NO_FATAL_FAILURE(
+        storeScanner(QString::fromLatin1(serial), QStringLiteral("PELLAR_0089")));
+    ASSERT_NO_FATAL_FAILURE(
+        storeScanner(QString::fromLatin1(otherSerial), QStringLiteral("PELLAR_0090")));
+    first = deviceOf(QString::fromLatin1(serial));
+    other = deviceOf(QString::fromLatin1(otherSerial));
+    ASSERT_TRUE(first && other);
+    first->setIp(QStringLiteral("127.0.0.1"));
+    other->setIp(QStringLiteral("127.0.0.2"));
+    settle();
+  }
+  [[nodiscard]] QStringList storedSerials() const {
+    QStringList serials;
+    for (const auto& device : store->deviceList()) serials << device->sn.value_or(QString());
+    return serials;
+  }
+
+  ControllerRegistry registry;
+  test::ManualTimerSource overlayTimers;
+  ToastService overlay{overlayTimers};
+  std::vector<QString> routes;
+  std::vector<bool> bottomBar;
+  DeviceHomePages pages{[this] {
+    return DeviceHomeViewDeps{
+        .registry = registry,
+        .store = *store,
+        .overlay = overlay,
+        .pushRoute =
+            [this](const QString& name) {
+              routes.push_back(name);
+              return false;
+            },
+        .showBottomBar = [this](bool visible) { bottomBar.push_back(visible); },
+        .itemDeps = [this] { return deps(); },
+    };
+  }};
+  UiDimens dimens;
+  AppStyles styles{dimens};
+  ControlTexts texts;
+  std::unique_ptr<HomePageState> home;
+  std::unique_ptr<QQuickView> view;
+};
+
+TEST_F(DeviceHomeQuickTest, theEmptyHomeTurnsIntoTheGridAndBackWithoutReopening) {
+  ASSERT_NO_FATAL_FAILURE(showHome(phone));
+  EXPECT_TRUE(shown("addNowButton"));
+  EXPECT_FALSE(shown("deviceGridHome"));
+  EXPECT_TRUE(screenshot("empty-phone"));
+  tap("addNowButton");
+  EXPECT_EQ(routes, (std::vector<QString>{"/addDevice"}));
+
+  ASSERT_NO_FATAL_FAILURE(storeBoth());
+  ASSERT_TRUE(waitUntil([&] { return shown("deviceCell1"); }, 5s));
+  EXPECT_FALSE(shown("addNowButton"));
+  EXPECT_TRUE(shown("homeTopPicture"));
+  // Phone: two columns at 20:27.
+  QQuickItem* cell = item("deviceCell0");
+  EXPECT_NEAR(cell->height() / cell->width(), 27.0 / 20.0, 0.01);
+  EXPECT_LT(item("deviceCell1")->x() - cell->x(), view->width());
+  EXPECT_GT(item("deviceCell1")->x(), cell->x());
+  EXPECT_EQ(text("itemName"), "PELLAR_0089");
+  EXPECT_EQ(text("itemSerial"), QStringLiteral("ID：PELLAR220400089"));
+  EXPECT_TRUE(shown("itemPicture"));
+  EXPECT_FALSE(shown("itemUnknownPicture"));
+  EXPECT_TRUE(screenshot("grid-phone"));
+
+  tap("firmwareButton");
+  tap("addDeviceButton");
+  EXPECT_EQ(routes, (std::vector<QString>{"/addDevice", "/slamFirmware", "/addDevice"}));
+
+  for (const QString& sn : {QString::fromLatin1(serial), QString::fromLatin1(otherSerial)}) {
+    ASSERT_TRUE(await(store->deleteDeviceBySn(sn)).has_value());
+  }
+  ASSERT_TRUE(waitUntil([&] { return shown("addNowButton"); }, 5s));
+  EXPECT_FALSE(item("deviceCell0"));
+  // The entries' controllers left with their cells.
+  EXPECT_TRUE(waitUntil([&] { return !registry.find("SlamItemController:" + first->id()); }, 5s));
+}
+
+TEST_F(DeviceHomeQuickTest, aTabletShowsFourColumnsWithoutTheTopPicture) {
+  ASSERT_NO_FATAL_FAILURE(showHome(tablet));
+  ASSERT_NO_FATAL_FAILURE(storeBoth());
+  ASSERT_TRUE(waitUntil([&] { return shown("deviceCell1"); }, 5s));
+  QQuickItem* cell = item("deviceCell0");
+  EXPECT_NEAR(cell->height() / cell->width(), 16.0 / 13.0, 0.01);
+  EXPECT_NEAR(cell->width(), (view->width() - 20 * dimens.w()) / 4, 1.0);
+  EXPECT_FALSE(shown("homeTopPicture"));
+  EXPECT_TRUE(screenshot("grid-tablet"));
+}
+
+TEST_F(DeviceHomeQuickTest, aPressShowsTheSpinnerAndPushesTheWorkPageWithTheDevice) {
+  ASSERT_NO_FATAL_FAILURE(showHome(tablet));
+  ASSERT_NO_FATAL_FAILURE(storeBoth());
+  ASSERT_NO_FATAL_FAILURE(connectDevice(*other));
+  emulator::ScriptedReply slow;
+  slow.delay = 1500ms;
+  second.script().add("/slam/get_version", slow);
+  ASSERT_TRUE(waitUntil([&] { return shown("deviceCell1"); }, 5s));
+  tap("deviceCellTap1");
+  ASSERT_TRUE(waitUntil([&] { return shownIn("deviceCell1", "itemSpinner"); }, 5s));
+  EXPECT_FALSE(shownIn("deviceCell0", "itemSpinner"));
+  EXPECT_TRUE(screenshot("checking"));
+  ASSERT_TRUE(waitUntil([&] { return !pushes.empty(); }, 20s));
+  EXPECT_EQ(pushes[0].name, "/slam");
+  EXPECT_EQ(pushes[0].argument, other.get());
+  EXPECT_EQ(repository->currentDevice(), other);
+  ASSERT_TRUE(waitUntil([&] { return !shownIn("deviceCell1", "itemSpinner"); }, 5s));
+  EXPECT_TRUE(shownIn("deviceCell1", "itemConnectedDot"));
+  EXPECT_FALSE(shownIn("deviceCell0", "itemConnectedDot"));
+}
+
+TEST_F(DeviceHomeQuickTest, aLongPressSelectsTwoAndDeletesThem) {
+  ASSERT_NO_FATAL_FAILURE(showHome(phone));
+  ASSERT_NO_FATAL_FAILURE(storeBoth());
+  ASSERT_TRUE(waitUntil([&] { return shown("deviceCell1"); }, 5s));
+  longPress("deviceCellTap0");
+  ASSERT_TRUE(shown("selectionBar"));
+  EXPECT_EQ(bottomBar, (std::vector<bool>{false}));
+  EXPECT_EQ(text("selectionCount"), "0 selected");
+  EXPECT_FALSE(item("selectionDelete")->isEnabled());
+  // A long press while selecting changes nothing.
+  longPress("deviceCellTap1");
+  EXPECT_EQ(text("selectionCount"), "0 selected");
+  tap("deviceCellTap0");
+  tap("deviceCellTap1");
+  EXPECT_EQ(text("selectionCount"), "2 selected");
+  EXPECT_TRUE(item("selectionDelete")->isEnabled());
+  EXPECT_TRUE(shown("itemMarkChecked"));
+  EXPECT_TRUE(pushes.empty());
+  EXPECT_TRUE(screenshot("selection"));
+
+  tap("selectionDelete");
+  ASSERT_TRUE(waitUntil([&] { return shown("deleteDevicesText"); }, 5s));
+  EXPECT_EQ(text("deleteDevicesText"), "Are you sure to remove 2 device(s) from the App?");
+  EXPECT_EQ(text("roundedTitle"), "Remove History Device");
+  EXPECT_TRUE(screenshot("removal-dialog"));
+  tap("roundedConfirm");
+  ASSERT_TRUE(waitUntil([&] { return shown("addNowButton"); }, 5s));
+  EXPECT_TRUE(storedSerials().isEmpty());
+  EXPECT_EQ(overlay.toastText(), "The device has been removed!");
+  EXPECT_FALSE(shown("deleteDevicesText"));
+  EXPECT_EQ(bottomBar, (std::vector<bool>{false, true}));
+}
+
+TEST_F(DeviceHomeQuickTest, aRemovalThatFailsHalfwayKeepsTheRestAndLeavesSelection) {
+  ASSERT_NO_FATAL_FAILURE(showHome(phone));
+  ASSERT_NO_FATAL_FAILURE(storeBoth());
+  table.failing = QString::fromLatin1(otherSerial);
+  ASSERT_TRUE(waitUntil([&] { return shown("deviceCell1"); }, 5s));
+  longPress("deviceCellTap0");
+  tap("deviceCellTap0");
+  tap("deviceCellTap1");
+  tap("selectionDelete");
+  tap("roundedConfirm");
+  ASSERT_TRUE(waitUntil([&] { return !shown("selectionBar"); }, 5s));
+  EXPECT_EQ(overlay.toastText(), "Operation failed!");
+  // The deletion before the failing one stays done.
+  EXPECT_EQ(storedSerials(), QStringList{QString::fromLatin1(otherSerial)});
+  EXPECT_FALSE(shown("deleteDevicesText"));
+  // A new selection starts empty.
+  longPress("deviceCellTap0");
+  EXPECT_EQ(text("selectionCount"), "0 selected");
+  // The back action only leaves selection mode.
+  view->rootObject()->forceActiveFocus();
+  QTest::keyClick(view.get(), Qt::Key_Escape);
+  settle();
+  EXPECT_FALSE(shown("selectionBar"));
+  EXPECT_TRUE(shown("deviceCell0"));
+}
+
+}  // namespace
+}  // namespace veyrun

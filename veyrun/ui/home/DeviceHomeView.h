@@ -1,0 +1,122 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <qcoro/qcorotask.h>
+
+#include "ui/home/SlamItemController.h"
+
+namespace veyrun {
+
+class ControllerRegistry;
+class MultiselectController;
+class SlamDevicePageController;
+class SlamDeviceStore;
+class SlamFirmwareController;
+class ToastService;
+
+// What the device grid works with; all outlive the view.
+struct DeviceHomeViewDeps {
+  // Holds the list controller, the delete selection and the entries' controllers.
+  ControllerRegistry& registry;
+  SlamDeviceStore& store;
+  ToastService& overlay;
+  // Pushes a named route; false when no page opens.
+  std::function<bool(const QString&)> pushRoute;
+  std::function<void(bool visible)> showBottomBar;
+  // How each entry's controller is made.
+  std::function<SlamItemDeps()> itemDeps;
+};
+
+// The device grid's view of the home: the known scanners, the entries' controllers (registered
+// under the device object's id while the entry is laid out), the delete selection with its bar
+// and confirmation, and the top-right buttons. UI thread only.
+class DeviceHomeView : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QList<QObject*> devices READ devices NOTIFY devicesChanged)
+  Q_PROPERTY(bool hasDevices READ hasDevices NOTIFY devicesChanged)
+  Q_PROPERTY(bool isSelecting READ isSelecting NOTIFY selectionChanged)
+  Q_PROPERTY(QStringList selectedSns READ selectedSns NOTIFY selectionChanged)
+  Q_PROPERTY(QString selectCountText READ selectCountText NOTIFY selectionChanged)
+  Q_PROPERTY(bool canDelete READ canDelete NOTIFY selectionChanged)
+  Q_PROPERTY(bool deleteDialogOpen READ deleteDialogOpen NOTIFY dialogChanged)
+  Q_PROPERTY(QString deleteDialogText READ deleteDialogText NOTIFY selectionChanged)
+  Q_PROPERTY(bool firmwareNeeded READ firmwareNeeded NOTIFY firmwareChanged)
+  Q_PROPERTY(QString deleteDialogTitle READ deleteDialogTitle CONSTANT)
+  Q_PROPERTY(QString cancelText READ cancelText CONSTANT)
+  Q_PROPERTY(QString confirmText READ confirmText CONSTANT)
+  Q_PROPERTY(QString deleteText READ deleteText CONSTANT)
+  Q_PROPERTY(QString firmwareTip READ firmwareTip CONSTANT)
+  Q_PROPERTY(QString addDeviceTip READ addDeviceTip CONSTANT)
+  Q_PROPERTY(QString addNowText READ addNowText CONSTANT)
+
+ public:
+  static constexpr const char* routeName = "/deviceHome";
+
+  explicit DeviceHomeView(DeviceHomeViewDeps deps, QObject* parent = nullptr);
+  ~DeviceHomeView() override;
+
+  [[nodiscard]] QList<QObject*> devices() const;
+  [[nodiscard]] bool hasDevices() const { return !devices().isEmpty(); }
+  [[nodiscard]] bool isSelecting() const;
+  [[nodiscard]] QStringList selectedSns() const;
+  [[nodiscard]] QString selectCountText() const;
+  [[nodiscard]] bool canDelete() const { return !selectedSns().isEmpty(); }
+  [[nodiscard]] bool deleteDialogOpen() const { return dialogOpen; }
+  [[nodiscard]] QString deleteDialogText() const;
+  [[nodiscard]] bool firmwareNeeded() const;
+  [[nodiscard]] static QString deleteDialogTitle();
+  [[nodiscard]] static QString cancelText();
+  [[nodiscard]] static QString confirmText();
+  [[nodiscard]] static QString deleteText();
+  [[nodiscard]] static QString firmwareTip();
+  [[nodiscard]] static QString addDeviceTip();
+  [[nodiscard]] static QString addNowText();
+
+  // The entry's controller of a device object, made and registered on the entry's first
+  // layout; null for anything but a device.
+  Q_INVOKABLE QObject* itemFor(QObject* device);
+  // The entry left the view: its controller is closed and removed.
+  Q_INVOKABLE void releaseItem(const QString& deviceId);
+  Q_INVOKABLE bool isChecked(const QString& sn) const;
+  // A tap on a cell while selecting toggles its serial; otherwise the entry opens it.
+  Q_INVOKABLE void tapCell(QObject* device);
+  Q_INVOKABLE void enterDeleteDevicesMode();
+  Q_INVOKABLE void cancelDeleteDevices();
+  // The system back action; the page never leaves by it. True when it was used here.
+  Q_INVOKABLE bool onBack();
+  Q_INVOKABLE void showDeleteDevicesDialog();
+  Q_INVOKABLE void closeDeleteDevicesDialog();
+  Q_INVOKABLE void onDeleteDevicesTap();
+  Q_INVOKABLE void openFirmware();
+  Q_INVOKABLE void openAddDevice();
+
+ signals:
+  void devicesChanged();
+  void selectionChanged();
+  void dialogChanged();
+  void firmwareChanged();
+
+ private:
+  [[nodiscard]] QCoro::Task<> deleteSelected();
+  [[nodiscard]] SlamDevicePageController* pageController() const;
+  [[nodiscard]] MultiselectController* selection() const;
+  void follow();
+
+  DeviceHomeViewDeps deps;
+  QPointer<SlamDevicePageController> followedPage;
+  QPointer<MultiselectController> followedSelection;
+  QPointer<SlamFirmwareController> followedFirmware;
+  bool dialogOpen = false;
+  bool deleting = false;
+};
+
+}  // namespace veyrun
