@@ -187,6 +187,48 @@ TEST(PCDWriterTest, GenericCloudRoundTripsThroughOurReaderAndPcl) {
   }
 }
 
+// More points than one block of the plane split and fields of 1, 2, 8 and 3 x 4 bytes with a
+// padding byte between them: PCL reads back every field of every point.
+TEST(PCDWriterTest, GenericCloudOfManyPointsAndOddFieldsComesBackWhole) {
+  const ScratchFolder folder;
+  const std::string file = folder.file("odd.pcd");
+  pcl::PCLPointCloud2 cloud;
+  const auto field = [](const char* name, std::uint32_t offset, std::uint8_t type,
+                        std::uint32_t count) {
+    pcl::PCLPointField made;
+    made.name = name;
+    made.offset = offset;
+    made.datatype = type;
+    made.count = count;
+    return made;
+  };
+  cloud.fields = {field("a", 0, pcl::PCLPointField::UINT8, 1),
+                  field("b", 2, pcl::PCLPointField::INT16, 1),
+                  field("c", 4, pcl::PCLPointField::FLOAT64, 1),
+                  field("d", 12, pcl::PCLPointField::FLOAT32, 3)};
+  cloud.point_step = 24;
+  cloud.width = 5003;
+  cloud.height = 1;
+  cloud.row_step = cloud.point_step * cloud.width;
+  cloud.data.resize(cloud.row_step);
+  for (std::size_t i = 0; i < cloud.data.size(); ++i) {
+    cloud.data[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
+  }
+  pcl::ovio::PCDWriter writer;
+  ASSERT_EQ(writer.writeBinaryCompressed(file, cloud), 0);
+
+  pcl::PCLPointCloud2 theirs;
+  ASSERT_EQ(pcl::io::loadPCDFile(file, theirs), 0);
+  ASSERT_EQ(theirs.width, cloud.width);
+  ASSERT_EQ(theirs.point_step, 23u);
+  for (std::uint32_t p = 0; p < cloud.width; ++p) {
+    const std::uint8_t* mine = cloud.data.data() + p * 24;
+    const std::uint8_t* read = theirs.data.data() + p * 23;
+    EXPECT_EQ(read[0], mine[0]) << "point " << p;
+    EXPECT_EQ(std::memcmp(read + 1, mine + 2, 22), 0) << "point " << p;
+  }
+}
+
 TEST(PCDWriterTest, GenericCloudWithoutFieldsRaisesAndCreatesNoFile) {
   const ScratchFolder folder;
   const std::string file = folder.file("nofields.pcd");
