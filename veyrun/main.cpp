@@ -13,6 +13,7 @@
 #include "channel/ChannelRegistry.h"
 #include "common/database/StorageStartup.h"
 #include "generated/l10n/MessageSeam.h"
+#include "kavo/KavoStartup.h"
 #include "kavo/generated/AppLocalizationsDelegate.h"
 #include "kavo/ui/coord/GpsStateExt.h"
 #include "route/ControllerRegistry.h"
@@ -191,5 +192,7 @@ int main(int argc, char* argv[]) {
     veyrun::composeAddDevicePage(context);
     workScreens = &veyrun::composeWorkScreens(navigator, context, &kavo::GpsStateExt::displayName);
   };
+  // The RTK module: made with the shell, started after consent.
+  kavo::KavoStartup::compose(hooks);
   return veyrun::runApp(argc, argv, veyrun::Flavor::VEYRUN, std::move(hooks));
 }

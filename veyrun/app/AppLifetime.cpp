@@ -31,6 +31,10 @@ StartupHooks startHooks(StartupHooks hooks, AppController& app) {
 
 }  // namespace
 
+ShellHooks shellHooksOf(const StartupHooks& hooks) {
+  return ShellHooks{.initKavo = hooks.initKavo, .isInternetConnected = hooks.isInternetConnected};
+}
+
 AppLifetime::GlobalInstallation::GlobalInstallation(const StartupHooks& hooks) {
   // The global state holds the project store, which the storage layer gives.
   if (hooks.localStore) {
@@ -68,7 +72,8 @@ AppLifetime::AppLifetime(StartupHooks hooks)
                                         .navigator = navigator,
                                         .toasts = toasts,
                                         .opener = browserOpener}),
-      startup(Global::instance(), startHooks(hooks, appController)) {
+      startup(Global::instance(), startHooks(hooks, appController)),
+      modulesEnding{hooks.endModules} {
   plugins.loadAll(PluginHost::appPlugins());
   navigator.addObserver(&routeGuard);
   Routes::registerPage(QStringLiteral("/"),
@@ -87,7 +92,7 @@ AppLifetime::AppLifetime(StartupHooks hooks)
                           .location = location,
                           .controllers = ControllerRegistry::instance(),
                           .pages = ShellController::registeredDesktopPages(),
-                          .hooks = {.isInternetConnected = hooks.isInternetConnected}});
+                          .hooks = shellHooksOf(hooks)});
   context.setContextProperty(QStringLiteral("navigator"), &navigator);
   context.setContextProperty(QStringLiteral("shell"), &*shell);
   context.setContextProperty(QStringLiteral("appTheme"), &appTheme);

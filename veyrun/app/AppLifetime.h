@@ -30,6 +30,9 @@ namespace veyrun {
 class AppController;
 class ControllerRegistry;
 
+// The shell's seams as the entry's hooks fill them.
+[[nodiscard]] ShellHooks shellHooksOf(const StartupHooks& hooks);
+
 // Everything that lives for one run of the app, each owned here once. The members are made
 // in the order they depend on each other and go in reverse while the application object
 // still lives; the QML engine is made last, so it goes first and no binding outlives what it
@@ -98,6 +101,14 @@ class AppLifetime {
   AppStartup startup;
   // Made once the later parts have registered their desktop pages, which needs the engine.
   std::optional<ShellController> shell;
+  // Calls endModules when it goes: after the engine, before the shell.
+  struct ModulesEnding {
+    std::function<void()> end;
+    ~ModulesEnding() {
+      if (end) end();
+    }
+  };
+  ModulesEnding modulesEnding;
   QQmlApplicationEngine engine;
 };
 

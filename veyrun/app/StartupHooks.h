@@ -36,6 +36,10 @@ struct StartupHooks {
   std::function<void(AppController&, Navigator&, QQmlContext&)> composeShell{};
   // The connection controller's internet flag for the shell's offline tip; none while unknown.
   std::function<std::optional<bool>()> isInternetConnected{};
+  // Starts the RTK module once after consent; `isTest` is true in DEV. Handed to the shell.
+  std::function<void(bool isTest)> initKavo{};
+  // Ends the later parts' process-wide objects: after the QML engine, before the shell objects.
+  std::function<void()> endModules{};
 };
 
 }  // namespace veyrun

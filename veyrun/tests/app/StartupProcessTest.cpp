@@ -171,6 +171,19 @@ INSTANTIATE_TEST_SUITE_P(Paths, AppExitTest,
                                                     "close+click=Confirm", ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// After "Agree" the RTK module starts exactly once; its services of later parts are reported
+// missing, one line each, and the run still ends cleanly.
+TEST_F(StartupProcessTest, theModuleStartsOnceAfterTheConsent) {
+  start(QString::fromStdString("click=Agree+" + answerOfflineTip +
+                               "+close+see=Exit VEYRUN?+click=Confirm"));
+  ASSERT_TRUE(endsByItself()) << "still running; stderr:\n" << errors.toStdString();
+  EXPECT_EQ(app.exitCode(), 0) << errors.toStdString();
+  EXPECT_EQ(errors.count("no voice announcements yet"), 1) << errors.toStdString();
+  EXPECT_EQ(errors.count("no device reports yet"), 1);
+  EXPECT_EQ(errors.count("the window stays off"), 1);
+  EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join('\n').toStdString();
+}
+
 // "Link" without a code: the app's own relay refuses it, and the user reads why.
 TEST_F(StartupProcessTest, linkWithoutACodeShowsTheRelaysRefusal) {
   const QString refusal = QStringLiteral("The relay ended: 启动参数缺失，sn和secret必须提供");

@@ -1,6 +1,7 @@
 #include "kavo/rtk/core/NtripSourceGetter.h"
 
 #include <optional>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -22,23 +23,26 @@ struct FetchOutcome {
 }  // namespace
 
 QList<MountPointInfo> NtripSourceGetter::parseSourceTable(const QByteArray& answer) {
-  QList<MountPointInfo> rows;
-  const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1000;
-  qsizetype start = 0;
-  while (start < answer.size()) {
+  std::vector<QByteArrayView> lines;  // the "STR" lines, each decoded on its own below
+  for (qsizetype start = 0; start < answer.size();) {
     qsizetype end = answer.indexOf('\n', start);
     if (end < 0) end = answer.size();
     const QByteArrayView line(answer.constData() + start, end - start);
-    if (line.startsWith("STR")) {
-      MountPointInfo row;
-      row.time = now;
-      row.count = QStringLiteral("0");
-      row.index = QString::number(rows.size() + 1);
-      row.data = QString::fromUtf8(line);
-      row.isFormDevice = false;
-      rows.append(std::move(row));
-    }
+    if (line.startsWith("STR")) lines.push_back(line);
     start = end + 1;
+  }
+  // Rows are not cheap to move: the list is made at its final size.
+  QList<MountPointInfo> rows;
+  rows.reserve(qsizetype(lines.size()));
+  const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1000;
+  const QString zero = QStringLiteral("0");
+  for (const QByteArrayView line : lines) {
+    MountPointInfo& row = rows.emplaceBack();
+    row.time = now;
+    row.count = zero;
+    row.index = QString::number(rows.size());
+    row.data = QString::fromUtf8(line);
+    row.isFormDevice = false;
   }
   return rows;
 }

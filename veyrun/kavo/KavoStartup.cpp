@@ -1,0 +1,52 @@
+#include "kavo/KavoStartup.h"
+
+#include <memory>
+#include <optional>
+
+#include <QPointer>
+
+#include "app/Global.h"
+#include "flavors/Flavor.h"
+#include "kavo/KavoModule.h"
+#include "kavo/rtk/core/RtkConsole.h"
+
+namespace kavo {
+namespace {
+
+// What the hooks share; it lives with the hooks and is emptied at the end of the run.
+struct Composition {
+  std::optional<KavoModule> module;
+  QPointer<veyrun::Navigator> navigator;
+};
+
+QString firstCasterHost() {
+  const auto& presets = veyrun::Global::instance().rtkList();
+  return presets.empty() ? QString() : presets.front().host;
+}
+
+}  // namespace
+
+void KavoStartup::compose(veyrun::StartupHooks& hooks) {
+  auto composition = std::make_shared<Composition>();
+  hooks.composeShell = [composition, before = std::move(hooks.composeShell)](
+                           veyrun::AppController& app, veyrun::Navigator& navigator,
+                           QQmlContext& context) {
+    if (before) before(app, navigator, context);
+    composition->navigator = &navigator;
+    composition->module.emplace(KavoModule::Settings{.seams = {}, .casterHost = &firstCasterHost});
+  };
+  hooks.initKavo = [composition](bool isTest) {
+    if (!composition->module || !composition->navigator) {
+      qCWarning(rtkConsole) << "module start before the shell was composed; not started";
+      return;
+    }
+    composition->module->kavo().init(*composition->navigator,
+                                     veyrun::F::kavoEditionOf(veyrun::F::appFlavor()), isTest);
+  };
+  hooks.endModules = [composition, before = std::move(hooks.endModules)] {
+    composition->module.reset();
+    if (before) before();
+  };
+}
+
+}  // namespace kavo

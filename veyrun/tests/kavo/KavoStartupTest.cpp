@@ -1,0 +1,70 @@
+#include "kavo/KavoStartup.h"
+
+#include <gtest/gtest.h>
+
+#include <QQmlEngine>
+
+#include "app/AppController.h"
+#include "app/AppLifetime.h"
+#include "app/Global.h"
+#include "flavors/Flavor.h"
+#include "kavo/KavoModule.h"
+#include "route/Routes.h"
+#include "support/TestGlobal.h"
+
+namespace kavo::test {
+namespace {
+
+// The entry's wiring: the hook the shell calls after consent is the module's start, with the
+// build's edition, the test flag and the shell's navigator.
+class KavoStartupTest : public ::testing::Test {
+ protected:
+  KavoStartupTest() {
+    veyrun::F::resetForTest();
+    veyrun::F::setAppFlavor(veyrun::Flavor::Pimra);
+    veyrun::Global::install(
+        std::make_unique<veyrun::Global>(veyrun::test::globalDeps(folders, secrets)));
+  }
+  ~KavoStartupTest() override {
+    veyrun::Global::install(nullptr);
+    veyrun::F::resetForTest();
+  }
+
+  veyrun::test::TempFolders folders;
+  std::map<QString, QString> secrets;
+};
+
+TEST_F(KavoStartupTest, TheShellsInitKavoStartsTheComposedModule) {
+  veyrun::StartupHooks hooks;
+  int earlierCompositions = 0;
+  int earlierEnds = 0;
+  hooks.composeShell = [&](veyrun::AppController&, veyrun::Navigator&, QQmlContext&) {
+    ++earlierCompositions;
+  };
+  hooks.endModules = [&] { ++earlierEnds; };
+  KavoStartup::compose(hooks);
+  ASSERT_TRUE(hooks.initKavo);
+
+  veyrun::AppController app(veyrun::Global::instance());
+  veyrun::Navigator navigator;
+  QQmlEngine engine;
+  hooks.composeShell(app, navigator, *engine.rootContext());
+  EXPECT_EQ(earlierCompositions, 1);
+  EXPECT_FALSE(Kavo::instance().isStarted()) << "only the consent starts it";
+
+  const veyrun::ShellHooks shell = veyrun::shellHooksOf(hooks);
+  ASSERT_TRUE(shell.initKavo);
+  shell.initKavo(true);
+  EXPECT_TRUE(Kavo::instance().isStarted());
+  EXPECT_EQ(Kavo::instance().edition(), veyrun::KavoEdition::pimra);
+  EXPECT_TRUE(Kavo::instance().isTest());
+  // The module's objects are the installed ones for the run.
+  EXPECT_EQ(KavoRepository::instance().device(), nullptr);
+  EXPECT_EQ(&RtkHelper::instance().rtkProxy(), &RtkHelper::instance().rtkProxy());
+
+  hooks.endModules();
+  EXPECT_EQ(earlierEnds, 1);
+}
+
+}  // namespace
+}  // namespace kavo::test
