@@ -10,7 +10,7 @@ Rectangle {
     signal longPressed()
 
     radius: 6 * uiDimens.w
-    color: tap.pressed ? Qt.rgba(1, 1, 1, 0.16) : Qt.rgba(1, 1, 1, 0.08)
+    color: area.pressed ? Qt.rgba(1, 1, 1, 0.16) : Qt.rgba(1, 1, 1, 0.08)
 
     Text {
         anchors.verticalCenter: parent.verticalCenter
@@ -24,9 +24,15 @@ Rectangle {
         color: "white"
         font.pixelSize: 14 * uiDimens.sp
     }
-    TapHandler {
-        id: tap
-        onTapped: row.tapped()
-        onLongPressed: if (row.longPressable) row.longPressed()
+    // A mouse area rather than a tap handler: a dialog over the row keeps its taps, and a held
+    // press that opened the menu is not also a tap.
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        onClicked: row.tapped()
+        onPressAndHold: (mouse) => {
+            if (row.longPressable) row.longPressed()
+            else mouse.accepted = false
+        }
     }
 }

@@ -280,6 +280,18 @@ TEST_F(AddDevicePageQuickTest, savedNetworksAreSelectedAndForgottenFromTheirDial
   settle();
   tap("btDevice0");
   ASSERT_TRUE(waitUntil([&] { return shown("btConfigView") && !made->isConnecting(); }, 5s));
+  clock.advance(1s);
+  settle();
+  ASSERT_TRUE(waitUntil([&] { return shown("btNetwork0"); }, 5s));
+
+  // A tap outside the dialog closes it and writes nothing.
+  tap("btNetwork0");
+  ASSERT_TRUE(waitUntil([&] { return shown("btDialogSsid"); }, 5s));
+  EXPECT_EQ(text("btDialogSsid"), "Office");
+  QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(view->width() - 5, view->height() - 5));
+  settle();
+  ASSERT_TRUE(waitUntil([&] { return !shown("btDialogSsid"); }, 5s));
+  EXPECT_TRUE(peer->writesTo(provisioning::wifiConfigUuid.toString()).empty());
 
   // Typed into the dialog's fields: the password as the keyboard gives it.
   tap("btWifiSettings");
@@ -305,6 +317,8 @@ TEST_F(AddDevicePageQuickTest, savedNetworksAreSelectedAndForgottenFromTheirDial
   ASSERT_TRUE(waitUntil([&] { return !peer->writesTo(control).empty(); }, 5s));
   EXPECT_EQ(QString::fromUtf8(peer->writesTo(control)[0].bytes), "SELECT_NETWORK 2");
   EXPECT_FALSE(shown("btHistoryList"));
+  // The tap stayed in the dialog: the network row under it opened nothing.
+  EXPECT_FALSE(shown("btDialogSsid"));
 
   // A long press offers to forget it; the open dialog shows the list read again.
   tap("btHistory");
@@ -312,9 +326,8 @@ TEST_F(AddDevicePageQuickTest, savedNetworksAreSelectedAndForgottenFromTheirDial
   QQuickItem* lab = item("btSaved1");
   const QPoint at = lab->mapToScene(QPointF(lab->width() / 2, lab->height() / 2)).toPoint();
   QTest::mousePress(view.get(), Qt::LeftButton, {}, at);
-  // The long-press timer runs on the wall clock, the hold on the events' own times.
   QTest::qWait(1500);
-  QTest::mouseRelease(view.get(), Qt::LeftButton, {}, at, 1500);
+  QTest::mouseRelease(view.get(), Qt::LeftButton, {}, at);
   settle();
   peer->reads[history].push_back(test::ReadAnswer::bytes("index/ssid\n0\tHome\n5\tCafe\n"));
   tap("btForget");

@@ -4,9 +4,11 @@
 
 #include "ui/settings/AreaCodeController.h"
 #include "ui/settings/SettingsFixture.h"
+#include "ui/settings/SettingsPage.h"
 #include "ui/settings/WifiConfigController.h"
 #include "ui/settings/WifiCountryList.h"
 #include "widgets/intl_input_phone_number/src/providers/CountryProvider.h"
+#include "widgets/intl_input_phone_number/src/widgets/CountrySearchListModel.h"
 
 namespace veyrun {
 namespace {
@@ -44,6 +46,17 @@ TEST(WifiCountryListTest, holdsTheAcceptedCountriesInTheTablesOrder) {
   }
   EXPECT_TRUE(std::any_of(countries.cbegin(), countries.cend(),
                           [](const Country& c) { return c.alpha2Code() == "AN"; }));
+}
+
+TEST(WifiCountryListTest, thePickersLanguageIsTheLocalesCurrentLanguageCode) {
+  const struct {
+    QString code;
+    QString language;
+  } cases[] = {{"zh", "zh"}, {"zh-CN", "zh"}, {"zh_TW", "zh"}, {"en", "en"},
+               {"iw", "he"}, {"in", "id"},    {"", ""}};
+  for (const auto& each : cases) {
+    EXPECT_EQ(WifiCountryList::pickerLanguage(each.code), each.language) << each.code.toStdString();
+  }
 }
 
 TEST(WifiCountryListTest, bandsFromModesAndBack) {
@@ -346,6 +359,43 @@ TEST_F(WifiFormsTest, theCountryCodeBackGuardAsksOnlyWhileConnected) {
   form->back();
   EXPECT_FALSE(form->unsavedShown());
   EXPECT_EQ(closed.count(), 2);
+}
+
+TEST_F(WifiFormsTest, thePickerNamesTheCountriesInTheAppsLanguageAndHandsThePickOn) {
+  pellarReports({{"countryCode", "CN"}, {"wifiMode", 1}});
+  auto device = pellarOnItsWifi();
+  QString language = QStringLiteral("zh-CN");
+  SettingsPage pages{
+      [] { return std::optional<RegularSettingsDeps>(); },
+      [&] {
+        return std::optional<WifiFormServices>(WifiFormServices{.connection = connection,
+                                                                .dialogs = dialogs,
+                                                                .toasts = overlay,
+                                                                .languageCode = language});
+      }};
+  QObject owner;
+  auto* form = qobject_cast<WifiConfigController*>(pages.wifiConfig(device.get(), &owner));
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return form->countryText() == "CN"; }, 10s));
+
+  auto* list = qobject_cast<CountrySearchListModel*>(pages.countryPicker(form, &owner));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->count(), 140);
+  const int japan = list->rowOf("JP");
+  ASSERT_GE(japan, 0);
+  EXPECT_EQ(list->data(list->index(japan), CountrySearchListModel::NameRole).toString(),
+            QString::fromUtf8("日本"));
+  list->pick(japan);
+  EXPECT_EQ(form->countryText(), "JP");
+  EXPECT_TRUE(form->bandLocked());
+
+  // A new opening's list replaces the last one and follows the language of that moment.
+  language = QStringLiteral("en");
+  auto* next = qobject_cast<CountrySearchListModel*>(pages.countryPicker(form, &owner));
+  ASSERT_NE(next, nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(owner.findChildren<CountrySearchListModel*>().size(), 1);
+  EXPECT_EQ(next->data(next->index(next->rowOf("JP")), CountrySearchListModel::NameRole), "Japan");
 }
 
 }  // namespace
