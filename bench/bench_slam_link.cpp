@@ -1,11 +1,15 @@
 // Scanner link throughput against the in-process scanner emulator: request
 // round trips through SlamHttp and a service beside bare QNetworkAccessManager
 // GETs, and JSON-RPC notifications to a bus listener beside bare QWebSocket
-// text messages. Prints ours ÷ reference for both as speed ratios.
+// text messages (and beside the same socket parsing each text as JSON and posting it on, the
+// work the link cannot leave out). Prints ours ÷ reference as speed ratios of the medians of
+// several runs, ours and the reference taking turns.
 #include <iostream>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -14,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include "RatioLines.h"
+#include "RepeatedRuns.h"
 #include "RunRecorder.h"
 #include "ScannerEmulator.h"
 #include "slam/service/SorvikApi.h"
@@ -112,23 +117,66 @@ void bareWebSocketText(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * notificationsPerIteration);
 }
 
-BENCHMARK(slamHttpRoundTrip)->Name("ours/SlamHttp+SorvikApi::getSnCode")->UseRealTime();
-BENCHMARK(bareNetworkGet)->Name("reference/QNetworkAccessManager::get")->UseRealTime();
-BENCHMARK(rpcNotificationsToBus)->Name("ours/SlamRpc notifications to bus")->UseRealTime();
-BENCHMARK(bareWebSocketText)->Name("reference/QWebSocket text messages")->UseRealTime();
+// The same socket with the work a notification link cannot leave out: each text parsed as
+// JSON, its method and parameters taken, and handed on in a posted event, as the bus does.
+void bareWebSocketJson(benchmark::State& state) {
+  QWebSocket socket;
+  socket.setProxy(QNetworkProxy::NoProxy);
+  qint64 received = 0;
+  QObject::connect(&socket, &QWebSocket::textMessageReceived, [&received](const QString& text) {
+    const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&received, method = message.value(QLatin1StringView("method")).toString(),
+         params = message.value(QLatin1StringView("params")).toObject()] {
+          benchmark::DoNotOptimize(method);
+          benchmark::DoNotOptimize(params);
+          ++received;
+        },
+        Qt::QueuedConnection);
+  });
+  socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(scanner().port())));
+  if (!spinUntil([] { return scanner().rpc().clientCount() == 1; })) state.SkipWithError("no link");
+  for (auto _ : state) {
+    const qint64 target = received + notificationsPerIteration;
+    for (int i = 0; i < notificationsPerIteration; ++i) {
+      scanner().rpc().notify(QStringLiteral("OnBattery"), {{"rsoc", i}});
+    }
+    if (!spinUntil([&] { return received >= target; })) state.SkipWithError("lost messages");
+  }
+  socket.close();
+  spinUntil([] { return scanner().rpc().clientCount() == 0; });
+  state.SetItemsProcessed(state.iterations() * notificationsPerIteration);
+}
+
+constexpr int repetitions = 5;
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
+  // Each pair several times, ours and the reference taking turns: the medians are compared.
+  veyrun::bench::registerRepeated("ours/SlamHttp+SorvikApi::getSnCode", slamHttpRoundTrip,
+                                  repetitions);
+  veyrun::bench::registerRepeated("reference/QNetworkAccessManager::get", bareNetworkGet,
+                                  repetitions);
+  veyrun::bench::registerRepeated("ours/SlamRpc notifications to bus", rpcNotificationsToBus,
+                                  repetitions);
+  veyrun::bench::registerRepeated("reference/QWebSocket text messages", bareWebSocketText,
+                                  repetitions);
+  veyrun::bench::registerRepeated("reference/QWebSocket text messages parsed and posted",
+                                  bareWebSocketJson, repetitions);
+  veyrun::bench::initializeInterleaved(argc, argv);
   veyrun::bench::RunRecorder recorder(veyrun::bench::RunRecorder::Key::function,
                                       {"items_per_second"});
   benchmark::RunSpecifiedBenchmarks(&recorder);
   benchmark::Shutdown();
   veyrun::bench::printRatio(recorder, "ours/SlamHttp+SorvikApi::getSnCode",
-                            "reference/QNetworkAccessManager::get", "speed");
+                            "reference/QNetworkAccessManager::get", "speed, medians");
   veyrun::bench::printRatio(recorder, "ours/SlamRpc notifications to bus",
-                            "reference/QWebSocket text messages", "speed");
+                            "reference/QWebSocket text messages", "speed, medians");
+  veyrun::bench::printRatio(recorder, "ours/SlamRpc notifications to bus",
+                            "reference/QWebSocket text messages parsed and posted",
+                            "speed, medians");
   return 0;
 }

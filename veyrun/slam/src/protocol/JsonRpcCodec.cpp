@@ -27,20 +27,23 @@ JsonRpcIncoming JsonRpcCodec::decode(const QByteArray& text) {
                           QStringLiteral("Invalid request: batches are not served"),
                           QJsonValue(QJsonValue::Null)};
   }
+  // Members looked up by Latin-1 names, which compare with the parsed keys without a
+  // conversion: a scanner sends these several times a second.
   const QJsonObject message = doc.object();
-  const QJsonValue method = message.value(QStringLiteral("method"));
-  const QJsonValue idValue = message.value(QStringLiteral("id"));
+  const QJsonValue method = message.value(QLatin1StringView("method"));
+  const QJsonValue idValue = message.value(QLatin1StringView("id"));
   std::optional<QJsonValue> id;
   if (!idValue.isUndefined()) id = isValidId(idValue) ? idValue : QJsonValue(QJsonValue::Null);
-  if (method.isUndefined() &&
-      (message.contains(QStringLiteral("result")) || message.contains(QStringLiteral("error")))) {
+  if (method.isUndefined() && (message.contains(QLatin1StringView("result")) ||
+                               message.contains(QLatin1StringView("error")))) {
     return JsonRpcIgnored{};
   }
-  if (message.value(QStringLiteral("jsonrpc")) != QStringLiteral("2.0") || !method.isString() ||
+  const QJsonValue version = message.value(QLatin1StringView("jsonrpc"));
+  if (!version.isString() || version.toString() != QLatin1StringView("2.0") || !method.isString() ||
       (id && !isValidId(idValue))) {
     return JsonRpcRefusal{JsonRpcErrorCode::invalidRequest, QStringLiteral("Invalid request"), id};
   }
-  return JsonRpcCall{method.toString(), message.value(QStringLiteral("params")), id};
+  return JsonRpcCall{method.toString(), message.value(QLatin1StringView("params")), id};
 }
 
 QByteArray JsonRpcCodec::errorResponse(JsonRpcErrorCode code, const QString& message,

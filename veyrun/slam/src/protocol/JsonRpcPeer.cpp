@@ -15,7 +15,7 @@ JsonRpcPeer::~JsonRpcPeer() {
 }
 
 void JsonRpcPeer::registerMethod(const QString& method, Handler handler) {
-  handlers[method] = std::move(handler);
+  handlers[method] = std::make_shared<const Handler>(std::move(handler));
 }
 
 bool JsonRpcPeer::isClosed() const {
@@ -58,10 +58,10 @@ void JsonRpcPeer::onText(const QString& text) {
     answerError(JsonRpcErrorCode::invalidParams, QStringLiteral("Parameters must be an object"));
     return;
   }
-  // Copy the handler: it may close the link and with it this peer's table.
-  const Handler run = handler->second;
+  // Hold the handler: it may close the link and with it this peer's table.
+  const std::shared_ptr<const Handler> run = handler->second;
   const std::optional<QJsonValue> id = call->id;
-  run(call->params.toObject());
+  (*run)(call->params.toObject());
   if (id) webSocket->sendTextMessage(QString::fromUtf8(JsonRpcCodec::nullResult(*id)));
 }
 

@@ -33,7 +33,8 @@ class JsonRpcPeer : public QObject {
   void onText(const QString& text);
 
   std::unique_ptr<QWebSocket> webSocket;
-  std::map<QString, Handler> handlers;
+  // Shared, so a call holds its handler for its run without copying what it captures.
+  std::map<QString, std::shared_ptr<const Handler>> handlers;
 };
 
 }  // namespace veyrun

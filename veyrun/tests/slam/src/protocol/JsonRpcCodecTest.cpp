@@ -39,6 +39,11 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"methodNotText", R"({"jsonrpc":"2.0","method":5,"params":{}})",
                                   JsonRpcErrorCode::invalidRequest, false},
                       RefusalCase{"badId", R"({"jsonrpc":"2.0","method":"x","id":{}})",
+                                  JsonRpcErrorCode::invalidRequest, true},
+                      // The version is the text "2.0", not a number nor another text.
+                      RefusalCase{"versionNumber", R"({"jsonrpc":2.0,"method":"x","id":1})",
+                                  JsonRpcErrorCode::invalidRequest, true},
+                      RefusalCase{"versionOther", R"({"jsonrpc":"2","method":"x","id":1})",
                                   JsonRpcErrorCode::invalidRequest, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
