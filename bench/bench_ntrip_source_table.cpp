@@ -16,6 +16,7 @@
 #include "SpinUntil.h"
 #include "TestCaster.h"
 #include "kavo/rtk/core/NtripSourceGetter.h"
+#include "widgets/dialog/QtTimerSource.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ void ours(benchmark::State& state, quint16 port) {
   for (auto _ : state) {
     std::optional<qsizetype> got;
     auto task = [](quint16 at, std::optional<qsizetype>& out) -> QCoro::Task<> {
-      kavo::NtripSourceGetter getter;
+      veyrun::QtTimerSource timers;
+      kavo::NtripSourceGetter getter(timers);
       const auto fetched = co_await getter.get(QStringLiteral("127.0.0.1"), at);
       out = fetched ? fetched->size() : -1;
     }(port, got);

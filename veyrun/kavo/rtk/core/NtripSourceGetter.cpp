@@ -7,7 +7,6 @@
 #include <QDateTime>
 #include <QMetaObject>
 #include <QTcpSocket>
-#include <QTimer>
 
 #include "kavo/rtk/core/Completion.h"
 #include "kavo/rtk/core/RtkConsole.h"
@@ -51,8 +50,7 @@ QCoro::Task<veyrun::Result<QList<MountPointInfo>, NtripFetchError>> NtripSourceG
     QString host, quint16 port) {
   qCDebug(rtkConsole).noquote() << "---" + host + ":" + QString::number(port) + "---";
   QTcpSocket socket;
-  QTimer limit;
-  limit.setSingleShot(true);
+  veyrun::TimerSource::Handle limit = 0;
   QByteArray answer;
   bool answering = false;
   Completion<FetchOutcome> done;
@@ -70,9 +68,16 @@ QCoro::Task<veyrun::Result<QList<MountPointInfo>, NtripFetchError>> NtripSourceG
               QStringLiteral("answer larger than %1 bytes").arg(settings.maxAnswerBytes)});
     }
   };
+  const auto startLimit = [&](std::chrono::milliseconds span) {
+    timers.cancel(limit);
+    limit = timers.startSingleShot(span, [&] {
+      finish({NtripFetchError::timedOut, answering ? QStringLiteral("no complete answer in time")
+                                                   : QStringLiteral("connect timed out")});
+    });
+  };
   QObject::connect(&socket, &QTcpSocket::connected, &socket, [&] {
     answering = true;
-    limit.start(settings.answerTimeout);
+    startLimit(settings.answerTimeout);
     socket.write(request, sizeof(request) - 1);
   });
   QObject::connect(&socket, &QTcpSocket::readyRead, &socket, take);
@@ -87,15 +92,11 @@ QCoro::Task<veyrun::Result<QList<MountPointInfo>, NtripFetchError>> NtripSourceG
         finish({answering ? NtripFetchError::socketError : NtripFetchError::connectFailed,
                 socket.errorString()});
       });
-  QObject::connect(&limit, &QTimer::timeout, &socket, [&] {
-    finish({NtripFetchError::timedOut, answering ? QStringLiteral("no complete answer in time")
-                                                 : QStringLiteral("connect timed out")});
-  });
-  limit.start(settings.connectTimeout);
+  startLimit(settings.connectTimeout);
   socket.connectToHost(host, port);
   const FetchOutcome outcome = co_await done.awaiter();
   QObject::disconnect(&socket, nullptr, nullptr, nullptr);
-  limit.stop();
+  timers.cancel(limit);
   socket.abort();
   if (outcome.error) {
     qCDebug(rtkConsole).noquote() << "---error---" + outcome.detail;

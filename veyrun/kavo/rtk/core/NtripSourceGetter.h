@@ -9,6 +9,7 @@
 
 #include "kavo/rtk/core/model/OrvelRecords.h"
 #include "utils/Result.h"
+#include "widgets/dialog/TimerSource.h"
 
 namespace kavo {
 
@@ -30,7 +31,9 @@ class NtripSourceGetter {
       "GET / HTTP/1.1\r\nUser-Agent: NTRIP ORVEL-V1.0/1.0\r\nAccept: */*\r\n"
       "Connection: close\r\n\r\n";
 
-  explicit NtripSourceGetter(NtripSourceSettings settings = {}) : settings(settings) {}
+  // `timers` must outlive the fetch.
+  explicit NtripSourceGetter(veyrun::TimerSource& timers, NtripSourceSettings settings = {})
+      : timers(timers), settings(settings) {}
 
   // The "STR" rows once the caster closed the connection, possibly none; fails on a connect
   // or socket error, past the answer time-out or past the size cap.
@@ -43,6 +46,7 @@ class NtripSourceGetter {
   [[nodiscard]] static QList<MountPointInfo> parseSourceTable(const QByteArray& answer);
 
  private:
+  veyrun::TimerSource& timers;
   NtripSourceSettings settings;
 };
 

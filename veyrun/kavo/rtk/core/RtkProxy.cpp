@@ -96,7 +96,7 @@ QCoro::Task<QList<MountPointInfo>> RtkProxy::getMountPoint(QString host, QString
   const uint number = port.toUInt(&isNumber);
   QString error = QStringLiteral("port is not a number: ") + port;
   if (isNumber && number > 0 && number <= 65535) {
-    NtripSourceGetter getter(ntripSettings);
+    NtripSourceGetter getter(timers, ntripSettings);
     const auto table = co_await getter.get(host, quint16(number));
     if (weak.expired()) co_return {};
     if (table) co_return *table;

@@ -9,6 +9,7 @@
 #include "Str2StrCaster.h"
 #include "TestCaster.h"
 #include "kavo/common/log/LogTestFolder.h"
+#include "kavo/rtk/core/ReceiverTestWorld.h"
 #include "kavo/rtk/core/RtkProxy.h"
 #include "kavo/rtk/core/RtkTestDoubles.h"
 #include "support/TestTimeout.h"
@@ -58,7 +59,8 @@ quint16 refusedPort() {
 
 veyrun::Result<QList<MountPointInfo>, NtripFetchError> fetch(quint16 port,
                                                              NtripSourceSettings settings = quick) {
-  NtripSourceGetter getter(settings);
+  veyrun::QtTimerSource timers;
+  NtripSourceGetter getter(timers, settings);
   return veyrun::test::await(getter.get("127.0.0.1", port));
 }
 
@@ -144,12 +146,19 @@ TEST(NtripSourceGetterTest, RefusedPortFailsToConnect) {
   EXPECT_EQ(rows.error().code, NtripFetchError::connectFailed);
 }
 
-TEST(NtripSourceGetterTest, StalledHandshakeEndsAtTheConnectLimit) {
+TEST(NtripSourceGetterTest, StalledHandshakeEndsAtTheThreeSecondConnectLimit) {
   veyrun::emulator::StalledListener stalled;
   ASSERT_TRUE(stalled.listen(QHostAddress::LocalHost, 0));
-  const auto rows = fetch(stalled.port());
-  ASSERT_FALSE(rows);
-  EXPECT_EQ(rows.error().code, NtripFetchError::timedOut);
+  veyrun::test::SteppedClock clock;
+  NtripSourceGetter getter(clock);
+  Started<veyrun::Result<QList<MountPointInfo>, NtripFetchError>> fetching(
+      getter.get("127.0.0.1", stalled.port()));
+  pass(clock, 2990ms);
+  EXPECT_FALSE(fetching.done());
+  ASSERT_TRUE(passUntil(
+      clock, [&] { return fetching.done(); }, 100ms));
+  ASSERT_FALSE(fetching.value());
+  EXPECT_EQ(fetching.value().error().code, NtripFetchError::timedOut);
 }
 
 // getMountPoint: the caster first, the receiver when the caster cannot be read.

@@ -4,12 +4,18 @@
 
 #include <memory>
 
+#include <QBluetoothAddress>
+#include <QDir>
+#include <QProcessEnvironment>
+
 #include "ReceiverPeripheral.h"
 #include "kavo/common/log/LogTestFolder.h"
 #include "kavo/rtk/core/ReceiverTestWorld.h"
 #include "kavo/rtk/core/RtkProxy.h"
 #include "kavo/rtk/core/RtkTestDoubles.h"
 #include "slam/service/ble/FakeGattPeer.h"
+#include "slam/src/protocol/gatt/QtGattLink.h"
+#include "support/TestTimeout.h"
 
 namespace kavo::test {
 namespace {
@@ -263,6 +269,50 @@ TEST_F(BluetoothLEConnectionTest, PasswordsReachTheWireOnly) {
       << console.lines.join('\n').toStdString();
   // The raw stream keeps what the receiver said.
   EXPECT_TRUE(heard.join('\n').contains(password));
+}
+
+bool hasBluetoothAdapter() {
+  return !QDir(QStringLiteral("/sys/class/bluetooth"))
+              .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+              .isEmpty();
+}
+
+QBluetoothDeviceInfo receiverAt(const QString& address) {
+  QBluetoothDeviceInfo device(QBluetoothAddress(address), QStringLiteral("KAVO1002312250001"), 0);
+  device.setCoreConfigurations(QBluetoothDeviceInfo::LowEnergyCoreConfiguration);
+  return device;
+}
+
+// The real BLE layer without an adapter: connect gives false at once and nothing is written.
+TEST(BluetoothLEConnectionQtTest, WithoutAnAdapterConnectGivesFalse) {
+  if (hasBluetoothAdapter()) GTEST_SKIP() << "this machine has a Bluetooth adapter";
+  LogTestFolder folder;
+  BluetoothLEConnection link(
+      std::make_unique<veyrun::QtGattLink>(receiverAt(QStringLiteral("02:00:00:00:6a:02"))),
+      nullptr);
+  EXPECT_FALSE(veyrun::test::await(link.connect()));
+  EXPECT_FALSE(link.isConnected());
+  bool failed = false;
+  link.write("$OV,GETVER*7c", [&] { failed = true; });
+  EXPECT_FALSE(failed);
+}
+
+// A real receiver, where BlueZ reports an adapter and VEYRUN_RECEIVER_ADDRESS names one:
+// notifications switch on, its text arrives, and they switch off again on disconnect.
+TEST(BluetoothLEConnectionQtTest, RealReceiverSendsItsText) {
+  if (!hasBluetoothAdapter()) GTEST_SKIP() << "BlueZ reports no Bluetooth adapter";
+  const QString address =
+      QProcessEnvironment::systemEnvironment().value(QStringLiteral("VEYRUN_RECEIVER_ADDRESS"));
+  if (address.isEmpty()) GTEST_SKIP() << "no receiver named in VEYRUN_RECEIVER_ADDRESS";
+  LogTestFolder folder;
+  BluetoothLEConnection link(std::make_unique<veyrun::QtGattLink>(receiverAt(address)), nullptr);
+  QStringList heard;
+  auto listening = link.data().listen([&](const QString& text) { heard.append(text); });
+  ASSERT_TRUE(veyrun::test::await(link.connect()));
+  EXPECT_TRUE(veyrun::test::waitUntil([&] { return heard.filter("$").size() > 2; },
+                                      veyrun::test::longWait));
+  veyrun::test::await(link.disconnect());
+  EXPECT_FALSE(link.isConnected());
 }
 
 }  // namespace
