@@ -8,19 +8,26 @@
 
 #include "BuildPath.h"
 #include "SettingsFixture.h"
+#include "app/Global.h"
 #include "generated/ravlo/CloudEnginManager.h"
 #include "generated/ravlo/FakeViewer.h"
 #include "route/Routes.h"
 #include "slam/controllers/PellarController.h"
 #include "slam/controllers/SlamSeries2nd.h"
 #include "slam/helper/PushClient.h"
+#include "support/TestGlobal.h"
+#include "ui/settings/AreaCodeController.h"
 #include "ui/settings/PointCloudSettingsController.h"
+#include "ui/settings/SettingsPage.h"
 #include "ui/settings/SettingsPageComposition.h"
+#include "ui/settings/WifiConfigController.h"
 #include "ui/settings/camera/CameraSettingsController.h"
 #include "ui/settings/camera/ExposureTable.h"
 #include "ui/settings/camera/PellarCameraController.h"
 #include "ui/settings/camera/SorvikCameraController.h"
+#include "utils/AppInstance.h"
 #include "widgets/NumberStepController.h"
+#include "widgets/intl_input_phone_number/src/widgets/CountrySearchListModel.h"
 
 namespace veyrun {
 namespace {
@@ -763,6 +770,59 @@ TEST_F(SettingsRouteTest, theAppsCompositionOpensTheGeneralSettingsOfAScannerOnl
   EXPECT_EQ(navigator.routes().size(), sizeBefore);
   EXPECT_TRUE(
       waitUntil([&] { return appLog().filter("wrong argument for /settings").size() == 1; }, 10s));
+}
+
+// The app's run state the Wi-Fi forms look up: the global state in Chinese, the dialog queue
+// and toasts; the connection controller is installed by the test. Taken out again at the end.
+struct InstalledFormServices {
+  InstalledFormServices(const test::TempFolders& folders, OvDialog& dialogs, ToastService& toasts)
+      : dialogScope(dialogs), toastScope(toasts) {
+    Global::install(std::make_unique<Global>(test::globalDeps(folders, secrets)));
+    Global::instance().setLocale(SupportedLocale{QStringLiteral("zh"), QStringLiteral("CN")});
+  }
+  ~InstalledFormServices() {
+    ConnectionController::install(nullptr);
+    Global::install(nullptr);
+  }
+  InstalledFormServices(const InstalledFormServices&) = delete;
+  InstalledFormServices& operator=(const InstalledFormServices&) = delete;
+
+  std::map<QString, QString> secrets;
+  AppInstance<OvDialog>::Scope dialogScope;
+  AppInstance<ToastService>::Scope toastScope;
+};
+
+TEST_F(SettingsRouteTest, theAppsCompositionMakesTheWifiFormsOverTheInstalledConnection) {
+  const InstalledFormServices installed(folders, dialogs, overlay);
+  auto* pages = qobject_cast<SettingsPage*>(
+      engine.rootContext()->contextProperty("settingsPages").value<QObject*>());
+  ASSERT_NE(pages, nullptr);
+  auto device = pellarDevice();
+  QObject owner;
+  // No connection controller yet: no form, and the page keeps its empty shell.
+  EXPECT_EQ(pages->wifiConfig(device.get(), &owner), nullptr);
+
+  scriptOn(emulator, "/slam/get_wifi_status",
+           ok(QJsonObject{{"countryCode", "CN"}, {"wifiMode", 1}}));
+  wifiState.name = QStringLiteral("PELLAR_0089");
+  ConnectionController::install(
+      std::make_unique<ConnectionController>(wifiState, [](Receiver&) {}));
+  auto* form = qobject_cast<WifiConfigController*>(pages->wifiConfig(device.get(), &owner));
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return form->countryText() == "CN"; }, 10s));
+  EXPECT_EQ(form->bandText(), "5G");
+  EXPECT_NE(qobject_cast<AreaCodeController*>(pages->areaCode(device.get(), &owner)), nullptr);
+  // The picker follows the app's language.
+  auto* list = qobject_cast<CountrySearchListModel*>(pages->countryPicker(form, &owner));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->data(list->index(list->rowOf("JP")), CountrySearchListModel::NameRole).toString(),
+            QString::fromUtf8("日本"));
+  // The band warning goes to the app's dialog queue.
+  form->pickCountry("US");
+  form->chooseBand(true);
+  form->save();
+  ASSERT_TRUE(waitUntil([&] { return !layer.shown.empty(); }, 10s));
+  EXPECT_EQ(layer.shown.back().type, DialogType::setWifiWarn);
 }
 
 }  // namespace
