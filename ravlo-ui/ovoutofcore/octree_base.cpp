@@ -6,6 +6,7 @@
 #include <limits>
 #include <mutex>
 #include <shared_mutex>
+#include <thread>
 
 #include "ovoutofcore/filesystem_checks.h"
 #include "ovoutofcore/outofcore_error.h"
@@ -119,7 +120,15 @@ std::uint64_t OutofcoreOctreeBase<ContainerT, PointT>::addCloudWithLod(
     const PointCloudConstPtr& cloud) {
   if (!cloud) return 0;
   const std::unique_lock writer(readWriteLock);
-  return root->addDataToLeaf_and_genLOD(cloud->points, false);
+  // Sampling and splitting stay on this thread in the order that fixes the samples; the nodes'
+  // point files, which cost most (compression), are written meanwhile on all cores.
+  NodeWriteQueue queue(std::max(1u, std::thread::hardware_concurrency()));
+  writes = &queue;
+  const std::unique_ptr<NodeWriteQueue*, void (*)(NodeWriteQueue**)> detach(
+      &writes, [](NodeWriteQueue** slot) { *slot = nullptr; });
+  const std::uint64_t stored = root->addDataToLeaf_and_genLOD(cloud->points, false);
+  queue.finish();
+  return stored;
 }
 
 template <typename ContainerT, typename PointT>

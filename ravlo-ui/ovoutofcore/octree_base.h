@@ -12,6 +12,7 @@
 #include <pcl/point_types.h>
 #include <Eigen/Core>
 
+#include "ovoutofcore/node_write_queue.h"
 #include "ovoutofcore/octree_base_node.h"
 #include "ovoutofcore/octree_disk_container.h"
 #include "ovoutofcore/outofcore_base_data.h"
@@ -76,6 +77,8 @@ class OutofcoreOctreeBase {
   bool leafCellSize(double& x, double& y) const;
 
   [[nodiscard]] TreeLock& treeLock() { return readWriteLock; }
+  // The point-file writes of the insertion in progress; none outside addCloudWithLod.
+  [[nodiscard]] NodeWriteQueue* nodeWrites() const { return writes; }
   [[nodiscard]] Node* rootNode() const { return root.get(); }
   [[nodiscard]] OutofcoreOctreeBaseMetadata& treeMetadata() const { return *metadata; }
 
@@ -86,6 +89,7 @@ class OutofcoreOctreeBase {
   std::unique_ptr<Node> root;
   TreeLock readWriteLock;
   std::shared_ptr<OutofcoreOctreeBaseMetadata> metadata;
+  NodeWriteQueue* writes = nullptr;
 };
 
 extern template class OutofcoreOctreeBase<OutofcoreOctreeDiskContainer<pcl::PointXYZRGBA>,

@@ -186,11 +186,12 @@ std::uint64_t OutofcoreOctreeBaseNode<ContainerT, PointT>::addDataToLeaf_and_gen
 
   AlignedPointTVector sample;
   sampleForLod(points, sample, skipBBCheck);
+  const std::size_t sampled = sample.size();
   if (!sample.empty()) {
-    owningTree().incrementPointsInLOD(nodeDepth, sample.size());
-    payload->insertPoints(sample);
+    owningTree().incrementPointsInLOD(nodeDepth, sampled);
+    storePoints(std::move(sample));
   }
-  nodeMetadata->cloud_size_ = sample.size();
+  nodeMetadata->cloud_size_ = sampled;
   saveNodeIndex(false);
 
   std::vector<AlignedPointTVector> lists;
@@ -384,7 +385,7 @@ std::uint64_t OutofcoreOctreeBaseNode<ContainerT, PointT>::addPointsAtMaxDepth(
     const AlignedPointTVector& points, bool skipBBCheck) {
   if (skipBBCheck) {
     owningTree().incrementPointsInLOD(nodeDepth, points.size());
-    payload->insertPoints(points);
+    storePoints(points);
     return points.size();
   }
   AlignedPointTVector kept;
@@ -392,13 +393,14 @@ std::uint64_t OutofcoreOctreeBaseNode<ContainerT, PointT>::addPointsAtMaxDepth(
   for (const PointT& point : points) {
     if (containsPoint(point)) kept.push_back(point);
   }
+  const std::size_t keptCount = kept.size();
   if (!kept.empty()) {
-    owningTree().incrementPointsInLOD(nodeDepth, kept.size());
-    payload->insertPoints(kept);
+    owningTree().incrementPointsInLOD(nodeDepth, keptCount);
+    storePoints(std::move(kept));
   }
-  nodeMetadata->cloud_size_ = kept.size();
+  nodeMetadata->cloud_size_ = keptCount;
   saveNodeIndex(false);
-  return kept.size();
+  return keptCount;
 }
 
 template <typename ContainerT, typename PointT>
@@ -449,6 +451,16 @@ std::size_t OutofcoreOctreeBaseNode<ContainerT, PointT>::octantOf(const PointT& 
   const Eigen::Vector3d p = widened(point);
   const Eigen::Vector3d& mid = nodeMetadata->midpoint_;
   return (p.x() >= mid.x() ? 1u : 0u) | (p.y() >= mid.y() ? 2u : 0u) | (p.z() >= mid.z() ? 4u : 0u);
+}
+
+template <typename ContainerT, typename PointT>
+void OutofcoreOctreeBaseNode<ContainerT, PointT>::storePoints(AlignedPointTVector points) {
+  NodeWriteQueue* queue = owningTree().nodeWrites();
+  if (queue == nullptr) {
+    payload->insertPoints(points);
+    return;
+  }
+  queue->submit([file = payload, points = std::move(points)] { file->insertPoints(points); });
 }
 
 template class OutofcoreOctreeBaseNode<OutofcoreOctreeDiskContainer<pcl::PointXYZRGBA>,

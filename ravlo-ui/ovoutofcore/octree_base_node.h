@@ -144,6 +144,8 @@ class OutofcoreOctreeBaseNode : public pcl::octree::OctreeNode {
   [[nodiscard]] std::uint64_t treeDepth() const;
   [[nodiscard]] std::filesystem::path childDirectory(std::size_t octant) const;
   [[nodiscard]] std::size_t octantOf(const PointT& point) const;
+  // insertPoints on this node's point file, on the tree's write queue while an insertion runs.
+  void storePoints(AlignedPointTVector points);
 
   Tree* tree = nullptr;
   OutofcoreOctreeBaseNode* rootNode = nullptr;

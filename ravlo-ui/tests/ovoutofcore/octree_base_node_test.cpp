@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <tuple>
@@ -20,6 +21,7 @@
 #include "ScratchFolder.h"
 #include "TreeOnDisk.h"
 #include "UuidForm.h"
+#include "ovoutofcore/node_sampling.h"
 #include "ovoutofcore/octree_base.h"
 
 namespace {
@@ -372,6 +374,57 @@ TEST_F(OctreeBaseNodeTest, FreshProcessesDrawTheSameSamples) {
   ASSERT_FALSE(first.empty());
   EXPECT_EQ(samplesOf(b), first);
   EXPECT_NE(samplesOf(c), first);
+}
+
+}  // namespace
+
+namespace {
+
+// Every node's folder with its points in file order, and the tree's points per depth.
+struct BuiltTree {
+  std::vector<std::pair<fs::path, std::vector<std::tuple<float, float, float, std::uint32_t>>>>
+      nodes;
+  std::vector<std::uint64_t> perDepth;
+  bool operator==(const BuiltTree&) const = default;
+};
+
+BuiltTree builtTree(Tree& tree, const fs::path& rootIndex) {
+  BuiltTree built;
+  for (const DiskNode& node : ravlo::test::walkTree(rootIndex)) {
+    std::vector<std::tuple<float, float, float, std::uint32_t>> points;
+    for (const auto& p : ravlo::test::loadPoints(node.record.bin_path_).points)
+      points.emplace_back(p.x, p.y, p.z, p.rgba);
+    built.nodes.emplace_back(node.folder, points);
+  }
+  for (std::uint64_t depth = 0; depth <= 3; ++depth)
+    built.perDepth.push_back(tree.treeMetadata().getLodPointCount(depth));
+  return built;
+}
+
+// The point files of an insertion are written on other threads while it samples and splits: the
+// tree must hold what an insertion writing each file in turn leaves, sample for sample, also when
+// a second insertion adds to the files of the first.
+TEST_F(OctreeBaseNodeTest, WritingNodeFilesMeanwhileLeavesTheTreeOfWritingThemInTurn) {
+  const auto first = ravlo::test::randomCloud(30000, 0.0f, 8.0f, 21);
+  const auto second = ravlo::test::randomCloud(5000, 0.0f, 8.0f, 22);
+
+  pcl::ovoutofcore::nodeSamplingEngine.seed(std::mt19937::default_seed);
+  const auto queued = makeTree("queued");
+  queued->addCloudWithLod(first);
+  queued->addCloudWithLod(second);
+  const std::uint32_t queuedNext = pcl::ovoutofcore::nodeSamplingEngine();
+
+  pcl::ovoutofcore::nodeSamplingEngine.seed(std::mt19937::default_seed);
+  const auto inTurn = makeTree("inTurn");
+  // The root's own insertion, outside addCloudWithLod: no write queue, each file written at once.
+  inTurn->rootNode()->addDataToLeaf_and_genLOD(first->points, false);
+  inTurn->rootNode()->addDataToLeaf_and_genLOD(second->points, false);
+  const std::uint32_t inTurnNext = pcl::ovoutofcore::nodeSamplingEngine();
+
+  const BuiltTree expected = builtTree(*inTurn, folder.path() / "inTurn" / "inTurn.oct_idx");
+  ASSERT_GT(expected.nodes.size(), 73u);
+  EXPECT_TRUE(builtTree(*queued, folder.path() / "queued" / "queued.oct_idx") == expected);
+  EXPECT_EQ(queuedNext, inTurnNext);
 }
 
 }  // namespace
