@@ -1,6 +1,11 @@
+#include <map>
+
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include "generated/l10n/S.h"
+#include "support/TestTimeout.h"
 
 #include "ui/settings/AreaCodeController.h"
 #include "ui/settings/SettingsFixture.h"
@@ -57,6 +62,68 @@ TEST(WifiCountryListTest, thePickersLanguageIsTheLocalesCurrentLanguageCode) {
   for (const auto& each : cases) {
     EXPECT_EQ(WifiCountryList::pickerLanguage(each.code), each.language) << each.code.toStdString();
   }
+}
+
+// Every Chinese catalogue has a text of its own for what the add-device page and the Wi-Fi and
+// country-code forms show; the English text stands in only for English.
+TEST(ProvisioningScreenTexts, theChineseCataloguesHaveTheirOwnTexts) {
+  const QStringList keys{"addDevicePage",
+                         "addDevicePageWifiConnect",
+                         "guideOfAddDeviceByWifi",
+                         "addDevicePageNfcConnect",
+                         "addDevicePageNfcConnect1",
+                         "addDevicePageNfcConnect2",
+                         "nfcSupportHint",
+                         "settingsHintOfSelectBt",
+                         "settingsPageKavoSettingBluetoothOff",
+                         "settingsHintOfNoDevice",
+                         "wlanConnected",
+                         "connectGettingIP",
+                         "wlanAvailable",
+                         "settingsNetworkSettingWifi",
+                         "settingsWiFiName",
+                         "settingsWiFiPassword",
+                         "savedNetworks",
+                         "forgetNetwork",
+                         "settingsPageWifiSettings",
+                         "settingsPageWifiSettingsCountry",
+                         "settingsPageWifiSettingsCountryInput",
+                         "settingsPageWifiSettingsMode",
+                         "settingsPageWifiSettingsModeInput",
+                         "settingsPageWifiPleaseSetWifi",
+                         "settingsPageWifiRecommend5G",
+                         "settingsPageWifiSettingsBandWarn",
+                         "recommended",
+                         "loginPageFormSearchCountry",
+                         "connectPellar",
+                         "operationSucceeded",
+                         "operationFailed",
+                         "dialogUnsaved",
+                         "dialogUnsavedContent",
+                         "ignore",
+                         "save",
+                         "settingsPageAreaCodeHint",
+                         "confirm"};
+  const QVariantList slam{QStringLiteral("SLAM")};
+  const auto load = [](const l10n::LocaleId& locale) { test::await(l10n::S::load(locale)); };
+  load(l10n::LocaleId::fromCodes("en"));
+  std::map<QString, QString> english;
+  for (const QString& key : keys) {
+    const auto text = l10n::S::lookupByName(key, slam);
+    ASSERT_TRUE(text) << key.toStdString();
+    english[key] = *text;
+  }
+  for (const char* region : {"CN", "HK", "TW"}) {
+    load(l10n::LocaleId::fromCodes("zh", {}, QString::fromLatin1(region)));
+    for (const QString& key : keys) {
+      const auto text = l10n::S::lookupByName(key, slam);
+      ASSERT_TRUE(text) << key.toStdString();
+      EXPECT_FALSE(text->isEmpty()) << key.toStdString() << " zh_" << region;
+      EXPECT_NE(*text, english[key]) << key.toStdString() << " zh_" << region;
+    }
+  }
+  // The rest of the process reads English again.
+  load(l10n::LocaleId::fromCodes("en"));
 }
 
 TEST(WifiCountryListTest, bandsFromModesAndBack) {
