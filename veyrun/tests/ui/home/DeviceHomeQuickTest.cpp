@@ -17,6 +17,7 @@
 #include "widgets/AppStyles.h"
 #include "widgets/ControlTexts.h"
 #include "widgets/UiDimens.h"
+#include "widgets/dialog/QmlDialogLayer.h"
 #include "widgets/overlay/ToastService.h"
 
 namespace veyrun {
@@ -44,6 +45,9 @@ class DeviceHomeQuickTest : public test::DeviceEntryFixture {
     for (const QString& sn : {QString::fromLatin1(serial), QString::fromLatin1(otherSerial)}) {
       ASSERT_TRUE(await(store->deleteDeviceBySn(sn)).has_value());
     }
+    // The queue shows on the QML layer here, not the recording one.
+    dialogs.detachLayer();
+    dialogs.attachLayer(qmlLayer);
   }
   void TearDown() override {
     view.reset();
@@ -78,11 +82,18 @@ class DeviceHomeQuickTest : public test::DeviceEntryFixture {
     root.setContextProperty("uiDimens", &dimens);
     root.setContextProperty("appStyles", &styles);
     root.setContextProperty("controlTexts", &texts);
+    root.setContextProperty("dialogLayer", &qmlLayer);
+    root.setContextProperty("toastService", &overlay);
+    root.setContextProperty(
+        "deviceHomeUrl",
+        QUrl::fromLocalFile(
+            QDir(QString::fromUtf8(VEYRUN_SOURCE_DIR)).filePath("ui/home/DeviceHomeGrid.qml")));
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->resize(size);
     dimens.setWindowSize(size.width(), size.height());
-    view->setSource(QUrl::fromLocalFile(
-        QDir(QString::fromUtf8(VEYRUN_SOURCE_DIR)).filePath("ui/home/DeviceHomeGrid.qml")));
+    view->setSource(QUrl::fromLocalFile(QDir(QString::fromUtf8(VEYRUN_SOURCE_DIR))
+                                            .filePath("tests/ui/home/devicehomeqml/"
+                                                      "DeviceHomeWindow.qml")));
     ASSERT_EQ(view->status(), QQuickView::Ready)
         << view->errors().value(0).toString().toStdString();
     view->show();
@@ -168,6 +179,7 @@ class DeviceHomeQuickTest : public test::DeviceEntryFixture {
   }
 
   ControllerRegistry registry;
+  QmlDialogLayer qmlLayer;
   test::ManualTimerSource overlayTimers;
   ToastService overlay{overlayTimers};
   std::vector<QString> routes;
@@ -313,11 +325,43 @@ TEST_F(DeviceHomeQuickTest, aRemovalThatFailsHalfwayKeepsTheRestAndLeavesSelecti
   longPress("deviceCellTap0");
   EXPECT_EQ(text("selectionCount"), "0 selected");
   // The back action only leaves selection mode.
-  view->rootObject()->forceActiveFocus();
+  item("deviceHomeGrid")->forceActiveFocus();
   QTest::keyClick(view.get(), Qt::Key_Escape);
   settle();
   EXPECT_FALSE(shown("selectionBar"));
   EXPECT_TRUE(shown("deviceCell0"));
+}
+
+TEST_F(DeviceHomeQuickTest, aLinkThatDropsDuringTheChecksShowsTheConnectionDialog) {
+  ASSERT_NO_FATAL_FAILURE(showHome(phone));
+  ASSERT_NO_FATAL_FAILURE(storeBoth());
+  ASSERT_NO_FATAL_FAILURE(connectDevice(*other));
+  // From the first request of the checks on, the link stays down whatever the answers say.
+  bool dropping = false;
+  QObject::connect(&second, &emulator::ScannerEmulator::requestReceived, &second,
+                   [&](const emulator::HttpRequest& request) {
+                     if (request.path() != "/slam/get_version" || dropping) return;
+                     dropping = true;
+                     other->setConnectState(SlamConnectErrorState::disconnected);
+                   });
+  QObject::connect(other.get(), &SlamDevice::connectStateChanged, other.get(),
+                   [&](SlamConnectErrorState state) {
+                     if (dropping && state == SlamConnectErrorState::connected) {
+                       other->setConnectState(SlamConnectErrorState::disconnected);
+                     }
+                   });
+  ASSERT_TRUE(waitUntil([&] { return shown("deviceCell1"); }, 5s));
+  tap("deviceCellTap1");
+  ASSERT_TRUE(waitUntil([&] { return qmlLayer.showing(); }, 20s));
+  settle();
+  ASSERT_TRUE(qmlLayer.dialog());
+  EXPECT_EQ(qmlLayer.dialog()->title(), "Connection Failed");
+  EXPECT_EQ(qmlLayer.dialog()->content(),
+            "Failed to get current state of the device, please try again later");
+  EXPECT_TRUE(shown("dialogBody"));
+  EXPECT_TRUE(screenshot("connection-error"));
+  EXPECT_TRUE(pushes.empty());
+  ASSERT_TRUE(waitUntil([&] { return !shownIn("deviceCell1", "itemSpinner"); }, 20s));
 }
 
 }  // namespace

@@ -35,6 +35,9 @@ TEST_F(SlamItemControllerTest, anIdleConnectedScannerIsCheckedAndOpensOnTheWorkP
   EXPECT_EQ(repository->currentDevice(), other);
   EXPECT_TRUE(toasts.shown.isEmpty()) << toasts.shown.join('|').toStdString();
   EXPECT_TRUE(appLog().join('\n').contains(QString::fromLatin1(otherSerial) + " 连接设备成功"));
+  // The open names serials only: no log carries the access point's password.
+  EXPECT_FALSE(appLog().join('\n').contains("wifi-secret"));
+  EXPECT_FALSE(deviceLog().join('\n').contains("wifi-secret"));
 }
 
 TEST_F(SlamItemControllerTest, aSilentScannerReleasesTheEntryAfterThirtySecondsAndOpensNothing) {

@@ -1,0 +1,22 @@
+import QtQuick
+import "../../../../widgets/qml"
+
+// The device grid as its route shows it, under the shell's dialog and toast layers.
+Item {
+    Loader {
+        objectName: "pageLoader"
+        anchors.fill: parent
+        focus: true
+        source: deviceHomeUrl
+    }
+
+    DialogHost {
+        anchors.fill: parent
+        queueLayer: dialogLayer
+    }
+
+    ToastLayer {
+        anchors.fill: parent
+        service: toastService
+    }
+}
