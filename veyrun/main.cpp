@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <QPointer>
+#include <QQmlContext>
 
 #include "api/AirportCloudClient.h"
 #include "api/HttpManager.h"
@@ -13,6 +14,7 @@
 #include "channel/ChannelRegistry.h"
 #include "common/database/StorageStartup.h"
 #include "generated/l10n/MessageSeam.h"
+#include "generated/ravlo/CloudEnginManager.h"
 #include "kavo/KavoStartup.h"
 #include "kavo/generated/AppLocalizationsDelegate.h"
 #include "kavo/ui/coord/GpsStateExt.h"
@@ -94,6 +96,23 @@ class LateCloud final : public veyrun::CloudHttpClient {
                                  .data = {}};
   }
   std::optional<veyrun::api::AirportCloudClient>& client;
+};
+
+// The app's one viewer facade, shared by the desktop home and the work page. Made on first use,
+// when the global state that holds its preferences exists.
+class AppViewer final : public QObject {
+ public:
+  explicit AppViewer(QObject* parent) : QObject(parent) {}
+  veyrun::CloudEnginManager& engine() {
+    if (!made) {
+      made = std::make_unique<veyrun::CloudEnginManager>(veyrun::ViewerSettings::defaults(),
+                                                         veyrun::Global::instance().prefs());
+    }
+    return *made;
+  }
+
+ private:
+  std::unique_ptr<veyrun::CloudEnginManager> made;
 };
 
 // The app's one source of network facts, over the platform's Wi-Fi layer and the system
@@ -185,12 +204,18 @@ int main(int argc, char* argv[]) {
     // photo status are made by then.
     static veyrun::WorkScreens* workScreens = nullptr;
     static LateCloud deviceCloud(quietAirportCloud);
-    veyrun::composeHomePage(context,
+    static AppViewer* viewer = nullptr;
+    const auto appViewer = []() -> veyrun::CloudEnginManager& { return viewer->engine(); };
+    veyrun::composeHomePage(context, appViewer,
                             veyrun::deviceHomeBase(deviceCloud, [] { return workScreens; }));
     veyrun::composeDeviceHome(navigator, context);
     veyrun::composeSettingsShell(navigator, context);
     veyrun::composeAddDevicePage(context);
-    workScreens = &veyrun::composeWorkScreens(navigator, context, &kavo::GpsStateExt::displayName);
+    workScreens = &veyrun::composeWorkScreens(navigator, context, &kavo::GpsStateExt::displayName,
+                                              appViewer);
+    // Made last: the context's children go in the order they were made, so the viewer outlives
+    // the pages' services that draw through it.
+    viewer = new AppViewer(&context);
   };
   // The RTK module: made with the shell, started after consent.
   kavo::KavoStartup::compose(hooks);

@@ -47,9 +47,10 @@ NetworkDeviceSource networkDevices() {
 
 }  // namespace
 
-HomePageServices::HomePageServices(QQmlContext& context, HomePageBaseFactory makeBase,
-                                   QObject* parent)
-    : QObject(parent), context(context), makeBase(std::move(makeBase)) {}
+HomePageServices::HomePageServices(QQmlContext& context,
+                                   std::function<CloudEnginManager&()> viewer,
+                                   HomePageBaseFactory makeBase, QObject* parent)
+    : QObject(parent), context(context), viewer(std::move(viewer)), makeBase(std::move(makeBase)) {}
 
 HomePageServices::~HomePageServices() {
   // The page goes before everything it works with.
@@ -61,13 +62,12 @@ HomeDesktopPageState* HomePageServices::state() {
   if (page) return page.get();
   timers = std::make_unique<QtTimerSource>();
   clock = std::make_unique<SystemWallClock>();
-  engine =
-      std::make_unique<CloudEnginManager>(ViewerSettings::defaults(), Global::instance().prefs());
+  engine = &viewer();
   onTop = std::make_unique<MainWindowOnTop>();
   window = std::make_unique<PreviewWindow>(*engine, *onTop);
   subscriber = std::make_unique<SubscriptionClientSubscriber>();
   // "Internet" mode: what arrives on the preview topics goes to this viewer.
-  SubscriptionClient::setPushTarget([viewer = engine.get()](const SlamAlgData& data) {
+  SubscriptionClient::setPushTarget([viewer = engine](const SlamAlgData& data) {
     if (const auto pushed = viewer->pushData(data); !pushed) {
       qCDebug(lcHomeServices) << "preview payload not shown:" << pushed.error().detail;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QObject>
@@ -27,19 +28,21 @@ class HomePageServices : public QObject {
   Q_PROPERTY(HomeDesktopPageState* state READ state CONSTANT)
 
  public:
-  // `makeBase`: the device home's state that the page runs, none without one.
-  explicit HomePageServices(QQmlContext& context, HomePageBaseFactory makeBase = {},
-                            QObject* parent = nullptr);
+  // `viewer`: the app's one viewer facade, which the work page shares. `makeBase`: the device
+  // home's state that the page runs, none without one.
+  HomePageServices(QQmlContext& context, std::function<CloudEnginManager&()> viewer,
+                   HomePageBaseFactory makeBase = {}, QObject* parent = nullptr);
   ~HomePageServices() override;
 
   [[nodiscard]] HomeDesktopPageState* state();
 
  private:
   QQmlContext& context;
+  std::function<CloudEnginManager&()> viewer;
   HomePageBaseFactory makeBase;
   std::unique_ptr<QtTimerSource> timers;
   std::unique_ptr<SystemWallClock> clock;
-  std::unique_ptr<CloudEnginManager> engine;
+  CloudEnginManager* engine = nullptr;
   std::unique_ptr<MainWindowOnTop> onTop;
   std::unique_ptr<PreviewWindow> window;
   std::unique_ptr<SubscriptionClientSubscriber> subscriber;

@@ -5,19 +5,31 @@
 
 #include "app/AppFolders.h"
 #include "app/Global.h"
+#include "channel/ChannelRegistry.h"
+#include "common/database/DatabaseHelper.h"
+#include "generated/ravlo/CloudEnginManager.h"
 #include "route/ControllerRegistry.h"
+#include "route/Navigator.h"
+#include "route/Routes.h"
 #include "slam/controllers/DeviceConnectChecks.h"
 #include "slam/controllers/ServiceToastLayer.h"
 #include "slam/controllers/SlamDeviceStore.h"
 #include "slam/controllers/SlamDialogs.h"
 #include "slam/controllers/SlamRepository.h"
+#include "slam/helper/CalibrationHelper.h"
 #include "slam/helper/SlamDataHelper.h"
+#include "slam/status_dialog/SlamStatusDialogs.h"
+#include "ui/slam/EngineWorkPageViewer.h"
 #include "ui/slam/ProcSystemMemory.h"
+#include "ui/slam/ShellSlamWorkDialogs.h"
+#include "ui/slam/SlamPages.h"
 #include "ui/slam/WorkPageParts.h"
 #include "ui/slam/WorkScreens.h"
 #include "ui/slam/control/SlamPageController.h"
 #include "ui/slam/waring/WaringSources.h"
+#include "utils/KeepAwake.h"
 #include "widgets/dialog/OvDialog.h"
+#include "widgets/dialog/QmlDialogLayer.h"
 #include "widgets/dialog/QtTimerSource.h"
 #include "widgets/overlay/ToastService.h"
 
@@ -33,9 +45,29 @@ struct WorkScreensRun {
   ServiceToastLayer toasts{ToastService::instance()};
   OvDialogSlamDialogs dialogs{OvDialog::instance()};
   ProcSystemMemory memory;
+  std::unique_ptr<ShellSlamWorkDialogs> workDialogs;
+  std::unique_ptr<EngineWorkPageViewer> viewer;
   // Goes first: its open parts use the members above.
   std::unique_ptr<WorkPageParts> parts;
+  std::unique_ptr<SlamPages> pages;
 };
+
+// The status dialog of a scanner with the run's calibration tool, once the start-up has
+// installed it.
+QCoro::Task<std::optional<SlamStatusDialog>> openStatusOfRun(TimerSource& timers,
+                                                             QPointer<SlamDevice> device,
+                                                             bool logEnabled,
+                                                             std::function<void(bool)> onLog) {
+  CalibrationHelper* calibration = co_await CalibrationHelper::getInstance();
+  if (!device || !calibration) co_return std::nullopt;
+  work::StatusDialog dialog = work::openStatusDialog(
+      *device,
+      work::statusViewDeps(Global::instance(), timers, ToastService::instance(),
+                           ChannelRegistry::instance(), calibration->tool()),
+      logEnabled, std::move(onLog));
+  if (!dialog.controller) co_return std::nullopt;
+  co_return SlamStatusDialog{.controller = std::move(dialog.controller), .view = dialog.view};
+}
 
 void checkSdCardOfRepository(std::shared_ptr<SlamDevice> device, StandByDeps::OnOk onOk,
                              StandByDeps::OnError onError) {
@@ -47,6 +79,16 @@ void checkSdCardOfRepository(std::shared_ptr<SlamDevice> device, StandByDeps::On
   checks->checkSdCard(std::move(device), std::move(onOk), std::move(onError));
 }
 
+// The run's handle of a scanner a page names: the repository's current scanner when it is that
+// one (also before it is stored), else the known-device store's.
+std::shared_ptr<SlamDevice> shareOfRun(SlamDevice* device) {
+  if (!device) return nullptr;
+  const auto& current = SlamRepository::instance().currentDevice();
+  if (current.get() == device) return current;
+  auto known = device->sn ? SlamDeviceStore::instance().findDeviceBySn(*device->sn) : nullptr;
+  return known.get() == device ? known : nullptr;
+}
+
 void startJobOnWorkPage(SlamDevice& device) {
   auto* page = qobject_cast<SlamPageController*>(
       ControllerRegistry::instance().find(workPageControllerName));
@@ -56,8 +98,17 @@ void startJobOnWorkPage(SlamDevice& device) {
 }  // namespace
 
 WorkScreens& composeWorkScreens(Navigator& navigator, QQmlContext& context,
-                                std::function<QString(kavo::GpsState)> fixName) {
+                                std::function<QString(kavo::GpsState)> fixName,
+                                std::function<CloudEnginManager&()> engine) {
   auto run = std::make_shared<WorkScreensRun>();
+  // The shell sets its dialog layer after the work screens are made.
+  QQmlContext* root = &context;
+  run->workDialogs = std::make_unique<ShellSlamWorkDialogs>(
+      [root] {
+        return qobject_cast<QmlDialogLayer*>(
+            root->contextProperty(QStringLiteral("dialogLayer")).value<QObject*>());
+      },
+      []() -> Preferences& { return Global::instance().getConfig(); });
   StandbyPageServices services{
       .controllers = ControllerRegistry::instance(),
       .timers = run->timers,
@@ -70,22 +121,16 @@ WorkScreens& composeWorkScreens(Navigator& navigator, QQmlContext& context,
       .webDav = WebDavSettings::fromPreferences(Global::instance().prefs()),
       .cacheFolder = [] { return AppFolders::current().cache; },
   };
-  WorkScreens& screens = WorkScreens::compose(
-      navigator, context, std::move(services),
-      [](SlamDevice* device) -> std::shared_ptr<SlamDevice> {
-        return device && device->sn ? SlamDeviceStore::instance().findDeviceBySn(*device->sn)
-                                    : nullptr;
-      },
-      std::move(fixName));
-  // The warning sources of the run. No receiver yet, so the odometry never warns; nor is there
-  // a viewer of the work page to read positions from.
+  WorkScreens& screens =
+      WorkScreens::compose(navigator, context, std::move(services), &shareOfRun, fixName);
+  // The warning sources of the run. No receiver yet, so the odometry never warns.
   // Made before the sources' own holder is first touched, so that it is destroyed after the
   // sources at the end of the process.
   static QtTimerSource waringTimers;
   if (!WaringSources::isInstalled()) {
     WaringSources::install(std::make_unique<WaringSources>(
         waringTimers, [] { return SlamRepository::instance().currentDevice(); },
-        []() -> std::optional<Point3D> { return std::nullopt; }, nullptr));
+        [engine]() -> std::optional<Point3D> { return engine().findCurrentPos(); }, nullptr));
   }
   run->parts = std::make_unique<WorkPageParts>(WorkPagePartsDeps{
       .controllers = ControllerRegistry::instance(),
@@ -106,6 +151,55 @@ WorkScreens& composeWorkScreens(Navigator& navigator, QQmlContext& context,
           },
   });
   context.setContextProperty(QStringLiteral("workPageParts"), run->parts.get());
+  WorkScreensRun* held = run.get();
+  const QPointer<Navigator> shown(&navigator);
+  auto& hub = SlamDataHelper::getInstance();
+  run->pages = std::make_unique<SlamPages>(
+      SlamPageServices{
+          .controllers = ControllerRegistry::instance(),
+          .timers = run->timers,
+          .toasts = run->toasts,
+          .toastService = ToastService::instance(),
+          .deviceTable = DatabaseHelper::instance(),
+          .workDialogs = *run->workDialogs,
+          .dialogs = run->dialogs,
+          .ovDialog = OvDialog::instance(),
+          .keepAwake = KeepAwake::instance(),
+          .engine = engine,
+          .viewer = [held, engine]() -> WorkPageViewer& {
+            if (!held->viewer) held->viewer = std::make_unique<EngineWorkPageViewer>(engine());
+            return *held->viewer;
+          },
+          .webDav = WebDavSettings::fromPreferences(Global::instance().prefs()),
+          .fixName = fixName,
+          .setHubDevice = [&hub](const QString& serial) { hub.setDevice(serial); },
+          .setRecordPointCallback =
+              [&hub](std::function<void(const QMap<QString, QString>&)> callback) {
+                hub.setRecordPointCallback(std::move(callback));
+              },
+          .isLogNeeded = [&hub] { return hub.isLogNeeded(); },
+          .setLogNeeded = [&hub](bool needed) { hub.setIsLogNeeded(needed); },
+          .hideBusy = [] { ToastService::instance().hideBusy(); },
+          .back =
+              [shown] {
+                if (shown) shown->pop();
+              },
+          .openSettingsPage =
+              [shown](SlamDevice& device) {
+                if (shown) Routes::toSettingsPage(*shown, QVariant::fromValue<QObject*>(&device));
+              },
+          .openStatusDialog =
+              [held](QPointer<SlamDevice> device, bool logEnabled,
+                     std::function<void(bool)> onLog) {
+                return openStatusOfRun(held->timers, std::move(device), logEnabled,
+                                       std::move(onLog));
+              },
+          .cacheFolder = AppFolders::current().cache,
+          .isDev = Global::instance().env() == Env::DEV,
+      },
+      &shareOfRun);
+  context.setContextProperty(QStringLiteral("workPages"), run->pages.get());
+  SlamPages::registerRoute();
   screens.keep(std::move(run));
   return screens;
 }

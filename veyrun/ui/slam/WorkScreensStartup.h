@@ -10,6 +10,7 @@ class QQmlContext;
 
 namespace veyrun {
 
+class CloudEnginManager;
 class Navigator;
 class WorkScreens;
 
@@ -18,7 +19,11 @@ class WorkScreens;
 // the file service's preferences and the app's cache folder. Called from the shell's
 // composition, before the scanner layer has started; the services are looked up when used.
 // `fixName` is the RTK module's label of a fix quality: the module links after this library.
+// `viewer` is the app's one viewer facade, which the desktop home shares. Also registers the
+// work page on "/slam" (`workPages` in the context) and the work screens' own dialogs on the
+// shell's dialog layer.
 WorkScreens& composeWorkScreens(Navigator& navigator, QQmlContext& context,
-                                std::function<QString(kavo::GpsState)> fixName);
+                                std::function<QString(kavo::GpsState)> fixName,
+                                std::function<CloudEnginManager&()> viewer);
 
 }  // namespace veyrun

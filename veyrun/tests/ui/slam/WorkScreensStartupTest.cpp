@@ -11,6 +11,7 @@
 
 #include "app/AppLifetime.h"
 #include "app/Global.h"
+#include "generated/ravlo/CloudEnginManager.h"
 #include "kavo/ui/coord/GpsStateExt.h"
 #include "route/ControllerRegistry.h"
 #include "route/Routes.h"
@@ -25,17 +26,29 @@
 namespace veyrun {
 namespace {
 
+// The run's viewer facade, over no library: every viewer call fails and is logged.
+struct NoLibraryViewer {
+  explicit NoLibraryViewer(test::TempFolders& folders)
+      : engine(
+            {.libraryPath = folders.path("no-libravlo.so"), .cacheFolder = folders.path("cache")},
+            Global::instance().prefs()) {}
+  CloudEnginManager engine;
+};
+
 TEST(WorkScreensStartup, theShellHoldsOneCountAndOnePillAndGivesCaptureItsPage) {
   test::TempFolders folders;
   std::map<QString, QString> secrets;
   Global::install(std::make_unique<Global>(test::globalDeps(folders, secrets)));
   Routes::clearRegistrations();
+  NoLibraryViewer viewer(folders);
+  const auto viewerOfTest = [&viewer]() -> CloudEnginManager& { return viewer.engine; };
   WorkScreens* composed = nullptr;
   QVariant count;
   QVariant pill;
   StartupHooks hooks;
   hooks.composeShell = [&](AppController&, Navigator& navigator, QQmlContext& context) {
-    composed = &composeWorkScreens(navigator, context, &kavo::GpsStateExt::displayName);
+    composed =
+        &composeWorkScreens(navigator, context, &kavo::GpsStateExt::displayName, viewerOfTest);
     count = context.contextProperty(QStringLiteral("remainPhotoCount"));
     pill = context.contextProperty(QStringLiteral("slamFloatingStatus"));
   };
@@ -68,11 +81,13 @@ TEST(WorkScreensStartup, theWorkPagePartsComeFromTheRunsRegistryAndWarningSource
   std::map<QString, QString> secrets;
   Global::install(std::make_unique<Global>(test::globalDeps(folders, secrets)));
   Routes::clearRegistrations();
+  NoLibraryViewer viewer(folders);
+  const auto viewerOfTest = [&viewer]() -> CloudEnginManager& { return viewer.engine; };
   WaringSources::resetForTests();
   QObject* parts = nullptr;
   StartupHooks hooks;
   hooks.composeShell = [&](AppController&, Navigator& navigator, QQmlContext& context) {
-    composeWorkScreens(navigator, context, &kavo::GpsStateExt::displayName);
+    composeWorkScreens(navigator, context, &kavo::GpsStateExt::displayName, viewerOfTest);
     parts = context.contextProperty(QStringLiteral("workPageParts")).value<QObject*>();
   };
   {
@@ -100,5 +115,8 @@ TEST(WorkScreensStartup, theWorkPagePartsComeFromTheRunsRegistryAndWarningSource
   Routes::clearRegistrations();
 }
 
+// "/slam" on the shell's composition: a scanner gives the work page with the scanner and the
+// work pages' key; anything else gives no page. The pages' factory makes nothing without a
+// scanner the known-device store holds.
 }  // namespace
 }  // namespace veyrun

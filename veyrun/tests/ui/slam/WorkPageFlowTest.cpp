@@ -1,0 +1,462 @@
+// The assembled work page on the app's composition: the shell's lifetime (navigator, dialog
+// queue and layer, toasts, controls) with the work screens composed as main does, the scanner
+// layer's start-up (repository, known-device store, calibration), the viewer facade over the
+// viewer double, and the quillon emulator behind it. The page is opened by pushing "/slam" with
+// the scanner, laid out on its real QML files offscreen; screenshots go to
+// test-artifacts/work-page-screen-*.png.
+#include <QDBusConnection>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "BuildPath.h"
+#include "app/AppLifetime.h"
+#include "app/Global.h"
+#include "generated/l10n/MessageSeam.h"
+#include "generated/ravlo/CloudEnginManager.h"
+#include "generated/ravlo/FakeViewer.h"
+#include "kavo/ui/coord/GpsStateExt.h"
+#include "route/ControllerRegistry.h"
+#include "route/Navigator.h"
+#include "route/Routes.h"
+#include "slam/controllers/ConnectionController.h"
+#include "slam/controllers/NetworkManagerWifi.h"
+#include "slam/controllers/SlamControlStartup.h"
+#include "slam/controllers/SlamDeviceStore.h"
+#include "slam/controllers/SlamRepository.h"
+#include "slam/firmware/SlamFirmwareRepo.h"
+#include "slam/helper/CalibrationHelper.h"
+#include "slam/service/HttpPortRegistrar.h"
+#include "slam/service/ServiceBrowser.h"
+#include "slam/service/SlamDeviceManager.h"
+#include "slam/src/protocol/SlamRpc.h"
+#include "support/ManualTimerSource.h"
+#include "support/TestGlobal.h"
+#include "ui/slam/SlamPage.h"
+#include "ui/slam/WorkScreenFixture.h"
+#include "ui/slam/WorkScreensStartup.h"
+#include "ui/slam/control/SlamPageController.h"
+#include "ui/slam/settings/SlamSettingsController.h"
+#include "ui/slam/waring/WaringSources.h"
+
+namespace veyrun {
+namespace {
+
+using namespace std::chrono_literals;
+using test::waitUntil;
+
+class PageQuietBrowser final : public ServiceBrowser {
+ public:
+  Result<void, BrowseError> browse(const QString&) override { return {}; }
+  void stop() override {}
+};
+
+class PageFreePorts final : public HttpPortRegistrar {
+ public:
+  Result<void, PortRegistrationError> registerPort(quint16) override { return {}; }
+};
+
+class PageIdleCloud final : public CloudHttpClient {
+ public:
+  QCoro::Task<CloudReply> post(QString, QVariantMap) override { co_return CloudReply{}; }
+  QCoro::Task<CloudReply> get(QString, QVariantMap) override { co_return CloudReply{}; }
+};
+
+const QJsonObject pageNoErrors{{"code_command", 0},   {"code_mcu", 0},   {"code_fpga", 0},
+                               {"code_i2000", 0},     {"code_imu", 0},   {"code_raster", 0},
+                               {"code_time_sync", 0}, {"code_lidar", 0}, {"code_camera", 0}};
+
+class WorkPageFlowTest : public test::WorkScreenFixture {
+ protected:
+  void SetUp() override {
+    test::WorkScreenFixture::SetUp();
+    ASSERT_FALSE(HasFatalFailure());
+    l10n::installMessageSeam({}, {});
+    Routes::clearRegistrations();
+    WaringSources::resetForTests();
+    SlamSettingsController::resetForTests();
+    Global::install(std::make_unique<Global>(test::globalDeps(folders, secrets)));
+    engine = std::make_unique<CloudEnginManager>(
+        ViewerSettings{.libraryPath = QString::fromUtf8(FAKE_RAVLO_UI_PATH),
+                       .cacheFolder = folders.path("cache")},
+        Global::instance().prefs());
+    StartupHooks hooks;
+    hooks.composeShell = [this](AppController&, Navigator& shown, QQmlContext& context) {
+      navigator = &shown;
+      root = &context;
+      composeWorkScreens(shown, context, &kavo::GpsStateExt::displayName,
+                         [this]() -> CloudEnginManager& { return *engine; });
+    };
+    run = std::make_unique<AppLifetime>(std::move(hooks));
+    ASSERT_NE(root, nullptr);
+    repository = &SlamControlStartup::start(devices, wifiLayer, deviceCloud, deviceCloud);
+
+    useModel(test::quillonModel);
+    ASSERT_FALSE(HasFatalFailure());
+    // The scanner is a known one, under its alias.
+    auto& deviceTable = DatabaseHelper::instance();
+    ASSERT_TRUE(test::await(deviceTable.initDb()).has_value());
+    ASSERT_TRUE(test::await(deviceTable.saveDevice({{"sn", device->sn.value_or(QString())},
+                                                    {"ssid", test::quillonModel.ssid},
+                                                    {"name", "Hall scanner"},
+                                                    {"password", "wifi-secret"}}))
+                    .has_value());
+    ASSERT_TRUE(test::await(SlamDeviceStore::instance().updateDeviceList()).has_value());
+    repository->setCurrentDevice(device);
+    connect();
+    ASSERT_FALSE(HasFatalFailure());
+
+    view = std::make_unique<QQuickView>(root->engine(), nullptr);
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
+    view->setSource(QUrl::fromLocalFile(
+        QDir(QString::fromUtf8(VEYRUN_SLAM_PAGE_TEST_QML_DIR)).filePath("SlamPageWindow.qml")));
+    ASSERT_EQ(view->status(), QQuickView::Ready)
+        << view->errors().value(0).toString().toStdString();
+    resize(1024, 768);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    // The shell's root page lies below the work page.
+    navigator->pushNamed(QStringLiteral("/"));
+    // The checks after connecting find no firmware package for the emulator's model; the
+    // prompt is set aside once, as an operator would, so it stays away for the run.
+    if (waitUntil([&] { return text("dialogTitle") == "Firmware"; }, 5s)) tap("dialogCancel");
+    ASSERT_TRUE(waitUntil([&] { return text("dialogTitle").isEmpty(); }));
+  }
+  void TearDown() override {
+    view.reset();
+    if (repository) repository->setCurrentDevice(nullptr);
+    run.reset();
+    WorkScreenFixture::TearDown();
+    engine.reset();
+    Routes::clearRegistrations();
+    SlamRepository::install(nullptr);
+    SlamFirmwareRepo::install(nullptr);
+    CalibrationHelper::install(nullptr);
+    ConnectionController::install(nullptr);
+    SlamDeviceStore::install(nullptr);
+    WaringSources::resetForTests();
+    Global::install(nullptr);
+  }
+
+  void resize(int width, int height) {
+    view->resize(width, height);
+    auto* dimens = root->contextProperty("uiDimens").value<QObject*>();
+    QMetaObject::invokeMethod(dimens, "setWindowSize", Q_ARG(qreal, width), Q_ARG(qreal, height));
+  }
+  void openPage() {
+    navigator->pushNamed(QStringLiteral("/slam"), QVariant::fromValue<QObject*>(device.get()));
+    ASSERT_TRUE(waitUntil([&] { return shown("slamPage") != nullptr; }, 5s));
+    slamPage = qobject_cast<SlamPage*>(shown("slamPage")->property("slam").value<QObject*>());
+    ASSERT_NE(slamPage, nullptr);
+  }
+
+  [[nodiscard]] std::vector<QQuickItem*> items(const QString& name) const {
+    std::vector<QQuickItem*> found;
+    std::vector<QQuickItem*> open{view->contentItem()};
+    while (!open.empty()) {
+      QQuickItem* next = open.back();
+      open.pop_back();
+      if (!next->isVisible()) continue;
+      if (next->objectName() == name) found.push_back(next);
+      for (QQuickItem* child : next->childItems()) open.push_back(child);
+    }
+    return found;
+  }
+  [[nodiscard]] QQuickItem* shown(const QString& name) const {
+    const auto found = items(name);
+    return found.empty() ? nullptr : found.front();
+  }
+  [[nodiscard]] QString text(const QString& name) const {
+    auto* item = shown(name);
+    return item ? item->property("text").toString() : QString();
+  }
+  void tap(const QString& name) {
+    ASSERT_TRUE(waitUntil([&] { return shown(name) != nullptr; }, 5s)) << name.toStdString();
+    // A frame that has laid the item out takes the tap.
+    waitUntil([] { return false; }, 100ms);
+    QQuickItem* item = shown(name);
+    ASSERT_NE(item, nullptr) << name.toStdString();
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
+  }
+  void typeText(const char* typed) {
+    for (const char* key = typed; *key; ++key) QTest::keyClick(view.get(), *key);
+  }
+  void screenshot(const QString& name) {
+    const QString folder = QString::fromUtf8(VEYRUN_TEST_ARTIFACTS_DIR);
+    QDir().mkpath(folder);
+    waitUntil([] { return false; }, 300ms);
+    EXPECT_TRUE(
+        view->grabWindow().save(QDir(folder).filePath("work-page-screen-" + name + ".png")));
+  }
+  // Waits while the scanner's run state is read as the connection check reads it; bounded.
+  template <class Pred>
+  bool follow(Pred done, std::chrono::milliseconds bound = 10s) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < bound.count()) {
+      static_cast<void>(test::await(device->getWorkStatus()));
+      static_cast<void>(test::await(device->getErrorStatus()));
+      waitUntil(done, 300ms);
+    }
+    return done();
+  }
+  void startJobOnScanner(int dataReadyAt) {
+    auto& state = scanner->state();
+    state.dataReadyAt = dataReadyAt;
+    state.workStatus = 1;
+    state.workSeconds = 0;
+  }
+
+  std::map<QString, QString> secrets;
+  testing::FakeViewer fake{QString::fromUtf8(FAKE_RAVLO_UI_PATH)};
+  std::unique_ptr<CloudEnginManager> engine;
+  PageQuietBrowser browser;
+  PageFreePorts ports;
+  PageIdleCloud deviceCloud;
+  test::ManualTimerSource managerTimers;
+  SlamHttp scannerHttp{test::testHttpSettings()};
+  SlamDeviceManager devices{browser, ports, scannerHttp,
+                            [](const QString& host, int port) {
+                              return std::make_unique<SlamRpc>(host, port, SlamRpcSettings{});
+                            },
+                            managerTimers};
+  NetworkManagerWifi wifiLayer{QDBusConnection::connectToBus(
+      "unix:path=" + folders.path("no-system-bus"), QStringLiteral("work-page-no-bus"))};
+  std::unique_ptr<AppLifetime> run;
+  Navigator* navigator = nullptr;
+  QQmlContext* root = nullptr;
+  SlamRepository* repository = nullptr;
+  std::unique_ptr<QQuickView> view;
+  SlamPage* slamPage = nullptr;
+};
+
+TEST_F(WorkPageFlowTest, slamTakesOnlyAScannerAndOpensItsStandbyPage) {
+  const auto before = navigator->routes().size();
+  QObject other;
+  navigator->pushNamed(QStringLiteral("/slam"), QVariant::fromValue<QObject*>(&other));
+  navigator->pushNamed(QStringLiteral("/slam"), QStringLiteral("QUILLON2204001"));
+  EXPECT_EQ(navigator->routes().size(), before);
+
+  openPage();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(ControllerRegistry::instance().find(QString::fromLatin1(SlamPage::controllerName)),
+            slamPage->controller());
+  ASSERT_TRUE(waitUntil([&] { return shown("standbyPage") != nullptr; }, 5s));
+  EXPECT_EQ(shown("slamWorkingPage"), nullptr);
+  EXPECT_EQ(shown("jobOverlay"), nullptr);
+  // The controller's connect asks the scanner for its point cloud; the stand-by page syncs its
+  // clock.
+  ASSERT_TRUE(waitUntil([&] { return requestsTo("/slam/start_cloud_point") > 0; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return requestsTo("/slam/sync_time") > 0; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return text("landscapeHeaderName") == "Hall scanner"; }, 5s));
+  screenshot("standby-tablet");
+  resize(390, 844);
+  ASSERT_TRUE(waitUntil([&] { return text("slamHeaderTitle") == "Hall scanner"; }, 5s));
+  screenshot("standby-phone-portrait");
+  resize(540, 300);
+  ASSERT_TRUE(waitUntil([&] { return shown("landscapeHeaderName") != nullptr; }, 5s));
+  screenshot("standby-phone-landscape");
+
+  // Leaving the page removes its controller from the registry.
+  const QPointer<SlamPage> leaving(slamPage);
+  ASSERT_TRUE(navigator->pop());
+  ASSERT_TRUE(waitUntil([&] { return shown("slamPage") == nullptr; }, 5s));
+  EXPECT_TRUE(waitUntil([&] {
+    // The real event loop deletes what was handed over for deletion.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return leaving.isNull();
+  }));
+  EXPECT_TRUE(waitUntil([&] {
+    return ControllerRegistry::instance().find(QString::fromLatin1(SlamPage::controllerName)) ==
+           nullptr;
+  }));
+}
+
+TEST_F(WorkPageFlowTest, aJobShowsTheWorkingViewItsCountDownAndTheSavingPanel) {
+  openPage();
+  ASSERT_FALSE(HasFatalFailure());
+  startJobOnScanner(2);
+  scanner->state().advanceJob(1);
+  ASSERT_TRUE(follow([&] { return shown("slamWorkingPage") != nullptr; }, 5s));
+  EXPECT_EQ(shown("standbyPage"), nullptr);
+  // The working view took the hub and keeps the display awake; it settled in two dimensions.
+  ASSERT_NE(slamPage->workingState(), nullptr);
+  ASSERT_TRUE(follow([&] { return shown("startCountDown") != nullptr; }, 5s));
+  EXPECT_NE(shown("initialising"), nullptr);
+  EXPECT_NE(shown("endWorkButton"), nullptr);
+  EXPECT_NE(shown("recordPointControls"), nullptr);
+  screenshot("working-initialising");
+
+  scanner->state().advanceJob(2);
+  ASSERT_TRUE(follow([&] { return shown("remaining") != nullptr; }, 5s));
+  screenshot("working-count-down");
+  resize(390, 844);
+  ASSERT_TRUE(follow([&] { return shown("panelToggle") != nullptr; }, 5s));
+  screenshot("working-count-down-phone");
+  resize(1024, 768);
+
+  // Past the count-down the overlay goes and the view panel slides in.
+  scanner->state().advanceJob(20);
+  ASSERT_TRUE(follow([&] { return shown("jobOverlay") == nullptr; }, 15s));
+  resize(390, 844);
+  tap("panelToggle");
+  ASSERT_TRUE(follow([&] { return slamPage->workingState()->isPanelOpen(); }, 5s));
+  screenshot("working-panel-phone");
+  resize(1024, 768);
+
+  // "End work" asks first; Confirm stops the scanner, which then processes its data.
+  scanner->state().savingFor = 6;
+  tap("endWorkButton");
+  ASSERT_TRUE(follow([&] { return text("dialogContent") == "Confirm to stop the device?"; }));
+  screenshot("stop-question");
+  tap("dialogConfirm");
+  ASSERT_TRUE(follow([&] { return requestsTo("/slam/end_work") == 1; }, 5s));
+  ASSERT_TRUE(follow([&] { return shown("savingPanel") != nullptr; }, 10s));
+  EXPECT_EQ(text("savingTitle"), "Processing data...");
+  EXPECT_EQ(text("savingNotes"),
+            "🟠 Please do not start working\n🟠 Please do not turn off the device");
+  screenshot("saving");
+  scanner->state().advanceJob(6);
+  ASSERT_TRUE(follow([&] { return shown("savingPanel") == nullptr; }, 10s));
+  // Nothing reached the viewer, so the stand-by page comes back.
+  ASSERT_TRUE(follow([&] { return shown("standbyPage") != nullptr; }, 5s));
+  EXPECT_EQ(slamPage->workingState(), nullptr);
+}
+
+TEST_F(WorkPageFlowTest, theDeviceInfoButtonOpensTheStatusDialogByModel) {
+  resize(390, 844);
+  openPage();
+  ASSERT_FALSE(HasFatalFailure());
+  tap("deviceInfoButton");
+  ASSERT_TRUE(waitUntil([&] { return slamPage->statusDialog() != nullptr; }, 5s));
+  EXPECT_EQ(slamPage->statusDialogPath(), "slam/status_dialog/SlamGen2Status.qml");
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        auto* loader = shown("statusDialogLoader");
+        return loader && loader->property("status").toInt() == 1;
+      },
+      5s));
+  EXPECT_NE(ControllerRegistry::instance().find("LogPointCloudDataController"), nullptr);
+  screenshot("device-info");
+  QMetaObject::invokeMethod(slamPage->statusDialog(), "close");
+  ASSERT_TRUE(waitUntil([&] { return slamPage->statusDialog() == nullptr; }));
+  EXPECT_EQ(ControllerRegistry::instance().find("LogPointCloudDataController"), nullptr);
+}
+
+TEST_F(WorkPageFlowTest, threeErrorTextsShowOnTheBannerAndTheNotePage) {
+  openPage();
+  ASSERT_FALSE(HasFatalFailure());
+  QJsonObject codes = pageNoErrors;
+  codes.insert("code_mcu", 0x8 | 0x100);
+  codes.insert("code_lidar", 0x20);
+  scanner->script().clear("/slam/get_error_status");
+  auto reply = emulator::ScriptedReply::withEnvelope(
+      {{"status", 0}, {"message", "success"}, {"data", codes}});
+  reply.sticky = true;
+  scanner->script().add("/slam/get_error_status", reply);
+  ASSERT_TRUE(test::await(device->getErrorStatus()));
+  ASSERT_EQ(device->errors().size(), 3);
+  ASSERT_TRUE(waitUntil([&] { return shown("waringPill") != nullptr; }, 5s));
+  EXPECT_EQ(text("waringTitle"), device->errors().first());
+  screenshot("banner");
+  tap("waringPillTap");
+  ASSERT_TRUE(waitUntil([&] { return items("waringNoteEntry").size() == 3; }, 5s));
+  screenshot("note");
+  tap("waringNoteEntry");
+  ASSERT_TRUE(waitUntil([&] { return shown("waringNote") == nullptr; }));
+}
+
+TEST_F(WorkPageFlowTest, thePhonesSettingsMenuRenamesTheScannerInTheHeader) {
+  resize(540, 300);
+  openPage();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(waitUntil([&] { return text("landscapeHeaderName") == "Hall scanner"; }, 5s));
+  tap("landscapeHeaderSettings");
+  ASSERT_TRUE(waitUntil([&] { return shown("slamSettingsMenu") != nullptr; }, 5s));
+  screenshot("settings-regular");
+  tap("settingsRail1");
+  ASSERT_TRUE(waitUntil([&] { return shown("viewPanel") != nullptr || shown("panelBackground"); }));
+  screenshot("settings-preview");
+  tap("settingsRail2");
+  screenshot("settings-wifi");
+  tap("settingsRail0");
+  tap("deviceNameRow");
+  ASSERT_TRUE(waitUntil([&] { return shown("deviceNameField") != nullptr; }, 5s));
+  EXPECT_EQ(text("deviceNameField"), "Hall scanner");
+  QQuickItem* field = shown("deviceNameField");
+  field->setProperty("text", QString());
+  field->forceActiveFocus();
+  typeText("North hall");
+  screenshot("rename");
+  tap("deviceNameConfirm");
+  ASSERT_TRUE(waitUntil([&] { return shown("deviceNameField") == nullptr; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return text("landscapeHeaderName") == "North hall"; }, 10s));
+}
+
+TEST_F(WorkPageFlowTest, theInfoButtonShowsTheDashboardWhileWorking) {
+  resize(390, 844);
+  openPage();
+  ASSERT_FALSE(HasFatalFailure());
+  startJobOnScanner(0);
+  scanner->state().advanceJob(30);
+  ASSERT_TRUE(follow([&] { return shown("infoButton") != nullptr; }, 5s));
+  tap("infoButton");
+  ASSERT_TRUE(follow([&] { return shown("statsDashboard") != nullptr; }, 5s));
+  screenshot("dashboard");
+  tap("infoButton");
+  ASSERT_TRUE(follow([&] { return shown("statsDashboard") == nullptr; }, 5s));
+}
+
+// A quillon's "Start work" asks for the job configuration on the shell's dialog layer, over the
+// whole window; its Confirm starts the job. Backing out starts nothing.
+TEST_F(WorkPageFlowTest, aQuillonsStartAsksForTheJobConfigurationOverTheWholeWindow) {
+  openPage();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(waitUntil([&] { return shown("standbyPage") != nullptr; }, 5s));
+  tap("standbyStartWork");
+  ASSERT_TRUE(waitUntil([&] { return shown("jobConfigNavigator") != nullptr; }, 5s));
+  QQuickItem* sheet = shown("jobConfigNavigator");
+  EXPECT_EQ(sheet->width(), view->width());
+  EXPECT_EQ(sheet->height(), view->height());
+  screenshot("job-config");
+  QTest::keyClick(view.get(), Qt::Key_Escape);
+  ASSERT_TRUE(waitUntil([&] { return shown("jobConfigNavigator") == nullptr; }, 5s));
+  EXPECT_EQ(scanner->requestsTo("/slam/start_work").size(), 0U);
+
+  tap("standbyStartWork");
+  ASSERT_TRUE(waitUntil([&] { return shown("jobConfigNavigator") != nullptr; }, 5s));
+  tap("confirmButton");
+  ASSERT_TRUE(waitUntil([&] { return shown("jobConfigNavigator") == nullptr; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return scanner->requestsTo("/slam/start_work").size() == 1; }, 5s));
+  QObject* toasts = root->contextProperty("toastService").value<QObject*>();
+  EXPECT_TRUE(
+      waitUntil([&] { return toasts->property("toastText").toString() == "Succeed!"; }, 5s));
+}
+
+// A low battery is told once, outside the dialog queue, with one confirm button.
+TEST_F(WorkPageFlowTest, aLowBatteryIsToldOnceWithOneConfirmButton) {
+  scanner->state().rsoc = 12;
+  openPage();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(waitUntil([&] { return text("dialogTitle") == "Low battery"; }, 10s));
+  EXPECT_EQ(text("dialogContent"), "The battery is too low, please charge it in time.");
+  EXPECT_EQ(shown("dialogCancel"), nullptr);
+  screenshot("low-battery");
+  tap("dialogConfirm");
+  ASSERT_TRUE(waitUntil([&] { return text("dialogTitle").isEmpty(); }, 5s));
+  // Further reads of the low battery show nothing more.
+  const auto reads = scanner->requestsTo("/sorvik/get_battery_state").size();
+  ASSERT_TRUE(waitUntil(
+      [&] { return scanner->requestsTo("/sorvik/get_battery_state").size() > reads; }, 10s));
+  EXPECT_TRUE(text("dialogTitle").isEmpty());
+}
+
+}  // namespace
+}  // namespace veyrun

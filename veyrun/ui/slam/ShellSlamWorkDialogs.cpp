@@ -1,0 +1,70 @@
+#include "ui/slam/ShellSlamWorkDialogs.h"
+
+#include <QLoggingCategory>
+#include <QQmlEngine>
+
+#include <qcoro/qcorosignal.h>
+
+#include "app/Preferences.h"
+#include "ui/slam/SlamJobConfigController.h"
+#include "widgets/dialog/BaseDialog.h"
+#include "widgets/dialog/QmlDialogLayer.h"
+
+Q_LOGGING_CATEGORY(lcWorkDialogs, "veyrun.SlamPage.dialogs")
+
+namespace veyrun {
+
+ShellSlamWorkDialogs::ShellSlamWorkDialogs(std::function<QmlDialogLayer*()> layer,
+                                           std::function<Preferences&()> box, QObject* parent)
+    : QObject(parent), layer(std::move(layer)), box(std::move(box)) {}
+
+ShellSlamWorkDialogs::~ShellSlamWorkDialogs() {
+  // A waiting start hears that nothing was chosen.
+  if (shown) shown->dismiss();
+}
+
+void ShellSlamWorkDialogs::showNotice(const QString& title, const QString& text,
+                                      const QString& confirm) {
+  QmlDialogLayer* shell = layer ? layer() : nullptr;
+  if (!shell) {
+    qCWarning(lcWorkDialogs).noquote() << "no dialog layer for the notice" << title;
+    return;
+  }
+  BaseDialogOptions options;
+  options.title = title;
+  options.content = text;
+  options.showCancel = false;
+  options.confirmText = confirm;
+  shell->showDirect(std::make_unique<BaseDialog>(std::move(options)));
+}
+
+QCoro::Task<std::optional<SlamJobConfig>> ShellSlamWorkDialogs::askJobConfig(
+    QPointer<SlamDevice> device) {
+  const QPointer<ShellSlamWorkDialogs> self(this);
+  QmlDialogLayer* shell = layer ? layer() : nullptr;
+  if (!device || !shell || shown) {
+    qCWarning(lcWorkDialogs) << "job configuration not shown:"
+                             << (shown ? "one is open" : "no scanner or dialog layer");
+    co_return std::nullopt;
+  }
+  shown = std::make_unique<SlamJobConfigController>(device->deviceType(), box());
+  QQmlEngine::setObjectOwnership(shown.get(), QQmlEngine::CppOwnership);
+  shown->onInit();
+  BaseDialogOptions options;
+  options.showConfirm = false;
+  options.showCancel = false;
+  options.contentPath = QString::fromLatin1(jobConfigContent);
+  options.contentModel = shown.get();
+  auto dialog = std::make_unique<BaseDialog>(std::move(options));
+  const QPointer<BaseDialog> onScreen(dialog.get());
+  shell->showDirect(std::move(dialog));
+  // The operator takes the time needed; the dialog ends with a choice or a back request.
+  const auto result = co_await qCoro(shown.get(), &SlamJobConfigController::closed);
+  if (onScreen) onScreen->close();
+  if (!self) co_return std::nullopt;
+  // The controller goes a turn later: the content may still read it while it goes.
+  shown.release()->deleteLater();
+  co_return result;
+}
+
+}  // namespace veyrun

@@ -1,0 +1,241 @@
+#include "ui/slam/SlamPage.h"
+
+#include <QLoggingCategory>
+#include <QQmlEngine>
+
+#include "route/ControllerRegistry.h"
+#include "slam/controllers/SlamDevice.h"
+#include "ui/slam/RenderModeButtonController.h"
+#include "ui/slam/SlamPageView.h"
+#include "ui/slam/SlamStatusBarController.h"
+#include "ui/slam/SlamViewControlPanelController.h"
+#include "ui/slam/SlamWorkingPageState.h"
+#include "ui/slam/StaticCountDownSource.h"
+#include "ui/slam/control/LogPointCloudDataController.h"
+#include "ui/slam/control/SlamPageController.h"
+#include "ui/slam/control_point/SlamRecordPointControls.h"
+#include "utils/Detached.h"
+
+Q_LOGGING_CATEGORY(lcSlamPageScreen, "veyrun.SlamPage.screen")
+
+namespace veyrun {
+namespace {
+
+const QString logControllerName = QStringLiteral("LogPointCloudDataController");
+
+// The registry owns what a factory made; the factory hands over the object made here.
+ControllerRegistry::Factory handOver(std::unique_ptr<QObject> object) {
+  auto owned = std::make_shared<std::unique_ptr<QObject>>(std::move(object));
+  return [owned] { return std::move(*owned); };
+}
+
+template <typename T>
+T* cppOwned(T* object) {
+  if (object) QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
+  return object;
+}
+
+}  // namespace
+
+SlamPage::SlamPage(std::shared_ptr<SlamDevice> device, SlamPageServices& services, QObject* parent)
+    : QObject(parent), scanner(std::move(device)), services(services) {
+  const QString name = QString::fromLatin1(controllerName);
+  // A page opened over another one of its kind takes the name: the last page is the one shown.
+  services.controllers.remove(name);
+  services.controllers.registerFactory(
+      name, handOver(std::make_unique<SlamPageController>(
+                *scanner, SlamPageDeps{.timers = services.timers,
+                                       .toasts = services.toasts,
+                                       .deviceTable = services.deviceTable,
+                                       .dialogs = services.workDialogs,
+                                       .webDav = services.webDav,
+                                       .orientedFileRetry = {}})));
+  pageController = qobject_cast<SlamPageController*>(services.controllers.findOrCreate(name));
+  cppOwned(pageController.data());
+  pageController->onInit();
+  pageController->onReady();
+
+  pageView = std::make_unique<SlamPageView>(*pageController, services.viewer());
+  const QPointer<SlamPage> self(this);
+  bar = std::make_unique<SlamStatusBarController>(*pageController,
+                                                  SlamStatusBarDeps{.fixName = services.fixName,
+                                                                    .rtk = {},
+                                                                    .back = services.back,
+                                                                    .deviceInfo =
+                                                                        [self] {
+                                                                          if (self)
+                                                                            self->openDeviceInfo();
+                                                                        },
+                                                                    .settingsPage =
+                                                                        [self] {
+                                                                          if (self)
+                                                                            self->openSettings();
+                                                                        }});
+  countDowns = std::make_unique<StaticCountDownSource>(services.timers);
+  viewPanel = std::make_unique<SlamViewControlPanelController>(services.engine());
+  renderButton = std::make_unique<RenderModeButtonController>(services.engine());
+  for (QObject* part : std::initializer_list<QObject*>{pageView.get(), bar.get(), countDowns.get(),
+                                                       viewPanel.get(), renderButton.get()}) {
+    cppOwned(part);
+  }
+  connect(pageView.get(), &SlamPageView::changed, this, &SlamPage::followView);
+  followView();
+}
+
+SlamPage::~SlamPage() {
+  disconnect(pageView.get(), nullptr, this, nullptr);
+  if (workingView) workingView->leave();
+  closeWorking();
+  closeDeviceInfo();
+  const QString name = QString::fromLatin1(controllerName);
+  if (pageController && services.controllers.find(name) == pageController.data()) {
+    // Removal closes the controller.
+    services.controllers.remove(name);
+  }
+}
+
+SlamPageController& SlamPage::page() const {
+  return *pageController;
+}
+QObject* SlamPage::controller() const {
+  return pageController.data();
+}
+QObject* SlamPage::view() const {
+  return pageView.get();
+}
+QObject* SlamPage::statusBar() const {
+  return bar.get();
+}
+QObject* SlamPage::staticCountDowns() const {
+  return countDowns.get();
+}
+QObject* SlamPage::panel() const {
+  return viewPanel.get();
+}
+QObject* SlamPage::renderMode() const {
+  return renderButton.get();
+}
+QObject* SlamPage::device() const {
+  return scanner.get();
+}
+QObject* SlamPage::working() const {
+  return workingView.get();
+}
+QObject* SlamPage::recordPointControls() const {
+  return controls.get();
+}
+
+void SlamPage::followView() {
+  if (pageView->showWorkingView()) {
+    openWorking();
+  } else {
+    closeWorking();
+  }
+}
+
+void SlamPage::openWorking() {
+  if (workingView) return;
+  const QPointer<SlamPageController> target = pageController;
+  controls = std::make_unique<SlamRecordPointControls>(RecordPointControlsDeps{
+      .device = *scanner,
+      .timers = services.timers,
+      .toasts = services.toastService,
+      .dialogs = services.ovDialog,
+      .viewer = &services.engine(),
+      .onStaticCountDown =
+          [target] {
+            if (target) target->setStaticCountDownVisible(true);
+          },
+      .webDav = services.webDav,
+      .timings = {},
+      .cacheFolder = services.cacheFolder,
+  });
+  workingView = std::make_unique<SlamWorkingPageState>(SlamWorkingPageDeps{
+      .page = *pageController,
+      .viewer = services.viewer(),
+      .keepAwake = services.keepAwake,
+      .dialogs = services.dialogs,
+      .toasts = services.toasts,
+      .timers = services.timers,
+      .setDevice = services.setHubDevice,
+      .setRecordPointCallback = services.setRecordPointCallback,
+      .hideBusy = services.hideBusy,
+  });
+  cppOwned(controls.get());
+  cppOwned(workingView.get());
+  workingView->setRecordPointControls(controls.get());
+  connect(workingView.get(), &SlamWorkingPageState::viewerCleared, pageView.get(),
+          &SlamPageView::refresh);
+  controls->initState();
+  workingView->initState();
+  emit workingChanged();
+}
+
+void SlamPage::closeWorking() {
+  if (!workingView) return;
+  controls->dispose();
+  workingView->onDispose();
+  // Deleted a turn later: the view's items may still read them while they go.
+  workingView.release()->deleteLater();
+  controls.release()->deleteLater();
+  emit workingChanged();
+}
+
+void SlamPage::onApplicationStateChanged(Qt::ApplicationState state) {
+  if (workingView) workingView->onApplicationStateChanged(state);
+}
+
+void SlamPage::openSettings() {
+  if (services.openSettingsPage) services.openSettingsPage(*scanner);
+}
+
+void SlamPage::openDeviceInfo() {
+  if (status || openingStatus || !services.openStatusDialog) return;
+  detach(runOpenDeviceInfo());
+}
+
+QCoro::Task<> SlamPage::runOpenDeviceInfo() {
+  const QPointer<SlamPage> self(this);
+  openingStatus = true;
+  const bool logNeeded = services.isLogNeeded && services.isLogNeeded();
+  services.controllers.remove(logControllerName);
+  services.controllers.registerFactory(
+      logControllerName, handOver(std::make_unique<LogPointCloudDataController>(logNeeded)));
+  QPointer<LogPointCloudDataController> log = qobject_cast<LogPointCloudDataController*>(
+      services.controllers.findOrCreate(logControllerName));
+  auto setLog = services.setLogNeeded;
+  auto opened = co_await services.openStatusDialog(QPointer<SlamDevice>(scanner.get()), logNeeded,
+                                                   [setLog, log](bool needed) {
+                                                     if (setLog) setLog(needed);
+                                                     if (log) log->setIsLogNeeded(needed);
+                                                   });
+  if (!self) co_return;
+  openingStatus = false;
+  if (!opened || !opened->controller) {
+    qCWarning(lcSlamPageScreen) << "no status dialog for" << scanner->sn.value_or(QString());
+    services.controllers.remove(logControllerName);
+    co_return;
+  }
+  status = std::move(opened->controller);
+  statusView = opened->view;
+  cppOwned(status.get());
+  connect(status.get(), SIGNAL(closeRequested()), this, SLOT(closeDeviceInfo()));
+  emit statusDialogChanged();
+}
+
+QString SlamPage::statusDialogPath() const {
+  QString path = statusView.path();
+  while (path.startsWith(QLatin1Char('/'))) path.remove(0, 1);
+  return path;
+}
+
+void SlamPage::closeDeviceInfo() {
+  if (!status) return;
+  // Deleted a turn later: the dialog's items may still read it while they go.
+  status.release()->deleteLater();
+  statusView.clear();
+  services.controllers.remove(logControllerName);
+  emit statusDialogChanged();
+}
+
+}  // namespace veyrun

@@ -1,0 +1,162 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include "kavo/rtk/core/GpsState.h"
+#include "slam/service/WebDavHelper.h"
+#include "utils/KeepAwake.h"
+#include "widgets/dialog/TimerSource.h"
+
+namespace veyrun {
+
+class CloudEnginManager;
+class ControllerRegistry;
+class DatabaseHelper;
+class OvDialog;
+class RenderModeButtonController;
+class SlamDevice;
+class SlamDialogs;
+class SlamPageController;
+class SlamPageView;
+class SlamRecordPointControls;
+class SlamStatusBarController;
+class SlamViewControlPanelController;
+class SlamWorkDialogs;
+class SlamWorkingPageState;
+class StaticCountDownSource;
+class ToastLayer;
+class ToastService;
+class WorkPageViewer;
+
+// A device-status dialog ready to lay out: its controller (started) and its QML file.
+struct SlamStatusDialog {
+  std::unique_ptr<QObject> controller;
+  QUrl view;
+};
+
+// What every work page works with; every reference outlives the pages.
+struct SlamPageServices {
+  ControllerRegistry& controllers;
+  TimerSource& timers;
+  ToastLayer& toasts;
+  ToastService& toastService;
+  DatabaseHelper& deviceTable;
+  SlamWorkDialogs& workDialogs;
+  SlamDialogs& dialogs;
+  OvDialog& ovDialog;
+  KeepAwake& keepAwake;
+  // The app's one viewer facade.
+  std::function<CloudEnginManager&()> engine;
+  std::function<WorkPageViewer&()> viewer;
+  WebDavSettings webDav = {};
+  std::function<QString(kavo::GpsState)> fixName = {};
+  // The live hub: its current device by serial number, its record-point callback (an empty
+  // function takes it back), and its raw-data log flag.
+  std::function<void(const QString&)> setHubDevice = {};
+  std::function<void(std::function<void(const QMap<QString, QString>&)>)> setRecordPointCallback =
+      {};
+  std::function<bool()> isLogNeeded = {};
+  std::function<void(bool)> setLogNeeded = {};
+  std::function<void()> hideBusy = {};
+  // Leaves the page; opens the scanner's settings page.
+  std::function<void()> back = {};
+  std::function<void(SlamDevice&)> openSettingsPage = {};
+  // The status dialog of a scanner by its model; none when it cannot be made.
+  std::function<QCoro::Task<std::optional<SlamStatusDialog>>(
+      QPointer<SlamDevice>, bool logEnabled, std::function<void(bool)> onLogChanged)>
+      openStatusDialog = {};
+  QString cacheFolder = {};
+  // The development environment: the working view offers its clear button.
+  bool isDev = false;
+};
+
+// One open work page of a scanner: its controller, registered for the page's life, the
+// layers' decisions, the status items, the working view while it shows (with its control-point
+// controls), the count-down source, the view panel's controllers and the device-status dialog.
+// The working view follows the page's decisions and the app's life cycle. UI thread only; the
+// device outlives the page.
+class SlamPage : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QObject* controller READ controller CONSTANT)
+  Q_PROPERTY(QObject* view READ view CONSTANT)
+  Q_PROPERTY(QObject* statusBar READ statusBar CONSTANT)
+  Q_PROPERTY(QObject* staticCountDowns READ staticCountDowns CONSTANT)
+  Q_PROPERTY(QObject* panel READ panel CONSTANT)
+  Q_PROPERTY(QObject* renderMode READ renderMode CONSTANT)
+  Q_PROPERTY(QObject* device READ device CONSTANT)
+  Q_PROPERTY(bool isDev READ isDev CONSTANT)
+  Q_PROPERTY(QObject* working READ working NOTIFY workingChanged)
+  Q_PROPERTY(QObject* recordPointControls READ recordPointControls NOTIFY workingChanged)
+  Q_PROPERTY(QObject* statusDialog READ statusDialog NOTIFY statusDialogChanged)
+  // The dialog's QML file from the app's source root, as the page resolves it.
+  Q_PROPERTY(QString statusDialogPath READ statusDialogPath NOTIFY statusDialogChanged)
+
+ public:
+  // Where the page registers its controller; the stand-by page and the menu find it there.
+  static constexpr auto controllerName = "SlamPageController";
+
+  SlamPage(std::shared_ptr<SlamDevice> device, SlamPageServices& services,
+           QObject* parent = nullptr);
+  // The page is left: the viewer area hides and, unless the scanner works, the clouds go.
+  ~SlamPage() override;
+
+  [[nodiscard]] SlamPageController& page() const;
+  [[nodiscard]] QObject* controller() const;
+  [[nodiscard]] QObject* view() const;
+  [[nodiscard]] QObject* statusBar() const;
+  [[nodiscard]] QObject* staticCountDowns() const;
+  [[nodiscard]] QObject* panel() const;
+  [[nodiscard]] QObject* renderMode() const;
+  [[nodiscard]] QObject* device() const;
+  [[nodiscard]] bool isDev() const { return services.isDev; }
+  [[nodiscard]] SlamWorkingPageState* workingState() const { return workingView.get(); }
+  [[nodiscard]] QObject* working() const;
+  [[nodiscard]] QObject* recordPointControls() const;
+  [[nodiscard]] QObject* statusDialog() const { return status.get(); }
+  [[nodiscard]] QString statusDialogPath() const;
+
+  // The header's device-info button: the status dialog by model, with the raw-data log switch.
+  Q_INVOKABLE void openDeviceInfo();
+  Q_INVOKABLE void openSettings();
+  // The app's life cycle reaches the working view while it shows.
+  void onApplicationStateChanged(Qt::ApplicationState state);
+
+ public slots:
+  // The status dialog's close icon.
+  void closeDeviceInfo();
+
+ signals:
+  void workingChanged();
+  void statusDialogChanged();
+
+ private:
+  void followView();
+  void openWorking();
+  void closeWorking();
+  QCoro::Task<> runOpenDeviceInfo();
+
+  std::shared_ptr<SlamDevice> scanner;
+  SlamPageServices& services;
+  QPointer<SlamPageController> pageController;
+  std::unique_ptr<SlamPageView> pageView;
+  std::unique_ptr<SlamStatusBarController> bar;
+  std::unique_ptr<StaticCountDownSource> countDowns;
+  std::unique_ptr<SlamViewControlPanelController> viewPanel;
+  std::unique_ptr<RenderModeButtonController> renderButton;
+  std::unique_ptr<SlamRecordPointControls> controls;
+  std::unique_ptr<SlamWorkingPageState> workingView;
+  std::unique_ptr<QObject> status;
+  QUrl statusView;
+  bool openingStatus = false;
+};
+
+}  // namespace veyrun

@@ -1,0 +1,295 @@
+import QtQuick
+import QtQuick.Controls
+import Qt.labs.lottieqt
+import Veyrun.L10n
+import "../../widgets/qml"
+import "waring"
+import "settings"
+
+// The work page of one scanner, the route "/slam": the stand-by page or the working view, the
+// job overlay, the status column, the warning banner and the header; the device-status dialog
+// and the settings menu over them. The page's state is made when the page is and goes with it.
+Item {
+    id: page
+    objectName: "slamPage"
+
+    // The scanner's SlamDevice, and the key every work page gets.
+    property QtObject device: null
+    property var pageKey: null
+
+    property QtObject slam: null
+    property QtObject standbyState: null
+    property QtObject waring: null
+    property QtObject settingsPart: null
+    property QtObject renamePart: null
+
+    readonly property real w: uiDimens.w
+    readonly property bool landscape: width > height
+    readonly property QtObject controller: slam ? slam.controller : null
+    readonly property QtObject layers: slam ? slam.view : null
+    readonly property bool working: controller ? controller.isWorking : false
+    readonly property real headerHeight: landscape ? landscapeHeader.height : portraitHeader.height
+
+    Component.onCompleted: {
+        slam = workPages.open(device, page)
+        standbyState = workScreens.openStandby(device)
+        waring = workPageParts.openWaring()
+    }
+    // A popped page may outlive its place on the stack: its state goes when it leaves.
+    StackView.onRemoved: page.leave()
+    Component.onDestruction: page.leave()
+
+    function leave() {
+        if (!slam) return
+        closeRename()
+        closeSettings()
+        const state = slam
+        const banner = waring
+        const standby = standbyState
+        slam = null
+        waring = null
+        standbyState = null
+        workPageParts.close(banner)
+        workScreens.closeStandby(standby)
+        workPages.close(state)
+    }
+
+    function closeSettings() {
+        if (settingsPart) workPageParts.close(settingsPart)
+        settingsPart = null
+    }
+    function openSettingsMenu() {
+        settingsPart = workPageParts.openSettingsMenu()
+        settingsMenu.open()
+    }
+    function openRename() {
+        renamePart = workPageParts.openRename(page.controller)
+        if (renamePart) renameDialog.open()
+    }
+    function closeRename() {
+        if (renamePart) workPageParts.close(renamePart)
+        renamePart = null
+    }
+
+    Rectangle { anchors.fill: parent; color: "black" }
+
+    Loader {
+        objectName: "slamBody"
+        anchors.fill: parent
+        active: page.layers !== null
+        sourceComponent: page.layers && page.layers.showWorkingView ? workingComponent
+                                                                    : standbyComponent
+    }
+    Component {
+        id: standbyComponent
+        StandbyPage { pageState: page.standbyState }
+    }
+    Component {
+        id: workingComponent
+        SlamWorkingPage { slam: page.slam; headerHeight: page.headerHeight }
+    }
+
+    Rectangle {
+        objectName: "jobOverlay"
+        anchors.fill: parent
+        visible: page.layers ? page.layers.showJobOverlay : false
+        color: Qt.rgba(0, 0, 0, 0.54)
+        MouseArea { anchors.fill: parent }
+        Loader {
+            anchors.centerIn: parent
+            active: parent.visible
+            sourceComponent: !page.layers ? null
+                           : page.layers.jobPanel === "saving" ? savingPanel
+                           : page.layers.jobPanel === "countDown" ? countDownPanel : null
+        }
+    }
+    Component {
+        id: countDownPanel
+        StartWorkCountDown { objectName: "startCountDown"; seconds: page.layers.countDownSeconds }
+    }
+    Component {
+        id: savingPanel
+        NotificationContainer {
+            objectName: "savingPanel"
+            width: 300 * page.w
+            height: savingColumn.implicitHeight + 30 * page.w
+            padding: 0
+            Column {
+                id: savingColumn
+                x: 25 * page.w
+                y: 15 * page.w
+                width: 250 * page.w
+                LottieAnimation {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 70
+                    height: 70
+                    source: Qt.resolvedUrl("../../assets/anim/cube_black.json")
+                    loops: LottieAnimation.Infinite
+                    autoPlay: true
+                }
+                Text {
+                    objectName: "savingTitle"
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: S.slamStateSavingData
+                    textFormat: Text.PlainText
+                    font.bold: true
+                    color: "white"
+                    style: Text.Outline
+                    styleColor: Qt.rgba(0, 0, 0, 0.35)
+                }
+                Item { width: 1; height: 10 }
+                Text {
+                    objectName: "savingNotes"
+                    width: parent.width
+                    text: "🟠 " + S.slamStateSavingDataNote1 + "\n🟠 " + S.slamStateSavingDataNote2
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    lineHeight: 1.5
+                    color: "white"
+                    style: Text.Outline
+                    styleColor: Qt.rgba(0, 0, 0, 0.35)
+                }
+            }
+        }
+    }
+
+    Column {
+        objectName: "statusColumn"
+        anchors.right: parent.right
+        anchors.rightMargin: 12 * page.w
+        y: page.headerHeight + 8 * page.w
+        spacing: 8 * page.w
+        Loader {
+            anchors.right: parent.right
+            active: !page.landscape && page.slam !== null
+            sourceComponent: Column {
+                spacing: 8 * page.w
+                SlamWorkState { anchors.right: parent.right; status: page.slam.statusBar }
+                SlamWorkTime { anchors.right: parent.right; status: page.slam.statusBar }
+                SlamStatusItems { anchors.right: parent.right; status: page.slam.statusBar; vertical: true }
+            }
+        }
+        Loader {
+            anchors.right: parent.right
+            active: page.controller ? page.controller.showInfo : false
+            sourceComponent: StatsDashboardWidget {
+                Component.onCompleted: controller = workPageParts.openDashboard()
+                Component.onDestruction: workPageParts.close(controller)
+            }
+        }
+    }
+
+    SlamWaring {
+        objectName: "banner"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: 80 * page.w
+        anchors.rightMargin: 80 * page.w
+        y: page.headerHeight - 50 * page.w
+        controller: page.waring
+    }
+
+    Loader {
+        id: landscapeHeader
+        anchors.left: parent.left
+        anchors.right: parent.right
+        active: page.landscape && page.slam !== null
+        visible: active
+        height: active && item ? item.implicitHeight : 0
+        sourceComponent: SlamLandscapeHeader { status: page.slam.statusBar }
+    }
+    Connections {
+        target: page.slam ? page.slam.statusBar : null
+        function onSettingsMenuRequested() { page.openSettingsMenu() }
+    }
+
+    Rectangle {
+        id: portraitHeader
+        objectName: "portraitHeader"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        visible: !page.landscape && page.slam !== null
+        height: header.height
+        gradient: Gradient {
+            GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.4) }
+            GradientStop { position: 1; color: "transparent" }
+        }
+        PageHeaderSlamSetting {
+            id: header
+            width: parent.width
+            controller: controls.slamSettingHeader(page)
+            title: page.layers ? page.layers.title : "--"
+            titleStyle: ({ color: "white", fontSize: (uiDimens.isPhone ? 20 : 31) * uiDimens.sp,
+                           weight: Font.Normal })
+            onSettingsClicked: page.slam.openSettings()
+            AbstractButton {
+                objectName: "infoButton"
+                visible: page.working
+                width: visible ? 44 * page.w : 0
+                height: parent.height
+                onClicked: page.controller.switchShowInfo()
+                contentItem: Image {
+                    source: "images/info.png"
+                    fillMode: Image.PreserveAspectFit
+                    sourceSize.width: 48
+                    sourceSize.height: 48
+                }
+            }
+            AbstractButton {
+                objectName: "deviceInfoButton"
+                width: 44 * page.w
+                height: parent.height
+                onClicked: page.slam.openDeviceInfo()
+                ToolTip.visible: hovered
+                ToolTip.text: S.deviceInfo
+                contentItem: Image {
+                    source: "images/menu.svg"
+                    fillMode: Image.PreserveAspectFit
+                    sourceSize.width: 64
+                    sourceSize.height: 64
+                }
+            }
+        }
+    }
+
+    SlamDialogAnimation {
+        id: settingsMenu
+        parent: Overlay.overlay
+        x: 0
+        y: 0
+        width: parent ? parent.width : 0
+        height: parent ? parent.height : 0
+        onClosed: Qt.callLater(page.closeSettings)
+        content: page.settingsPart ? menuComponent : null
+    }
+    Component {
+        id: menuComponent
+        SlamSettingsMenu {
+            controller: page.settingsPart
+            workPage: page.controller
+            previewPage: SlamViewControlPanel {
+                controller: page.slam.panel
+                renderModeController: page.slam.renderMode
+            }
+            onCloseAsked: settingsMenu.close()
+            onRenameAsked: page.openRename()
+        }
+    }
+
+    DeviceNameDialog {
+        id: renameDialog
+        controller: page.renamePart
+        // Its controller may still be telling it is done.
+        onClosed: Qt.callLater(page.closeRename)
+    }
+
+    Loader {
+        objectName: "statusDialogLoader"
+        anchors.fill: parent
+        z: 20
+        active: page.slam !== null && page.slam.statusDialog !== null
+        source: active ? Qt.resolvedUrl("../../" + page.slam.statusDialogPath) : ""
+        onLoaded: item.controller = Qt.binding(() => page.slam ? page.slam.statusDialog : null)
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QObject>
+
+#include "ui/slam/SlamPage.h"
+
+namespace veyrun {
+
+class SlamDevice;
+
+// How the route "/slam" gets its work page: `workPages` in the root context makes one
+// SlamPage per shown page, over the services given once for the run. UI thread only.
+class SlamPages : public QObject {
+  Q_OBJECT
+
+ public:
+  // `share` gives the known-device store's handle of the scanner a page names.
+  SlamPages(SlamPageServices services,
+            std::function<std::shared_ptr<SlamDevice>(SlamDevice*)> share,
+            QObject* parent = nullptr);
+  ~SlamPages() override;
+
+  // The work page of `device` (a known SlamDevice), owned by `owner`, which the route's page
+  // passes as itself; null for anything else.
+  Q_INVOKABLE veyrun::SlamPage* open(QObject* device, QObject* owner);
+  // The page is left: its state goes on the next turn, once the items reading it are done.
+  Q_INVOKABLE void close(QObject* page);
+
+  [[nodiscard]] SlamPageServices& pageServices() { return services; }
+
+  // Registers "/slam" for a scanner argument; another argument opens nothing (the route table
+  // logs it).
+  static void registerRoute();
+
+ private:
+  SlamPageServices services;
+  std::function<std::shared_ptr<SlamDevice>(SlamDevice*)> share;
+};
+
+}  // namespace veyrun

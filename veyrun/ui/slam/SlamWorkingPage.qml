@@ -1,0 +1,141 @@
+import QtQuick
+import QtQuick.Controls
+import "control_point"
+
+// The working view: the viewer's area (the native viewer draws its own window), the view
+// buttons, start/stop, the control-point controls while working, the sliding view panel and
+// the static count-down.
+Rectangle {
+    id: view
+    objectName: "slamWorkingPage"
+
+    // A SlamPage; its working view state and controls are made while this view shows.
+    required property QtObject slam
+    property bool portrait: height >= width
+    property real headerHeight: 60
+
+    readonly property real w: uiDimens.w
+    readonly property QtObject state: slam ? slam.working : null
+    readonly property QtObject controller: slam ? slam.controller : null
+    readonly property QtObject points: slam ? slam.recordPointControls : null
+    readonly property bool working: controller ? controller.isWorking : false
+    readonly property bool panelOpen: state ? state.isPanelOpen : false
+
+    color: "#101418"
+
+    Item {
+        id: pointCloudView
+        objectName: "pointCloudView"
+        anchors.fill: parent
+        visible: view.state ? view.state.areaVisible : false
+    }
+
+    Column {
+        objectName: "viewButtons"
+        x: 16 * view.w
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: (view.portrait ? 130 : 40) * view.w
+        spacing: 12 * view.w
+
+        SlamViewCircleButton {
+            objectName: "clearButton"
+            visible: view.slam ? view.slam.isDev : false
+            source: "images/icon_clear.svg"
+            onClicked: view.state.clearViewer()
+        }
+        SlamViewCircleButton {
+            objectName: "followButton"
+            source: "images/icon_follow.svg"
+            isSelected: view.state ? view.state.isFollowMode : false
+            opacity: isSelected ? 1 : 0.6
+            onClicked: view.state.switchFollowMode()
+        }
+        PointCloudViewModeButton {
+            objectName: "dimensionButton"
+            size: 48
+            dimension: view.state && view.state.isThreeDimensional ? threeDimensional : twoDimensional
+            onChanged: (next) => view.state.setThreeDimensional(next === threeDimensional)
+        }
+    }
+
+    SlamWorkButton {
+        objectName: "workButton"
+        size: 60 * view.w
+        fontSize: 12 * uiDimens.sp
+        isWorking: view.working
+        x: view.portrait ? (view.width - width) / 2 : view.width - width - 24 * view.w
+        y: view.portrait ? view.height - height - 110 * view.w : (view.height - height) / 2
+        onStart: view.state.startWork()
+        onStop: view.state.endWork()
+    }
+
+    Loader {
+        objectName: "recordPointControls"
+        x: 16 * view.w
+        y: view.headerHeight + 12 * view.w
+        active: view.points !== null
+        visible: view.working
+        sourceComponent: SlamRecordPointControls { controller: view.points; wide: !view.portrait }
+    }
+
+    Loader {
+        objectName: "pointDialogLoader"
+        anchors.fill: parent
+        z: 5
+        active: view.points !== null && view.points.pointListOpen
+        sourceComponent: ControlPointDialog { controls: view.points; backdrop: pointCloudView }
+    }
+
+    SlamViewControlPanel {
+        id: panel
+        objectName: "viewPanel"
+        width: view.width
+        controller: view.slam.panel
+        renderModeController: view.slam.renderMode
+        // Closed, a strip of the panel stays in sight.
+        y: view.panelOpen ? view.height - height : view.height - 11 * view.w
+        Behavior on y { NumberAnimation { duration: 120 } }
+    }
+
+    AbstractButton {
+        id: toggle
+        objectName: "panelToggle"
+        visible: view.portrait
+        x: 16 * view.w
+        y: panel.y - height - 12 * view.w
+        width: 44 * view.w
+        height: width
+        onClicked: view.state.switchPanel()
+        background: Rectangle {
+            radius: width / 2
+            color: view.panelOpen ? Qt.rgba(0, 0, 0, 0.87) : Qt.rgba(1, 1, 1, 0.25)
+        }
+        contentItem: Image {
+            source: "images/icon_double_arrow.svg"
+            sourceSize.width: 48
+            sourceSize.height: 48
+            fillMode: Image.PreserveAspectFit
+            rotation: view.panelOpen ? 180 : 0
+            Behavior on rotation { NumberAnimation { duration: 120 } }
+        }
+    }
+
+    Rectangle {
+        objectName: "staticCountDownLayer"
+        anchors.fill: parent
+        z: 10
+        visible: view.controller ? view.controller.staticCountDownVisible : false
+        color: Qt.rgba(0, 0, 0, 0.54)
+        MouseArea { anchors.fill: parent }
+        Loader {
+            anchors.centerIn: parent
+            active: parent.visible
+            sourceComponent: ControlPointCountDown {
+                countDowns: view.slam.staticCountDowns
+                backdrop: pointCloudView
+                onExit: view.controller.staticCountDownVisible = false
+                onFrameSelect: view.points.frameSelect()
+            }
+        }
+    }
+}
