@@ -61,10 +61,13 @@ bool WifiConfigController::updated() const {
 }
 
 QString WifiConfigController::hintText() const {
-  QString hint = settingsText("settingsPageWifiPleaseSetWifi",
-                              "Please select the country code and Wi-Fi frequency band of your "
-                              "current %1 device.")
-                     .arg(QStringLiteral("SLAM"));
+  // Formatted in the catalogue: the word goes in as its argument.
+  const QString word = QStringLiteral("SLAM");
+  QString hint = Messages::text(QStringLiteral("settingsPageWifiPleaseSetWifi"),
+                                QStringLiteral("Please select the country code and Wi-Fi frequency "
+                                               "band of your current %1 device.")
+                                    .arg(word),
+                                {word});
   if (updated() && !WifiCountryList::isOnly24G(chosenCountry)) {
     hint += settingsText("settingsPageWifiRecommend5G", "5G Wi-Fi frequency band is recommended.");
   }
@@ -113,8 +116,10 @@ void WifiConfigController::save() {
 
 QCoro::Task<> WifiConfigController::saveChanges(std::function<void()> onSuccess) {
   if (chosenBand.isEmpty() || chosenCountry.isEmpty()) {
-    deps.toasts.showToast(
-        settingsText("connectPellar", "Please connect to %1's Wi-Fi").arg(QStringLiteral("SLAM")));
+    const QString word = QStringLiteral("SLAM");
+    deps.toasts.showToast(Messages::text(QStringLiteral("connectPellar"),
+                                         QStringLiteral("Please connect to %1's Wi-Fi").arg(word),
+                                         {word}));
     co_return;
   }
   if (chosenBand == savedBand) {

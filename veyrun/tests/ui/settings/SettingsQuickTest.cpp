@@ -12,6 +12,7 @@
 
 #include "BuildPath.h"
 #include "SettingsFixture.h"
+#include "app/Messages.h"
 #include "generated/l10n/MessageSeam.h"
 #include "generated/ravlo/CloudEnginManager.h"
 #include "generated/ravlo/FakeViewer.h"
@@ -590,6 +591,27 @@ TEST_F(WifiFormsQuickTest, theCountryCodeFormSavesOnlyAChangeWithTheReportedBand
   // Nothing unsaved: back closes the page without asking.
   back("areaSettingsPage");
   ASSERT_TRUE(waitUntil([&] { return !item("areaSettingsPage"); }, 10s));
+}
+
+// The form in Chinese: its formatted texts take the word from the catalogue's own form.
+TEST_F(WifiFormsQuickTest, theFormReadsInTheAppsLanguage) {
+  struct English {
+    ~English() { test::await(Messages::load(SupportedLocale{QStringLiteral("en"), {}})); }
+  } restore;
+  test::await(Messages::load(SupportedLocale{QStringLiteral("zh"), QStringLiteral("CN")}));
+  joinWifi(QStringLiteral("Office"));
+  showPage(pellarDevice());
+  tap("entry_wifi");
+  ASSERT_TRUE(waitUntil([&] { return shownItem("wifiConfigForm"); }, 10s));
+  EXPECT_EQ(pageTitle("wifiSettingsPage"), QString::fromUtf8("Wi-Fi设置"));
+  EXPECT_EQ(text("wifiCountry_text"), QString::fromUtf8("选择国家地区码"));
+  EXPECT_EQ(text("wifiBand_text"), QString::fromUtf8("选择频段"));
+  EXPECT_EQ(text("wifiHint"), QString::fromUtf8("请选择您当前SLAM设备的国家地区码及Wi-Fi频段。"));
+  EXPECT_TRUE(screenshot("wifi-zh"));
+  tap("wifiSave");
+  ASSERT_TRUE(
+      waitUntil([&] { return toastsShown.contains(QString::fromUtf8("请连接设备Wi-Fi")); }, 10s))
+      << toastsShown.join(",").toStdString();
 }
 
 }  // namespace
