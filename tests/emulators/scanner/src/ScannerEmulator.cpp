@@ -11,7 +11,8 @@ ScannerEmulator::ScannerEmulator(EmulatorConfig config, QObject* parent)
       config(std::move(config)),
       rpcService(new RpcService(this)),
       streams(new ScannerDataPorts(this)),
-      recordCallbacks(new RecordPointCallbacks(this->config.address, this)) {
+      recordCallbacks(new RecordPointCallbacks(this->config.address, this)),
+      push(new LivePush(this->config.address, this)) {
   scanner.model = this->config.model;
   scanner.serial = this->config.serial;
   scanner.resetWork();

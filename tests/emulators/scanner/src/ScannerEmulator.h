@@ -10,6 +10,7 @@
 
 #include "HttpListener.h"
 #include "HttpRequest.h"
+#include "LivePush.h"
 #include "RecordPointCallbacks.h"
 #include "ReplyScript.h"
 #include "RouteTable.h"
@@ -60,6 +61,8 @@ class ScannerEmulator : public QObject {
   [[nodiscard]] ScannerDataPorts& dataPorts() { return *streams; }
   // The record-point callbacks to the app; set their port to send any.
   [[nodiscard]] RecordPointCallbacks& callbacks() { return *recordCallbacks; }
+  // The push of point clouds and poses to the app's live-data ports; set them to send any.
+  [[nodiscard]] LivePush& livePush() { return *push; }
   [[nodiscard]] const std::vector<HttpRequest>& requests() const { return log; }
   // The requests of one path, in order.
   [[nodiscard]] std::vector<HttpRequest> requestsTo(const QString& path) const;
@@ -76,6 +79,7 @@ class ScannerEmulator : public QObject {
   RpcService* rpcService;
   ScannerDataPorts* streams;
   RecordPointCallbacks* recordCallbacks;
+  LivePush* push;
   HttpListener* listener = nullptr;
   StalledListener stalledListener;
   QString failure;

@@ -32,9 +32,13 @@
 #include "slam/controllers/SlamRepository.h"
 #include "slam/firmware/SlamFirmwareRepo.h"
 #include "slam/helper/CalibrationHelper.h"
+#include "slam/helper/HttpServerManager.h"
+#include "slam/helper/SlamDataHelper.h"
 #include "slam/service/HttpPortRegistrar.h"
+#include "slam/service/LiveHttpPorts.h"
 #include "slam/service/ServiceBrowser.h"
 #include "slam/service/SlamDeviceManager.h"
+#include "slam/src/protocol/SlamCloudPointDataClient.h"
 #include "slam/src/protocol/SlamRpc.h"
 #include "support/ManualTimerSource.h"
 #include "support/TestGlobal.h"
@@ -456,6 +460,65 @@ TEST_F(WorkPageFlowTest, aLowBatteryIsToldOnceWithOneConfirmButton) {
   ASSERT_TRUE(waitUntil(
       [&] { return scanner->requestsTo("/sorvik/get_battery_state").size() > reads; }, 10s));
   EXPECT_TRUE(text("dialogTitle").isEmpty());
+}
+
+// The scanner pushes its cloud and poses to the app's live-data ports while it works; the hub
+// hands them to the viewer as the desktop home's live view does. After the job the working view
+// stays with the cloud; leaving the page while the scanner no longer works clears the viewer.
+TEST_F(WorkPageFlowTest, aFinishedJobKeepsItsCloudUntilThePageIsLeft) {
+  HttpServerManager httpServers({.bindAddress = QHostAddress::LocalHost, .ephemeralPorts = true});
+  SlamCloudPointDataClient tcpClient{SlamCloudPointDataSettings{}};
+  SlamDataHelper hub(httpServers, tcpClient, {});
+  const LiveHttpPorts ports;
+  ASSERT_TRUE(httpServers.registerPort(ports.pointCloud).has_value());
+  ASSERT_TRUE(httpServers.registerPort(ports.pose).has_value());
+  test::await(hub.init());
+  ASSERT_TRUE(engine->init());
+  const Subscription toViewer = hub.pointCloudStream().listen(
+      [this](const SlamAlgData& data) { static_cast<void>(engine->pushData(data)); });
+  scanner->livePush().setTargetPorts(
+      {.pointCloud = httpServers.listeningPort(ports.pointCloud).value_or(0),
+       .pose = httpServers.listeningPort(ports.pose).value_or(0)});
+
+  openPage();
+  ASSERT_FALSE(HasFatalFailure());
+  startJobOnScanner(0);
+  scanner->state().advanceJob(30);
+  ASSERT_TRUE(follow([&] { return shown("endWorkButton") != nullptr; }));
+  const std::vector<payloads::XyzPoint> cloud{{1.0f, 2.0f, 0.5f}, {1.5f, 2.5f, 0.7f}};
+  for (int pose = 0; pose < 3; ++pose) {
+    scanner->livePush().sendPose({.x = 0.5 * pose, .y = 1.0, .z = 0.2});
+  }
+  scanner->livePush().sendCloud(cloud);
+  ASSERT_TRUE(waitUntil([&] { return scanner->livePush().pending() == 0; }, 10s));
+  for (const QString& answer : scanner->livePush().answers()) {
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 200")) << answer.toStdString();
+  }
+  ASSERT_TRUE(waitUntil([&] { return engine->hasPushedSinceClear(); }, 5s));
+
+  scanner->state().savingFor = 2;
+  tap("endWorkButton");
+  ASSERT_TRUE(waitUntil([&] { return text("dialogContent") == "Confirm to stop the device?"; }));
+  tap("dialogConfirm");
+  ASSERT_TRUE(follow([&] { return shown("savingPanel") != nullptr; }));
+  scanner->state().advanceJob(2);
+  ASSERT_TRUE(follow([&] { return shown("savingPanel") == nullptr; }));
+  // The job is over and its cloud is still in the viewer: the working view stays, to start
+  // the next job from.
+  ASSERT_TRUE(follow([&] { return shown("startWorkButton") != nullptr; }));
+  EXPECT_NE(shown("slamWorkingPage"), nullptr);
+  EXPECT_EQ(shown("standbyPage"), nullptr);
+  screenshot("after-job");
+  EXPECT_TRUE(fake.callsOf("apiClearAllCloud").isEmpty());
+
+  ASSERT_TRUE(navigator->pop());
+  ASSERT_TRUE(waitUntil([&] { return shown("slamPage") == nullptr; }, 5s));
+  EXPECT_TRUE(waitUntil([&] {
+    // The real event loop deletes what was handed over for deletion.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return fake.callsOf("apiClearAllCloud").size() == 1;
+  }));
+  EXPECT_FALSE(engine->hasPushedSinceClear());
 }
 
 }  // namespace
