@@ -1,5 +1,7 @@
 // Drawing a point state through the viewer's kit and cloud program against a bare GL_POINTS
-// program over the same vertex buffer layout. Needs a display (run under xvfb-run -a).
+// program over the same vertex buffer layout, as frame time (median of five interleaved runs).
+// Needs a display (run under xvfb-run -a). Ours does more per point than the bare program: it
+// reads the colour too, colours by height in the vertex stage and blends.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <GLFW/glfw3.h>
 
 #include "RatioLines.h"
+#include "RepeatedRuns.h"
 #include "RunRecorder.h"
 #include "app/GfxKit.h"
 #include "cloud/CloudTypes.h"
@@ -150,12 +153,24 @@ void main() { color = vec4(1.0); })");
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
 }
 
-BENCHMARK(oursDraw)->Name("ours/draw")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+// Frame time is wall time: llvmpipe rasterises on threads of its own, which this thread's CPU
+// time leaves out.
+constexpr int repetitions = 5;
+
+BENCHMARK(oursDraw)
+    ->Name("ours/draw")
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(repetitions);
 BENCHMARK(referenceDraw)
     ->Name("reference/draw")
     ->Arg(100000)
     ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(repetitions);
 
 }  // namespace
 
@@ -173,7 +188,7 @@ int main(int argc, char** argv) {
     std::cerr << "no display or no OpenGL 4.3 core context; run under xvfb-run -a\n";
     return 1;
   }
-  benchmark::Initialize(&argc, argv);
+  veyrun::bench::initializeInterleaved(argc, argv);
   veyrun::bench::RunRecorder recorder(veyrun::bench::RunRecorder::Key::full, {"items_per_second"});
   benchmark::RunSpecifiedBenchmarks(&recorder);
   benchmark::Shutdown();

@@ -6,6 +6,7 @@
 #include "ScannerPayloads.h"
 #include "app/ViewerSeams.h"
 #include "app/ViewerState.h"
+#include "cloud/ElevationRamp.h"
 #include "cloud/RawCloudDecoder.h"
 #include "include/ravlo_ui.h"
 #include "render/CameraOps.h"
@@ -92,6 +93,25 @@ TEST_F(WindowPixelTest, ElevationModeShowsTheRamp) {
   for (std::size_t i = 0; i < stops.size(); ++i) {
     expectColourAt(*frame, {-30.0f + 10.0f * float(i), 0, stops[i].z}, stops[i].colour,
                    "elevation_" + std::to_string(i));
+  }
+}
+
+// Between the stops the shader blends a stop and the next one: a height in each of the five
+// segments shows the blend the decoders' ramp gives (which truncates where the GPU rounds).
+TEST_F(WindowPixelTest, ElevationModeBlendsEachSegmentsTwoStops) {
+  const std::vector<float> heights{0.0f, 4.6f, 9.0f, 13.4f, 17.8f};
+  CloudPtr cloud = makeCloud();
+  for (std::size_t i = 0; i < heights.size(); ++i) {
+    cloud->push_back(Point(-20.0f + 10.0f * float(i), 0, heights[i], 0, 0, 0, 255));
+  }
+  showGlobal(cloud);
+  apiSetColorMode(eColorModeElevation);
+  const auto frame = grabber.nextFrame();
+  ASSERT_TRUE(frame);
+  for (std::size_t i = 0; i < heights.size(); ++i) {
+    const Rgb ramp = elevationColor(heights[i]);
+    expectColourAt(*frame, {-20.0f + 10.0f * float(i), 0, heights[i]},
+                   {int{ramp.r}, int{ramp.g}, int{ramp.b}}, "blend_" + std::to_string(i));
   }
 }
 
