@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include <QDir>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QNetworkReply>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QUrl>
 #include <QUrlQuery>
@@ -94,10 +94,12 @@ QCoro::Task<std::optional<std::array<double, 3>>> CoordinateTransformation::tran
   auto folder = Environment::dataDir();
   if (!folder) co_return caught(folder.error().detail);
   const QString pointsPath = QDir(*folder).filePath(QStringLiteral("points.txt"));
-  QSaveFile points(pointsPath);
+  // Rewritten in place: the queue keeps every reader away while it is written, and the
+  // file is scratch, so it needs no trip to the disk.
+  QFile points(pointsPath);
   const QByteArray bytes = line.toUtf8();
-  if (!points.open(QIODevice::WriteOnly) || points.write(bytes) != bytes.size() ||
-      !points.commit()) {
+  if (!points.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+      points.write(bytes) != bytes.size() || !points.flush()) {
     co_return caught(pointsPath + QStringLiteral(": ") + points.errorString());
   }
   QUrl url;

@@ -77,6 +77,30 @@ TEST_F(BaseRepositoryTest, theFirstOpeningMakesA64ByteKeyAndLaterOnesReadIt) {
   EXPECT_EQ(entries.at(QString::fromLatin1(BaseRepository::keyEntry)), entry);
 }
 
+QStringList& consoleLines() {
+  static QStringList lines;
+  return lines;
+}
+void keepConsoleLine(QtMsgType, const QMessageLogContext&, const QString& message) {
+  consoleLines() << message;
+}
+
+TEST_F(BaseRepositoryTest, theConsoleShowsOnlyTheKeyLength) {
+  consoleLines().clear();
+  const auto previous = qInstallMessageHandler(keepConsoleLine);
+  {
+    BaseRepository first(secrets);
+    ASSERT_TRUE(await(first.encryptedRealm()));
+  }
+  BaseRepository later(secrets);
+  ASSERT_TRUE(await(later.encryptedRealm()));
+  qInstallMessageHandler(previous);
+  EXPECT_TRUE(consoleLines().contains(QStringLiteral("encryptedRealm:key64:null")));
+  EXPECT_TRUE(consoleLines().contains(QStringLiteral("encryptedRealm:key64:88")));
+  const QString key = entries.at(QString::fromLatin1(BaseRepository::keyEntry));
+  for (const QString& line : consoleLines()) EXPECT_FALSE(line.contains(key.left(16)));
+}
+
 TEST_F(BaseRepositoryTest, aKeyOfTheWrongSizeFailsEveryTimeAndIsLeftAlone) {
   const QString bad = QString::fromLatin1(QByteArray(32, 'k').toBase64());
   entries[QString::fromLatin1(BaseRepository::keyEntry)] = bad;
