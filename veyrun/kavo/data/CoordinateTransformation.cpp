@@ -12,6 +12,7 @@
 
 #include <qcoro/qcoronetworkreply.h>
 
+#include "app/Preferences.h"
 #include "kavo/common/environment/Environment.h"
 #include "kavo/common/utils/Geographical.h"
 #include "utils/AsyncMutex.h"
@@ -42,6 +43,17 @@ QString encoded(const QString& value) {
 }
 
 }  // namespace
+
+TransformationSettings TransformationSettings::from(const veyrun::Preferences& preferences) {
+  TransformationSettings settings;
+  bool ok = false;
+  const uint port = preferences.text(QString::fromLatin1(portKey)).value_or(QString()).toUInt(&ok);
+  if (ok && port > 0 && port <= 65535) settings.port = quint16(port);
+  const int timeout =
+      preferences.text(QString::fromLatin1(timeoutKey)).value_or(QString()).toInt(&ok);
+  if (ok && timeout > 0) settings.timeoutMs = timeout;
+  return settings;
+}
 
 ReplyNumbers parseTransformationReply(const QByteArray& body, CoordForm target) {
   QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

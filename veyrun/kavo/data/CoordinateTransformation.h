@@ -11,13 +11,23 @@
 
 #include "kavo/data/Schemas.h"
 
+namespace veyrun {
+class Preferences;
+}
+
 namespace kavo {
 
-// Where the outside coordinate-transformation service listens, and how long it may take.
+// Where the outside coordinate-transformation service listens (always this computer), and how
+// long it may take.
 struct TransformationSettings {
+  static constexpr char portKey[] = "kavo.transformationPort";
+  static constexpr char timeoutKey[] = "kavo.transformationTimeoutMs";
   QString host = QStringLiteral("127.0.0.1");
   quint16 port = 19504;
   int timeoutMs = 5000;
+
+  // The port and time limit the preferences name, the defaults otherwise.
+  [[nodiscard]] static TransformationSettings from(const veyrun::Preferences& preferences);
 };
 
 // The service's form codes.

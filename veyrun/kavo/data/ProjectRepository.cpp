@@ -8,6 +8,7 @@
 #include <QUuid>
 
 #include "app/KeychainSecureStore.h"
+#include "app/Preferences.h"
 #include "kavo/common/environment/Environment.h"
 
 namespace kavo {
@@ -305,7 +306,8 @@ ProjectRepository::~ProjectRepository() = default;
 
 ProjectRepository& ProjectRepository::instance() {
   static veyrun::KeychainSecureStore keychain;
-  static ProjectRepository repository(keychain);
+  static ProjectRepository repository(keychain,
+                                      TransformationSettings::from(veyrun::Preferences()));
   return repository;
 }
 

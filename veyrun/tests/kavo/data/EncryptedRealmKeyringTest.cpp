@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "app/KeychainSecureStore.h"
+#include "app/Preferences.h"
 #include "kavo/data/BaseRepository.h"
+#include "kavo/data/ProjectRepository.h"
 #include "kavo/data/Schemas.h"
+#include "kavo/support/TransformationStandIn.h"
 #include "support/TempFolders.h"
 #include "support/TestTimeout.h"
 
@@ -51,6 +54,39 @@ TEST(EncryptedRealmKeyringTest, theKeyLivesInTheKeyringAndOpensTheSameAccountsAf
   auto account = again->store->findAt<Account>(*accounts->front().account->row);
   ASSERT_TRUE(account && *account);
   EXPECT_EQ((*account)->password, QStringLiteral("pw-1"));
+}
+
+// The run's repository as the app has it: the keychain of the app's service and the
+// transformation service's port from the preferences.
+TEST(EncryptedRealmKeyringTest, theRunsRepositoryMakesTheDefaultProjectAndCompletesPoints) {
+  veyrun::test::TempFolders folders;
+  test::TransformationStandIn standIn;
+  veyrun::Preferences preferences;
+  preferences.setText(QString::fromLatin1(TransformationSettings::portKey),
+                      QString::number(standIn.port()));
+  ASSERT_TRUE(preferences.sync());
+  ProjectRepository& repository = ProjectRepository::instance();
+  auto current = repository.currentProject();
+  ASSERT_TRUE(current) << current.error().detail.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(folders.path("support") + "/kavo/project/" + current->projectId +
+                                "/default.cs"));
+  CoordPoint point;
+  point.id = QStringLiteral("p1");
+  point.name = QStringLiteral("P1");
+  point.type = QStringLiteral("input");
+  point.originalCoordSystem = QStringLiteral("BLH");
+  point.blh = BlhCoord{0.5, 0.5, 10.0};  // near the default system's central meridian
+  point.createdAt = QDateTime::currentDateTimeUtc();
+  point.updatedAt = point.createdAt;
+  ASSERT_TRUE(await(repository.addPoint(point)));
+  EXPECT_EQ(standIn.requests().size(), 2u);
+  auto stored = repository.findPoint(QStringLiteral("p1"));
+  ASSERT_TRUE(stored && *stored);
+  EXPECT_TRUE((*stored)->enu && (*stored)->ecef);
+  auto sealed = await(repository.encryptedRealm());
+  EXPECT_TRUE(sealed) << (sealed ? "" : sealed.error().detail.toStdString());
+  preferences.remove(QString::fromLatin1(TransformationSettings::portKey));
+  EXPECT_TRUE(preferences.sync());
 }
 
 }  // namespace
