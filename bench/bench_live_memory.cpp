@@ -1,0 +1,264 @@
+// A long live preview at a scanner's rate, for memory: the scanner emulator's point-cloud and
+// pose data ports send a 20,000-point cloud and a pose every 100 ms, the app's LAN data client
+// (SlamCloudPointDataClient) takes them off the sockets and hands each to the app's viewer
+// facade (CloudEnginManager), which pushes it on its "slam_data" thread into the viewer library
+// loaded by path, whose window runs on "slam_windows" (under Xvfb when no display is set) with
+// its out-of-core cache in a temporary folder. The library is the viewer's own objects plus a
+// probe that reads its cache. Every 5 s it samples the process's resident memory (VmRSS in
+// /proc/self/status) and the bytes of out-of-core clouds the viewer holds, then prints how flat the
+// resident memory stayed after the first minute and how the cache compares with its configured
+// budget. Usage: bench_live_memory [--seconds N]   (default 600: ten minutes)
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QLibrary>
+#include <QTimer>
+
+#include "QtEnvelopes.h"
+#include "ScannerEmulator.h"
+#include "ScannerPayloads.h"
+#include "TempFolder.h"
+#include "app/Preferences.h"
+#include "generated/ravlo/CloudEnginManager.h"
+#include "slam/src/protocol/SlamAlgData.h"
+#include "slam/src/protocol/SlamCloudPointDataClient.h"
+
+namespace {
+
+using veyrun::emulator::DataPort;
+using veyrun::emulator::ScannerEmulator;
+
+constexpr int cloudPoints = 20000;
+constexpr int periodMs = 100;
+constexpr int sampleMs = 5000;
+constexpr double firstMinute = 60.0;
+
+struct Sample {
+  double seconds = 0.0;
+  double residentMiB = 0.0;
+  double cacheMiB = 0.0;
+};
+
+double residentMiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) {
+      return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    }
+  }
+  return 0.0;
+}
+
+// The scanner walks 0.3 m along x per cloud and sees points up to 15 m around it, so the tree
+// keeps growing into new space as a real scan does.
+class ScanPath {
+ public:
+  [[nodiscard]] QByteArray nextCloud() {
+    std::uniform_real_distribution<float> around(-15.0f, 15.0f);
+    std::uniform_real_distribution<float> height(-2.0f, 12.0f);
+    std::vector<veyrun::payloads::XyzPoint> points(cloudPoints);
+    const float x = position();
+    for (auto& p : points) p = {x + around(random), around(random), height(random)};
+    return veyrun::payloads::toQByteArray(veyrun::payloads::rawCloud(points));
+  }
+  [[nodiscard]] QByteArray nextPose() {
+    const veyrun::payloads::Pose pose{.x = position(), .y = 0.0, .z = 1.5};
+    ++step;
+    return veyrun::payloads::toQByteArray(veyrun::payloads::poses(std::span(&pose, 1)));
+  }
+
+ private:
+  [[nodiscard]] float position() const { return 0.3f * static_cast<float>(step); }
+
+  std::mt19937 random{47};
+  long step = 0;
+};
+
+bool hasFlag(int argc, char** argv, const char* flag) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], flag) == 0) return true;
+  }
+  return false;
+}
+
+double argumentSeconds(int argc, char** argv) {
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "--seconds") == 0) return std::strtod(argv[i + 1], nullptr);
+  }
+  return 600.0;
+}
+
+template <class Done>
+bool spinUntil(Done done, int milliseconds) {
+  QDeadlineTimer deadline(milliseconds);
+  while (!done() && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return done();
+}
+
+void printSummary(const std::vector<Sample>& samples, double budgetMiB) {
+  std::vector<Sample> settled;
+  std::copy_if(samples.begin(), samples.end(), std::back_inserter(settled),
+               [](const Sample& s) { return s.seconds >= firstMinute; });
+  if (settled.empty()) settled = samples;
+  if (settled.empty()) return;
+  const auto [low, high] = std::minmax_element(
+      settled.begin(), settled.end(),
+      [](const Sample& a, const Sample& b) { return a.residentMiB < b.residentMiB; });
+  const double first = settled.front().residentMiB;
+  double cacheHigh = 0.0;
+  double cacheSum = 0.0;
+  for (const Sample& s : settled) {
+    cacheHigh = std::max(cacheHigh, s.cacheMiB);
+    cacheSum += s.cacheMiB;
+  }
+  std::cout << std::fixed << std::setprecision(1);
+  std::cout << "resident memory after the first minute: first " << first << " MiB, lowest "
+            << low->residentMiB << ", highest " << high->residentMiB << ", last "
+            << settled.back().residentMiB << "; highest / first "
+            << 100.0 * high->residentMiB / first << " % (flat within 10 % means at most 110 %)\n";
+  std::cout << "out-of-core cache after the first minute: mean "
+            << cacheSum / static_cast<double>(settled.size()) << " MiB, highest " << cacheHigh
+            << " MiB, budget " << budgetMiB << " MiB; highest / budget "
+            << 100.0 * cacheHigh / budgetMiB << " % (within 10 % means at most 110 %)\n";
+}
+
+// The probe's reads of the loaded library: the same handle as the facade's, so the same state.
+struct Probe {
+  explicit Probe(QLibrary& library)
+      : outOfCoreBytes(
+            reinterpret_cast<std::int64_t (*)()>(library.resolve("ravloProbeOutOfCoreBytes"))),
+        renderCacheBytes(
+            reinterpret_cast<std::int64_t (*)()>(library.resolve("ravloProbeRenderCacheBytes"))),
+        windowRunning(reinterpret_cast<bool (*)()>(library.resolve("ravloProbeWindowRunning"))) {}
+  [[nodiscard]] bool complete() const {
+    return outOfCoreBytes != nullptr && renderCacheBytes != nullptr && windowRunning != nullptr;
+  }
+  std::int64_t (*outOfCoreBytes)();
+  std::int64_t (*renderCacheBytes)();
+  bool (*windowRunning)();
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Without a display, run again under a private Xvfb server.
+  if (std::getenv("DISPLAY") == nullptr && std::getenv("RAVLO_BENCH_XVFB") == nullptr) {
+    ::setenv("RAVLO_BENCH_XVFB", "1", 1);
+    std::vector<char*> args{const_cast<char*>("xvfb-run"), const_cast<char*>("-a")};
+    args.insert(args.end(), argv, argv + argc);
+    args.push_back(nullptr);
+    ::execvp("xvfb-run", args.data());
+  }
+  const double seconds = argumentSeconds(argc, argv);
+  QCoreApplication app(argc, argv);
+  const veyrun::bench::TempFolder folder("bench-live-memory");
+
+  ScannerEmulator scanner(veyrun::emulator::EmulatorConfig{
+      .address = QHostAddress::LocalHost, .dataPorts = veyrun::emulator::DataPortsConfig{0, 0, 0}});
+  if (!scanner.start()) {
+    std::cerr << "scanner emulator: " << scanner.errorString().toStdString() << "\n";
+    return 1;
+  }
+
+  QLibrary library(QStringLiteral(RAVLO_PROBE_LIBRARY));
+  if (!library.load() || !Probe(library).complete()) {
+    std::cerr << "cannot load the probed viewer library " << RAVLO_PROBE_LIBRARY << "\n";
+    return 1;
+  }
+  const Probe viewer(library);
+  veyrun::Preferences preferences(
+      QString::fromStdString((folder.root() / "settings.ini").string()));
+  // "--partial": the app's preview without the global cloud, where the window shows the nearby
+  // out-of-core nodes instead.
+  if (hasFlag(argc, argv, "--partial")) {
+    preferences.setText(QString::fromLatin1(veyrun::CloudEnginManager::globalPreviewKey),
+                        QStringLiteral("false"));
+  }
+  veyrun::CloudEnginManager engine(
+      veyrun::ViewerSettings{.libraryPath = QStringLiteral(RAVLO_PROBE_LIBRARY),
+                             .cacheFolder = QString::fromStdString(folder.root().string())},
+      preferences);
+  if (!engine.init()) {
+    std::cerr << "the viewer facade did not start\n";
+    return 1;
+  }
+  bool closed = false;
+  QObject::connect(&engine, &veyrun::CloudEnginManager::previewClosed,
+                   [&closed](const QString&) { closed = true; });
+  auto preview = engine.openPreview();
+  if (!spinUntil([&] { return viewer.windowRunning(); }, 20000)) {
+    std::cerr << "the viewer window did not open: no display or no OpenGL 4.3 core context\n";
+    return 1;
+  }
+
+  veyrun::SlamCloudPointDataSettings settings;
+  settings.ports = {.pointCloud = scanner.dataPorts().port(DataPort::pointCloud),
+                    .pose = scanner.dataPorts().port(DataPort::pose),
+                    .frame = scanner.dataPorts().port(DataPort::frame)};
+  settings.documentsFolder = [&folder] { return QString::fromStdString(folder.root().string()); };
+  veyrun::SlamCloudPointDataClient client(std::move(settings));
+  long pushed = 0;
+  long refused = 0;
+  client.setPayloadCallback([&](veyrun::SlamDataType type, const QByteArray& payload) {
+    ++(engine.pushData(veyrun::SlamAlgData{type, payload}) ? pushed : refused);
+  });
+  client.connect(QStringLiteral("127.0.0.1"));
+  if (!spinUntil([&] { return client.isPointCloudConnected() && client.isPoseConnected(); },
+                 10000)) {
+    std::cerr << "the data client did not connect to the emulator\n";
+  }
+
+  ScanPath path;
+  long sent = 0;
+  QTimer feed;
+  QObject::connect(&feed, &QTimer::timeout, [&] {
+    scanner.dataPorts().sendPayloads(DataPort::pose, {path.nextPose()});
+    scanner.dataPorts().sendPayloads(DataPort::pointCloud, {path.nextCloud()});
+    ++sent;
+  });
+  std::vector<Sample> samples;
+  QElapsedTimer clock;
+  QTimer sampler;
+  QObject::connect(&sampler, &QTimer::timeout, [&] {
+    const Sample s{clock.elapsed() / 1000.0, residentMiB(),
+                   static_cast<double>(viewer.outOfCoreBytes()) / (1 << 20)};
+    samples.push_back(s);
+    if (samples.size() % 6 == 0) {
+      std::cout << std::fixed << std::setprecision(1) << "t " << s.seconds << " s: resident "
+                << s.residentMiB << " MiB, out-of-core cache " << s.cacheMiB << " MiB, clouds sent "
+                << sent << ", payloads pushed " << pushed << std::endl;
+    }
+  });
+  clock.start();
+  feed.start(periodMs);
+  sampler.start(sampleMs);
+  spinUntil([&] { return clock.elapsed() >= static_cast<qint64>(seconds * 1000.0); },
+            static_cast<int>(seconds * 1000.0) + 1000);
+  feed.stop();
+  sampler.stop();
+
+  const double budgetMiB = static_cast<double>(viewer.renderCacheBytes()) / (1 << 20);
+  std::cout << "clouds sent " << sent << " of " << cloudPoints << " points, payloads pushed "
+            << pushed << ", refused " << refused << "\n";
+  printSummary(samples, budgetMiB);
+
+  client.disconnect();
+  (void)engine.closeWindow();
+  spinUntil([&] { return closed; }, 20000);
+  return 0;
+}
