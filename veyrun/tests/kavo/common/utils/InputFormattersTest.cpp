@@ -1,4 +1,5 @@
 #include "kavo/common/utils/InputFormatters.h"
+#include "kavo/common/utils/SExt.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,13 @@ TEST(CoordinateSystemNameTest, onlyTheEmptyNameIsAnError) {
   EXPECT_TRUE(CoordinateSystemName::pure().isPure());
   EXPECT_TRUE(CoordinateSystemName::dirty(QStringLiteral(" ")).isValid());
   EXPECT_FALSE(CoordinateSystemName::dirty(QStringLiteral(" ")).isPure());
+}
+
+TEST(SExtTest, pointTypesHaveTheirEnglishLabels) {
+  EXPECT_EQ(SExt::nameOf(PointType::measuring), QStringLiteral("Measure"));
+  EXPECT_EQ(SExt::nameOf(PointType::control), QStringLiteral("Control"));
+  EXPECT_EQ(SExt::nameOf(PointType::input), QStringLiteral("Input"));
+  EXPECT_EQ(SExt::nameOf(PointType::baseStation), QStringLiteral("Base"));
 }
 
 }  // namespace
