@@ -99,8 +99,12 @@ void startJobOnWorkPage(SlamDevice& device) {
 
 WorkScreens& composeWorkScreens(Navigator& navigator, QQmlContext& context,
                                 std::function<QString(kavo::GpsState)> fixName,
-                                std::function<CloudEnginManager&()> engine) {
+                                std::function<CloudEnginManager&()> engine,
+                                WorkScreensLinks links) {
   auto run = std::make_shared<WorkScreensRun>();
+  SlamDataHelper& hub = links.hub ? *links.hub : SlamDataHelper::getInstance();
+  const WebDavSettings webDav =
+      links.webDav.value_or(WebDavSettings::fromPreferences(Global::instance().prefs()));
   // The shell sets its dialog layer after the work screens are made.
   QQmlContext* root = &context;
   run->workDialogs = std::make_unique<ShellSlamWorkDialogs>(
@@ -118,7 +122,7 @@ WorkScreens& composeWorkScreens(Navigator& navigator, QQmlContext& context,
       .hideBusy = [] { ToastService::instance().hideBusy(); },
       .checkSdCard = &checkSdCardOfRepository,
       .startJob = &startJobOnWorkPage,
-      .webDav = WebDavSettings::fromPreferences(Global::instance().prefs()),
+      .webDav = webDav,
       .cacheFolder = [] { return AppFolders::current().cache; },
   };
   WorkScreens& screens =
@@ -138,8 +142,8 @@ WorkScreens& composeWorkScreens(Navigator& navigator, QQmlContext& context,
       .timers = run->timers,
       .memory = run->memory,
       .lossRates =
-          [](std::function<void(const LossRateEvent&)> listener) {
-            return SlamDataHelper::getInstance().lossRateEvent(std::move(listener));
+          [&hub](std::function<void(const LossRateEvent&)> listener) {
+            return hub.lossRateEvent(std::move(listener));
           },
       .showMemory = Global::instance().env() == Env::DEV,
       .toasts = run->toasts,
@@ -153,7 +157,6 @@ WorkScreens& composeWorkScreens(Navigator& navigator, QQmlContext& context,
   context.setContextProperty(QStringLiteral("workPageParts"), run->parts.get());
   WorkScreensRun* held = run.get();
   const QPointer<Navigator> shown(&navigator);
-  auto& hub = SlamDataHelper::getInstance();
   run->pages = std::make_unique<SlamPages>(
       SlamPageServices{
           .controllers = ControllerRegistry::instance(),
@@ -170,7 +173,7 @@ WorkScreens& composeWorkScreens(Navigator& navigator, QQmlContext& context,
             if (!held->viewer) held->viewer = std::make_unique<EngineWorkPageViewer>(engine());
             return *held->viewer;
           },
-          .webDav = WebDavSettings::fromPreferences(Global::instance().prefs()),
+          .webDav = webDav,
           .fixName = fixName,
           .setHubDevice = [&hub](const QString& serial) { hub.setDevice(serial); },
           .setRecordPointCallback =

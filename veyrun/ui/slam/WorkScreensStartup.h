@@ -1,10 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QString>
 
 #include "kavo/rtk/core/GpsState.h"
+#include "slam/service/WebDavHelper.h"
 
 class QQmlContext;
 
@@ -12,7 +14,15 @@ namespace veyrun {
 
 class CloudEnginManager;
 class Navigator;
+class SlamDataHelper;
 class WorkScreens;
+
+// Where the work screens reach the live data and the scanner's file service: none takes the
+// run's hub and the file service's settings from the preferences.
+struct WorkScreensLinks {
+  SlamDataHelper* hub = nullptr;
+  std::optional<WebDavSettings> webDav = std::nullopt;
+};
 
 // The work screens on the run's services: the registry, the app's toasts, overlay and dialog
 // queue, the scanner repository's storage check, the registered work page controller's start,
@@ -24,6 +34,7 @@ class WorkScreens;
 // shell's dialog layer.
 WorkScreens& composeWorkScreens(Navigator& navigator, QQmlContext& context,
                                 std::function<QString(kavo::GpsState)> fixName,
-                                std::function<CloudEnginManager&()> viewer);
+                                std::function<CloudEnginManager&()> viewer,
+                                WorkScreensLinks links = {});
 
 }  // namespace veyrun
