@@ -2,6 +2,8 @@
 #include "ui/home/SlamItemController.h"
 
 #include "DeviceEntryFixture.h"
+#include "slam/service/AvahiDnsSdBrowser.h"
+#include "slam/service/PrivateAvahi.h"
 
 namespace veyrun {
 namespace {
@@ -12,6 +14,8 @@ using test::otherSerial;
 using test::waitUntil;
 
 class SlamItemControllerTest : public test::DeviceEntryFixture {};
+// Tests that start an avahi-daemon, whose pid file is machine-wide: never run at once.
+class SlamItemAvahiTest : public test::DeviceEntryFixture {};
 
 TEST_F(SlamItemControllerTest, anIdleConnectedScannerIsCheckedAndOpensOnTheWorkPage) {
   ASSERT_NO_FATAL_FAILURE(connectDevice(*other));
@@ -284,6 +288,45 @@ TEST_F(SlamItemControllerTest, aClosedEntrysAttemptStillOpensTheWorkPage) {
   EXPECT_EQ(repository->currentDevice(), other);
   // Its guard went with it.
   clock.advance(31s);
+}
+
+TEST_F(SlamItemAvahiTest, aScannerAnnouncedOnTheLocalNetworkIsReachable) {
+  // The only test of this process that uses D-Bus: the bus can live with the test.
+  const test::PrivateBus bus;
+  test::PrivateAvahi avahi(bus);
+  if (!avahi.whyNot().isEmpty()) {
+    GTEST_SKIP() << "no private avahi-daemon: " << avahi.whyNot().toStdString();
+  }
+  AvahiDnsSdBrowser browsing;
+  test::ManualTimerSource discoveryTimers;
+  SlamDeviceManager discovery(
+      browsing, ports, http,
+      [](const QString& host, int port) { return std::make_unique<SlamRpc>(host, port); },
+      discoveryTimers, managerSettings);
+  SlamItemController item(
+      SlamItemDeps{
+          .connection = *connection,
+          .discovery = discovery,
+          .repository = *repository,
+          .throttle = throttle,
+          .timers = clock,
+          .location = location,
+          .gate = gate,
+          .toasts = toasts,
+          .dialogs = dialogs,
+          .pushRoute = {},
+          .calibration = {},
+      },
+      other);
+  item.onInit();
+  QProcess& publisher =
+      avahi.publish(QString::fromLatin1(otherSerial), second.port(), {"ips=127.0.0.2"});
+  discovery.init();
+  ASSERT_TRUE(waitUntil([&] { return item.isReachable(); }, test::longWait));
+  EXPECT_TRUE(item.isLinked());
+  EXPECT_FALSE(item.isConnected());
+  avahi.unpublish(publisher);
+  EXPECT_TRUE(waitUntil([&] { return !item.isReachable(); }, test::longWait));
 }
 
 }  // namespace
