@@ -219,12 +219,17 @@ QCoro::Task<> Global::prepareProjDb() {
 }
 
 Preferences& Global::getConfig() {
-  if (!defConfig) {
+  return box(QStringLiteral("defConfig"));
+}
+
+Preferences& Global::box(const QString& name) {
+  auto& slot = boxes[name];
+  if (!slot) {
     const QDir folder(QDir(AppFolders::current().appSupport).filePath(QStringLiteral("config")));
     QDir().mkpath(folder.path());
-    defConfig = std::make_unique<Preferences>(folder.filePath(QStringLiteral("defConfig.ini")));
+    slot = std::make_unique<Preferences>(folder.filePath(name + QStringLiteral(".ini")));
   }
-  return *defConfig;
+  return *slot;
 }
 
 void Global::setUser(User user) {

@@ -51,6 +51,8 @@ class Global {
   [[nodiscard]] Preferences& prefs() { return *prefStore; }
   // The key-value box "defConfig" in the folder "config" of application support.
   [[nodiscard]] Preferences& getConfig();
+  // A named key-value box: one file "<name>.ini" beside "defConfig", made on first use.
+  [[nodiscard]] Preferences& box(const QString& name);
   [[nodiscard]] const QString& dataPath() const { return dataFolder; }
 
   // User and login.
@@ -86,6 +88,7 @@ class Global {
   [[nodiscard]] const PackageInfo& packageInfo() const { return package; }
   [[nodiscard]] const QStringList& ntpList() const { return settings.ntpList; }
   [[nodiscard]] const std::vector<RtkAddress>& rtkList() const { return rtkPresets; }
+  [[nodiscard]] const ServiceHosts& serviceHosts() const { return settings.hosts; }
   [[nodiscard]] QCoro::Task<std::optional<QDateTime>> getNetworkTime(
       std::chrono::milliseconds timeout);
 
@@ -135,7 +138,7 @@ class Global {
   std::optional<SupportedLocale> currentLocale;
   std::optional<PhoneDevice> device;
   std::vector<RtkAddress> rtkPresets;
-  std::unique_ptr<Preferences> defConfig;
+  std::map<QString, std::unique_ptr<Preferences>> boxes;
 };
 
 [[nodiscard]] QString envName(Env env);

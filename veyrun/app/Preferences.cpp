@@ -21,6 +21,10 @@ void Preferences::remove(const QString& key) {
   settings->remove(key);
 }
 
+QStringList Preferences::keys() const {
+  return settings->allKeys();
+}
+
 bool Preferences::sync() {
   settings->sync();
   return settings->status() == QSettings::NoError;

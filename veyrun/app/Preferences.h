@@ -5,6 +5,7 @@
 
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 
 namespace veyrun {
 
@@ -20,6 +21,8 @@ class Preferences {
   [[nodiscard]] std::optional<QString> text(const QString& key) const;
   void setText(const QString& key, const QString& value);
   void remove(const QString& key);
+  // Every stored key.
+  [[nodiscard]] QStringList keys() const;
   // Writes pending changes to disk; false when the store cannot be written.
   [[nodiscard]] bool sync();
 

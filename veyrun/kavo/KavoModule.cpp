@@ -4,7 +4,7 @@ namespace kavo {
 
 KavoModule::KavoModule(Settings settings)
     : receivers(KavoRepositoryDeps{
-          .timers = timers, .apnDatabase = nullptr, .measurers = {}, .ntrip = {}}),
+          .timers = timers, .apnDatabase = settings.apnDatabase, .measurers = {}, .ntrip = {}}),
       helper(RtkHelperDeps{.repository = receivers, .casterHost = std::move(settings.casterHost)}),
       module(receivers, settings.seams) {}
 

@@ -18,6 +18,8 @@ class KavoModule {
  public:
   struct Settings {
     KavoSeams seams{};
+    // The operators' APN database; none answers every question with an error.
+    ApnDatabase* apnDatabase = nullptr;
     // The host of the first caster preset, read at each source-table fetch.
     std::function<QString()> casterHost;
   };

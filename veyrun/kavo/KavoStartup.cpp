@@ -8,6 +8,7 @@
 #include "app/Global.h"
 #include "flavors/Flavor.h"
 #include "kavo/KavoModule.h"
+#include "kavo/KavoServices.h"
 #include "kavo/rtk/core/RtkConsole.h"
 
 namespace kavo {
@@ -15,6 +16,9 @@ namespace {
 
 // What the hooks share; it lives with the hooks and is emptied at the end of the run.
 struct Composition {
+  std::optional<veyrun::SystemConnectivityChanges> connectivity;
+  // Made before the module and ended after it: the module start uses them.
+  std::optional<KavoServices> services;
   std::optional<KavoModule> module;
   QPointer<veyrun::Navigator> navigator;
 };
@@ -33,7 +37,12 @@ void KavoStartup::compose(veyrun::StartupHooks& hooks) {
                            QQmlContext& context) {
     if (before) before(app, navigator, context);
     composition->navigator = &navigator;
-    composition->module.emplace(KavoModule::Settings{.seams = {}, .casterHost = &firstCasterHost});
+    composition->connectivity.emplace();
+    composition->services.emplace(KavoServices::production(*composition->connectivity));
+    composition->module.emplace(
+        KavoModule::Settings{.seams = composition->services->seams(),
+                             .apnDatabase = &composition->services->apnDatabase(),
+                             .casterHost = &firstCasterHost});
   };
   hooks.initKavo = [composition](bool isTest) {
     if (!composition->module || !composition->navigator) {
@@ -45,6 +54,8 @@ void KavoStartup::compose(veyrun::StartupHooks& hooks) {
   };
   hooks.endModules = [composition, before = std::move(hooks.endModules)] {
     composition->module.reset();
+    composition->services.reset();
+    composition->connectivity.reset();
     if (before) before();
   };
 }

@@ -6,19 +6,13 @@
 #include <QList>
 #include <QString>
 
+#include "cosa_reading/res/CosaItem.h"
 #include "utils/Result.h"
 
 namespace kavo {
 
-namespace cosa {
-struct APNInfo {
-  QString accessPointName;
-};
-// One operator entry of the APN database.
-struct CosaItem {
-  QList<APNInfo> apnList;
-};
-}  // namespace cosa
+// The rows of the operators' APN database.
+namespace cosa = ::cosa;
 
 enum class ApnDatabaseError { unreadable };
 

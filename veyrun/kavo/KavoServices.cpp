@@ -1,0 +1,47 @@
+#include "kavo/KavoServices.h"
+
+#include "app/Global.h"
+#include "app/IntPreference.h"
+
+namespace kavo {
+namespace {
+// How long a device report waits for the cloud's answer.
+constexpr veyrun::IntPreference reportTimeoutMs{
+    .key = "Kavo.reportTimeoutMs", .defaultValue = 30000, .min = 100, .max = 600000};
+}  // namespace
+
+KavoServices::KavoServices(KavoServicesDeps deps)
+    : configManager(deps.preferences),
+      startConfig(configManager),
+      speech(deps.speechEngine),
+      announcer(speech, configManager),
+      reportService(ReportServiceDeps{.box = deps.reportBox,
+                                      .connectivity = deps.connectivity,
+                                      .hosts = deps.hosts,
+                                      .platformLocale = deps.platformLocale,
+                                      .transferTimeout = deps.reportTimeout}) {}
+
+KavoSeams KavoServices::seams() {
+  return KavoSeams{.config = &startConfig,
+                   .statusWindow = nullptr,
+                   .dialogs = nullptr,
+                   .announcer = &announcer,
+                   .reports = &reportService};
+}
+
+KavoServicesDeps KavoServices::production(veyrun::ConnectivityChanges& connectivity) {
+  veyrun::Global& global = veyrun::Global::instance();
+  veyrun::Preferences& preferences = global.prefs();
+  return KavoServicesDeps{
+      .preferences = preferences,
+      .reportBox = global.box(QStringLiteral("kavo_report")),
+      .connectivity = connectivity,
+      .hosts = global.serviceHosts(),
+      .platformLocale = QLocale::system(),
+      .reportTimeout = std::chrono::milliseconds(reportTimeoutMs.read(preferences)),
+      .speechEngine = preferences.text(QString::fromLatin1(QtSpeechEngine::engineKey))
+                          .value_or(QString::fromLatin1(QtSpeechEngine::defaultEngine)),
+  };
+}
+
+}  // namespace kavo

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+#include <QLocale>
+#include <QString>
+
+#include "app/ConnectivityChanges.h"
+#include "app/GlobalConfig.h"
+#include "app/Preferences.h"
+#include "kavo/KavoSeams.h"
+#include "kavo/data/apn/CosaApnDatabase.h"
+#include "kavo/data/config/KavoConfigManager.h"
+#include "kavo/data/config/ModuleStartConfig.h"
+#include "kavo/data/report/ReportService.h"
+#include "kavo/tts/QtSpeechEngine.h"
+#include "kavo/tts/TtsManager.h"
+#include "utils/AppInstance.h"
+
+namespace kavo {
+
+struct KavoServicesDeps {
+  // The app's preference store.
+  veyrun::Preferences& preferences;
+  // The key-value box "kavo_report".
+  veyrun::Preferences& reportBox;
+  veyrun::ConnectivityChanges& connectivity;
+  veyrun::ServiceHosts hosts;
+  QLocale platformLocale;
+  std::chrono::milliseconds reportTimeout;
+  QString speechEngine;
+};
+
+// The module's services for one run, each owned here once: the configuration, the APN
+// database, the device reports and the voice announcements. They outlive the module start
+// that uses them. UI thread only.
+class KavoServices {
+ public:
+  explicit KavoServices(KavoServicesDeps deps);
+  KavoServices(const KavoServices&) = delete;
+  KavoServices& operator=(const KavoServices&) = delete;
+
+  // The installed services of the run.
+  [[nodiscard]] static KavoServices& instance() { return veyrun::AppInstance<KavoServices>::get(); }
+
+  // The module start's seams onto these services.
+  [[nodiscard]] KavoSeams seams();
+  [[nodiscard]] ApnDatabase& apnDatabase() { return apn; }
+  [[nodiscard]] KavoConfigManager& configs() { return configManager; }
+  [[nodiscard]] ReportService& reports() { return reportService; }
+  [[nodiscard]] TtsManager& tts() { return announcer; }
+
+  // The app's services: the preference store, the box "kavo_report" and the settings of the
+  // run's global state.
+  [[nodiscard]] static KavoServicesDeps production(veyrun::ConnectivityChanges& connectivity);
+
+ private:
+  KavoConfigManager configManager;
+  veyrun::AppInstance<KavoConfigManager>::Scope configInstalled{configManager};
+  ModuleStartConfig startConfig;
+  CosaApnDatabase apn;
+  QtSpeechEngine speech;
+  TtsManager announcer;
+  ReportService reportService;
+  veyrun::AppInstance<KavoServices>::Scope installed{*this};
+};
+
+}  // namespace kavo

@@ -1,0 +1,56 @@
+#include "orvel_aiot/model/Models.h"
+
+#include <cmath>
+#include <limits>
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+#include "utils/OrderedJson.h"
+
+namespace orvel_aiot {
+
+QByteArray DeviceInfo::toJsonText() const {
+  return veyrun::OrderedJson::object(
+             {{QStringLiteral("serial_no"), QJsonValue(serialNo)},
+              {QStringLiteral("device_type_name"), QJsonValue(deviceTypeName)},
+              {QStringLiteral("device_attribute_data"), QJsonValue(deviceAttributeData)}})
+      .text();
+}
+
+veyrun::Result<ResultData, ResultError> ResultData::fromJson(const QJsonValue& json) {
+  if (!json.isObject())
+    return veyrun::failure(ResultError::notAnObject, QStringLiteral("the reply is no JSON object"));
+  const QJsonObject object = json.toObject();
+  const QJsonValue status = object.value(QStringLiteral("status"));
+  const double number = status.toDouble();
+  if (!status.isDouble() || std::trunc(number) != number ||
+      std::abs(number) > std::numeric_limits<int>::max()) {
+    return veyrun::failure(ResultError::badStatus, QStringLiteral("\"status\" is no integer"));
+  }
+  ResultData result;
+  result.status = static_cast<int>(number);
+  const QJsonValue message = object.value(QStringLiteral("message"));
+  if (message.isString()) result.message = message.toString();
+  result.data = object.value(QStringLiteral("data"));
+  return result;
+}
+
+veyrun::Result<ResultData, ResultError> ResultData::fromBody(const QByteArray& body) {
+  QJsonParseError parseError{};
+  const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+  if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+    return veyrun::failure(ResultError::notAnObject, QStringLiteral("the reply is no JSON object"));
+  }
+  return fromJson(document.object());
+}
+
+QByteArray ResultData::toJsonText() const {
+  return veyrun::OrderedJson::object(
+             {{QStringLiteral("status"), QJsonValue(status)},
+              {QStringLiteral("message"), message ? QJsonValue(*message) : QJsonValue()},
+              {QStringLiteral("data"), data.isUndefined() ? QJsonValue() : data}})
+      .text();
+}
+
+}  // namespace orvel_aiot
