@@ -28,6 +28,25 @@ using test::await;
 using test::otherSerial;
 using test::waitUntil;
 
+// An entry's controller as the entry view reads it, for what no stored scanner can show: a
+// model without its picture and a device without any name.
+class EntryStandIn : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(bool isChecking MEMBER checking CONSTANT)
+  Q_PROPERTY(bool isConnected MEMBER connected CONSTANT)
+  Q_PROPERTY(bool isLinked MEMBER connected CONSTANT)
+  Q_PROPERTY(QString nameText MEMBER name CONSTANT)
+  Q_PROPERTY(QString idText MEMBER id CONSTANT)
+  Q_PROPERTY(QString picture MEMBER picture CONSTANT)
+
+ public:
+  bool checking = false;
+  bool connected = false;
+  QString name;
+  QString id = QStringLiteral("ID：");
+  QString picture;
+};
+
 constexpr QSize phone{375, 667};
 constexpr QSize tablet{1194, 834};
 
@@ -364,5 +383,32 @@ TEST_F(DeviceHomeQuickTest, aLinkThatDropsDuringTheChecksShowsTheConnectionDialo
   ASSERT_TRUE(waitUntil([&] { return !shownIn("deviceCell1", "itemSpinner"); }, 20s));
 }
 
+TEST(DeviceEntryViewTest, aModelWithoutItsPictureShowsTheQuestionMarkAndNoNameNoCrash) {
+  UiDimens dimens;
+  EntryStandIn entry;
+  QQuickView view;
+  view.rootContext()->setContextProperty("uiDimens", &dimens);
+  view.setInitialProperties({{"item", QVariant::fromValue<QObject*>(&entry)}});
+  view.setSource(QUrl::fromLocalFile(
+      QDir(QString::fromUtf8(VEYRUN_SOURCE_DIR)).filePath("ui/home/SlamItem.qml")));
+  ASSERT_EQ(view.status(), QQuickView::Ready) << view.errors().value(0).toString().toStdString();
+  view.resize(200, 270);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  QQuickItem* root = view.rootObject();
+  const auto named = [root](const char* name) {
+    return root->findChild<QQuickItem*>(QString::fromLatin1(name));
+  };
+  ASSERT_TRUE(named("itemUnknownPicture"));
+  EXPECT_TRUE(named("itemUnknownPicture")->isVisible());
+  EXPECT_FALSE(named("itemPicture")->isVisible());
+  EXPECT_EQ(named("itemName")->property("text").toString(), "");
+  EXPECT_FALSE(named("itemConnectedDot")->isVisible());
+  // Neither connected nor reachable: the card at half strength.
+  EXPECT_DOUBLE_EQ(named("itemBackground")->opacity(), 0.5);
+}
+
 }  // namespace
 }  // namespace veyrun
+
+#include "DeviceHomeQuickTest.moc"
