@@ -51,11 +51,12 @@ StoreResult<std::optional<QVariantList>> ObjectStore::rowAt(const QString& table
                                                             qint64 rowid) const {
   auto schema = tableOf(table);
   if (!schema) return tl::unexpected(schema.error());
-  auto statement = connection->prepare(
+  // Points read their forms by rowid one by one: the statement is kept for the next.
+  auto statement = connection->cached(
       QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(fieldList(**schema), quoted(table)));
   if (!statement) return tl::unexpected(statement.error());
-  if (auto bound = statement->bind(1, rowid); !bound) return tl::unexpected(bound.error());
-  auto found = readRows(*statement, **schema);
+  if (auto bound = (*statement)->bind(1, rowid); !bound) return tl::unexpected(bound.error());
+  auto found = readRows(**statement, **schema);
   if (!found) return tl::unexpected(found.error());
   if (found->empty()) return std::optional<QVariantList>();
   return std::optional<QVariantList>(std::move(found->front()));
