@@ -11,8 +11,7 @@ Q_LOGGING_CATEGORY(lcSplitter, "veyrun.live.splitter")
 
 constexpr char magicBytes[] = {'\xFF', '\x70', '\xC4', '\x25'};
 constexpr QByteArrayView magic(magicBytes, sizeof(magicBytes));
-constexpr qsizetype headerBytes = 12;
-constexpr qsizetype frameOverhead = 16;  // header plus the trailing field
+constexpr qsizetype frameOverhead = SlamAlgData::headerBytes + SlamAlgData::trailerBytes;
 
 }  // namespace
 
@@ -21,7 +20,7 @@ std::vector<SlamAlgData> LiveFrameSplitter::feed(QByteArrayView chunk) {
   std::vector<SlamAlgData> decoded;
   qsizetype start = 0;  // bytes before it are consumed; removed once, after the loop
   qint64 skipped = 0;
-  while (buffer.size() - start >= headerBytes) {
+  while (buffer.size() - start >= SlamAlgData::headerBytes) {
     const qsizetype p = QByteArrayView(buffer).indexOf(magic, start);
     if (p < 0) {
       // Only a magic split at the end can still become a frame.
@@ -32,7 +31,7 @@ std::vector<SlamAlgData> LiveFrameSplitter::feed(QByteArrayView chunk) {
     }
     skipped += p - start;
     start = p;
-    if (buffer.size() - p < headerBytes) break;
+    if (buffer.size() - p < SlamAlgData::headerBytes) break;
     // The length is untrusted: a magic inside garbage could claim up to 4 GiB and hold every
     // good frame back. A frame larger than the buffer cap is no frame; look one byte further.
     const qint64 total =

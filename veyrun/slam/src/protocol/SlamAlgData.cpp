@@ -5,13 +5,6 @@
 
 namespace veyrun {
 
-namespace {
-
-constexpr qsizetype headerBytes = 12;
-constexpr qsizetype trailerBytes = 4;
-
-}  // namespace
-
 std::optional<SlamDataType> slamDataTypeFromCode(std::uint32_t code) {
   if (code > static_cast<std::uint32_t>(SlamDataType::json)) return std::nullopt;
   return static_cast<SlamDataType>(code);
@@ -34,13 +27,13 @@ QString toString(SlamDataType type) {
 }
 
 Result<SlamAlgData, SlamAlgDataError> SlamAlgData::decode(QByteArrayView frame) {
-  if (frame.size() < headerBytes) {
+  if (frame.size() < SlamAlgData::headerBytes) {
     return failure(SlamAlgDataError::tooShort, QStringLiteral("SlamAlgData decode error"));
   }
   const auto code = qFromBigEndian<quint32>(frame.data() + 4);
   // 64-bit so that a length near 4 GiB cannot wrap the bound.
   const auto length = static_cast<qint64>(qFromBigEndian<quint32>(frame.data() + 8));
-  if (headerBytes + length + trailerBytes > frame.size()) {
+  if (SlamAlgData::headerBytes + length + SlamAlgData::trailerBytes > frame.size()) {
     return failure(SlamAlgDataError::outOfRange,
                    QStringLiteral("RangeError: frame of %1 bytes holds no payload of %2 bytes")
                        .arg(frame.size())
@@ -51,7 +44,7 @@ Result<SlamAlgData, SlamAlgDataError> SlamAlgData::decode(QByteArrayView frame) 
     return failure(SlamAlgDataError::outOfRange,
                    QStringLiteral("RangeError: invalid type code %1").arg(code));
   }
-  return SlamAlgData{*type, frame.sliced(headerBytes, length).toByteArray()};
+  return SlamAlgData{*type, frame.sliced(SlamAlgData::headerBytes, length).toByteArray()};
 }
 
 std::optional<QString> SlamAlgData::jsonText() const {

@@ -20,6 +20,10 @@ enum class SlamAlgDataError {
 // One live payload of one kind, without any framing. A value type: it is copied between
 // the UI thread and the "slam_data" worker.
 struct SlamAlgData {
+  // The relay frame around a payload: magic, type and length before it, a trailing field after.
+  static constexpr qsizetype headerBytes = 12;
+  static constexpr qsizetype trailerBytes = 4;
+
   SlamDataType type = SlamDataType::pointCloud;
   QByteArray data;
 
