@@ -9,10 +9,10 @@ using Token = PrivacyTokenModel::Token;
 
 const QString nbsp(QChar(0x00A0));
 
-Token plain(const QString& text) {
+Token plainToken(const QString& text) {
   return {text, false, {}, false};
 }
-Token link(const QString& text, const QString& key) {
+Token linkToken(const QString& text, const QString& key) {
   return {text, true, key, false};
 }
 Token lineBreak() {
@@ -44,20 +44,23 @@ TEST_P(PrivacyTokenModelTest, cutsRunsAtLineBreakOpportunities) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, PrivacyTokenModelTest,
-    ::testing::Values(Case{"wordsKeepTheirSpaces",
-                           {{"Welcome to ", false}, {"VEYRUN", false}},
-                           {plain("Welcome" + nbsp), plain("to" + nbsp), plain("VEYRUN")}},
-                      Case{"lineBreaksBecomeBreakPieces",
-                           {{"!\n1. In\n", false}},
-                           {plain("!"), lineBreak(), plain("1." + nbsp), plain("In"), lineBreak()}},
-                      Case{"linkPiecesCarryTheWholeLink",
-                           {{"the ", false}, {"《User Agreement》", true}},
-                           {plain("the" + nbsp), link("《User" + nbsp, "《User Agreement》"),
-                            link("Agreement》", "《User Agreement》")}},
-                      Case{"chineseBreaksBetweenCharacters",
-                           {{"欢迎使用", false}, {"VEYRUN", false}},
-                           {plain("欢"), plain("迎"), plain("使"), plain("用"), plain("VEYRUN")}},
-                      Case{"emptyRunsGiveNothing", {{"", false}}, {}}),
+    ::testing::Values(
+        Case{"wordsKeepTheirSpaces",
+             {{"Welcome to ", false}, {"VEYRUN", false}},
+             {plainToken("Welcome" + nbsp), plainToken("to" + nbsp), plainToken("VEYRUN")}},
+        Case{
+            "lineBreaksBecomeBreakPieces",
+            {{"!\n1. In\n", false}},
+            {plainToken("!"), lineBreak(), plainToken("1." + nbsp), plainToken("In"), lineBreak()}},
+        Case{"linkPiecesCarryTheWholeLink",
+             {{"the ", false}, {"《User Agreement》", true}},
+             {plainToken("the" + nbsp), linkToken("《User" + nbsp, "《User Agreement》"),
+              linkToken("Agreement》", "《User Agreement》")}},
+        Case{"chineseBreaksBetweenCharacters",
+             {{"欢迎使用", false}, {"VEYRUN", false}},
+             {plainToken("欢"), plainToken("迎"), plainToken("使"), plainToken("用"),
+              plainToken("VEYRUN")}},
+        Case{"emptyRunsGiveNothing", {{"", false}}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PrivacyTokenModelRoles, exposesPieceRolesToQml) {
