@@ -306,7 +306,9 @@ def cpp_string(text):
         elif ch == "\n":
             out.append("\\n")
         elif o < 0x20 or o == 0x7f:
-            out.append(f"\\x{o:02x}\"u\"")
+            # Octal takes at most three digits, so a following letter or digit stays
+            # a character of its own (a hex escape would swallow "a" to "f").
+            out.append(f"\\{o:03o}")
         elif o < 0x80:
             out.append(ch)
         elif o <= 0xffff:
@@ -363,7 +365,12 @@ class Generator:
             body += self.emit_pieces(entry["pieces"], "  ")
         elif entry["type"] == "plural":
             body += self.emit_pieces(entry.get("before", []), "  ")
-            body.append("  if (takesOneForm(call.args.value(0).toDouble(), call.pluralLocale)) {")
+            if key_def["kind"] == "switch":
+                # A two-way switch is a mode value, not a count: only 1 picks the
+                # first form, whatever the language's plural rule says about 0.
+                body.append("  if (call.args.value(0).toDouble() == 1.0) {")
+            else:
+                body.append("  if (takesOneForm(call.args.value(0).toDouble(), call.pluralLocale)) {")
             body += self.emit_pieces(entry["one"], "    ")
             body.append("  } else {")
             body += self.emit_pieces(entry["other"], "    ")

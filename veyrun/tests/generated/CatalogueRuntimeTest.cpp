@@ -280,12 +280,6 @@ TEST(CatalogueLoadTest, unresolvedLocalesShowEnglishUnderTheirName) {
   }
 }
 
-TEST(CatalogueLoadTest, englishFormsUseTheEnglishRuleUnderFrench) {
-  loadBoth(LocaleId::fromCodes("fr"));  // no French catalogue yet
-  EXPECT_EQ(AppS().timeDay(0), "0 days");
-  EXPECT_EQ(AppS().timeDay(1), "1 day");
-}
-
 TEST(CatalogueLoadTest, argumentsStayLiteral) {
   loadBoth(LocaleId::fromCodes("en"));
   for (const QString& value :

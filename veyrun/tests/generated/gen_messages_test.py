@@ -151,6 +151,32 @@ class GeneratorTest(unittest.TestCase):
         self.assertFalse(generated)
 
 
+class LiteralTest(unittest.TestCase):
+    """Control characters inside a text, as a catalogue may hold (six carriage
+    returns), followed by letters that a hex escape would read as its digits."""
+
+    def test_control_characters_compile_to_their_own_code_units(self):
+        compiler = shutil.which("c++")
+        if not compiler:
+            self.skipTest("no C++ compiler")
+        import importlib.util
+        spec = importlib.util.spec_from_file_location("gen_messages", GENERATOR)
+        gen = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(gen)
+        text = "IP...\r\r\rBeef\x01fa\x7f1\"\\\n\u00e9"
+        codes = ", ".join(str(ord(c)) for c in text)
+        source = ("#include <array>\n#include <string_view>\n"
+                  f"constexpr std::u16string_view lit = {gen.cpp_string(text)};\n"
+                  f"constexpr std::array<char16_t, {len(text)}> codes{{{codes}}};\n"
+                  "static_assert(lit.size() == codes.size());\n"
+                  "constexpr bool same() { for (std::size_t i = 0; i < codes.size(); ++i) "
+                  "if (lit[i] != codes[i]) return false; return true; }\n"
+                  "static_assert(same());\n")
+        proc = subprocess.run([compiler, "-std=c++20", "-fsyntax-only", "-x", "c++", "-"],
+                              input=source, capture_output=True, text=True)
+        self.assertEqual(proc.returncode, 0, proc.stderr + source)
+
+
 MODULE_DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "kavo", "l10n")
 MODULE_FILES = ["messages_en.json", "messages_zh_CN.json", "messages_zh_HK.json",
                 "messages_zh_TW.json"]

@@ -1,0 +1,96 @@
+"""The translated-catalogue data check against copies of the real data, one damage per case."""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unicodedata
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CHECK = os.path.join(HERE, "catalogue_data_check.py")
+RULES = os.path.join(HERE, "catalogue_rules")
+INTL = os.environ.get("VEYRUN_INTL_DIR") or os.path.join(HERE, "..", "..", "generated", "intl")
+
+
+def run_check(intl, *rules):
+    return subprocess.run([sys.executable, CHECK, intl, *rules], capture_output=True, text=True)
+
+
+class DataCheckTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp()
+        self.intl = os.path.join(self.dir, "intl")
+        self.fresh()
+
+    def fresh(self):
+        shutil.rmtree(self.intl, ignore_errors=True)
+        shutil.copytree(INTL, self.intl)
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+
+    def rules(self, lang):
+        return os.path.join(RULES, f"{lang}.json")
+
+    def damage(self, lang, key, value):
+        path = os.path.join(self.intl, f"messages_{lang}.json")
+        with open(path, encoding="utf-8") as f:
+            data = json.load(f)
+        self.assertIn(key, data)
+        data[key] = value
+        with open(path, "w", encoding="utf-8") as f:
+            json.dump(data, f, ensure_ascii=False, indent=1)
+
+    def assertFinding(self, lang, key, reason):
+        proc = run_check(self.intl, self.rules(lang))
+        self.assertEqual(proc.returncode, 1, proc.stdout)
+        lines = [l for l in proc.stdout.splitlines() if f"messages_{lang}.json [{lang}] {key}:" in l]
+        self.assertTrue(lines, proc.stdout)
+        self.assertIn(reason, " ".join(lines))
+
+    def test_the_landed_catalogues_pass(self):
+        proc = run_check(self.intl, *(self.rules(l) for l in ("it", "fr", "es")))
+        self.assertEqual(proc.returncode, 0, proc.stdout + proc.stderr)
+
+    def test_damaged_entries_are_named_by_language_and_key(self):
+        with open(os.path.join(INTL, "messages_en.json"), encoding="utf-8") as f:
+            en = json.load(f)
+        cases = [
+            ("fr", "settingsPage", None, "no entry"),
+            ("fr", "settingsPage", en["settingsPage"], "left in English"),
+            ("es", "back", "", "empty text"),
+            ("it", "requestStatus101", "Troppi tentativi non riusciti. Riprovare tra qualche minuto",
+             "lost the number 5"),
+            ("it", "dialogDeviceSdCardShortageContent", "Memoria insufficiente.", "lost the number 4"),
+            ("es", "settingPageCameraParamsLabelOnOff", "ENCENDIDO/APAGADO:", "blanks at its edges"),
+            ("fr", "aboutPageCurrent", " Version actuelle", "blanks at its edges"),
+            ("fr", "devUpgradePageCurrent", "Version courante", "where aboutPageCurrent reads"),
+            ("es", "settingsPage", "Ajustez", "unknown word"),
+        ]
+        for lang, key, value, reason in cases:
+            with self.subTest(lang=lang, key=key, reason=reason):
+                self.fresh()
+                self.damage(lang, key, value)
+                self.assertFinding(lang, key, reason)
+
+    def test_pinned_texts_are_compared_code_point_by_code_point(self):
+        cases = [
+            ("fr", "deviceInfoSsid", "SSID"),                       # lost trailing blank
+            ("it", "connectPellarFailFor", "Motivi:"),              # full-width colon turned plain
+            ("it", "connectGettingIP", "Ottenimento indirizzo IP..."),  # carriage returns lost
+            ("es", "projectListSearchNotEmpty", "La palabra clave no puede estar vacía"),
+            ("fr", "slamPageControlPointStaticModePhoto2",
+             unicodedata.normalize("NFD", "Sélection du cadre ")),  # decomposed letter
+            ("es", "timeMinute", {"plural": 1, "one": "1 minuto", "other": "{1} minuto"}),
+        ]
+        for lang, key, value in cases:
+            with self.subTest(lang=lang, key=key):
+                self.fresh()
+                self.damage(lang, key, value)
+                self.assertFinding(lang, key, "pinned")
+
+
+if __name__ == "__main__":
+    unittest.main()
