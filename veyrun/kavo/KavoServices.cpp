@@ -2,6 +2,7 @@
 
 #include "app/Global.h"
 #include "app/IntPreference.h"
+#include "app/KeychainSecureStore.h"
 
 namespace kavo {
 namespace {
@@ -11,7 +12,8 @@ constexpr veyrun::IntPreference reportTimeoutMs{
 }  // namespace
 
 KavoServices::KavoServices(KavoServicesDeps deps)
-    : configManager(deps.preferences),
+    : secrets(std::move(deps.secrets)),
+      configManager(deps.preferences, secrets.get(), deps.casterHost),
       startConfig(configManager),
       speech(deps.speechEngine),
       announcer(speech, configManager),
@@ -20,6 +22,8 @@ KavoServices::KavoServices(KavoServicesDeps deps)
                                       .hosts = deps.hosts,
                                       .platformLocale = deps.platformLocale,
                                       .transferTimeout = deps.reportTimeout}) {}
+
+KavoServices::~KavoServices() = default;
 
 KavoSeams KavoServices::seams() {
   return KavoSeams{.config = &startConfig,
@@ -41,6 +45,8 @@ KavoServicesDeps KavoServices::production(veyrun::ConnectivityChanges& connectiv
       .reportTimeout = std::chrono::milliseconds(reportTimeoutMs.read(preferences)),
       .speechEngine = preferences.text(QString::fromLatin1(QtSpeechEngine::engineKey))
                           .value_or(QString::fromLatin1(QtSpeechEngine::defaultEngine)),
+      .secrets = std::make_unique<veyrun::KeychainSecureStore>(),
+      .casterHost = global.rtkList().empty() ? QString() : global.rtkList().front().host,
   };
 }
 

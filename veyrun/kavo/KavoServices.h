@@ -9,6 +9,7 @@
 #include "app/ConnectivityChanges.h"
 #include "app/GlobalConfig.h"
 #include "app/Preferences.h"
+#include "app/SecureStore.h"
 #include "kavo/KavoSeams.h"
 #include "kavo/data/apn/CosaApnDatabase.h"
 #include "kavo/data/config/KavoConfigManager.h"
@@ -30,6 +31,10 @@ struct KavoServicesDeps {
   QLocale platformLocale;
   std::chrono::milliseconds reportTimeout;
   QString speechEngine;
+  // Holds the encrypted store's key.
+  std::unique_ptr<veyrun::SecureStore> secrets;
+  // The host of the casters seeded into an empty list.
+  QString casterHost;
 };
 
 // The module's services for one run, each owned here once: the configuration, the APN
@@ -38,6 +43,7 @@ struct KavoServicesDeps {
 class KavoServices {
  public:
   explicit KavoServices(KavoServicesDeps deps);
+  ~KavoServices();
   KavoServices(const KavoServices&) = delete;
   KavoServices& operator=(const KavoServices&) = delete;
 
@@ -56,6 +62,7 @@ class KavoServices {
   [[nodiscard]] static KavoServicesDeps production(veyrun::ConnectivityChanges& connectivity);
 
  private:
+  std::unique_ptr<veyrun::SecureStore> secrets;
   KavoConfigManager configManager;
   veyrun::AppInstance<KavoConfigManager>::Scope configInstalled{configManager};
   ModuleStartConfig startConfig;

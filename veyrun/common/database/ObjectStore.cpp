@@ -375,7 +375,10 @@ StoreResult<std::vector<QVariantList>> ObjectStore::rows(const StoreQuery& query
   const TableSql& texts = sqlOf(table);
   QString sql = texts.select;
   if (!conditions.isEmpty()) sql += QStringLiteral(" WHERE ") + conditions.join(" AND ");
-  if (query.sortBy) {
+  if (query.sortBy == insertionOrder) {
+    sql += query.ascending ? QStringLiteral(" ORDER BY rowid ASC")
+                           : QStringLiteral(" ORDER BY rowid DESC");
+  } else if (query.sortBy) {
     if (!table.indexOf(*query.sortBy)) {
       return failure(StoreCode::invalidQuery,
                      QStringLiteral("%1 has no field %2").arg(table.name, *query.sortBy));

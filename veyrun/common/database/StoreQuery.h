@@ -17,10 +17,13 @@ struct StoreFilter {
   QVariant value;
 };
 
+inline const QString insertionOrder = QStringLiteral("rowid");
+
 // The records of one type that meet every filter, optionally sorted by a field.
 struct StoreQuery {
   QString table;
   std::vector<StoreFilter> filters;
+  // A field name, or `insertionOrder`: the order the records were first stored in.
   std::optional<QString> sortBy;
   bool ascending = true;
 };

@@ -11,6 +11,7 @@
 #include "app/AppController.h"
 #include "app/AppLifetime.h"
 #include "app/Global.h"
+#include "common/support/SqliteShell.h"
 #include "flavors/Flavor.h"
 #include "kavo/KavoModule.h"
 #include "kavo/KavoStartup.h"
@@ -30,6 +31,7 @@ class KavoServicesTest : public ::testing::Test {
     auto deps = veyrun::test::globalDeps(folders, secrets);
     deps.settings.hosts.testHost = cloud.host();
     deps.settings.hosts.prodHost = "127.0.0.1:9";
+    deps.settings.casterHost = "127.0.0.7";
     veyrun::Global::install(std::make_unique<veyrun::Global>(std::move(deps)));
   }
   ~KavoServicesTest() override {
@@ -73,6 +75,13 @@ TEST_F(KavoServicesTest, theShellsModuleStartRunsTheComposedServices) {
   // The module configuration is the one of the app's preference store.
   (*services.configs().get<StatusFloatingWindowConfig>())->setShow(true);
   EXPECT_EQ(veyrun::Global::instance().prefs().text("config_show_status_window"), "true");
+  // The first CORS configuration seeds the two casters on the caster-host setting.
+  auto cors = veyrun::test::await(services.configs().getConfig<CorsConfig>());
+  ASSERT_TRUE(cors) << cors.error().detail.toStdString();
+  const auto casters = veyrun::test::sqliteShell(folders.path("support") + "/kavo/kavo.realm",
+                                                 "select name, host, port from CorsServer");
+  EXPECT_EQ(casters.out,
+            QStringLiteral("千寻定位 CGCS2000|127.0.0.7|8003\n千寻位置 WGS84|127.0.0.7|8002"));
   hooks.endModules();
 }
 

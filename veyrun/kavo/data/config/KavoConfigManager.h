@@ -13,6 +13,8 @@
 #include <QString>
 
 #include "app/Preferences.h"
+#include "app/SecureStore.h"
+#include "kavo/data/config/CorsConfig.h"
 #include "kavo/data/config/ModuleConfigs.h"
 #include "utils/AppInstance.h"
 #include "utils/AsyncMutex.h"
@@ -20,13 +22,19 @@
 
 namespace kavo {
 
-enum class ConfigError { unsupported };
+// `unavailable`: the CORS configuration's stores could not be opened; it is tried again at
+// the next request.
+enum class ConfigError { unsupported, unavailable };
 
 // Hands out the one object of each module configuration type for the run, loading it on its
 // first request. UI thread only.
 class KavoConfigManager {
  public:
-  explicit KavoConfigManager(veyrun::Preferences& store) : store(store) {}
+  // `secrets` holds the encrypted store's key; without it the CORS configuration is not
+  // loaded. `casterHost` is the host of the two casters seeded into an empty list.
+  explicit KavoConfigManager(veyrun::Preferences& store, veyrun::SecureStore* secrets = nullptr,
+                             QString casterHost = {})
+      : store(store), secrets(secrets), casterHost(std::move(casterHost)) {}
   KavoConfigManager(const KavoConfigManager&) = delete;
   KavoConfigManager& operator=(const KavoConfigManager&) = delete;
 
@@ -42,7 +50,7 @@ class KavoConfigManager {
     co_return get<T>();
   }
 
-  // The same for the configurations that load without waiting (all but the CORS one).
+  // The same without waiting: every configuration loads at once.
   template <class T>
   [[nodiscard]] veyrun::Result<T*, ConfigError> get() {
     if (auto it = configs.find(typeid(T)); it != configs.end()) {
@@ -75,6 +83,13 @@ class KavoConfigManager {
   veyrun::Result<std::unique_ptr<T>, ConfigError> load() {
     if constexpr (isPreferenceConfig<T>) {
       return std::make_unique<T>(store);
+    } else if constexpr (std::is_same_v<T, CorsConfig>) {
+      if (!secrets) {
+        return veyrun::failure(ConfigError::unavailable, QStringLiteral("no secure store"));
+      }
+      auto loaded = CorsConfig::load(store, *secrets, casterHost);
+      if (!loaded) return veyrun::failure(ConfigError::unavailable, loaded.error().detail);
+      return std::move(*loaded);
     } else {
       return veyrun::failure(ConfigError::unsupported,
                              QStringLiteral("Unsupported configuration: ") + typeName<T>());
@@ -90,6 +105,8 @@ class KavoConfigManager {
   }
 
   veyrun::Preferences& store;
+  veyrun::SecureStore* secrets;
+  QString casterHost;
   veyrun::AsyncMutex loading;
   std::map<std::type_index, std::unique_ptr<AnyHolder>> configs;
 };
