@@ -16,24 +16,52 @@ void Navigator::removeObserver(NavigatorObserver* observer) {
   observers.erase(std::remove(observers.begin(), observers.end(), observer), observers.end());
 }
 
-bool Navigator::pushNamed(const QString& name, const QVariant& argument) {
+namespace {
+
+std::optional<Route> resolveRoute(const QString& name, const QVariant& argument) {
   std::optional<Route> route = Routes::route(name);
   if (route) {
     route->argument = argument;
   } else if (!Routes::routeNames().contains(name)) {
     route = Routes::onGenerateRoute({name, argument});
   }
+  return route;
+}
+
+QVariantMap pageProperties(const Route& route) {
+  QVariantMap properties = route.page.properties;
+  // A named page reads its argument from this property; unnamed ones get theirs built in.
+  if (route.isNamed() && route.argument.isValid() && !route.argument.isNull()) {
+    properties.insert(QStringLiteral("routeArgument"), route.argument);
+  }
+  return properties;
+}
+
+}  // namespace
+
+bool Navigator::pushNamed(const QString& name, const QVariant& argument) {
+  std::optional<Route> route = resolveRoute(name, argument);
   if (!route) return false;
   const std::optional<Route> previous =
       stack.empty() ? std::nullopt : std::optional<Route>(stack.back());
   stack.push_back(*route);
   for (auto* observer : observers) observer->didPush(stack.back(), previous ? &*previous : nullptr);
-  QVariantMap properties = route->page.properties;
-  // A named page reads its argument from this property; unnamed ones get theirs built in.
-  if (route->isNamed() && argument.isValid() && !argument.isNull()) {
-    properties.insert(QStringLiteral("routeArgument"), argument);
-  }
-  Q_EMIT pushed(route->page.page, properties);
+  Q_EMIT pushed(route->page.page, pageProperties(*route));
+  return true;
+}
+
+bool Navigator::pushReplacementNamed(const QString& name, const QVariant& argument) {
+  if (stack.empty()) return pushNamed(name, argument);
+  std::optional<Route> route = resolveRoute(name, argument);
+  if (!route) return false;
+  const Route replaced = stack.back();
+  stack.pop_back();
+  const Route* below = stack.empty() ? nullptr : &stack.back();
+  for (auto* observer : observers) observer->didPop(replaced, below);
+  const std::optional<Route> previous = below ? std::optional<Route>(*below) : std::nullopt;
+  stack.push_back(*route);
+  for (auto* observer : observers) observer->didPush(stack.back(), previous ? &*previous : nullptr);
+  Q_EMIT replacedTop(route->page.page, pageProperties(*route));
   return true;
 }
 

@@ -30,6 +30,8 @@ class Navigator : public QObject {
 
   // A named route, else the route generator; false when no page opens.
   bool pushNamed(const QString& name, const QVariant& argument = {});
+  // Puts the named route in place of the top route; nothing changes when no page opens.
+  bool pushReplacementNamed(const QString& name, const QVariant& argument = {});
   // A page without a route name, built with its properties; observers see it like any push.
   void pushPage(PageSpec page);
   // Pops the top route unless it is the last; false when nothing was popped.
@@ -46,6 +48,7 @@ class Navigator : public QObject {
  Q_SIGNALS:
   void pushed(const QUrl& page, const QVariantMap& properties);
   void popped();
+  void replacedTop(const QUrl& page, const QVariantMap& properties);
 
  private:
   std::vector<Route> stack;

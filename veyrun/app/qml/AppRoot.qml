@@ -24,6 +24,7 @@ Item {
         target: navigator
         function onPushed(page, properties) { pageStack.push(page, properties, StackView.Immediate) }
         function onPopped() { pageStack.pop(StackView.Immediate) }
+        function onReplacedTop(page, properties) { pageStack.replace(page, properties, StackView.Immediate) }
     }
 
     // Floats over every page, below the dialogs and toasts.

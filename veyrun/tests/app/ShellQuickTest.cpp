@@ -147,6 +147,9 @@ class ShellHarness : public QObject {
   Q_INVOKABLE bool pushNamed(const QString& name) {
     return worlds.back()->navigator.pushNamed(name);
   }
+  Q_INVOKABLE bool pushReplacementNamed(const QString& name) {
+    return worlds.back()->navigator.pushReplacementNamed(name);
+  }
 
   [[nodiscard]] QString storedConsent() const {
     return worlds.empty() ? QString()

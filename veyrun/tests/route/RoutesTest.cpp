@@ -1,6 +1,7 @@
 #include "route/Routes.h"
 
 #include <gtest/gtest.h>
+#include <QSignalSpy>
 
 #include "route/Navigator.h"
 #include "route/RouteGuard.h"
@@ -97,6 +98,28 @@ TEST_F(RoutesTest, unknownOrUnregisteredNamesOpenNothing) {
 TEST_F(RoutesTest, wrongArgumentTypeOpensNothingAndLogsOneError) {
   EXPECT_FALSE(navigator.pushNamed("/slam", QStringLiteral("not a scanner")));
   EXPECT_EQ(appLog().filter(" E Routes::onGenerateRoute wrong argument for /slam").size(), 1);
+}
+
+TEST_F(RoutesTest, aReplacingPushTakesTheTopsPlaceAndAFailedOneChangesNothing) {
+  ASSERT_TRUE(navigator.pushNamed("/login"));
+  QSignalSpy replaced(&navigator, &Navigator::replacedTop);
+  QSignalSpy popped(&navigator, &Navigator::popped);
+  EXPECT_FALSE(navigator.pushReplacementNamed("/nowhere"));
+  EXPECT_FALSE(navigator.pushReplacementNamed("/slam", QStringLiteral("not a scanner")));
+  ASSERT_EQ(navigator.routes().size(), 2u);
+  EXPECT_EQ(navigator.routes().back().name, "/login");
+  EXPECT_EQ(replaced.count(), 0);
+
+  ASSERT_TRUE(navigator.pushReplacementNamed("/slam", scanner()));
+  ASSERT_EQ(navigator.routes().size(), 2u);
+  EXPECT_EQ(navigator.routes().front().name, "/");
+  EXPECT_EQ(navigator.routes().back().page.page, QUrl("qrc:/test/Slam.qml"));
+  ASSERT_EQ(replaced.count(), 1);
+  EXPECT_EQ(replaced.at(0).at(0).toUrl(), QUrl("qrc:/test/Slam.qml"));
+  EXPECT_EQ(popped.count(), 0);
+  // Back from the replacement goes to the page under the replaced one.
+  ASSERT_TRUE(navigator.pop());
+  EXPECT_EQ(navigator.routes().back().name, "/");
 }
 
 TEST_F(RoutesTest, settingsPageLeadsWifiOnlyWhenAskedWithTrue) {

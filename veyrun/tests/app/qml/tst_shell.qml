@@ -165,5 +165,18 @@ Item {
             keyClick(Qt.Key_Escape)
             compare(stack.depth, 1)
         }
+
+        function test_aReplacingPushSwapsTheTopPage() {
+            const root = makeRoot(true)
+            const stack = findChild(root, "pageStack")
+            verify(harness.pushNamed("/login"))
+            const replaced = stack.currentItem
+            verify(!harness.pushReplacementNamed("/nowhere"))
+            compare(stack.currentItem, replaced)
+            verify(harness.pushReplacementNamed("/"))
+            compare(stack.depth, 2)
+            compare(harness.routeCount, 2)
+            verify(stack.currentItem !== replaced)
+        }
     }
 }
