@@ -172,12 +172,50 @@ def check_entry(path, key, key_def, value, lang, problems):
     else:
         problems.add(path, key, "entry is neither a text, an object nor null")
         return None
-    if key_def["kind"] in ("interpolation", "fixed") and entry["type"] == "text":
-        missing = set(range(1, nparams + 1)) - shown
-        if missing and lang not in key_def.get("mayOmit", []):
-            problems.add(path, key, f"leaves out argument {min(missing)}, which the key list does not allow in {lang}")
-            return None
+    if key_def["kind"] == "plain":
+        return entry
+    expected = expected_kind(key_def, lang)
+    found = found_kind(key_def, entry, nparams, shown)
+    missing = set(range(1, nparams + 1)) - shown
+    if expected == "interpolation" and entry["type"] == "text" and missing:
+        problems.add(path, key, f"leaves out argument {min(missing)}, which the key list does not "
+                                f"allow in {lang} (kind {expected} expected, {found} found)")
+        return None
+    if expected == "fixed" and entry["type"] == "text" and not missing:
+        problems.add(path, key, f"shows every argument, which a fixed text of {lang} does not "
+                                f"(kind {expected} expected, {found} found)")
+        return None
+    if (expected in ("interpolation", "fixed")) != (entry["type"] == "text") or \
+            (expected == "select") != (entry["type"] == "select"):
+        problems.add(path, key, f"kind {expected} expected, {found} found")
+        return None
     return entry
+
+
+def expected_kind(key_def, lang):
+    """The kind a catalogue's entry must have: the row's own kind (the English one)
+    unless the row names the language, by a kind of its own or as one that leaves
+    the arguments out."""
+    named = key_def.get("kindIn", {})
+    if lang in named:
+        return named[lang]
+    if key_def["kind"] == "interpolation" and lang in key_def.get("mayOmit", []):
+        return "fixed"
+    return key_def["kind"]
+
+
+def found_kind(key_def, entry, nparams, shown):
+    if entry["type"] == "select":
+        return "select"
+    if entry["type"] == "plural":
+        # The data cannot tell a count's plural from a mode's switch: both have two forms.
+        return key_def["kind"] if key_def["kind"] in ("plural", "switch") else "plural"
+    missing = set(range(1, nparams + 1)) - shown
+    if not shown:
+        return "fixed"
+    if missing:
+        return f"interpolation without argument {min(missing)}"
+    return "interpolation"
 
 
 def load_keys(path, problems):
@@ -200,6 +238,7 @@ def load_keys(path, problems):
                 problems.add(path, key, "a date-time parameter needs its pattern")
         if key_def["kind"] != "plain" and not key_def.get("params"):
             problems.add(path, key, "a formatted key without parameters")
+        check_kinds_by_catalogue(path, key, key_def, problems)
         out.append(key_def)
     keys = [s["key"] for s in out]
     if len(set(keys)) != len(keys):
@@ -207,6 +246,24 @@ def load_keys(path, problems):
             problems.add(path, k, "key given twice")
     tables = check_tables(path, data.get("tables", []), out, problems)
     return sorted(out, key=lambda s: s["key"].encode()), tables
+
+
+def check_kinds_by_catalogue(path, key, key_def, problems):
+    """"kindIn" names the catalogues whose entry has another formatted kind than the
+    English one. A catalogue without a data file yet is fine: its row waits for it."""
+    named = key_def.get("kindIn", {})
+    if not isinstance(named, dict):
+        problems.add(path, key, '"kindIn" is not an object of catalogue names')
+        return
+    omit = key_def.get("mayOmit", [])
+    for lang, kind in named.items():
+        if lang not in CATALOGUE_NAMES or lang == "en":
+            problems.add(path, key, f'"kindIn" names {lang}, which is no catalogue other than English')
+        elif key_def["kind"] == "plain" or kind not in KINDS - {"plain"}:
+            problems.add(path, key, f"kind {kind} in {lang}: only a formatted key takes another "
+                                    "formatted kind")
+        elif lang in omit and kind != "fixed":
+            problems.add(path, key, f"{lang} is both in \"mayOmit\" and of kind {kind}")
 
 
 TABLE_KINDS = {"code", "flags"}

@@ -51,7 +51,7 @@ class DataCheckTest(unittest.TestCase):
         self.assertIn(reason, " ".join(lines))
 
     def test_the_landed_catalogues_pass(self):
-        proc = run_check(self.intl, *(self.rules(l) for l in ("it", "fr", "es")))
+        proc = run_check(self.intl, *(self.rules(l) for l in ("it", "fr", "es", "de")))
         self.assertEqual(proc.returncode, 0, proc.stdout + proc.stderr)
 
     def test_damaged_entries_are_named_by_language_and_key(self):
@@ -68,6 +68,12 @@ class DataCheckTest(unittest.TestCase):
             ("fr", "aboutPageCurrent", " Version actuelle", "blanks at its edges"),
             ("fr", "devUpgradePageCurrent", "Version courante", "where aboutPageCurrent reads"),
             ("es", "settingsPage", "Ajustez", "unknown word"),
+            ("de", "settingsPage", None, "no entry"),
+            ("de", "back", "", "empty text"),
+            ("de", "aboutPageCurrent", en["aboutPageCurrent"], "left in English"),
+            ("de", "settingsPage", "Einstelungen", "unknown word"),
+            ("de", "sorvikErrorLidarTimeSync", "Lidar: Fehler bei der Zeitsynchronisierung",
+             "blanks at its edges"),
         ]
         for lang, key, value, reason in cases:
             with self.subTest(lang=lang, key=key, reason=reason):
@@ -84,6 +90,12 @@ class DataCheckTest(unittest.TestCase):
             ("fr", "slamPageControlPointStaticModePhoto2",
              unicodedata.normalize("NFD", "Sélection du cadre ")),  # decomposed letter
             ("es", "timeMinute", {"plural": 1, "one": "1 minuto", "other": "{1} minuto"}),
+            ("de", "projectListSyncUploadProgress", "Fortschritt:"),     # lost trailing blank
+            ("de", "firmwareUpgradeUploading", "Firmware wird hochgeladen\u2026"),  # one-character ellipsis
+            ("de", "settingPageCameraParamsOnOffFailed",
+             "Das Setzen des Status Kamera ein/aus\" ist fehlgeschlagen."),  # a quote dropped
+            ("de", "sorvikErrorFpgaRtcConfig", "RTC-Konfiguration abgeschlossen"),  # reads as success
+            ("de", "loginPageRegister", "Anmelden"),                      # sign-up reads as sign-in
         ]
         for lang, key, value in cases:
             with self.subTest(lang=lang, key=key):

@@ -3,6 +3,7 @@ import contextlib
 import io
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -251,6 +252,137 @@ class ModuleDataTest(unittest.TestCase):
             ("messages_zh_CN.json", lambda t: t.replace('"pdop": "PDOP"', '"pdop": null', 1)))
         self.assertEqual(proc.returncode, 0, proc.stderr)
         self.assertIn("messages_zh_CN.json: 1 null entries", proc.stdout)
+
+
+
+KIND_FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "kind_fixtures")
+APP_DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "generated", "intl")
+
+
+def run_on(keys, data, replace=None):
+    """The generator on a key list and data files; replace maps a data file's base
+    name to the text that stands in for it."""
+    with tempfile.TemporaryDirectory() as d:
+        paths = []
+        for path in data:
+            target = os.path.join(d, os.path.basename(path))
+            if replace and os.path.basename(path) in replace:
+                with open(target, "w", encoding="utf-8") as f:
+                    f.write(replace[os.path.basename(path)])
+            else:
+                shutil.copy(path, target)
+            paths.append(target)
+        out = os.path.join(d, "out")
+        proc = subprocess.run(
+            [sys.executable, GENERATOR, "--family", "t", "--namespace", "t", "--rank", "0",
+             "--keys", keys, "--data", *paths, "--out", out, "--header", "S.h",
+             "--qml-header", "SQml.h"], capture_output=True, text=True)
+        return proc, os.path.isdir(out) and os.listdir(out)
+
+
+class KindByCatalogueTest(unittest.TestCase):
+    """Each catalogue's formatted entries against the kind the key list gives them
+    there: the English kind, or the one a row names for the language."""
+
+    def fixture(self, case):
+        folder = os.path.join(KIND_FIXTURES, case)
+        return [os.path.join(KIND_FIXTURES, "messages_en.json")] + sorted(
+            os.path.join(folder, n) for n in os.listdir(folder))
+
+    def test_named_kinds_are_accepted_and_a_row_may_wait_for_its_language(self):
+        # ja writes the count without a plural, de leaves the toast's argument out;
+        # the ko row has no data file yet.
+        proc, generated = run_on(os.path.join(KIND_FIXTURES, "keys.json"), self.fixture("valid"))
+        self.assertEqual(proc.returncode, 0, proc.stderr)
+        self.assertTrue(generated)
+
+    def test_an_entry_of_another_kind_stops_the_build(self):
+        cases = [
+            ("plural_as_text", "messages_de.json: timeDay: kind plural expected, interpolation found"),
+            ("argument_left_out", "messages_ko.json: note: leaves out argument 1, which the key "
+                                  "list does not allow in ko (kind interpolation expected, fixed found)"),
+            ("fixed_shows_argument", "messages_de.json: toast: shows every argument, which a fixed "
+                                     "text of de does not (kind fixed expected, interpolation found)"),
+            ("select_as_text", "messages_de.json: pick: kind select expected, interpolation found"),
+        ]
+        for case, expected in cases:
+            with self.subTest(case):
+                proc, generated = run_on(os.path.join(KIND_FIXTURES, "keys.json"), self.fixture(case))
+                self.assertEqual(proc.returncode, 1)
+                self.assertIn(expected, proc.stderr)
+                self.assertEqual(len(proc.stderr.strip().splitlines()), 1, proc.stderr)
+                self.assertFalse(generated)
+
+    def test_a_row_naming_no_catalogue_or_a_plain_kind_is_refused(self):
+        with open(os.path.join(KIND_FIXTURES, "keys.json"), encoding="utf-8") as f:
+            base = json.load(f)
+        cases = [
+            ("pt", "interpolation", "timeDay", 'keys.json: timeDay: "kindIn" names pt'),
+            ("en", "interpolation", "timeDay", 'keys.json: timeDay: "kindIn" names en'),
+            ("ja", "plain", "timeDay", "keys.json: timeDay: kind plain in ja"),
+            ("ja", "interpolation", "cancel", "keys.json: cancel: kind interpolation in ja"),
+            ("de", "interpolation", "toast", "keys.json: toast: de is both in"),
+        ]
+        for lang, kind, key, expected in cases:
+            with self.subTest(f"{key} {lang} {kind}"):
+                keys = json.loads(json.dumps(base))
+                row = next(k for k in keys["keys"] if k["key"] == key)
+                row.setdefault("kindIn", {})[lang] = kind
+                with tempfile.TemporaryDirectory() as d:
+                    path = os.path.join(d, "keys.json")
+                    with open(path, "w", encoding="utf-8") as f:
+                        json.dump(keys, f)
+                    proc, generated = run_on(path, self.fixture("valid"))
+                self.assertEqual(proc.returncode, 1)
+                self.assertIn(expected, proc.stderr)
+                self.assertFalse(generated)
+
+
+class AppDataKindTest(unittest.TestCase):
+    """The app's real key list and every app catalogue present, as the build hands
+    them over, and copies with one entry of another kind."""
+
+    def app_files(self):
+        return sorted(os.path.join(APP_DATA, n) for n in os.listdir(APP_DATA)
+                      if re.fullmatch(r"messages_.+\.json", n))
+
+    def damaged(self, name, key, value):
+        with open(os.path.join(APP_DATA, name), encoding="utf-8") as f:
+            data = json.load(f)
+        self.assertIn(key, data)
+        data[key] = value
+        return {name: json.dumps(data, ensure_ascii=False)}
+
+    def test_every_catalogue_present_passes(self):
+        proc, generated = run_on(os.path.join(APP_DATA, "keys.json"), self.app_files())
+        self.assertEqual(proc.returncode, 0, proc.stderr)
+        self.assertTrue(generated)
+        for path in self.app_files():
+            self.assertIn(f"{os.path.basename(path)}: 0 null entries", proc.stdout)
+
+    def test_an_entry_against_its_row_names_file_key_and_kinds(self):
+        cases = [
+            ("messages_de.json", "timeDay", "{1} Tage", "timeDay: kind plural expected, interpolation found"),
+            ("messages_de.json", "toastDeviceNotConnect", "Das Gerät {1} ist nicht verbunden.",
+             "toastDeviceNotConnect: shows every argument, which a fixed text of de does not "
+             "(kind fixed expected, interpolation found)"),
+            ("messages_es.json", "projectListDownloadDeviceWorking",
+             "No se pueden sincronizar proyectos cuando {1} está trabajando",
+             "projectListDownloadDeviceWorking: shows every argument, which a fixed text of es"),
+            ("messages_zh_CN.json", "firmwareUpgradeDownloadNeeded", "发现新固件，请立即下载更新。",
+             "firmwareUpgradeDownloadNeeded: leaves out argument 1, which the key list does not "
+             "allow in zh_CN (kind interpolation expected, fixed found)"),
+        ]
+        present = {os.path.basename(p) for p in self.app_files()}
+        for name, key, value, expected in cases:
+            if name not in present:
+                continue
+            with self.subTest(f"{name} {key}"):
+                proc, generated = run_on(os.path.join(APP_DATA, "keys.json"), self.app_files(),
+                                         self.damaged(name, key, value))
+                self.assertEqual(proc.returncode, 1)
+                self.assertIn(f"{name}: {expected}", proc.stderr)
+                self.assertFalse(generated)
 
 
 if __name__ == "__main__":
