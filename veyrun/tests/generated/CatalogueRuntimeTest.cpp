@@ -595,5 +595,357 @@ INSTANTIATE_TEST_SUITE_P(
         ModuleTextRow{"zh_TW", "download", "下載"}, ModuleTextRow{"zh_CN", "ok", "确定"},
         ModuleTextRow{"zh_TW", "ok", "確定"}));
 
+// The module's further languages: each one present in the data folder is checked.
+// How a language's texts begin: as its own rule, or with a capital where the
+// English text has one, or with a capital always.
+enum class CaseRule { Free, CapitalWhereEnglishHasOne, SmallWhereEnglishHasOne, CapitalAlways };
+
+struct FurtherModuleLanguage {
+  const char* name;
+  // The pieces of the four functions, before and after the argument.
+  const char* connectBefore;
+  const char* connectAfter;
+  const char* accountBefore;
+  const char* lengthBefore;
+  const char* lengthAfter;
+  const char* deleteBefore;
+  const char* deleteAfter;
+  int coordinateSystemBreaks;
+  int upgradeDescriptionBreaks;
+  // Keys whose text is the English one on purpose.
+  std::set<QString> englishEqual;
+  // Keys whose own text has no letter of the language's script.
+  std::set<QString> latinOnly;
+  CaseRule caseRule = CaseRule::Free;
+  // Keys that begin with a small letter against the case rule.
+  std::set<QString> smallBeginnings;
+  // Keys that end with a full stop where the English text has none.
+  std::set<QString> addedFullStops;
+};
+
+const FurtherModuleLanguage furtherModuleLanguages[] = {
+    {"uk",
+     "Підключити до ",
+     "",
+     "Обліковий запис ",
+     "Потрібно ≥ ",
+     " символів",
+     "Видалити ",
+     " точку(и)?",
+     1,
+     2,
+     {"coordinateSystemNameOfBLH", "exportFormatBlh", "coordinateSystemNameOfECEF",
+      "coordinateSystemNameOfENU", "exportFormatAll", "exportFormatEnu", "menuApn",
+      "menuCorsSettings", "pdop", "projectionModeByUtm"},
+     {},
+     CaseRule::Free,
+     {},
+     {}},
+    {"ru",
+     "Подключиться к ",
+     "",
+     "Аккаунт ",
+     "Нужно ≥ ",
+     " символов",
+     "Удалить ",
+     " точек?",
+     1,
+     2,
+     {"pdop"},
+     {},
+     CaseRule::CapitalWhereEnglishHasOne,
+     {"download", "heightFitting", "projectionModeByGauss", "samplingConstellation", "stripFitting",
+      "surfaceFitting", "upgradeTitleForKavo100"},
+     {"content",
+      "creator",
+      "currentMark",
+      "exportButtonTextError",
+      "exportButtonTextSuccess",
+      "firmwareIsLatest",
+      "none",
+      "notExist",
+      "ok",
+      "positioningBySinglePoint",
+      "projectionModeByGauss3",
+      "projectionModeByGauss6",
+      "scanning",
+      "start",
+      "startWork",
+      "stateNormal",
+      "takePhoto",
+      "ttsDeviceDisconnected",
+      "upgradeConfirm",
+      "upgradeDescription",
+      "exporting"}},
+};
+
+bool moduleLanguagePresent(const char* name) {
+  return QFile::exists(QString(VEYRUN_KAVO_L10N_DIR) + "/messages_" + name + ".json");
+}
+
+QString longArgument(int length) {
+  QString text;
+  for (int i = 0; i < length; ++i) text += QChar(u'a' + i % 26);
+  return text;
+}
+
+TEST(FurtherModuleCatalogueTest, functionsJoinTheirPiecesAndTheArgumentLiterally) {
+  const QStringList texts{"", "{1}<b>x</b>", "%1\nline", longArgument(200), longArgument(10000)};
+  for (const FurtherModuleLanguage& language : furtherModuleLanguages) {
+    if (!moduleLanguagePresent(language.name)) continue;
+    loadBoth(LocaleId::fromCodes(QString::fromLatin1(language.name)));
+    const auto call = [](const char* key, const QVariant& argument) {
+      return ModuleS::lookupByName(QString::fromLatin1(key), {argument}).value_or("<none>");
+    };
+    const QString deleteBefore = QString::fromUtf8(language.deleteBefore);
+    const QString deleteAfter = QString::fromUtf8(language.deleteAfter);
+    const QString lengthBefore = QString::fromUtf8(language.lengthBefore);
+    const QString lengthAfter = QString::fromUtf8(language.lengthAfter);
+    for (int count : {0, 1, 2, 10}) {
+      const QString digits = QString::number(count);
+      EXPECT_EQ(call("deletePoint", count), deleteBefore + digits + deleteAfter) << language.name;
+      EXPECT_EQ(ModuleS().deletePoint(count), deleteBefore + digits + deleteAfter) << language.name;
+      EXPECT_EQ(ModuleS().corsInputValidLength(count), lengthBefore + digits + lengthAfter)
+          << language.name;
+    }
+    for (const QString& text : texts) {
+      EXPECT_EQ(call("connectKavo", text), QString::fromUtf8(language.connectBefore) + text +
+                                               QString::fromUtf8(language.connectAfter))
+          << language.name;
+      EXPECT_EQ(ModuleS().corsAccessState(text), QString::fromUtf8(language.accountBefore) + text)
+          << language.name;
+    }
+  }
+}
+
+TEST(FurtherModuleCatalogueTest, everyKeyHasItsOwnTextInTheLanguagesScript) {
+  const QJsonObject english = moduleCatalogue("en");
+  for (const FurtherModuleLanguage& language : furtherModuleLanguages) {
+    if (!moduleLanguagePresent(language.name)) continue;
+    const QJsonObject catalogue = moduleCatalogue(language.name);
+    EXPECT_EQ(catalogue.keys(), english.keys()) << language.name;
+    const QString name = QString::fromLatin1(language.name);
+    for (const QString& key : english.keys()) {
+      const QJsonValue entry = catalogue[key];
+      ASSERT_TRUE(entry.isString()) << language.name << ": " << key.toStdString();
+      const QString text = entry.toString();
+      EXPECT_FALSE(text.isEmpty()) << language.name << ": " << key.toStdString();
+      if (language.englishEqual.count(key)) {
+        EXPECT_EQ(text, english[key].toString()) << language.name << ": " << key.toStdString();
+        continue;
+      }
+      EXPECT_NE(text, english[key].toString())
+          << language.name << ": " << key.toStdString() << " is left in English";
+      bool ownScript = language.latinOnly.count(key) > 0;
+      for (const QChar c : text) {
+        const auto script = c.script();
+        if (name == "uk" || name == "ru")
+          ownScript |= script == QChar::Script_Cyrillic;
+        else if (name == "ko")
+          ownScript |= script == QChar::Script_Hangul;
+        else if (name == "ja")
+          ownScript |= script == QChar::Script_Han || script == QChar::Script_Hiragana ||
+                       script == QChar::Script_Katakana;
+        else if (name == "ar")
+          ownScript |= script == QChar::Script_Arabic;
+        else
+          ownScript = true;
+        // No directional or invisible control stands in any text.
+        EXPECT_NE(c.category(), QChar::Other_Format) << language.name << ": " << key.toStdString();
+      }
+      EXPECT_TRUE(ownScript) << language.name << ": " << key.toStdString()
+                             << " has no letter of the language's script";
+    }
+    EXPECT_EQ(catalogue["menuCoordinateSystem"].toString().count('\n'),
+              language.coordinateSystemBreaks)
+        << language.name;
+    EXPECT_EQ(catalogue["upgradeDescription"].toString().count('\n'),
+              language.upgradeDescriptionBreaks)
+        << language.name;
+    for (const QString& key : english.keys()) {
+      if (key == "menuCoordinateSystem" || key == "upgradeDescription") continue;
+      EXPECT_FALSE(catalogue[key].toString().contains('\n'))
+          << language.name << ": " << key.toStdString();
+    }
+  }
+}
+
+TEST(FurtherModuleCatalogueTest, beginningsAndFullStopsFollowEachLanguagesRule) {
+  const QJsonObject english = moduleCatalogue("en");
+  for (const FurtherModuleLanguage& language : furtherModuleLanguages) {
+    if (!moduleLanguagePresent(language.name)) continue;
+    const QJsonObject catalogue = moduleCatalogue(language.name);
+    for (const QString& key : english.keys()) {
+      const QString text = catalogue[key].toString();
+      const QString englishText = english[key].toString();
+      if (text.isEmpty() || englishText.isEmpty()) continue;
+      const bool small = text.front().isLower();
+      const bool englishSmall = englishText.front().isLower();
+      const bool marked = language.smallBeginnings.count(key) > 0;
+      switch (language.caseRule) {
+        case CaseRule::Free:
+          break;
+        case CaseRule::CapitalWhereEnglishHasOne:
+          if (!englishSmall) {
+            EXPECT_EQ(small, marked) << language.name << ": " << key.toStdString();
+          }
+          break;
+        case CaseRule::SmallWhereEnglishHasOne:
+          if (text.front().isLetter()) {
+            EXPECT_EQ(small, englishSmall || marked) << language.name << ": " << key.toStdString();
+          }
+          break;
+        case CaseRule::CapitalAlways:
+          if (text.front().isLetter()) {
+            EXPECT_EQ(small, marked) << language.name << ": " << key.toStdString();
+          }
+          break;
+      }
+      if (!language.addedFullStops.empty() && !englishText.endsWith('.')) {
+        EXPECT_EQ(text.endsWith('.') && !text.endsWith(QStringLiteral("...")),
+                  language.addedFullStops.count(key) > 0)
+            << language.name << ": " << key.toStdString();
+      }
+    }
+  }
+}
+
+TEST(FurtherModuleCatalogueTest, sharedKeysShowTheAppsTextAndOthersTheModules) {
+  for (const FurtherModuleLanguage& language : furtherModuleLanguages) {
+    if (!moduleLanguagePresent(language.name)) continue;
+    const QString name = QString::fromLatin1(language.name);
+    loadBoth(LocaleId::fromCodes(name));
+    const QJsonObject module = moduleCatalogue(name);
+    const QString appPath = QString(VEYRUN_INTL_DIR) + "/messages_" + name + ".json";
+    const bool appPresent = QFile::exists(appPath);
+    const QJsonObject app = appPresent ? readJson(appPath) : QJsonObject{};
+    for (const char* key : {"save", "ok", "on", "cancel", "delete"}) {
+      const QString expected =
+          appPresent && app[key].isString() ? app[key].toString() : module[key].toString();
+      EXPECT_EQ(ModuleS::lookupByName(QString::fromLatin1(key)).value_or(""), expected)
+          << language.name << ": " << key;
+    }
+    EXPECT_EQ(ModuleS::lookupByName("menuCoordinateSystem").value_or(""),
+              module["menuCoordinateSystem"].toString())
+        << language.name;
+    EXPECT_EQ(ModuleS::lookupByName("pdop").value_or(""), module["pdop"].toString())
+        << language.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FurtherLanguages, ModuleTextDataTest,
+    ::testing::Values(
+        ModuleTextRow{"uk", "apnConfigHintContent",
+                      "Параметр APN KAVO може бути неправильним, змінити його?"},
+        ModuleTextRow{"uk", "exportPathPrefixIos", "На моєму iPhone/"},
+        ModuleTextRow{"uk", "datumModeByBursa", "Параметри Bursa-Wolf"},
+        ModuleTextRow{"uk", "projectionModeByGauss", "Проекція Гауса-Крюгера"},
+        ModuleTextRow{"uk", "projectionModeByGauss3", "Проекція Гауса-Крюгера (3 градуси)"},
+        ModuleTextRow{"uk", "projectionModeByGauss6", "Проекція Гауса-Крюгера (6 градусів)"},
+        ModuleTextRow{"uk", "enuOfnName", "Координати на півночі"},
+        ModuleTextRow{"uk", "enuOfeName", "Координати на сході"},
+        ModuleTextRow{"uk", "manual", "Посібник"}, ModuleTextRow{"uk", "automatic", "Автоматично"},
+        ModuleTextRow{"uk", "samplingTimes", "Кількість придбань"},
+        ModuleTextRow{"uk", "settingsFirmwareUpdate", "Оновлення програмного забезпечення"},
+        ModuleTextRow{"uk", "modified", "Змінено"},
+        ModuleTextRow{"uk", "sortByName", "Порядок за іменем (зростаючий)"},
+        ModuleTextRow{"uk", "sortByNameReverse", "Порядок за іменем (спадний)"},
+        ModuleTextRow{"uk", "sortByDate", "Порядок за датою (зростаючий)"},
+        ModuleTextRow{"uk", "sortByDateReverse", "Порядок за датою (спадний)"},
+        ModuleTextRow{"uk", "menuCoordinateSystem", "Координатна\nсистема"},
+        ModuleTextRow{"uk", "upgradeDescription",
+                      "Біле світло миготить повільно: Перевірка версії\nБіле світло миготить "
+                      "швидко: Завантаження прошивки\nПерезавантажте пристрій після завершення "
+                      "завантаження для оновлення"},
+        ModuleTextRow{"uk", "gettingSourceNode", "Отримання ... "},
+        ModuleTextRow{"uk", "exporting", "Експортується ..."},
+        ModuleTextRow{"uk", "exportPathPrefixAndroid", "Сховище/"},
+        ModuleTextRow{"uk", "username", "Ім'я користувача"}, ModuleTextRow{"uk", "ok", "ОК"},
+        ModuleTextRow{"uk", "bluetoothOff", "Bluetooth вимкнено"},
+        ModuleTextRow{"uk", "upgradeBoardFirmwareStep2",
+                      "Скопіюйте пакет оновлення в каталог Firmware на картці TF RTK"},
+        ModuleTextRow{"uk", "upgradeBoardFirmwareStep3",
+                      "Вставте картку TF в RTK, перезавантажте RTK, щоб завершити оновлення."},
+        ModuleTextRow{"uk", "warningOfGpsUnavailable", "GPS не фіксоване рішення"},
+        ModuleTextRow{"uk", "ttsFixedPositioning", "Фіксоване рішення"},
+        ModuleTextRow{"uk", "ttsFloatPositioning", "Плаваюче рішення"},
+        ModuleTextRow{"uk", "ttsSinglePositioning", "Одинарне рішення"},
+        ModuleTextRow{"uk", "ttsInvalidPositioning", "Невірне рішення"},
+        ModuleTextRow{"uk", "ttsDeviceConnected", "Пристрій підключено"},
+        ModuleTextRow{"uk", "ttsDeviceDisconnected", "Пристрій відключено"},
+        ModuleTextRow{"uk", "ttsCustom", "Статичні станції"},
+        ModuleTextRow{"uk", "staticMeasurement", "Статичні станції"},
+        ModuleTextRow{"uk", "antennaHeightM", "Висота антени (м)"},
+        ModuleTextRow{"uk", "samplingFrequency", "Частота вибірки (Гц)"},
+        ModuleTextRow{"uk", "allProjects", "Проекти"}, ModuleTextRow{"uk", "pdop", "PDOP"},
+        ModuleTextRow{"uk", "coordinateSystemNameOfENU", "ENZ"},
+        ModuleTextRow{"ru", "apnConfigHintContent",
+                      "Параметры KAVO APN могут быть неверными, изменяются ли они?"},
+        ModuleTextRow{"ru", "exportPathPrefixIos", "На моем iPhone"},
+        ModuleTextRow{"ru", "exportPathPrefixAndroid", "Хранение /"},
+        ModuleTextRow{"ru", "datumModeByBursa", "Параметры Бурсы-Вольфа"},
+        ModuleTextRow{"ru", "projectionModeByGauss", "проекция Гаусса - Крюгера"},
+        ModuleTextRow{"ru", "projectionModeByGauss3", "3 градуса Гаусс - Крюгер."},
+        ModuleTextRow{"ru", "projectionModeByGauss6", "6 градусов Гаусса - Крюгера."},
+        ModuleTextRow{"ru", "password", "Пароль"},
+        ModuleTextRow{"ru", "connectPort", "Портовые города"},
+        ModuleTextRow{"ru", "apply", "Заявления"},
+        ModuleTextRow{"ru", "content", "То, что вмещается."},
+        ModuleTextRow{"ru", "coordinateSystemNameOfBLH", "Компания BLH"},
+        ModuleTextRow{"ru", "exportFormatBlh", "Компания BLH"},
+        ModuleTextRow{"ru", "projectionModeByUtm", "Компания UTM"},
+        ModuleTextRow{"ru", "coordinateSystemNameOfECEF", "Эссев"},
+        ModuleTextRow{"ru", "coordinateSystemNameOfENU", "ЭНУ"},
+        ModuleTextRow{"ru", "exportFormatEnu", "ЭНУ"},
+        ModuleTextRow{"ru", "exportFormatAll", "Меню BLH +"},
+        ModuleTextRow{"ru", "menuCorsSettings", "Корсет"},
+        ModuleTextRow{"ru", "menuLabelFile", "Документация"},
+        ModuleTextRow{"ru", "menuPointMeasurement", "Направление"},
+        ModuleTextRow{"ru", "pointTotal", "Направление"},
+        ModuleTextRow{"ru", "parametersDatum", "Информация"},
+        ModuleTextRow{"ru", "parametersXyFitting", "Трансформация самолета"},
+        ModuleTextRow{"ru", "positioningByPseudorange", "Псевдооранжевый"},
+        ModuleTextRow{"ru", "save", "Спасение"},
+        ModuleTextRow{"ru", "exportError", "Экспорт аномалий"},
+        ModuleTextRow{"ru", "staticMeasurementInvalidProjectTitle", "Без интеграла"},
+        ModuleTextRow{"ru", "sortByName", "Оригинальное название"},
+        ModuleTextRow{"ru", "sortByNameReverse", "Оригинальное название"},
+        ModuleTextRow{"ru", "sortByDate", "Дата заказа"},
+        ModuleTextRow{"ru", "sortByDateReverse", "Даты в обратном порядке"},
+        ModuleTextRow{"ru", "stripFitting", "ленточный разъем"},
+        ModuleTextRow{"ru", "titleOfSolveSatellites", "Аналитический спутник"},
+        ModuleTextRow{"ru", "unit", "Модуль"},
+        ModuleTextRow{"ru", "warningOfConnectTileServerException",
+                      "Ошибки при подключении к серверу интерактивных программ"},
+        ModuleTextRow{"ru", "manual", "Справочник"},
+        ModuleTextRow{"ru", "automatic", "Автоматический"},
+        ModuleTextRow{"ru", "samplingTimes", "Количество закупок"},
+        ModuleTextRow{"ru", "custom", "Обычаи"},
+        ModuleTextRow{"ru", "pointOfBaseStation", "Основы"}, ModuleTextRow{"ru", "ok", "Ладно."},
+        ModuleTextRow{"ru", "stateNormal", "Ладно."}, ModuleTextRow{"ru", "project", "Проекты"},
+        ModuleTextRow{"ru", "selectProject", "Проекты"},
+        ModuleTextRow{"ru", "tabLabelProject", "Проекты"},
+        ModuleTextRow{"ru", "allProjects", "Проекты"},
+        ModuleTextRow{"ru", "menuCoordinateSystem", "Координация\nсистема"},
+        ModuleTextRow{"ru", "upgradeDescription",
+                      "Белый свет медленно мигает: проверка версии\nБелый свет быстро мигает: "
+                      "загрузка прошивки\nПерезагрузите устройство для обновления после "
+                      "завершения загрузки."},
+        ModuleTextRow{"ru", "gettingSourceNode", "Получи..."},
+        ModuleTextRow{"ru", "exporting", "Проводится экспорт."},
+        ModuleTextRow{"ru", "ttsFixedPositioning", "Фиксированные решения"},
+        ModuleTextRow{"ru", "ttsFloatPositioning", "Поплавковые решения"},
+        ModuleTextRow{"ru", "ttsSinglePositioning", "Единое решение"},
+        ModuleTextRow{"ru", "ttsInvalidPositioning", "Неверное решение"},
+        ModuleTextRow{"ru", "ttsDeviceConnected", "Подключение устройств"},
+        ModuleTextRow{"ru", "ttsDeviceDisconnected", "Устройство отключено."},
+        ModuleTextRow{"ru", "ttsCustom", "Статическая рабочая станция"},
+        ModuleTextRow{"ru", "staticMeasurement", "Статическая рабочая станция"},
+        ModuleTextRow{"ru", "antennaHeightM", "Высота антенны (m)"},
+        ModuleTextRow{"ru", "xyFittingXTranslationM", "X перевод (м)"},
+        ModuleTextRow{"ru", "xyFittingYTranslationM", "Y перевод (м)"},
+        ModuleTextRow{"ru", "samplingFrequency", "Частота отбора проб (Гц)"}));
+
 }  // namespace
 }  // namespace veyrun::l10n
