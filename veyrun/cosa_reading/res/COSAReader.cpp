@@ -1,6 +1,7 @@
 #include "cosa_reading/res/COSAReader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <unordered_map>
 
@@ -26,17 +27,41 @@ QString keyOf(const QString& first, const QString& second) {
   return first + QLatin1Char('_') + second;
 }
 
-// The last Condition named `name` below the element; a missing Value reads as "null".
-QString conditionValue(const pugi::xml_node& state, const char* name) {
-  QString value;
-  for (const pugi::xpath_node& found : state.select_nodes(".//Condition")) {
-    const pugi::xml_node condition = found.node();
-    const pugi::xml_attribute nameAttribute = condition.attribute("Name");
-    if (!nameAttribute || std::strcmp(nameAttribute.value(), name) != 0) continue;
-    const pugi::xml_attribute valueAttribute = condition.attribute("Value");
-    value = valueAttribute ? textOf(valueAttribute.value()) : QStringLiteral("null");
+// Calls fn for every element named `name` below `root`, in document order.
+template <class Fn>
+void forEachBelow(const pugi::xml_node& root, const char* name, Fn&& fn) {
+  for (pugi::xml_node node = root.first_child(); node;) {
+    if (node.type() == pugi::node_element && std::strcmp(node.name(), name) == 0) fn(node);
+    if (node.first_child()) {
+      node = node.first_child();
+      continue;
+    }
+    while (node != root && !node.next_sibling()) node = node.parent();
+    if (node == root) break;
+    node = node.next_sibling();
   }
-  return value;
+}
+
+// The six conditions a row reads; for each name the last Condition below the state wins, and
+// a missing Value reads as "null".
+struct Conditions {
+  static constexpr std::array<const char*, 6> names{"Mcc",     "Mnc",  "uiname",
+                                                    "uiorder", "IMSI", "SPN"};
+  std::array<QString, 6> values;
+};
+
+Conditions conditionsOf(const pugi::xml_node& state) {
+  Conditions found;
+  forEachBelow(state, "Condition", [&](const pugi::xml_node& condition) {
+    const pugi::xml_attribute nameAttribute = condition.attribute("Name");
+    if (!nameAttribute) return;
+    for (std::size_t i = 0; i < Conditions::names.size(); ++i) {
+      if (std::strcmp(nameAttribute.value(), Conditions::names[i]) != 0) continue;
+      const pugi::xml_attribute valueAttribute = condition.attribute("Value");
+      found.values[i] = valueAttribute ? textOf(valueAttribute.value()) : QStringLiteral("null");
+    }
+  });
+  return found;
 }
 
 std::optional<QString> connectionValue(const pugi::xml_node& connection, const char* name) {
@@ -70,8 +95,7 @@ bool hasMccCondition(const pugi::xml_node& target) {
 std::unordered_map<std::string, std::vector<pugi::xml_node>> profilesById(
     const pugi::xml_document& document) {
   std::unordered_map<std::string, std::vector<pugi::xml_node>> byId;
-  for (const pugi::xpath_node& found : document.select_nodes("//Profile")) {
-    const pugi::xml_node profile = found.node();
+  forEachBelow(document, "Profile", [&](const pugi::xml_node& profile) {
     std::vector<std::string> seen;
     for (const pugi::xml_node& refs : profile.children("TargetRefs")) {
       for (const pugi::xml_node& ref : refs.children("TargetRef")) {
@@ -83,7 +107,7 @@ std::unordered_map<std::string, std::vector<pugi::xml_node>> profilesById(
         byId[id].push_back(profile);
       }
     }
-  }
+  });
   return byId;
 }
 
@@ -147,34 +171,33 @@ veyrun::Result<COSAReader, CosaError> COSAReader::parse(const QByteArray& xml) {
   }
   const auto profiles = profilesById(document);
   COSAReader reader;
-  for (const pugi::xpath_node& found : document.select_nodes("//Target")) {
-    const pugi::xml_node target = found.node();
-    if (!hasMccCondition(target)) continue;
+  forEachBelow(document, "Target", [&](const pugi::xml_node& target) {
+    if (!hasMccCondition(target)) return;
     const pugi::xml_attribute idAttribute = target.attribute("Id");
     const std::string id = idAttribute ? idAttribute.value() : "";
     QList<APNInfo> apns;
     if (const auto it = profiles.find(id); it != profiles.end()) {
       for (const pugi::xml_node& profile : it->second) {
-        for (const pugi::xpath_node& connection : profile.select_nodes(".//Connection")) {
-          apns.append(apnOf(connection.node()));
-        }
+        forEachBelow(profile, "Connection",
+                     [&](const pugi::xml_node& connection) { apns.append(apnOf(connection)); });
       }
     }
     const pugi::xml_node state = target.child("TargetState");
-    if (!state) continue;
+    if (!state) return;
+    Conditions conditions = conditionsOf(state);
     CosaItem item{
-        .mcc = conditionValue(state, "Mcc"),
-        .mnc = conditionValue(state, "Mnc"),
-        .uiName = conditionValue(state, "uiname"),
-        .uiOrder = conditionValue(state, "uiorder"),
-        .imsi = conditionValue(state, "IMSI"),
-        .spn = conditionValue(state, "SPN"),
+        .mcc = std::move(conditions.values[0]),
+        .mnc = std::move(conditions.values[1]),
+        .uiName = std::move(conditions.values[2]),
+        .uiOrder = std::move(conditions.values[3]),
+        .imsi = std::move(conditions.values[4]),
+        .spn = std::move(conditions.values[5]),
         .targetId = QString::fromStdString(id),
         .apnList = std::move(apns),
     };
-    if (item.mnc.isEmpty() || item.mcc.isEmpty()) continue;
+    if (item.mnc.isEmpty() || item.mcc.isEmpty()) return;
     reader.rows[keyOf(item.mnc, item.mcc)].append(std::move(item));
-  }
+  });
   qCDebug(cosaLog).noquote() << "COSAReader:" << timer.elapsed();
   return reader;
 }
