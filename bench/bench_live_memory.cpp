@@ -94,6 +94,14 @@ bool hasFlag(int argc, char** argv, const char* flag) {
   return false;
 }
 
+// The text after `option`, else `fallback`.
+QString argumentText(int argc, char** argv, const char* option, const char* fallback) {
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], option) == 0) return QString::fromLocal8Bit(argv[i + 1]);
+  }
+  return QString::fromLocal8Bit(fallback);
+}
+
 double argumentSeconds(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--seconds") == 0) return std::strtod(argv[i + 1], nullptr);
@@ -175,9 +183,10 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  QLibrary library(QStringLiteral(RAVLO_PROBE_LIBRARY));
+  const QString libraryPath = argumentText(argc, argv, "--library", RAVLO_PROBE_LIBRARY);
+  QLibrary library(libraryPath);
   if (!library.load() || !Probe(library).complete()) {
-    std::cerr << "cannot load the probed viewer library " << RAVLO_PROBE_LIBRARY << "\n";
+    std::cerr << "cannot load the probed viewer library " << libraryPath.toStdString() << "\n";
     return 1;
   }
   const Probe viewer(library);
@@ -190,7 +199,7 @@ int main(int argc, char** argv) {
                         QStringLiteral("false"));
   }
   veyrun::CloudEnginManager engine(
-      veyrun::ViewerSettings{.libraryPath = QStringLiteral(RAVLO_PROBE_LIBRARY),
+      veyrun::ViewerSettings{.libraryPath = libraryPath,
                              .cacheFolder = QString::fromStdString(folder.root().string())},
       preferences);
   if (!engine.init()) {
