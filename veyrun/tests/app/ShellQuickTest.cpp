@@ -147,6 +147,11 @@ class ShellHarness : public QObject {
   Q_INVOKABLE bool pushNamed(const QString& name) {
     return worlds.back()->navigator.pushNamed(name);
   }
+  Q_INVOKABLE void showToast(const QString& text, const QColor& background) {
+    worlds.back()->toasts.showToast(
+        text, ToastLength::short_, ToastPlacement::center,
+        background.isValid() ? std::optional(background) : std::nullopt);
+  }
   Q_INVOKABLE bool pushReplacementNamed(const QString& name) {
     return worlds.back()->navigator.pushReplacementNamed(name);
   }

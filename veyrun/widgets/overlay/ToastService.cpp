@@ -18,17 +18,20 @@ ToastService& ToastService::instance() {
   return AppInstance<ToastService>::get();
 }
 
-void ToastService::showToast(const QString& text, ToastLength length, ToastPlacement placement) {
-  showToastFor(text, length == ToastLength::long_ ? longDuration : shortDuration, placement);
+void ToastService::showToast(const QString& text, ToastLength length, ToastPlacement placement,
+                             std::optional<QColor> background) {
+  showToastFor(text, length == ToastLength::long_ ? longDuration : shortDuration, placement,
+               std::move(background));
 }
 
 void ToastService::showToastFor(const QString& text, std::chrono::milliseconds duration,
-                                ToastPlacement placement) {
+                                ToastPlacement placement, std::optional<QColor> background) {
   stopToastTimer();
   setToast({.visible = true,
             .text = text,
             .centered = placement == ToastPlacement::center,
-            .onTop = placement == ToastPlacement::top});
+            .onTop = placement == ToastPlacement::top,
+            .background = background.value_or(QColor())});
   toastTimer = timers.startSingleShot(duration, [this] {
     toastTimer.reset();
     hideToast();

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 
+#include <QColor>
 #include <QObject>
 #include <QString>
 
@@ -29,6 +30,9 @@ class ToastService : public QObject {
   Q_PROPERTY(QString toastText READ toastText NOTIFY toastChanged)
   Q_PROPERTY(bool toastCentered READ toastCentered NOTIFY toastChanged)
   Q_PROPERTY(bool toastOnTop READ toastOnTop NOTIFY toastChanged)
+  // The background a caller chose; invalid for the placement's own look.
+  Q_PROPERTY(QColor toastColor READ toastColor NOTIFY toastChanged)
+  Q_PROPERTY(bool hasToastColor READ hasToastColor NOTIFY toastChanged)
   Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
   Q_PROPERTY(QString busyText READ busyText NOTIFY busyChanged)
   Q_PROPERTY(bool hasProgress READ hasProgress NOTIFY busyChanged)
@@ -45,11 +49,14 @@ class ToastService : public QObject {
   // The app's service, owned by the composition root for the run.
   [[nodiscard]] static ToastService& instance();
 
+  // A toast with a background of its own draws white text of size 16 on it.
   void showToast(const QString& text, ToastLength length = ToastLength::short_,
-                 ToastPlacement placement = ToastPlacement::bottom);
+                 ToastPlacement placement = ToastPlacement::bottom,
+                 std::optional<QColor> background = std::nullopt);
   // Shows the toast for an exact time.
   void showToastFor(const QString& text, std::chrono::milliseconds duration,
-                    ToastPlacement placement = ToastPlacement::bottom);
+                    ToastPlacement placement = ToastPlacement::bottom,
+                    std::optional<QColor> background = std::nullopt);
   Q_INVOKABLE void hideToast();
 
   using BusyHold = std::uint64_t;
@@ -67,6 +74,8 @@ class ToastService : public QObject {
   [[nodiscard]] QString toastText() const { return toast.text; }
   [[nodiscard]] bool toastCentered() const { return toast.centered; }
   [[nodiscard]] bool toastOnTop() const { return toast.onTop; }
+  [[nodiscard]] QColor toastColor() const { return toast.background; }
+  [[nodiscard]] bool hasToastColor() const { return toast.background.isValid(); }
   [[nodiscard]] bool busy() const { return overlay.busy; }
   [[nodiscard]] QString busyText() const { return overlay.text; }
   [[nodiscard]] bool hasProgress() const { return overlay.progress.has_value(); }
@@ -82,6 +91,7 @@ class ToastService : public QObject {
     QString text{};
     bool centered = false;
     bool onTop = false;
+    QColor background{};
     bool operator==(const Toast&) const = default;
   };
   struct Overlay {

@@ -69,7 +69,9 @@ Item {
         width: Math.min(toastText.implicitWidth + 32, overlay.width - 40)
         height: toastText.implicitHeight + 20
         radius: 8
-        color: overlay.service.toastOnTop ? "#8FC6FF" : "#CC000000"
+        readonly property bool ownColor: overlay.service.hasToastColor
+        color: ownColor ? overlay.service.toastColor
+               : overlay.service.toastOnTop ? "#8FC6FF" : "#CC000000"
 
         Text {
             id: toastText
@@ -80,7 +82,7 @@ Item {
             text: overlay.service.toastText
             textFormat: Text.PlainText
             color: "white"
-            font.pixelSize: overlay.service.toastOnTop ? 16 : 14
+            font.pixelSize: overlay.service.toastOnTop || parent.ownColor ? 16 : 14
         }
     }
 }

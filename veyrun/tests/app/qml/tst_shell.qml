@@ -178,5 +178,18 @@ Item {
             compare(harness.routeCount, 2)
             verify(stack.currentItem !== replaced)
         }
+
+        function test_aToastWithItsOwnBackgroundDrawsWhiteSixteenOnIt() {
+            const root = makeRoot(true)
+            const toast = findChild(root, "toast")
+            harness.showToast("measurement termination", "#F2FF6134")
+            tryVerify(() => toast.visible)
+            compare(Qt.colorEqual(toast.color, "#F2FF6134"), true)
+            compare(toast.children[0].font.pixelSize, 16)
+            compare(toast.children[0].color, Qt.color("white"))
+            harness.showToast("plain", "")
+            compare(Qt.colorEqual(toast.color, "#CC000000"), true)
+            compare(toast.children[0].font.pixelSize, 14)
+        }
     }
 }

@@ -107,5 +107,22 @@ TEST_F(ToastServiceTest, eachHoldEndsOnlyItself) {
   EXPECT_FALSE(service.busy());
 }
 
+// A caller's background goes with its toast only; the next plain toast has the usual look.
+TEST_F(ToastServiceTest, aToastsOwnBackgroundLastsOnlyForThatToast) {
+  EXPECT_FALSE(service.hasToastColor());
+  service.showToast("saved", ToastLength::short_, ToastPlacement::center,
+                    QColor::fromRgba(0xF2FF4F4F));
+  EXPECT_TRUE(service.hasToastColor());
+  EXPECT_EQ(service.toastColor().rgba(), 0xF2FF4F4Fu);
+  EXPECT_TRUE(service.toastCentered());
+  service.showToast("plain");
+  EXPECT_FALSE(service.hasToastColor());
+  service.showToast("again", ToastLength::short_, ToastPlacement::center,
+                    QColor::fromRgba(0xF2FF9A4F));
+  timers.advance(ToastService::shortDuration);
+  EXPECT_FALSE(service.toastVisible());
+  EXPECT_FALSE(service.hasToastColor());
+}
+
 }  // namespace
 }  // namespace veyrun
