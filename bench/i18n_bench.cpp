@@ -95,6 +95,41 @@ void BM_FirstRegistration(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstRegistration)->Iterations(1)->Unit(benchmark::kMicrosecond);
 
+// The Spanish catalogue's first registration, whole, and beside it a plain hash
+// filled with the same 811 keys and texts: the table build against the least a
+// first look-up could cost.
+void BM_FirstRegistrationSpanish(benchmark::State& state) {
+  std::size_t keys = 0;
+  for (auto _ : state) {
+    veyrun::l10n::MessageRegistry registry;
+    veyrun::l10n::CatalogueFamily family(registry, 0, AppS::catalogueTable());
+    benchmark::DoNotOptimize(QCoro::waitFor(family.initializeMessages(QStringLiteral("es"))));
+    keys = family.findExact(QStringLiteral("es"))->messages().size();
+  }
+  state.counters["keys"] = static_cast<double>(keys);
+}
+BENCHMARK(BM_FirstRegistrationSpanish)->Iterations(1)->Unit(benchmark::kMicrosecond);
+
+void BM_SpanishReferenceHash(benchmark::State& state) {
+  QList<std::pair<QString, QString>> pairs;
+  {
+    veyrun::l10n::MessageRegistry registry;
+    veyrun::l10n::CatalogueFamily family(registry, 0, AppS::catalogueTable());
+    QCoro::waitFor(family.initializeMessages(QStringLiteral("es")));
+    const auto& messages = family.findExact(QStringLiteral("es"))->messages();
+    for (auto it = messages.begin(); it != messages.end(); ++it) {
+      pairs.append({it.key(), it.key() + QStringLiteral(" text")});
+    }
+  }
+  for (auto _ : state) {
+    QHash<QString, QString> hash;
+    for (const auto& [key, text] : pairs) hash.insert(key, text);
+    benchmark::DoNotOptimize(hash);
+  }
+  state.counters["keys"] = static_cast<double>(pairs.size());
+}
+BENCHMARK(BM_SpanishReferenceHash)->Unit(benchmark::kMicrosecond);
+
 // Registration once the catalogue exists: what every later language change costs.
 void BM_LaterRegistration(benchmark::State& state) {
   for (auto _ : state) {
@@ -121,6 +156,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&recorder);
   printRatio(recorder, "BM_GetterLookup", "BM_GetterReferenceHash");
   printRatio(recorder, "BM_ThreeArgumentLookup", "BM_ThreeArgumentReferenceHash");
+  printRatio(recorder, "BM_FirstRegistrationSpanish/iterations:1", "BM_SpanishReferenceHash");
   benchmark::Shutdown();
   return 0;
 }

@@ -9,8 +9,10 @@
 #include <QQuickWindow>
 #include <QtQuickTest>
 
+#include "BuildPath.h"
 #include "app/AppController.h"
 #include "app/Global.h"
+#include "generated/EnglishLeftovers.h"
 #include "generated/l10n/MessageSeam.h"
 #include "support/TempFolders.h"
 #include "support/TestGlobal.h"
@@ -76,6 +78,11 @@ class PagesHarness : public QObject {
     const QString folder = qEnvironmentVariable("VEYRUN_DESKTOP_PAGES_SCREENSHOTS");
     if (folder.isEmpty() || !item || !item->window()) return false;
     return item->window()->grabWindow().save(folder + '/' + name + ".png");
+  }
+
+  // English texts that the current language replaces, none of which may show.
+  Q_INVOKABLE QStringList englishLeftovers() const {
+    return l10n::test::englishLeftovers(QString(VEYRUN_INTL_DIR) + "/messages_en.json");
   }
 
   [[nodiscard]] QString appLocale() const {

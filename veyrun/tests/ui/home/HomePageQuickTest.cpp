@@ -16,6 +16,7 @@
 #include "HomePageWorld.h"
 #include "ScannerEmulator.h"
 #include "app/Messages.h"
+#include "generated/EnglishLeftovers.h"
 #include "generated/l10n/MessageSeam.h"
 #include "support/TestTimeout.h"
 #include "widgets/AppStyles.h"
@@ -84,6 +85,10 @@ class HomeHarness : public QObject {
   // Loads the app's catalogues of a language, as the language setting does.
   Q_INVOKABLE void useLanguage(const QString& language, const QString& country) {
     test::await(Messages::load(SupportedLocale{language, country}));
+  }
+  // English texts that the current language replaces, none of which may show.
+  Q_INVOKABLE QStringList englishLeftovers() const {
+    return l10n::test::englishLeftovers(QString(VEYRUN_INTL_DIR) + "/messages_en.json");
   }
   Q_INVOKABLE int scannerPort() const { return worlds.empty() ? 0 : worlds.back()->scanner.port(); }
   // Saves what the window shows when VEYRUN_HOME_SCREENSHOTS names a folder.

@@ -136,6 +136,53 @@ Item {
             }
         }
 
+        function test_europeanPagesShowNoEnglishLeftover_data() {
+            return [
+                { tag: "it", language: "it", shown: "Italiano", label: "Lingua",
+                  version: "Versione attuale: 3.2.1", build: "Numero di build: 3021" },
+                { tag: "fr", language: "fr", shown: "Français", label: "Langue",
+                  version: "Version actuelle: 3.2.1", build: "Numéro de build: 3021" },
+                { tag: "es", language: "es", shown: "Español", label: "Idioma",
+                  version: "Versión actual: 3.2.1", build: "Número de compilación: 3021" },
+            ]
+        }
+
+        // A text shows an English leftover when it is one, or starts with one and a
+        // separator (labels joined with their values).
+        function leftoverIn(text, leftovers) {
+            for (const english of leftovers) {
+                if (text === english || text.startsWith(english + ":") ||
+                        text.startsWith(english + " ")) return english
+            }
+            return ""
+        }
+
+        function test_europeanPagesShowNoEnglishLeftover(row) {
+            harness.reset(row.language, "")
+            const leftovers = harness.englishLeftovers()
+            verify(leftovers.indexOf("Language") >= 0, leftovers.length)
+            const settings = createTemporaryObject(settingsComponent, testWindow)
+            verify(settings)
+            compare(findChild(settings, "languageLabel").text, row.label)
+            compare(findChild(settings, "languageButton").text, row.shown)
+            const about = createTemporaryObject(aboutComponent, testWindow)
+            verify(about)
+            compare(findChild(about, "versionLine").text, row.version)
+            compare(findChild(about, "buildNumberLine").text, row.build)
+            for (const page of [settings, about]) {
+                for (const text of shownTexts(page, [])) {
+                    const english = leftoverIn(text, leftovers)
+                    verify(english === "", "English \"" + english + "\" shown in " + row.language +
+                           ": " + text)
+                }
+            }
+            about.visible = false
+            const menu = openMenu(settings)
+            compare(markedItems(menu), [["de", "en", "es", "fr", "it"].indexOf(row.language)])
+            waitForRendering(settings)
+            harness.saveScreenshot(settings, "i18n/" + row.language + "-settings")
+        }
+
         function test_aboutPageShowsTheInstalledPackage() {
             harness.reset("en", "")
             const page = createTemporaryObject(aboutComponent, testWindow)

@@ -176,6 +176,44 @@ Item {
             }
         }
 
+        function test_europeanHomeShowsNoEnglishLeftover_data() {
+            return [
+                { tag: "it", language: "it", pointCloud: "Nuvola di punti", pose: "Posa" },
+                { tag: "fr", language: "fr", pointCloud: "Nuage de points", pose: "Pose" },
+                { tag: "es", language: "es", pointCloud: "Nube de puntos", pose: "Pose" },
+            ]
+        }
+
+        function test_europeanHomeShowsNoEnglishLeftover(row) {
+            harness.useLanguage(row.language, "")
+            try {
+                europeanHomeShowsNoEnglishLeftover(row)
+            } finally {
+                harness.useLanguage("en", "")
+            }
+        }
+
+        function europeanHomeShowsNoEnglishLeftover(row) {
+            const leftovers = harness.englishLeftovers()
+            verify(leftovers.indexOf("Point cloud") >= 0, leftovers.length)
+            const page = makePage([["SORVIK87654321", "127.0.0.1"]], 0)
+            mouseClick(findChild(page, "modeLAN"))
+            mouseClick(findChild(page, "deviceCard_SORVIK87654321"))
+            mouseClick(findChild(page, "serviceSwitch"))
+            tryVerify(() => harness.scannerStreamRunning(), 5000)
+            waitForRendering(page)
+            harness.saveScreenshot(page, "i18n/" + row.language + "-home")
+            const texts = shownTexts(page, [])
+            verify(texts.indexOf(row.pointCloud) >= 0, texts.join("|"))
+            verify(texts.indexOf(row.pose) >= 0, texts.join("|"))
+            for (const text of texts) {
+                for (const english of leftovers) {
+                    verify(text !== english && !text.startsWith(english + ":"),
+                           "English \"" + english + "\" shown in " + row.language + ": " + text)
+                }
+            }
+        }
+
         function cleanupTestCase() {
             harness.useLanguage("en", "")
         }
