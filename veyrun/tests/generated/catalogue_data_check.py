@@ -9,6 +9,7 @@ A rules file holds:
   keepEnglish key -> why the translated text may equal the English one
   differs    key -> why the text may differ from keys whose English text is equal
   words      words hunspell does not know but the texts use (product and technical terms)
+  (the glossary beside the data, glossary.md, gives each recurring term's words per language)
   elisions   elided words before an apostrophe ("l", "dell") that are judged with the next one
 """
 import argparse
@@ -154,6 +155,40 @@ class Checker:
                                    f"{first} reads {json.dumps(self.data.get(first), ensure_ascii=False)} "
                                    f"(both {json.dumps(english)} in English)")
 
+    def glossary_forms(self):
+        """The language's forms of each glossary term, from the table beside the data;
+        none when the table has no column for the language."""
+        path = os.path.join(os.path.dirname(self.path), "glossary.md")
+        if not os.path.exists(path):
+            return {}
+        with open(path, encoding="utf-8") as f:
+            rows = [[c.strip() for c in line.strip().strip("|").split("|")]
+                    for line in f if line.startswith("|") and not line.startswith("|---")]
+        if not rows:
+            return {}
+        column = next((i for i, h in enumerate(rows[0]) if h.endswith(f"({self.lang})")), None)
+        if column is None:
+            return {}
+        terms = {}
+        for row in rows[1:]:
+            cell = row[column]
+            forms = [f.strip() for f in re.sub(r"\(.*?\)", "", cell).split("/")]
+            forms += re.findall(r"\(([^)]*)\)", cell)
+            terms[row[0]] = [f.lower() for f in forms if f.strip()]
+        return terms
+
+    def glossary(self):
+        for term, forms in self.glossary_forms().items():
+            pattern = re.compile(r"\b" + re.escape(term) + r"\b", re.IGNORECASE)
+            for key in self.plain_keys():
+                english = self.en.get(key)
+                if not self.translated(key) or not isinstance(english, str) or \
+                        self.keys[key].get("englishGiven") is False or not pattern.search(english):
+                    continue
+                text = self.data.get(key)
+                if isinstance(text, str) and not any(f in text.lower() for f in forms):
+                    self.fail(key, f"names \"{term}\" without the glossary's word ({' / '.join(forms)})")
+
     def words_of(self, text):
         """The words of a text that a dictionary can judge: elided articles dropped,
         acronyms, single letters and mixed-case names left out."""
@@ -204,6 +239,7 @@ class Checker:
         self.numbers()
         self.edges()
         self.consistency()
+        self.glossary()
         self.spelling(hunspell)
         return self.findings
 

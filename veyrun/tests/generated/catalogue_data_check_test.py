@@ -68,6 +68,8 @@ class DataCheckTest(unittest.TestCase):
             ("fr", "aboutPageCurrent", " Version actuelle", "blanks at its edges"),
             ("fr", "devUpgradePageCurrent", "Version courante", "where aboutPageCurrent reads"),
             ("es", "settingsPage", "Ajustez", "unknown word"),
+            ("fr", "deviceInfoSdCard", "Mémoire", "without the glossary's word"),
+            ("it", "desktopHomeTitle", "Anteprima della nube di punti", "point cloud"),
             ("de", "settingsPage", None, "no entry"),
             ("de", "back", "", "empty text"),
             ("de", "aboutPageCurrent", en["aboutPageCurrent"], "left in English"),
