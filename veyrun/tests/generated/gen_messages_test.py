@@ -369,6 +369,10 @@ class AppDataKindTest(unittest.TestCase):
             ("messages_es.json", "projectListDownloadDeviceWorking",
              "No se pueden sincronizar proyectos cuando {1} está trabajando",
              "projectListDownloadDeviceWorking: shows every argument, which a fixed text of es"),
+            ("messages_fr.json", "dialogAddDeviceContent", "Ajoutez - vous Device {1}?",
+             "dialogAddDeviceContent: leaves out argument 2, which the key list does not allow in fr"),
+            ("messages_it.json", "aboutPage", "About {2}",
+             "aboutPage: text: placeholder {2} is not an argument of the key"),
             ("messages_zh_CN.json", "firmwareUpgradeDownloadNeeded", "发现新固件，请立即下载更新。",
              "firmwareUpgradeDownloadNeeded: leaves out argument 1, which the key list does not "
              "allow in zh_CN (kind interpolation expected, fixed found)"),
