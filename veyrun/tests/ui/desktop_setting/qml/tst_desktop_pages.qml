@@ -48,9 +48,10 @@ Item {
                   checked: [11], label: "語言區域" },
                 { tag: "taiwan", language: "zh", country: "TW", shown: "中文繁體（台灣）",
                   checked: [12], label: "語言區域" },
-                // No entry matches: the first entry's name and no mark.
+                // No entry matches: the first entry's name and no mark; the texts are
+                // those of the language's own catalogue.
                 { tag: "noMatchingEntry", language: "de", country: "DE", shown: "Deutsch", checked: [],
-                  label: "Language" },
+                  label: "Sprache" },
             ]
         }
 
@@ -144,6 +145,8 @@ Item {
                   version: "Version actuelle: 3.2.1", build: "Numéro de build: 3021" },
                 { tag: "es", language: "es", shown: "Español", label: "Idioma",
                   version: "Versión actual: 3.2.1", build: "Número de compilación: 3021" },
+                { tag: "de", language: "de", shown: "Deutsch", label: "Sprache",
+                  version: "Aktuelle Version: 3.2.1", build: "Build-Nummer: 3021" },
             ]
         }
 

@@ -181,6 +181,7 @@ Item {
                 { tag: "it", language: "it", pointCloud: "Nuvola di punti", pose: "Posa" },
                 { tag: "fr", language: "fr", pointCloud: "Nuage de points", pose: "Pose" },
                 { tag: "es", language: "es", pointCloud: "Nube de puntos", pose: "Pose" },
+                { tag: "de", language: "de", pointCloud: "Punktwolke", pose: "Pose" },
             ]
         }
 
