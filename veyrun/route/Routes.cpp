@@ -50,7 +50,9 @@ const QStringList& Routes::routeNames() {
                                  "/slamTcpCloud",
                                  "/apiTest",
                                  "/slamTest",
-                                 "/batteryState"};
+                                 "/batteryState",
+                                 // The phone and tablet device home, reached by name only here.
+                                 "/deviceHome"};
   return names;
 }
 
