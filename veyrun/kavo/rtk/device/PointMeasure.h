@@ -10,7 +10,7 @@ class KavoDevice;
 struct GpsPoint;
 
 enum class MeasureState { idle, measuring, end };
-enum class MeasureError { noDevice, cancel };
+enum class MeasureError { noDevice, timeout, cancel };
 
 struct MeasureCallbacks {
   std::function<void(MeasureError)> onError;

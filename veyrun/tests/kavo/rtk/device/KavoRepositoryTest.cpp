@@ -4,15 +4,9 @@
 
 #include <QRegularExpression>
 
+#include "kavo/rtk/PointMeasureHelper.h"
 #include "kavo/rtk/core/ReceiverTestWorld.h"
 #include "kavo/rtk/core/RtkTestDoubles.h"
-
-namespace kavo {
-// The point measurement defines the point; the tests only pass it on.
-struct GpsPoint {
-  double latitude = 0;
-};
-}  // namespace kavo
 
 namespace kavo::test {
 namespace {
@@ -184,9 +178,9 @@ TEST_F(KavoRepositoryTest, PointMeasureSwitchesDetailsOffAndCancelEndsIt) {
   std::vector<double> points;
   repository.pointMeasure({.onError = {},
                            .onProgress = {},
-                           .onResult = [&](const GpsPoint& p) { points.push_back(p.latitude); }},
+                           .onResult = [&](const GpsPoint& p) { points.push_back(p.lat); }},
                           3);
-  measured->callbacks.onResult(GpsPoint{.latitude = 22.5});
+  measured->callbacks.onResult(GpsPoint{.lat = 22.5, .lon = 0, .alt = 0});
   EXPECT_EQ(points, std::vector<double>{22.5});
   EXPECT_EQ(measured->destroyed, 2);
 }
