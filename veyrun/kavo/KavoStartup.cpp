@@ -4,12 +4,15 @@
 #include <optional>
 
 #include <QPointer>
+#include <QQmlContext>
 
 #include "app/Global.h"
 #include "flavors/Flavor.h"
 #include "kavo/KavoModule.h"
 #include "kavo/KavoServices.h"
 #include "kavo/rtk/core/RtkConsole.h"
+#include "kavo/ui/common/ModalLayer.h"
+#include "utils/AppInstance.h"
 
 namespace kavo {
 namespace {
@@ -21,6 +24,9 @@ struct Composition {
   std::optional<KavoServices> services;
   std::optional<KavoModule> module;
   QPointer<veyrun::Navigator> navigator;
+  // The module's modal layer, which the window's content shows.
+  std::optional<ModalLayer> modal;
+  std::optional<veyrun::AppInstance<ModalLayer>::Scope> modalInstalled;
 };
 
 QString firstCasterHost() {
@@ -37,6 +43,9 @@ void KavoStartup::compose(veyrun::StartupHooks& hooks) {
                            QQmlContext& context) {
     if (before) before(app, navigator, context);
     composition->navigator = &navigator;
+    composition->modal.emplace();
+    composition->modalInstalled.emplace(*composition->modal);
+    context.setContextProperty(QStringLiteral("kavoModal"), &*composition->modal);
     composition->connectivity.emplace();
     composition->services.emplace(KavoServices::production(*composition->connectivity));
     composition->module.emplace(
@@ -56,6 +65,8 @@ void KavoStartup::compose(veyrun::StartupHooks& hooks) {
     composition->module.reset();
     composition->services.reset();
     composition->connectivity.reset();
+    composition->modalInstalled.reset();
+    composition->modal.reset();
     if (before) before();
   };
 }

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import "../../widgets/qml"
 import "../../slam/firmware"
 import "../../ui/status"
+import "../../kavo/ui/common"
 
 // The window's content: the navigator's page stack, the app-wide overlay of
 // floating controls, the dialog queue's layer and the toast layer above it.
@@ -54,6 +55,17 @@ Item {
         updateLayer: typeof firmwareDialogs === "undefined" ? null : firmwareDialogs
     }
 
+    // The RTK module's modal layer: above the pages and dialogs, below the toasts.
+    Loader {
+        objectName: "kavoModalLayer"
+        anchors.fill: parent
+        active: typeof kavoModal !== "undefined" && kavoModal !== null
+        sourceComponent: KavoModalLayer {
+            modal: kavoModal
+            blurSource: pageStack
+        }
+    }
+
     ToastLayer {
         anchors.fill: parent
         service: toastService
@@ -61,11 +73,16 @@ Item {
 
     Shortcut {
         sequence: "Escape"
-        onActivated: shell.pressKey(Qt.Key_Escape)
+        onActivated: appRoot.modalTakesBack() || shell.pressKey(Qt.Key_Escape)
     }
     Shortcut {
         sequence: "Back"
-        onActivated: shell.pressKey(Qt.Key_Back)
+        onActivated: appRoot.modalTakesBack() || shell.pressKey(Qt.Key_Back)
+    }
+
+    // A modal of the module takes the back key while it shows.
+    function modalTakesBack() {
+        return typeof kavoModal !== "undefined" && kavoModal !== null && kavoModal.back()
     }
 
     Component.onCompleted: {

@@ -18,6 +18,7 @@
 #include "channel/ChannelRegistry.h"
 #include "channel/HostChannels.h"
 #include "flavors/Flavor.h"
+#include "kavo/ui/common/ModalLayer.h"
 #include "route/ControllerRegistry.h"
 #include "route/Navigator.h"
 #include "route/RouteGuard.h"
@@ -89,6 +90,7 @@ struct ShellWorld {
   LocationController location;
   ControllerRegistry controllers;
   ToastService toasts;
+  kavo::ModalLayer modal;
   UiDimens dimens;
   AppStyles styles{dimens};
   ControlTexts texts;
@@ -121,6 +123,7 @@ class ShellHarness : public QObject {
     context.setContextProperty(QStringLiteral("appTheme"), &world.theme);
     context.setContextProperty(QStringLiteral("dialogLayer"), &world.layer);
     context.setContextProperty(QStringLiteral("toastService"), &world.toasts);
+    context.setContextProperty(QStringLiteral("kavoModal"), &world.modal);
     context.setContextProperty(QStringLiteral("uiDimens"), &world.dimens);
     context.setContextProperty(QStringLiteral("appStyles"), &world.styles);
     context.setContextProperty(QStringLiteral("controlTexts"), &world.texts);
@@ -147,6 +150,24 @@ class ShellHarness : public QObject {
   Q_INVOKABLE bool pushNamed(const QString& name) {
     return worlds.back()->navigator.pushNamed(name);
   }
+  // The module's message dialog; the handlers count their calls.
+  Q_INVOKABLE void showMessageDialog(const QString& title, bool dismissible, bool withCancel) {
+    confirms = 0;
+    cancels = 0;
+    kavo::MessageDialog::Options options;
+    options.barrierDismissible = dismissible;
+    if (withCancel) options.onCancel = [this] { ++cancels; };
+    kavo::showMessageDialog(
+        worlds.back()->modal, title, [this] { ++confirms; }, std::move(options));
+  }
+  Q_INVOKABLE bool modalActive() const { return worlds.back()->modal.active(); }
+  Q_INVOKABLE int confirmCount() const { return confirms; }
+  Q_INVOKABLE int cancelCount() const { return cancels; }
+  // Saves the window into the build's test artifacts.
+  Q_INVOKABLE bool saveArtifact(QQuickItem* item, const QString& name) {
+    if (!item || !item->window()) return false;
+    return item->window()->grabWindow().save(QString(VEYRUN_TEST_ARTIFACTS_DIR) + "/" + name);
+  }
   Q_INVOKABLE void showToast(const QString& text, const QColor& background) {
     worlds.back()->toasts.showToast(
         text, ToastLength::short_, ToastPlacement::center,
@@ -172,6 +193,8 @@ class ShellHarness : public QObject {
   QQmlEngine* engine = nullptr;
   std::vector<std::unique_ptr<ShellWorld>> worlds;
   int exit = -1;
+  int confirms = 0;
+  int cancels = 0;
 };
 
 class Setup : public QObject {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QQmlContext>
 #include <QQmlEngine>
 
 #include "app/AppController.h"
@@ -9,6 +10,7 @@
 #include "app/Global.h"
 #include "flavors/Flavor.h"
 #include "kavo/KavoModule.h"
+#include "kavo/ui/common/ModalLayer.h"
 #include "route/Routes.h"
 #include "support/TestGlobal.h"
 
@@ -50,6 +52,9 @@ TEST_F(KavoStartupTest, TheShellsInitKavoStartsTheComposedModule) {
   QQmlEngine engine;
   hooks.composeShell(app, navigator, *engine.rootContext());
   EXPECT_EQ(earlierCompositions, 1);
+  // The window's content finds the module's modal layer, the run's installed one.
+  EXPECT_EQ(engine.rootContext()->contextProperty("kavoModal").value<QObject*>(),
+            &ModalLayer::instance());
   EXPECT_FALSE(Kavo::instance().isStarted()) << "only the consent starts it";
 
   const veyrun::ShellHooks shell = veyrun::shellHooksOf(hooks);

@@ -191,5 +191,58 @@ Item {
             compare(Qt.colorEqual(toast.color, "#CC000000"), true)
             compare(toast.children[0].font.pixelSize, 14)
         }
+
+        function test_theModulesMessageDialogIsModalOverABlurredPage() {
+            const root = makeRoot(true)
+            const stack = findChild(root, "pageStack")
+            verify(harness.pushNamed("/login"))
+            harness.showMessageDialog("Delete <b>P09</b>?", false, false)
+            let title = null
+            tryVerify(() => (title = findChild(root, "kavoDialogTitle")) !== null)
+            compare(title.text, "Delete <b>P09</b>?")
+            compare(title.textFormat, Text.PlainText)
+            verify(title.font.bold)
+            const blur = findChild(root, "kavoModalBlur")
+            tryVerify(() => blur.deviation === 4, 2000)
+            const confirm = findChild(root, "kavoDialogConfirm")
+            const cancel = findChild(root, "kavoDialogCancel")
+            verify(cancel.mapToItem(root, 0, 0).x < confirm.mapToItem(root, 0, 0).x)
+            harness.saveArtifact(root, "kavo-message-dialog.png")
+
+            // Not dismissible: the barrier and Escape do nothing, and no route is popped.
+            mouseClick(root, 5, 5)
+            keyClick(Qt.Key_Escape)
+            verify(harness.modalActive())
+            compare(stack.depth, 2)
+            // Confirm only calls its handler.
+            mouseClick(confirm)
+            mouseClick(confirm)
+            compare(harness.confirmCount(), 2)
+            verify(harness.modalActive())
+            // Cancel without a handler closes the dialog.
+            mouseClick(cancel)
+            tryVerify(() => !harness.modalActive())
+            tryVerify(() => findChild(root, "kavoDialogTitle") === null)
+            compare(stack.depth, 2)
+        }
+
+        function test_aDismissibleMessageDialogClosesOnTheBarrierOrEscape() {
+            const root = makeRoot(true)
+            const stack = findChild(root, "pageStack")
+            verify(harness.pushNamed("/login"))
+            harness.showMessageDialog("first", true, true)
+            tryVerify(() => findChild(root, "kavoDialogCancel") !== null)
+            // A cancel handler keeps the dialog open unless it closes it.
+            mouseClick(findChild(root, "kavoDialogCancel"))
+            compare(harness.cancelCount(), 1)
+            verify(harness.modalActive())
+            keyClick(Qt.Key_Escape)
+            verify(!harness.modalActive())
+            compare(stack.depth, 2)
+            harness.showMessageDialog("second", true, false)
+            tryVerify(() => findChild(root, "kavoDialogTitle") !== null)
+            mouseClick(root, 5, 5)
+            verify(!harness.modalActive())
+        }
     }
 }
