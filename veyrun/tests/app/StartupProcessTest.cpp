@@ -178,8 +178,11 @@ TEST_F(StartupProcessTest, theModuleStartsOnceAfterTheConsent) {
                                "+close+see=Exit VEYRUN?+click=Confirm"));
   ASSERT_TRUE(endsByItself()) << "still running; stderr:\n" << errors.toStdString();
   EXPECT_EQ(app.exitCode(), 0) << errors.toStdString();
-  EXPECT_EQ(errors.count("no voice announcements yet"), 1) << errors.toStdString();
-  EXPECT_EQ(errors.count("no device reports yet"), 1);
+  // The module's services run: voice announcements, device reports and the APN database,
+  // loaded once for the receiver's checks.
+  EXPECT_EQ(errors.count("no voice announcements yet"), 0) << errors.toStdString();
+  EXPECT_EQ(errors.count("no device reports yet"), 0);
+  EXPECT_EQ(errors.count("COSAReader: load:"), 1);
   EXPECT_EQ(errors.count("the window stays off"), 1);
   EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join('\n').toStdString();
 }
