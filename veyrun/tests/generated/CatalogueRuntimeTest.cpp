@@ -838,6 +838,21 @@ const FurtherModuleLanguage furtherModuleLanguages[] = {
      CaseRule::Free,
      {},
      {}},
+    {"ar",
+     "اتصل بـ ",
+     "",
+     "الحساب ",
+     "تحتاج ≥ ",
+     " حرفًا",
+     "حذف ",
+     " من النقاط؟",
+     0,
+     2,
+     {},
+     {},
+     CaseRule::Free,
+     {},
+     {}},
 };
 
 bool moduleLanguagePresent(const char* name) {
@@ -969,6 +984,52 @@ TEST(FurtherModuleCatalogueTest, beginningsAndFullStopsFollowEachLanguagesRule) 
       }
     }
   }
+}
+
+TEST(FurtherModuleCatalogueTest, arabicTextsHoldNoDigitNoOuterBlankAndLatinOnlyWhereNamed) {
+  if (!moduleLanguagePresent("ar")) GTEST_SKIP() << "no Arabic module catalogue";
+  const QJsonObject catalogue = moduleCatalogue("ar");
+  const std::map<QString, QString> latinWords{{"apnConfigHintContent", "kavo APN"},
+                                              {"apnConfigHintTitle", "APN"},
+                                              {"apnType", "APN"},
+                                              {"pdop", "PDOP"},
+                                              {"projectionModeByUtm", "UTM"},
+                                              {"stateErrorForSdcardWrite", "IO"},
+                                              {"upgradeBoardFirmwareStep2", "RTK TF Firmware"},
+                                              {"upgradeBoardFirmwareStep3", "TF RTK RTK"},
+                                              {"upgradeTitleForKavoBoard", "RTK"},
+                                              {"upgradeTitleForKavo100", "RTK"}};
+  const std::set<QString> functions{"connectKavo", "corsAccessState", "corsInputValidLength",
+                                    "deletePoint"};
+  for (const QString& key : catalogue.keys()) {
+    if (functions.count(key)) continue;
+    const QString text = catalogue[key].toString();
+    EXPECT_EQ(text, text.trimmed()) << key.toStdString() << " begins or ends with a blank";
+    QStringList latin;
+    QString word;
+    for (const QChar c : text) {
+      EXPECT_FALSE(c.isDigit()) << key.toStdString() << " holds a digit";
+      if (c.script() == QChar::Script_Latin && c.isLetter()) {
+        word += c;
+      } else if (!word.isEmpty()) {
+        latin << word;
+        word.clear();
+      }
+    }
+    if (!word.isEmpty()) latin << word;
+    const auto named = latinWords.find(key);
+    EXPECT_EQ(latin.join(' '), named == latinWords.end() ? QString() : named->second)
+        << key.toStdString();
+  }
+  for (const char* key :
+       {"antennaHeightM", "earthHeightM", "enuOfuName", "heightM", "instrumentHeight",
+        "phraseCenterHeightM", "projectionEastwardConstantM", "projectionNorthwardConstantM",
+        "projectionProjectionPlaneHeightM", "xyFittingXTranslationM"}) {
+    EXPECT_TRUE(catalogue[key].toString().endsWith(QString::fromUtf8("( م )"))) << key;
+  }
+  EXPECT_TRUE(catalogue["xyFittingYTranslationM"].toString().endsWith(QString::fromUtf8("(م)")));
+  EXPECT_TRUE(catalogue["samplingFrequency"].toString().endsWith(QString::fromUtf8("( هرتز )")));
+  EXPECT_NE(catalogue["ok"].toString(), catalogue["stateNormal"].toString());
 }
 
 TEST(FurtherModuleCatalogueTest, sharedKeysShowTheAppsTextAndOthersTheModules) {
@@ -1412,7 +1473,72 @@ INSTANTIATE_TEST_SUITE_P(
         ModuleTextRow{"de", "ttsDeviceConnected", "Geräteverbindung"},
         ModuleTextRow{"de", "ttsDeviceDisconnected", "Gerät getrennt"},
         ModuleTextRow{"de", "ttsCustom", "Statische Stationen"},
-        ModuleTextRow{"de", "saved", "gespeichert"}));
+        ModuleTextRow{"de", "saved", "gespeichert"},
+        ModuleTextRow{"ar", "apnConfigHintContent",
+                      "kavo APN المعلمة قد لا تكون صحيحة ، هل تريد تغيير ؟"},
+        ModuleTextRow{"ar", "upgradeTitleForKavo100", "RTK البرامج الثابتة"},
+        ModuleTextRow{"ar", "upgradeTitleForKavoBoard", "RTK المجلس الثابتة"},
+        ModuleTextRow{"ar", "datumModeByBursa", "بورسا وولف بارام"},
+        ModuleTextRow{"ar", "projectionModeByGauss", "غاوسي كروغر الإسقاط"},
+        ModuleTextRow{"ar", "projectionModeByGauss3", "غاوسي كروغر"},
+        ModuleTextRow{"ar", "projectionModeByGauss6", "غاوسي كروغر"},
+        ModuleTextRow{"ar", "parametersFour", "معلمة"},
+        ModuleTextRow{"ar", "parametersSeven", "معلمة"},
+        ModuleTextRow{"ar", "coordinateSystemNameOfENU", "اينو"},
+        ModuleTextRow{"ar", "exportFormatEnu", "اينو"},
+        ModuleTextRow{"ar", "coordinateSystemNameOfBLH", "شركة بله"},
+        ModuleTextRow{"ar", "exportFormatBlh", "شركة بله"},
+        ModuleTextRow{"ar", "coordinateSystemNameOfECEF", "إسيف"},
+        ModuleTextRow{"ar", "exportFormatAll", "القائمة بله"},
+        ModuleTextRow{"ar", "projectionModeByUtm", "شركة UTM"},
+        ModuleTextRow{"ar", "pdop", "شركة PDOP"}, ModuleTextRow{"ar", "corsSettings", "إعدادات كر"},
+        ModuleTextRow{"ar", "positioningByCustom", "لا يزال"},
+        ModuleTextRow{"ar", "menuStaticMeasurement", "لا يزال"},
+        ModuleTextRow{"ar", "connectPort", "ميناء المدينة"},
+        ModuleTextRow{"ar", "samplingTimes", "كمية الشراء"},
+        ModuleTextRow{"ar", "staticMeasurementInvalidProjectTitle", "لا يتجزأ"},
+        ModuleTextRow{"ar", "save", "أنقذ"}, ModuleTextRow{"ar", "manual", "دليل"},
+        ModuleTextRow{"ar", "automatic", "أوتوماتيكي"},
+        ModuleTextRow{"ar", "parametersProjection", "تنبأ"},
+        ModuleTextRow{"ar", "pointOfBaseStation", "مؤسسة"},
+        ModuleTextRow{"ar", "statusInfo", "مركز المعلومات"}, ModuleTextRow{"ar", "status", "مركز"},
+        ModuleTextRow{"ar", "projectionAverageLatitude", "متوسط العرض"},
+        ModuleTextRow{"ar", "warningOfConnectTileServerException",
+                      "حدث استثناء أثناء الاتصال إلى ملقم البرنامج التفاعلي"},
+        ModuleTextRow{"ar", "exporting", "تصدير ."},
+        ModuleTextRow{"ar", "projectionYIsEastward", "ذ شرقا"},
+        ModuleTextRow{"ar", "projectionXIsNorthward", "س شمالا"},
+        ModuleTextRow{"ar", "xyFittingYTranslationM", "الترجمة ص (م)"},
+        ModuleTextRow{"ar", "xyFittingXTranslationM", "س ترجمة ( م )"},
+        ModuleTextRow{"ar", "xyFittingScaleK", "نسبة ( ك )"},
+        ModuleTextRow{"ar", "menuCoordinateSystem", "تنسيق / نظام"},
+        ModuleTextRow{"ar", "upgradeBoardFirmwareStep2",
+                      "نسخ حزمة الترقية إلى RTK بطاقة TF دليل Firmware"},
+        ModuleTextRow{"ar", "exportPathPrefixIos", "على اي فون بلدي"},
+        ModuleTextRow{"ar", "exportPathPrefixAndroid", "تخزين"},
+        ModuleTextRow{"ar", "menuApn", "نقطة الوصول"},
+        ModuleTextRow{"ar", "warningOfGpsUnavailable", "نظام تحديد المواقع حل غير ثابت"},
+        ModuleTextRow{"ar", "gettingSourceNode", "الحصول على . . . . . . ."},
+        ModuleTextRow{"ar", "create", "جديد ."}, ModuleTextRow{"ar", "currentMark", "الآن ."},
+        ModuleTextRow{"ar", "edit", "تحرير ."},
+        ModuleTextRow{"ar", "exportButtonTextSuccess", "نعم ."}, ModuleTextRow{"ar", "on", "فتح ."},
+        ModuleTextRow{"ar", "parametersModel", "نموذج ."}, ModuleTextRow{"ar", "pointId", "نقطة ."},
+        ModuleTextRow{"ar", "start", "بداية ."}, ModuleTextRow{"ar", "stateError", "خطأ ."},
+        ModuleTextRow{"ar", "working", "عمل ."}, ModuleTextRow{"ar", "ok", "حسناً"},
+        ModuleTextRow{"ar", "stateNormal", "حَسَناً"}, ModuleTextRow{"ar", "allProjects", "المشاريع"},
+        ModuleTextRow{"ar", "project", "المشاريع"},
+        ModuleTextRow{"ar", "selectProject", "المشاريع"},
+        ModuleTextRow{"ar", "tabLabelProject", "المشاريع"},
+        ModuleTextRow{"ar", "earthHeightM", "الارتفاع ( م )"},
+        ModuleTextRow{"ar", "samplingFrequency", "تردد أخذ العينات ( هرتز )"},
+        ModuleTextRow{"ar", "ttsFixedPositioning", "حل ثابت"},
+        ModuleTextRow{"ar", "ttsFloatPositioning", "تعويم الحل"},
+        ModuleTextRow{"ar", "ttsSinglePositioning", "حل واحد"},
+        ModuleTextRow{"ar", "ttsInvalidPositioning", "حل غير صالح"},
+        ModuleTextRow{"ar", "ttsDeviceConnected", "جهاز اتصال"},
+        ModuleTextRow{"ar", "ttsDeviceDisconnected", "الجهاز قطع الاتصال"},
+        ModuleTextRow{"ar", "ttsCustom", "محطة ثابتة"},
+        ModuleTextRow{"ar", "staticMeasurement", "محطة ثابتة"}));
 
 }  // namespace
 }  // namespace veyrun::l10n
