@@ -85,8 +85,15 @@ SlamPage::SlamPage(std::shared_ptr<SlamDevice> device, SlamPageServices& service
 SlamPage::~SlamPage() {
   disconnect(pageView.get(), nullptr, this, nullptr);
   if (workingView) workingView->leave();
-  closeWorking();
-  closeDeviceInfo();
+  // Nothing on screen reads them any more, and the scanner they hold may go soon after.
+  if (controls) controls->dispose();
+  controls.reset();
+  workingView.reset();
+  status.reset();
+  services.controllers.remove(logControllerName);
+  // What reads the controller goes before it.
+  bar.reset();
+  pageView.reset();
   const QString name = QString::fromLatin1(controllerName);
   if (pageController && services.controllers.find(name) == pageController.data()) {
     // Removal closes the controller.

@@ -47,4 +47,10 @@ Item {
         anchors.fill: parent
         service: toastService
     }
+
+    // As the app's root: keys go to the shell.
+    Shortcut {
+        sequence: "Escape"
+        onActivated: shell.pressKey(Qt.Key_Escape)
+    }
 }
