@@ -1032,6 +1032,30 @@ TEST(FurtherModuleCatalogueTest, arabicTextsHoldNoDigitNoOuterBlankAndLatinOnlyW
   EXPECT_NE(catalogue["ok"].toString(), catalogue["stateNormal"].toString());
 }
 
+TEST(FurtherModuleCatalogueTest, regionalNamesReachTheirMemberAndOthersShowEnglish) {
+  const auto& family = ModuleS::family();
+  const auto resolve = [&](const QString& name) {
+    return resolveLocaleName(name, [&](const QString& c) { return family.hasTableName(c); })
+        .value_or(QString());
+  };
+  const std::pair<const char*, const char*> rows[] = {
+      {"es_MX", "es"}, {"es_ES", "es"}, {"de-AT", "de"}, {"ja_JP", "ja"}, {"uk_UA", "uk"},
+      {"ko_KR", "ko"}, {"ar_EG", "ar"}, {"pt", ""},      {"C", ""},       {"", ""}};
+  for (const auto& [name, member] : rows) {
+    if (*member && !moduleLanguagePresent(member)) continue;
+    EXPECT_EQ(resolve(QString::fromLatin1(name)), QString::fromLatin1(member)) << name;
+  }
+  if (!moduleLanguagePresent("ja")) return;
+  loadBoth(LocaleId::fromCodes("ja", {}, "JP"));
+  EXPECT_EQ(ModuleS().corsInputValidLength(2), QString::fromUtf8("≧2文字が必要です"));
+  const MessageLookup* japanese = family.findExact("ja");
+  ASSERT_TRUE(japanese);
+  loadBoth(LocaleId::fromCodes("pt"));
+  EXPECT_EQ(ModuleS().corsInputValidLength(2), QString::fromUtf8("Need ≥ 2 Characters"));
+  loadBoth(LocaleId::fromCodes("ja"));
+  EXPECT_EQ(family.findExact("ja"), japanese) << "built once, then kept";
+}
+
 TEST(FurtherModuleCatalogueTest, sharedKeysShowTheAppsTextAndOthersTheModules) {
   for (const FurtherModuleLanguage& language : furtherModuleLanguages) {
     if (!moduleLanguagePresent(language.name)) continue;
