@@ -180,7 +180,10 @@ class LiteralTest(unittest.TestCase):
 
 MODULE_DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "kavo", "l10n")
 MODULE_FILES = ["messages_en.json", "messages_zh_CN.json", "messages_zh_HK.json",
-                "messages_zh_TW.json"]
+                "messages_zh_TW.json"] + [
+                    f"messages_{language}.json"
+                    for language in ["uk", "ru", "ko", "ja", "it", "fr", "es", "de", "ar"]
+                    if os.path.exists(os.path.join(MODULE_DATA, f"messages_{language}.json"))]
 
 
 class ModuleDataTest(unittest.TestCase):
@@ -239,6 +242,14 @@ class ModuleDataTest(unittest.TestCase):
              "deletePoint: leaves out argument 1"),
             ("english null", "messages_en.json", as_json(lambda d: d.update(pdop=None)),
              "pdop: English entry is null"),
+            ("missing in Japanese", "messages_ja.json", as_json(lambda d: d.pop("deletePoint")),
+             "deletePoint: key missing"),
+            ("placeholder in a Russian fixed text", "messages_ru.json",
+             as_json(lambda d: d.update(pdop="PDOP {1}")),
+             "pdop: text: placeholder {1} is not an argument of the key"),
+            ("function under another key", "messages_de.json",
+             as_json(lambda d: d.update(connectKavo="Verbindung herstellen")),
+             "connectKavo: leaves out argument 1"),
         ]
         for name, file, change, expected in cases:
             with self.subTest(name):
