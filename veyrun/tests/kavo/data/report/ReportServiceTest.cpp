@@ -120,25 +120,33 @@ TEST_F(ReportServiceTest, oneChangeSendsEveryEntryAndKeepsOnlyTheRefusedOne) {
 }
 
 TEST_F(ReportServiceTest, failuresKeepTheEntryWithOneLogLineEachAndNothingUncaught) {
-  const ScriptedReply failures[] = {
-      ScriptedReply::withStatus(500), ScriptedReply::withBody("not json"),
-      ScriptedReply::withBody("[]"), ScriptedReply::withBody("{\"status\":\"0\"}"),
-      ScriptedReply::doing(ScriptedReply::Action::silent)};
+  // The 500 is a plain "not accepted"; the other four are failures of their upload.
+  const struct {
+    ScriptedReply reply;
+    qsizetype logLines;
+  } failures[] = {{ScriptedReply::withStatus(500), 0},
+                  {ScriptedReply::withBody("not json"), 1},
+                  {ScriptedReply::withBody("[]"), 1},
+                  {ScriptedReply::withBody("{\"status\":\"0\"}"), 1},
+                  {ScriptedReply::doing(ScriptedReply::Action::silent), 1}};
   fill({{"SN-A", "a"}});
   ReportService& reports = service(cloud.host(), "127.0.0.1:9", 300ms);
   reports.init(true);
   veyrun::test::LogCapture log("kavo.report");
   std::size_t sent = 0;
-  for (const ScriptedReply& failure : failures) {
-    cloud.script.add(FakeAiotCloud::savePath, failure);
+  qsizetype logged = 0;
+  for (const auto& failure : failures) {
+    cloud.script.add(FakeAiotCloud::savePath, failure.reply);
     connectivity.change();
     ASSERT_TRUE(veyrun::test::waitUntil([&] { return cloud.requests.size() == sent + 1; }));
     ++sent;
-    // Let the upload end (the silent one at its time-out).
-    QTest::qWait(500);
+    logged += failure.logLines;
+    // The upload ends (the silent one at its time-out) with its line, or at once without one.
+    ASSERT_TRUE(veyrun::test::waitUntil([&] { return log.lines().size() == logged; },
+                                        veyrun::test::longWait));
+    QTest::qWait(50);
     EXPECT_EQ(keysOnDisk(), QStringList{"SN-A"});
   }
-  // The 500 is a plain "not accepted"; the other four are failures of their upload.
   EXPECT_EQ(log.lines().size(), 4) << log.lines().join('\n').toStdString();
   EXPECT_TRUE(uncaught.isEmpty()) << uncaught.join('\n').toStdString();
 }
