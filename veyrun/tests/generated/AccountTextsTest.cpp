@@ -18,7 +18,7 @@ namespace veyrun::l10n {
 namespace {
 
 LocaleId accountLocale(const QString& name) {
-  if (name == "en") return LocaleId::fromCodes("en");
+  if (!name.startsWith("zh_")) return LocaleId::fromCodes(name);
   return LocaleId::fromCodes("zh", {}, name.mid(3));
 }
 
@@ -246,13 +246,14 @@ TEST_F(AgreementAddressTest, everyCatalogueAddressIsHttpsOnTheConfiguredHost) {
       "/private/veyrun_private_en.html", "/private/pimra_private_en.html",
       "/private/veyrun_sdk_en.html",     "/private/pimra_sdk_en.html",
       "/private/veyrun_user_en.html",    "/private/pimra_user_en.html"};
-  for (const char* language : {"en", "zh_CN", "zh_HK", "zh_TW"}) {
+  // The Italian, French and Spanish catalogues open the English pages.
+  for (const char* language : {"en", "zh_CN", "zh_HK", "zh_TW", "it", "fr", "es"}) {
     loadAccountLanguage(language);
     for (size_t i = 0; i < std::size(keys); ++i) {
       SCOPED_TRACE(std::string(keys[i]) + " in " + language);
       const auto text = S::lookupByName(keys[i]);
       ASSERT_TRUE(text);
-      expectPage(*text, QString(language) == "en" ? englishPaths[i] : chinesePaths[i]);
+      expectPage(*text, QString(language).startsWith("zh") ? chinesePaths[i] : englishPaths[i]);
     }
   }
 }

@@ -395,7 +395,8 @@ TEST(EuropeanFallbackTest, everyKeyAnswersFromItsOwnCatalogue) {
 // own name; the others show English. Later catalogues join by their data file alone.
 TEST(SelectableLanguagesTest, eachEntryYieldsTheCatalogueOfItsName) {
   const QDir intl(QString(VEYRUN_INTL_DIR));
-  const QString englishCancel = "Cancel";
+  // A key of the app alone: the RTK module's catalogues cannot answer it.
+  const QString englishBuildNumber = "Build number";
   QStringList withFile;
   for (const LocaleConfig& entry : supportedLocale()) {
     const SupportedLocale& locale = entry.locale;
@@ -406,13 +407,14 @@ TEST(SelectableLanguagesTest, eachEntryYieldsTheCatalogueOfItsName) {
     const QString file = intl.filePath("messages_" + name + ".json");
     if (!QFileInfo::exists(file)) {
       EXPECT_FALSE(AppS::family().messagesExistFor(name)) << name.toStdString();
-      EXPECT_EQ(AppS().cancel(), englishCancel) << name.toStdString();
+      EXPECT_EQ(AppS().aboutPageCurrentBuildNumber(), englishBuildNumber) << name.toStdString();
       continue;
     }
     withFile << name;
     const QJsonObject data = readCatalogueFile(file);
     EXPECT_TRUE(AppS::family().findExact(name)) << name.toStdString();
-    EXPECT_EQ(AppS().cancel(), data["cancel"].toString()) << name.toStdString();
+    EXPECT_EQ(AppS().aboutPageCurrentBuildNumber(), data["aboutPageCurrentBuildNumber"].toString())
+        << name.toStdString();
   }
   for (const char* name : {"en", "it", "fr", "es", "zh_CN"}) {
     EXPECT_TRUE(withFile.contains(QString::fromLatin1(name))) << name;
