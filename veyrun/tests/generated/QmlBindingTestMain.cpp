@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -97,7 +98,8 @@ class LocaleSwitch : public QObject {
   Q_INVOKABLE bool saveScreenshot(QQuickItem* item, const QString& name) const {
     if (!item || !item->window()) return false;
     const QString folder = QString::fromUtf8(VEYRUN_TEST_ARTIFACTS_DIR);
-    QDir().mkpath(folder);
+    // A name may hold a sub-folder, such as "i18n/kavo-de-cors".
+    QDir().mkpath(QFileInfo(QDir(folder).filePath(name)).path());
     const QRectF area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
     return item->window()
         ->grabWindow()
