@@ -24,7 +24,8 @@ void Kavo::init(veyrun::Navigator& screens, veyrun::KavoEdition edition, bool is
     applyStatusWindow();
     configListening = seams.config->listenStatusWindow([this] { applyStatusWindow(); });
   } else {
-    qCInfo(rtkConsole) << "no module configuration or status window yet: the window stays off";
+    const char* missing = seams.config ? "no status window yet" : "no module configuration yet";
+    qCInfo(rtkConsole).noquote() << QString::fromLatin1(missing) + ": the window stays off";
   }
   if (seams.announcer) {
     seams.announcer->init(repository);
