@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include "kavo/common/utils/FormInput.h"
+
 namespace kavo {
 
 // A field's text with its selection; -1 is an unset selection (no cursor).
@@ -60,33 +62,14 @@ class Input {
 
 enum class CoordinateSystemNameValidationError { empty };
 
+[[nodiscard]] inline std::optional<CoordinateSystemNameValidationError>
+validateCoordinateSystemName(const QString& value) {
+  if (value.isEmpty()) return CoordinateSystemNameValidationError::empty;
+  return std::nullopt;
+}
+
 // The coordinate-system name of the editor as a validated form value.
-class CoordinateSystemName {
- public:
-  // A value the user has not touched yet.
-  [[nodiscard]] static CoordinateSystemName pure(QString value = {}) {
-    return CoordinateSystemName(std::move(value), true);
-  }
-  [[nodiscard]] static CoordinateSystemName dirty(QString value) {
-    return CoordinateSystemName(std::move(value), false);
-  }
-  [[nodiscard]] static std::optional<CoordinateSystemNameValidationError> validator(
-      const QString& value) {
-    if (value.isEmpty()) return CoordinateSystemNameValidationError::empty;
-    return std::nullopt;
-  }
-
-  [[nodiscard]] const QString& value() const { return text; }
-  [[nodiscard]] bool isPure() const { return untouched; }
-  [[nodiscard]] std::optional<CoordinateSystemNameValidationError> error() const {
-    return validator(text);
-  }
-  [[nodiscard]] bool isValid() const { return !error(); }
-
- private:
-  CoordinateSystemName(QString value, bool pure) : text(std::move(value)), untouched(pure) {}
-  QString text;
-  bool untouched;
-};
+using CoordinateSystemName =
+    FormInput<CoordinateSystemNameValidationError, &validateCoordinateSystemName>;
 
 }  // namespace kavo

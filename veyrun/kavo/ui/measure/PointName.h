@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "kavo/ui/common/FormInput.h"
+#include "kavo/common/utils/FormInput.h"
 
 namespace kavo {
 
