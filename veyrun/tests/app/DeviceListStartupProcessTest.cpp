@@ -2,17 +2,9 @@
 // and the online probe at "localhost": the device list controller starts under the desktop
 // console and registers the installation once. App and fake share a network namespace of
 // their own with loopback only, so the fake's port is free whatever else runs.
-#include <QDir>
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
-#include "BuildPath.h"
-#include "support/LogLines.h"
+#include "app/DeviceListProcess.h"
 #include "support/TestTimeout.h"
 
 namespace veyrun {
@@ -20,88 +12,9 @@ namespace {
 
 using test::waitUntil;
 
-constexpr const char* installation = "INSTALL-PROCESS-0001";
+constexpr const char* installation = test::deviceListInstallation;
 
-// Starts the fake, writes the app's preferences with the port it printed, then becomes the app.
-// The fake ends when the app's end closes the pipe it reads.
-const char* launcher = R"sh(
-ip link set lo up || exit 1
-mkfifo "$ROOT/cloud-in" || exit 1
-/usr/bin/python3 "$FAKE_CLOUD" --log "$ROOT/cloud-log.jsonl" --script "$ROOT/cloud-script.json" \
-  < "$ROOT/cloud-in" > "$ROOT/cloud-port" &
-exec 3> "$ROOT/cloud-in"
-tries=0
-until grep -q '^port ' "$ROOT/cloud-port"; do
-  tries=$((tries + 1)); [ "$tries" -gt 200 ] && exit 1; sleep 0.05
-done
-port=$(sed -n 's/^port //p' "$ROOT/cloud-port")
-mkdir -p "$ROOT/config/OrvelRobotics"
-printf '[General]\nisAgreedPolicy=1\ndeviceId=%s\nlocalEnv=dev\nCloud.testHost=127.0.0.1:%s\nNetwork.probeHost=localhost\n' \
-  "$INSTALLATION" "$port" > "$ROOT/config/OrvelRobotics/veyrun.conf"
-exec "$APP"
-)sh";
-
-class DeviceListStartupProcessTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(QDir().mkpath(root.filePath("bin")));
-    ASSERT_TRUE(QFile::copy(VEYRUN_APP_PATH, root.filePath("bin/veyrun")));
-  }
-  void TearDown() override {
-    if (app.state() != QProcess::NotRunning) {
-      app.terminate();
-      if (!app.waitForFinished(5000)) app.kill();
-      app.waitForFinished(5000);
-    }
-  }
-  // The cloud does not know the installation: its read answers no data.
-  void scriptUnknownInstallation() {
-    QFile script(root.filePath("cloud-script.json"));
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(R"({"rules": [{"path": "/aiot/api/device/slam/info", "method": "GET",
-                    "json": {"status": 0, "message": "success", "data": null}}]})");
-  }
-  void start() {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", root.path());
-    env.insert("XDG_DATA_HOME", root.filePath("data"));
-    env.insert("XDG_CONFIG_HOME", root.filePath("config"));
-    env.insert("XDG_RUNTIME_DIR", root.path());
-    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root.filePath("no-bus"));
-    env.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + root.filePath("no-system-bus"));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("ROOT", root.path());
-    env.insert("FAKE_CLOUD", QString::fromUtf8(VEYRUN_FAKE_CLOUD));
-    env.insert("INSTALLATION", installation);
-    env.insert("APP", root.filePath("bin/veyrun"));
-    app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::MergedChannels);
-    app.start("unshare", {"--net", "--", "/bin/sh", "-c", QString::fromLatin1(launcher)});
-    ASSERT_TRUE(app.waitForStarted(5000));
-  }
-  [[nodiscard]] QString console() {
-    consoleText += QString::fromUtf8(app.readAll());
-    return consoleText;
-  }
-  [[nodiscard]] QStringList appLog() const {
-    return test::logLines(root.filePath("data/OrvelRobotics/veyrun"));
-  }
-  // The fake's requests of one path, in order.
-  [[nodiscard]] std::vector<QJsonObject> requestsTo(const QString& path) const {
-    std::vector<QJsonObject> found;
-    QFile log(root.filePath("cloud-log.jsonl"));
-    if (!log.open(QIODevice::ReadOnly)) return found;
-    for (const QByteArray& line : log.readAll().split('\n')) {
-      const QJsonObject request = QJsonDocument::fromJson(line).object();
-      if (request.value("path").toString() == path) found.push_back(request);
-    }
-    return found;
-  }
-
-  QTemporaryDir root;
-  QProcess app;
-  QString consoleText;
-};
+class DeviceListStartupProcessTest : public test::DeviceListProcess {};
 
 TEST_F(DeviceListStartupProcessTest, theDeviceListStartsAndRegistersTheInstallationOnce) {
   ASSERT_NO_FATAL_FAILURE(scriptUnknownInstallation());
@@ -130,6 +43,8 @@ TEST_F(DeviceListStartupProcessTest, theDeviceListStartsAndRegistersTheInstallat
   const QString saved = QString::fromUtf8(QJsonDocument(saves[0]).toJson());
   EXPECT_TRUE(saved.contains(installation)) << saved.toStdString();
   EXPECT_TRUE(saved.contains("VEYRUN")) << saved.toStdString();
+  // Signed out (no secret service at all): no user to refresh.
+  EXPECT_TRUE(requestsTo("/aiot/api/system/user/info").empty());
   EXPECT_EQ(app.state(), QProcess::Running);
 }
 
