@@ -176,7 +176,8 @@ int main(int argc, char* argv[]) {
         devices, *wifi, veyrun::SlamNetworkViews{.state = network, .repository = network},
         *airportCloud, *quietAirportCloud);
     joinLiveDataToScanners(scanners);
-    // Until the device home page refreshes the firmware releases, the app does it once here.
+    // The releases also load when the device home goes online; the repository's frequency
+    // check lets only the first of the two reach the cloud.
     veyrun::FirmwareStartup::updateWhenReady(scanners, veyrun::SlamFirmwareRepo::instance());
   };
   hooks.isInternetConnected = [] {
