@@ -9,8 +9,9 @@ Prints one line "file: key: reason" per problem; exit status 1 when there is any
 """
 import json
 import os
-import subprocess
 import sys
+
+from opencc_texts import character_problems, convert
 
 PARTS = {"7.104", "7.105", "7.106", "7.107", "7.108", "7.109", "7.111", "7.114"}
 CONFIGS = {"zh_CN": "t2s.json", "zh_HK": "s2hk.json", "zh_TW": "s2tw.json"}
@@ -38,15 +39,6 @@ def texts_of(value):
     return [value] if isinstance(value, str) else []
 
 
-def convert(config, texts):
-    """OpenCC converts line by line, so one call takes all texts of a catalogue."""
-    if not texts:
-        return []
-    out = subprocess.run(["opencc", "-c", config], input="\n".join(texts) + "\n",
-                         capture_output=True, text=True, check=True).stdout
-    return out.split("\n")[:len(texts)]
-
-
 def problems(folder):
     with open(os.path.join(folder, "keys.json"), encoding="utf-8") as f:
         keys = [k["key"] for k in json.load(f)["keys"] if k.get("part") in PARTS]
@@ -60,14 +52,10 @@ def problems(folder):
             lines.append(f"{name}: -: a text with a line break (the check reads one a line)")
             continue
         for (key, text), converted in zip(items, convert(config, [t for _, t in items])):
-            if text == converted or (lang, key) in ALLOWED_KEYS:
+            if (lang, key) in ALLOWED_KEYS:
                 continue
-            if len(text) != len(converted):
-                lines.append(f"{name}: {key}: {config} gives {converted!r} for {text!r}")
-                continue
-            for ours, theirs in zip(text, converted):
-                if ours != theirs and (lang, ours, theirs) not in ALLOWED:
-                    lines.append(f"{name}: {key}: {ours} where {config} has {theirs} ({text})")
+            lines += character_problems(name, key, text, converted, config,
+                                        lambda ours, theirs: (lang, ours, theirs) in ALLOWED)
     return lines
 
 

@@ -11,8 +11,9 @@ Prints one line "file: key: reason" per problem; exit status 1 when there is any
 """
 import json
 import os
-import subprocess
 import sys
+
+from opencc_texts import character_problems, convert
 
 # (key, our character, OpenCC's character): the traditional texts write it as given.
 S2TW_ALLOWED = {
@@ -42,22 +43,6 @@ REGIONAL_WORDS = {
 }
 
 
-def convert(config, texts):
-    """OpenCC converts line by line, so each text goes in as its lines and comes back
-    joined again; one call takes all texts."""
-    lines = [line for text in texts for line in text.split("\n")]
-    if not lines:
-        return []
-    out = subprocess.run(["opencc", "-c", config], input="\n".join(lines) + "\n",
-                         capture_output=True, text=True, check=True).stdout.split("\n")
-    converted, at = [], 0
-    for text in texts:
-        count = text.count("\n") + 1
-        converted.append("\n".join(out[at:at + count]))
-        at += count
-    return converted
-
-
 def read(folder, name):
     with open(os.path.join(folder, name), encoding="utf-8") as f:
         return json.load(f)
@@ -67,15 +52,8 @@ def unchanged_problems(name, catalogue, config, allowed):
     keys = [k for k, v in catalogue.items() if isinstance(v, str)]
     lines = []
     for key, converted in zip(keys, convert(config, [catalogue[k] for k in keys])):
-        text = catalogue[key]
-        if text == converted:
-            continue
-        if len(text) != len(converted):
-            lines.append(f"{name}: {key}: {config} gives {converted!r} for {text!r}")
-            continue
-        for ours, theirs in zip(text, converted):
-            if ours != theirs and (key, ours, theirs) not in allowed:
-                lines.append(f"{name}: {key}: {ours} where {config} has {theirs} ({text})")
+        lines += character_problems(name, key, catalogue[key], converted, config,
+                                    lambda ours, theirs: (key, ours, theirs) in allowed)
     return lines
 
 
