@@ -30,6 +30,7 @@
 #include "ScannerEmulator.h"
 #include "ScannerPayloads.h"
 #include "TempFolder.h"
+#include "XvfbRerun.h"
 #include "app/Preferences.h"
 #include "generated/ravlo/CloudEnginManager.h"
 #include "slam/src/protocol/SlamAlgData.h"
@@ -164,14 +165,7 @@ struct Probe {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Without a display, run again under a private Xvfb server.
-  if (std::getenv("DISPLAY") == nullptr && std::getenv("RAVLO_BENCH_XVFB") == nullptr) {
-    ::setenv("RAVLO_BENCH_XVFB", "1", 1);
-    std::vector<char*> args{const_cast<char*>("xvfb-run"), const_cast<char*>("-a")};
-    args.insert(args.end(), argv, argv + argc);
-    args.push_back(nullptr);
-    ::execvp("xvfb-run", args.data());
-  }
+  veyrun::bench::rerunUnderXvfbWithoutDisplay(argc, argv);
   const double seconds = argumentSeconds(argc, argv);
   QCoreApplication app(argc, argv);
   const veyrun::bench::TempFolder folder("bench-live-memory");

@@ -18,6 +18,7 @@
 #include "RatioLines.h"
 #include "RepeatedRuns.h"
 #include "RunRecorder.h"
+#include "XvfbRerun.h"
 #include "app/GfxKit.h"
 #include "cloud/CloudTypes.h"
 #include "render/CameraOps.h"
@@ -175,14 +176,7 @@ BENCHMARK(referenceDraw)
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Without a display, run again under a private Xvfb server.
-  if (std::getenv("DISPLAY") == nullptr && std::getenv("RAVLO_BENCH_XVFB") == nullptr) {
-    ::setenv("RAVLO_BENCH_XVFB", "1", 1);
-    std::vector<char*> args{const_cast<char*>("xvfb-run"), const_cast<char*>("-a")};
-    args.insert(args.end(), argv, argv + argc);
-    args.push_back(nullptr);
-    ::execvp("xvfb-run", args.data());
-  }
+  veyrun::bench::rerunUnderXvfbWithoutDisplay(argc, argv);
   const GlContext context;
   if (context.window == nullptr) {
     std::cerr << "no display or no OpenGL 4.3 core context; run under xvfb-run -a\n";
