@@ -97,12 +97,15 @@ void rpcNotificationsToBus(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * notificationsPerIteration);
 }
 
-void bareWebSocketText(benchmark::State& state) {
+// A bare socket on the emulator's link, each text handed to `onText` with the count it
+// raises once the text is taken; the iterations wait until every notification is counted.
+template <class OnText>
+void runBareWebSocket(benchmark::State& state, OnText onText) {
   QWebSocket socket;
   socket.setProxy(QNetworkProxy::NoProxy);
   qint64 received = 0;
   QObject::connect(&socket, &QWebSocket::textMessageReceived,
-                   [&received](const QString&) { ++received; });
+                   [&received, &onText](const QString& text) { onText(text, received); });
   socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(scanner().port())));
   if (!spinUntil([] { return scanner().rpc().clientCount() == 1; })) state.SkipWithError("no link");
   for (auto _ : state) {
@@ -117,13 +120,14 @@ void bareWebSocketText(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * notificationsPerIteration);
 }
 
+void bareWebSocketText(benchmark::State& state) {
+  runBareWebSocket(state, [](const QString&, qint64& received) { ++received; });
+}
+
 // The same socket with the work a notification link cannot leave out: each text parsed as
 // JSON, its method and parameters taken, and handed on in a posted event, as the bus does.
 void bareWebSocketJson(benchmark::State& state) {
-  QWebSocket socket;
-  socket.setProxy(QNetworkProxy::NoProxy);
-  qint64 received = 0;
-  QObject::connect(&socket, &QWebSocket::textMessageReceived, [&received](const QString& text) {
+  runBareWebSocket(state, [](const QString& text, qint64& received) {
     const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
@@ -135,18 +139,6 @@ void bareWebSocketJson(benchmark::State& state) {
         },
         Qt::QueuedConnection);
   });
-  socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(scanner().port())));
-  if (!spinUntil([] { return scanner().rpc().clientCount() == 1; })) state.SkipWithError("no link");
-  for (auto _ : state) {
-    const qint64 target = received + notificationsPerIteration;
-    for (int i = 0; i < notificationsPerIteration; ++i) {
-      scanner().rpc().notify(QStringLiteral("OnBattery"), {{"rsoc", i}});
-    }
-    if (!spinUntil([&] { return received >= target; })) state.SkipWithError("lost messages");
-  }
-  socket.close();
-  spinUntil([] { return scanner().rpc().clientCount() == 0; });
-  state.SetItemsProcessed(state.iterations() * notificationsPerIteration);
 }
 
 constexpr int repetitions = 5;
