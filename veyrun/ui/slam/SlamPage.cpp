@@ -161,6 +161,8 @@ void SlamPage::openWorking() {
       .page = *pageController,
       .viewer = services.viewer(),
       .keepAwake = services.keepAwake,
+      .orientation = services.orientation,
+      .isPhone = services.isPhone,
       .dialogs = services.dialogs,
       .toasts = services.toasts,
       .timers = services.timers,
@@ -181,7 +183,7 @@ void SlamPage::openWorking() {
 void SlamPage::closeWorking() {
   if (!workingView) return;
   controls->dispose();
-  workingView->onDispose();
+  workingView->dispose();
   // Deleted a turn later: the view's items may still read them while they go.
   workingView.release()->deleteLater();
   controls.release()->deleteLater();

@@ -14,6 +14,7 @@
 #include "kavo/rtk/core/GpsState.h"
 #include "slam/service/WebDavHelper.h"
 #include "utils/KeepAwake.h"
+#include "utils/ScreenOrientation.h"
 #include "widgets/dialog/TimerSource.h"
 
 namespace veyrun {
@@ -54,6 +55,9 @@ struct SlamPageServices {
   SlamDialogs& dialogs;
   OvDialog& ovDialog;
   KeepAwake& keepAwake;
+  ScreenOrientation& orientation;
+  // Whether the window is phone-sized.
+  std::function<bool()> isPhone;
   // The app's one viewer facade.
   std::function<CloudEnginManager&()> engine;
   std::function<WorkPageViewer&()> viewer;

@@ -120,6 +120,16 @@ Rectangle {
         }
     }
 
+    // Phone-sized windows only: tablets follow the device's own orientation.
+    SlamViewCircleButton {
+        objectName: "rotationButton"
+        visible: uiDimens.isPhone
+        x: view.width - width - 16 * view.w
+        y: view.height - height - (view.portrait ? 130 : 40) * view.w
+        source: "images/icon_rotate.svg"
+        onClicked: view.state.rotate(view.portrait)
+    }
+
     Rectangle {
         objectName: "staticCountDownLayer"
         anchors.fill: parent

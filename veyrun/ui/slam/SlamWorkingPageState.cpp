@@ -90,7 +90,30 @@ void SlamWorkingPageState::leave() {
   next.areaVisible = false;
   setState(next);
   if (deps.page.slamDevice().state != DeviceState::Working) clearViewer();
+  dispose();
+}
+
+void SlamWorkingPageState::dispose() {
+  resetScreenOrientation();
   onDispose();
+}
+
+void SlamWorkingPageState::rotate(bool portrait) {
+  if (!portrait) {
+    resetScreenOrientation();
+  } else {
+    deps.orientation.setEnabledSystemUiOverlays({});
+    deps.orientation.setPreferredOrientations(
+        {DeviceOrientation::landscapeLeft, DeviceOrientation::landscapeRight});
+  }
+  emit stateChanged();
+}
+
+void SlamWorkingPageState::resetScreenOrientation() {
+  if (!deps.isPhone || !deps.isPhone()) return;
+  deps.orientation.setEnabledSystemUiOverlays({SystemUiOverlay::top, SystemUiOverlay::bottom});
+  deps.orientation.setPreferredOrientations(
+      {DeviceOrientation::portraitUp, DeviceOrientation::portraitDown});
 }
 
 void SlamWorkingPageState::clearViewer() {

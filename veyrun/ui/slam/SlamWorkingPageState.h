@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "utils/KeepAwake.h"
+#include "utils/ScreenOrientation.h"
 #include "widgets/dialog/TimerSource.h"
 
 namespace veyrun {
@@ -26,6 +27,9 @@ struct SlamWorkingPageDeps {
   SlamPageController& page;
   WorkPageViewer& viewer;
   KeepAwake& keepAwake;
+  ScreenOrientation& orientation;
+  // Whether the window is phone-sized: only there does the view turn the screen.
+  std::function<bool()> isPhone;
   SlamDialogs& dialogs;
   ToastLayer& toasts;
   TimerSource& timers;
@@ -58,6 +62,8 @@ class SlamWorkingPageState final : public QObject {
   void initState();
   void onInit();
   void onDispose();
+  // The view goes for good: the screen's orientation and system bars are given back.
+  void dispose();
   // The app's life cycle: a minimised or hidden window pauses the view, an active one
   // resumes it.
   void onApplicationStateChanged(Qt::ApplicationState state);
@@ -70,6 +76,9 @@ class SlamWorkingPageState final : public QObject {
   Q_INVOKABLE void setThreeDimensional(bool threeDimensional);
   Q_INVOKABLE void switchPanel();
   Q_INVOKABLE void clearViewer();
+  // The rotation button: from portrait to landscape without system bars, and back.
+  Q_INVOKABLE void rotate(bool portrait);
+  void resetScreenOrientation();
   void onRecordPoint(const QMap<QString, QString>& data);
 
   [[nodiscard]] bool areaVisible() const { return state.areaVisible; }

@@ -28,6 +28,8 @@
 #include "ui/slam/control/SlamPageController.h"
 #include "ui/slam/waring/WaringSources.h"
 #include "utils/KeepAwake.h"
+#include "utils/ScreenOrientation.h"
+#include "widgets/UiDimens.h"
 #include "widgets/dialog/OvDialog.h"
 #include "widgets/dialog/QmlDialogLayer.h"
 #include "widgets/dialog/QtTimerSource.h"
@@ -168,6 +170,15 @@ WorkScreens& composeWorkScreens(Navigator& navigator, QQmlContext& context,
           .dialogs = run->dialogs,
           .ovDialog = OvDialog::instance(),
           .keepAwake = KeepAwake::instance(),
+          .orientation = ScreenOrientation::instance(),
+          .isPhone =
+              [root = QPointer<QQmlContext>(&context)] {
+                auto* dimens =
+                    root ? qobject_cast<UiDimens*>(
+                               root->contextProperty(QStringLiteral("uiDimens")).value<QObject*>())
+                         : nullptr;
+                return dimens != nullptr && dimens->isPhone();
+              },
           .engine = engine,
           .viewer = [held, engine]() -> WorkPageViewer& {
             if (!held->viewer) held->viewer = std::make_unique<EngineWorkPageViewer>(engine());

@@ -70,6 +70,8 @@ class SlamWorkingPageStateTest : public test::WorkScreenFixture {
         .page = *page,
         .viewer = viewer,
         .keepAwake = awake,
+        .orientation = orientation,
+        .isPhone = [this] { return phone; },
         .dialogs = slamDialogs,
         .toasts = toasts,
         .timers = timers,
@@ -96,6 +98,8 @@ class SlamWorkingPageStateTest : public test::WorkScreenFixture {
   RecordingViewer viewer;
   RecordingAwakeBackend backend;
   KeepAwake awake{backend};
+  RecordingScreenOrientation orientation;
+  bool phone = true;
   std::unique_ptr<SlamWorkingPageState> view;
   QString hubDevice;
   std::function<void(const QMap<QString, QString>&)> hubCallback;
@@ -222,6 +226,63 @@ TEST_F(SlamWorkingPageStateTest, aPellarWithWaitingPhotosAsksFirstAndAFailedRead
   EXPECT_EQ(toasts.shown, QStringList{"Operation failed!"});
   EXPECT_TRUE(slamDialogs.shown.empty());
   EXPECT_EQ(requestsTo("/slam/start_work"), 1);
+}
+
+TEST_F(SlamWorkingPageStateTest, theRotationButtonTurnsAPhoneAndLeavingGivesTheScreenBack) {
+  using Call = RecordingScreenOrientation::Call;
+  const Call noBars{.orientations = {}, .overlays = {}, .isOverlays = true};
+  const Call landscape{
+      .orientations = {DeviceOrientation::landscapeLeft, DeviceOrientation::landscapeRight},
+      .overlays = {},
+      .isOverlays = false};
+  const Call bothBars{.orientations = {},
+                      .overlays = {SystemUiOverlay::top, SystemUiOverlay::bottom},
+                      .isOverlays = true};
+  const Call portrait{
+      .orientations = {DeviceOrientation::portraitUp, DeviceOrientation::portraitDown},
+      .overlays = {},
+      .isOverlays = false};
+  struct Case {
+    const char* name;
+    bool phone;
+    std::vector<bool> presses;  // the window is portrait at each press
+    std::vector<Call> expected;
+  } cases[] = {
+      {"phone, portrait", true, {true}, {noBars, landscape, bothBars, portrait}},
+      {"phone, landscape", true, {false}, {bothBars, portrait, bothBars, portrait}},
+      {"phone, there and back",
+       true,
+       {true, false},
+       {noBars, landscape, bothBars, portrait, bothBars, portrait}},
+      // A tablet follows the device: nothing there turns the screen or gives it back.
+      {"tablet, landscape", false, {false}, {}},
+  };
+  open(test::quillonModel);
+  ASSERT_FALSE(HasFatalFailure());
+  for (const Case& c : cases) {
+    phone = c.phone;
+    orientation.calls.clear();
+    auto state = std::make_unique<SlamWorkingPageState>(SlamWorkingPageDeps{
+        .page = *page,
+        .viewer = viewer,
+        .keepAwake = awake,
+        .orientation = orientation,
+        .isPhone = [this] { return phone; },
+        .dialogs = slamDialogs,
+        .toasts = toasts,
+        .timers = timers,
+        .setDevice = {},
+        .setRecordPointCallback = {},
+        .hideBusy = {},
+    });
+    state->initState();
+    int rebuilt = 0;
+    QObject::connect(state.get(), &SlamWorkingPageState::stateChanged, [&] { ++rebuilt; });
+    for (bool portraitNow : c.presses) state->rotate(portraitNow);
+    EXPECT_EQ(rebuilt, static_cast<int>(c.presses.size())) << c.name;
+    state->leave();
+    EXPECT_EQ(orientation.calls, c.expected) << c.name;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/slam/WorkPageWorld.h"
+#include "utils/ScreenOrientation.h"
 
 namespace veyrun {
 namespace {
@@ -85,7 +86,14 @@ TEST_F(WorkPageFlowTest, aJobShowsTheWorkingViewItsCountDownAndTheSavingPanel) {
   tap("panelToggle");
   ASSERT_TRUE(follow([&] { return slamPage->workingState()->isPanelOpen(); }, 5s));
   screenshot("working-panel-phone");
+  // A phone turns to landscape without system bars by the rotation button; a tablet has none.
+  auto& screen = dynamic_cast<LinuxScreenOrientation&>(ScreenOrientation::instance());
+  tap("rotationButton");
+  EXPECT_EQ(screen.preferredOrientations(),
+            (std::vector{DeviceOrientation::landscapeLeft, DeviceOrientation::landscapeRight}));
+  EXPECT_TRUE(screen.enabledSystemUiOverlays().empty());
   resize(1024, 768);
+  ASSERT_TRUE(follow([&] { return shown("rotationButton") == nullptr; }, 5s));
 
   // "End work" asks first; Confirm stops the scanner, which then processes its data.
   scanner->state().savingFor = 6;
