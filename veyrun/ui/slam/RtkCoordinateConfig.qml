@@ -46,6 +46,7 @@ ControlPointPage {
             clip: true
             model: page.controller.sourceSuggestions
             delegate: ItemDelegate {
+                objectName: "sourceSuggestion" + index
                 width: ListView.view.width
                 // The field keeps the focus, so the list stays open through the tap.
                 focusPolicy: Qt.NoFocus
@@ -70,6 +71,7 @@ ControlPointPage {
             verticalLayoutDirection: ListView.BottomToTop
             model: page.controller.targetSuggestions
             delegate: ItemDelegate {
+                objectName: "targetSuggestion" + index
                 width: ListView.view.width
                 // The field keeps the focus, so the list stays open through the tap.
                 focusPolicy: Qt.NoFocus

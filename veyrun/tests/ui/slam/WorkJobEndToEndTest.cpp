@@ -3,13 +3,20 @@
 // file service, the real viewer library with its window opened through the live-view facade,
 // and the reference-system fixture behind the job configuration. The test drives the emulator's
 // job clock. Screenshots of each step go to test-artifacts/work-e2e-*.png.
+#include <dlfcn.h>
+
+#include <optional>
+#include <tuple>
+
 #include <QFile>
 
 #include <gtest/gtest.h>
 
 #include "common/support/SqliteShell.h"
 #include "common/webdav/ApacheDav.h"
+#include "ravlo_ui.h"
 #include "slam/src/gcp/GroundControlPointHelper.h"
+#include "support/XwdGrab.h"
 #include "ui/slam/WorkPageWorld.h"
 
 namespace veyrun {
@@ -102,6 +109,19 @@ class WorkJobEndToEndTest : public test::WorkPageWorld {
         ->property("toastText")
         .toString();
   }
+  // The ids of the marks the real viewer holds, read through its own interface.
+  [[nodiscard]] static QList<quint32> viewerMarks() {
+    using GetMarks = TMarkPoint* (*)(uint32_t*);
+    QList<quint32> ids;
+    void* library = dlopen(RAVLO_UI_PATH, RTLD_NOW | RTLD_NOLOAD);
+    if (library == nullptr) return ids;
+    auto get = reinterpret_cast<GetMarks>(dlsym(library, "apiGetMarkPoints"));
+    uint32_t count = 0;
+    const TMarkPoint* marks = get ? get(&count) : nullptr;
+    for (uint32_t i = 0; marks != nullptr && i < count; ++i) ids.append(marks[i].id);
+    dlclose(library);
+    return ids;
+  }
   [[nodiscard]] QString written() const {
     return dav.documentRoot() + "/" + folder + "/project/P001/oriented.txt";
   }
@@ -140,10 +160,24 @@ TEST_F(WorkJobEndToEndTest, aWholeJobFromTheStandbyPageToTheSavedCloud) {
   ASSERT_NE(config, nullptr);
   tap("orientationSwitch");
   ASSERT_TRUE(waitUntil([&] { return config->property("realtimeOrientation").toBool(); }));
-  QMetaObject::invokeMethod(config, "chooseSource", Q_ARG(QString, "WGS 84"),
-                            Q_ARG(QString, QString::fromLatin1(wgs84)));
-  QMetaObject::invokeMethod(config, "chooseTarget", Q_ARG(QString, "WGS 84 / UTM zone 50N"),
-                            Q_ARG(QString, QString::fromLatin1(utm50n)));
+  // Both systems typed into the projection page's search fields and picked from the lists.
+  tap("projectionButton");
+  for (const auto& [side, typed, name] : {std::tuple{"source", "84", "WGS 84"},
+                                          std::tuple{"target", "50N", "WGS 84 / UTM zone 50N"}}) {
+    const QString field = QString::fromLatin1(side) + "Field";
+    const QString first = QString::fromLatin1(side) + "Suggestion0";
+    tap(field);
+    // Focused as the point-name step does: the synthetic tap does not focus a field here.
+    shown(field)->forceActiveFocus();
+    QTest::keyClick(view.get(), Qt::Key_End);
+    typeText(typed);
+    ASSERT_TRUE(waitUntil([&] { return text(first) == name; }, 5s)) << text(field).toStdString();
+    step(QStringLiteral("2-%1-search").arg(QString::fromLatin1(side)));
+    tap(first);
+    ASSERT_TRUE(waitUntil([&] { return text(field) == name; }, 5s));
+  }
+  tap("backArrow");
+  ASSERT_TRUE(waitUntil([&] { return shown("confirmButton") != nullptr; }, 5s));
   step("2-job-config");
   tap("confirmButton");
   ASSERT_TRUE(waitUntil([&] { return scanner->requestsTo("/slam/start_work").size() == 1; }, 5s));
@@ -189,9 +223,23 @@ TEST_F(WorkJobEndToEndTest, aWholeJobFromTheStandbyPageToTheSavedCloud) {
   second();
   ASSERT_TRUE(follow([&] { return text("workStateText").startsWith("Working"); }));
   EXPECT_FALSE(text("workTimeText").isEmpty());
+  // The viewer's own window shows the points (the test's window is the other large one).
+  std::optional<QString> window;
+  const QString own = QStringLiteral("0x%1").arg(view->winId(), 0, 16);
+  ASSERT_TRUE(waitUntil([&] { return (window = test::largeWindowId({own})).has_value(); }));
+  std::optional<qsizetype> drawn;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        drawn = test::foregroundPixels(*window);
+        return drawn && *drawn > 0;
+      },
+      10s))
+      << "pixels unlike the background: " << drawn.value_or(-1);
   step("4-live");
 
   // 5. A named control point: the scanner records it and marks the viewer.
+  constexpr int answeredMark = 7;
+  scanner->state().markIndex = answeredMark;
   tap("addGcpButton");
   ASSERT_TRUE(waitUntil([&] { return shown("inputFieldText") != nullptr; }, 5s));
   shown("inputFieldText")->forceActiveFocus();
@@ -205,7 +253,16 @@ TEST_F(WorkJobEndToEndTest, aWholeJobFromTheStandbyPageToTheSavedCloud) {
   ASSERT_TRUE(waitUntil([&] { return toastText() == "Succeed!"; }, 5s));
   ASSERT_TRUE(waitUntil(
       [&] { return text("dialogTitle").isEmpty() && shown("busyOverlay") == nullptr; }, 5s));
+  // The answered mark is the viewer's, and the point list has the point.
+  EXPECT_TRUE(waitUntil([&] { return viewerMarks().contains(answeredMark); }, 5s))
+      << "marks: " << viewerMarks().size();
   step("5-recorded");
+  tap("pointListButton");
+  ASSERT_TRUE(waitUntil([&] { return shown("pointRow0") != nullptr; }, 5s));
+  EXPECT_EQ(text("cellName"), "A1");
+  step("5-point-list");
+  tap("pointListBack");
+  ASSERT_TRUE(waitUntil([&] { return shown("pointRow0") == nullptr; }, 5s));
 
   // 6. "End work", confirmed; the scanner processes its data, then the view stays with it.
   tap("endWorkButton");
