@@ -210,10 +210,10 @@ int main(int argc, char* argv[]) {
     veyrun::composeHomePage(context, appViewer,
                             veyrun::deviceHomeBase(deviceCloud, [] { return workScreens; }));
     veyrun::composeDeviceHome(navigator, context);
-    veyrun::composeSettingsShell(navigator, context);
+    veyrun::composeSettingsShell(navigator, context, appViewer);
     veyrun::composeAddDevicePage(context);
-    workScreens = &veyrun::composeWorkScreens(navigator, context, &kavo::GpsStateExt::displayName,
-                                              appViewer);
+    workScreens =
+        &veyrun::composeWorkScreens(navigator, context, &kavo::GpsStateExt::displayName, appViewer);
     // Made last: the context's children go in the order they were made, so the viewer outlives
     // the pages' services that draw through it.
     viewer = new AppViewer(&context);

@@ -1,6 +1,6 @@
 #include "ui/settings/SettingsPageComposition.h"
 
-#include <memory>
+#include <functional>
 
 #include <QDateTime>
 #include <QQmlContext>
@@ -19,32 +19,21 @@
 namespace veyrun {
 namespace {
 
-// What the settings pages keep for the run: their timers and the viewer binding. The viewer
-// library is one per process, so this binding sets the same render cache and mode as the
-// desktop preview's, and it stores the same preferences.
+// What the settings pages keep for the run: their timers.
 class SettingsServices : public QObject {
  public:
   explicit SettingsServices(QObject* parent) : QObject(parent) {}
   QtTimerSource timers;
-  CloudEnginManager* viewer() {
-    if (!engine) {
-      engine = std::make_unique<CloudEnginManager>(ViewerSettings::defaults(),
-                                                   Global::instance().prefs());
-    }
-    return engine.get();
-  }
-
- private:
-  std::unique_ptr<CloudEnginManager> engine;
 };
 
 }  // namespace
 
-void composeSettingsShell(Navigator& navigator, QQmlContext& context) {
+void composeSettingsShell(Navigator& navigator, QQmlContext& context,
+                          std::function<CloudEnginManager&()> viewer) {
   auto* services = new SettingsServices(&context);
   composeSettingsPages(
       context,
-      [services, &navigator]() -> std::optional<RegularSettingsDeps> {
+      [services, &navigator, viewer = std::move(viewer)]() -> std::optional<RegularSettingsDeps> {
         return RegularSettingsDeps{
             .controllers = ControllerRegistry::instance(),
             .dialogs = OvDialog::instance(),
@@ -58,7 +47,7 @@ void composeSettingsShell(Navigator& navigator, QQmlContext& context) {
                   return connection && connection->isPellar();
                 },
             .firmware = []() -> const FirmwareTools* { return SlamFirmwareRepo::installed(); },
-            .viewer = [services] { return services->viewer(); },
+            .viewer = [viewer] { return &viewer(); },
             .preferences = Global::instance().prefs(),
             .nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); },
         };

@@ -738,13 +738,21 @@ class SettingsRouteTest : public test::SettingsFixture {
   void SetUp() override {
     test::SettingsFixture::SetUp();
     Routes::clearRegistrations();
-    composeSettingsShell(navigator, *engine.rootContext());
+    composeSettingsShell(navigator, *engine.rootContext(), [this]() -> CloudEnginManager& {
+      if (!appViewer) {
+        appViewer.emplace(ViewerSettings{.libraryPath = FAKE_RAVLO_UI_PATH,
+                                         .cacheFolder = folders.path("viewer-cache")},
+                          prefs);
+      }
+      return *appViewer;
+    });
   }
   void TearDown() override {
     Routes::clearRegistrations();
     test::SettingsFixture::TearDown();
   }
   QQmlEngine engine;
+  std::optional<CloudEnginManager> appViewer;
 };
 
 TEST_F(SettingsRouteTest, theAppsCompositionOpensTheGeneralSettingsOfAScannerOnly) {
