@@ -1,0 +1,53 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+
+// One cell of the status band: the icon, 26 × 26 in the band's muted grey-blue, and beside it
+// a value box of `valueWidth` holding one bold line that shrinks from 16 to 10 to fit.
+Item {
+    id: cell
+
+    property url icon
+    property real valueWidth: 35
+    property string value: "--"
+    readonly property color tint: "#8A9AB8"
+
+    implicitWidth: cellRow.implicitWidth
+    implicitHeight: cellRow.implicitHeight
+
+    Row {
+        id: cellRow
+        spacing: 4 * uiDimens.w
+
+        Item {
+            width: 26 * uiDimens.w
+            height: 26 * uiDimens.w
+            Image {
+                id: cellIcon
+                anchors.fill: parent
+                source: cell.icon
+                sourceSize: Qt.size(width, height)
+                visible: false
+            }
+            ColorOverlay {
+                anchors.fill: parent
+                source: cellIcon
+                color: cell.tint
+            }
+        }
+        Text {
+            objectName: "statusCellValue"
+            width: cell.valueWidth * uiDimens.w
+            height: 26 * uiDimens.w
+            verticalAlignment: Text.AlignVCenter
+            text: cell.value
+            textFormat: Text.PlainText
+            color: cell.tint
+            font.bold: true
+            font.pixelSize: 16 * uiDimens.sp
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 10 * uiDimens.sp
+            maximumLineCount: 1
+            elide: Text.ElideRight
+        }
+    }
+}
