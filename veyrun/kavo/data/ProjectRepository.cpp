@@ -674,6 +674,33 @@ QCoro::Task<RepoResult<void>> ProjectRepository::addOtherCoord(CoordPoint& point
   co_return RepoResult<void>();
 }
 
+RepoResult<void> ProjectRepository::updatePointPosition(const CoordPoint& point) {
+  if (!isPlainSegment(point.id)) return badId(point.id);
+  auto s = store();
+  if (!s) return tl::unexpected(s.error());
+  auto stored = loadPoint(**s, point.id);
+  if (!stored) return as(RepositoryCode::store, stored.error());
+  if (!*stored) return failure(RepositoryCode::notFound, QStringLiteral("no point ") + point.id);
+  CoordPoint next = **stored;
+  next.deviceHeight = point.deviceHeight;
+  const auto keepRow = [](auto& form, const auto& given) {
+    const auto row = form ? form->row : std::nullopt;
+    form = given;
+    if (form) form->row = row;
+  };
+  keepRow(next.blh, point.blh);
+  keepRow(next.enu, point.enu);
+  keepRow(next.ecef, point.ecef);
+  auto written = (*s)->write([&](StoreWriter& w) -> veyrun::StoreResult<void> {
+    if (auto put = putForm(w, next.blh); !put) return put;
+    if (auto put = putForm(w, next.enu); !put) return put;
+    if (auto put = putForm(w, next.ecef); !put) return put;
+    return w.put(next);
+  });
+  if (!written) return as(RepositoryCode::store, written.error());
+  return {};
+}
+
 // ---- point extension ----
 
 RepoResult<std::optional<double>> CoordPointExt::phaseCenterHeight(const CoordPoint& point) {

@@ -143,6 +143,9 @@ class ProjectRepository : public QObject, public BaseRepository {
 
   // Completes the point's two other forms from its base form, one request after the other.
   [[nodiscard]] QCoro::Task<RepoResult<void>> addOtherCoord(CoordPoint& point);
+  // Writes a stored point's device height and its three forms in one transaction, each form
+  // over the point's own row; nothing else of the point changes.
+  [[nodiscard]] RepoResult<void> updatePointPosition(const CoordPoint& point);
   [[nodiscard]] QCoro::Task<std::optional<std::array<double, 3>>> transform(const QString& line,
                                                                             CoordForm source,
                                                                             CoordForm target);

@@ -60,6 +60,36 @@ double angleOf(const QString& dms) {
   return negative ? -value : value;
 }
 
+// A plane (north, east, up) or earth-centred (x, y, z) point of a ".cs" text back to
+// latitude, longitude and height, with PROJ's inverse.
+std::optional<std::array<double, 3>> geodeticOf(const QString& csText, int source, double f1,
+                                                double f2, double f3) {
+  const auto grid = gridOf(csText);
+  if (!grid) return std::nullopt;
+  const QString ellipsoid =
+      QStringLiteral(" +a=%1 +rf=%2").arg(grid->a, 0, 'g', 17).arg(grid->rf, 0, 'g', 17);
+  const QString definition = source == 1
+                                 ? QStringLiteral("+proj=cart") + ellipsoid
+                                 : QStringLiteral("+proj=tmerc +lon_0=%1 +k=%2 +x_0=%3 +y_0=%4")
+                                           .arg(grid->centralMeridian, 0, 'g', 17)
+                                           .arg(grid->scale, 0, 'g', 17)
+                                           .arg(grid->easting, 0, 'g', 17)
+                                           .arg(grid->northing, 0, 'g', 17) +
+                                       ellipsoid;
+  PJ_CONTEXT* context = proj_context_create();
+  PJ* operation = proj_create(context, definition.toLatin1().constData());
+  std::optional<std::array<double, 3>> result;
+  if (operation) {
+    // A plane point arrives north first.
+    const PJ_COORD in = source == 1 ? proj_coord(f1, f2, f3, 0) : proj_coord(f2, f1, f3, 0);
+    const PJ_COORD out = proj_trans(operation, PJ_INV, in);
+    result = std::array<double, 3>{proj_todeg(out.lpz.phi), proj_todeg(out.lpz.lam), out.lpz.z};
+    proj_destroy(operation);
+  }
+  proj_context_destroy(context);
+  return result;
+}
+
 }  // namespace
 
 TransformationStandIn::TransformationStandIn() {
@@ -125,13 +155,24 @@ HttpResponse TransformationStandIn::answer(const HttpRequest& request) const {
   const auto points = request.queryValue(QStringLiteral("points_file"));
   const auto source = request.queryValue(QStringLiteral("coordinate_source"));
   const auto target = request.queryValue(QStringLiteral("coordinate_target"));
-  if (!config || !points || source != QStringLiteral("4") || !target) {
-    return HttpResponse::withStatus(400, "only geodetic sources are computed");
+  if (!config || !points || !source || !target) {
+    return HttpResponse::withStatus(400, "a source and a target are needed");
   }
-  const QStringList fields = QString::fromUtf8(contentOf(*points)).split(' ');
+  const QStringList fields = QString::fromUtf8(contentOf(*points)).trimmed().split(' ');
   if (fields.size() < 4) return HttpResponse::withStatus(400, "no point");
-  const auto numbers = compute(QString::fromUtf8(contentOf(*config)), angleOf(fields[1]),
-                               angleOf(fields[2]), fields[3].toDouble(), target->toInt());
+  const QString cs = QString::fromUtf8(contentOf(*config));
+  std::optional<std::array<double, 3>> geodetic;
+  if (source == QStringLiteral("4")) {
+    geodetic = std::array<double, 3>{angleOf(fields[1]), angleOf(fields[2]), fields[3].toDouble()};
+  } else if (source == QStringLiteral("1") || source == QStringLiteral("2")) {
+    geodetic = geodeticOf(cs, source->toInt(), fields[1].toDouble(), fields[2].toDouble(),
+                          fields[3].toDouble());
+  }
+  if (!geodetic) return HttpResponse::withStatus(400, "unknown source");
+  const auto numbers = target == QStringLiteral("4")
+                           ? geodetic
+                           : compute(cs, (*geodetic)[0], (*geodetic)[1], (*geodetic)[2],
+                                     target->toInt());
   if (!numbers) return HttpResponse::withStatus(500, "cannot compute");
   return HttpResponse::withStatus(200, QStringLiteral("point %1 %2 %3\n")
                                            .arg((*numbers)[0], 0, 'f', 6)

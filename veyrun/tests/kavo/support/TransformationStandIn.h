@@ -15,7 +15,8 @@ namespace kavo::test {
 
 // The local coordinate-transformation service as tests need it: an HTTP server on 127.0.0.1
 // (an ephemeral port) that records each request with the points file as it was on arrival,
-// answers from a script, or computes with PROJ from the ".cs" file the request names.
+// answers from a script, or computes with PROJ from the ".cs" file the request names (from a
+// geodetic, plane or earth-centred source to any of the three).
 class TransformationStandIn {
  public:
   struct Seen {
