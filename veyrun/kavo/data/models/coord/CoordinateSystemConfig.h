@@ -27,6 +27,7 @@ struct Ellipsoid {
   [[nodiscard]] Ellipsoid copyWith(std::optional<double> a = {},
                                    std::optional<double> fOfReciprocal = {}) const;
   [[nodiscard]] QString debugText() const;
+  bool operator==(const Ellipsoid&) const = default;
 };
 
 struct Projection {
@@ -55,24 +56,30 @@ struct Projection {
   };
   [[nodiscard]] Projection copyWith(const Changes& changes) const;
   [[nodiscard]] QString debugText() const;
+  bool operator==(const Projection&) const = default;
 };
 
 // The parameter record of a group that is switched off.
-struct NoParameter {};
+struct NoParameter {
+  bool operator==(const NoParameter&) const = default;
+};
 
 // Bursa-Wolf: translations in metres, rotations in arc seconds, scale in parts per million.
 struct SevenParameter {
   double dX = 0.0, dY = 0.0, dZ = 0.0, rX = 0.0, rY = 0.0, rZ = 0.0, k = 0.0;
   [[nodiscard]] QString debugText() const;
+  bool operator==(const SevenParameter&) const = default;
 };
 
 // Plane fitting: translations in metres, rotation in decimal degrees, scale factor.
 struct FourParameter {
   double dX = 0.0, dY = 0.0, r = 0.0, k = 1.0;
+  bool operator==(const FourParameter&) const = default;
 };
 
 struct HeightFittingParameter {
   double a = 0.0, b = 0.0, c = 0.0, d = 0.0, e = 0.0, f = 0.0, x0 = 0.0, y0 = 0.0;
+  bool operator==(const HeightFittingParameter&) const = default;
 };
 
 struct DatumModel {
@@ -83,6 +90,7 @@ struct DatumModel {
       std::optional<DatumModelType> type,
       std::optional<std::variant<NoParameter, SevenParameter>> parameter = {}) const;
   [[nodiscard]] QString debugText() const;
+  bool operator==(const DatumModel&) const = default;
 };
 
 struct XyFitting {
@@ -94,6 +102,7 @@ struct XyFitting {
   [[nodiscard]] XyFitting copyWith(
       std::optional<XyFittingType> type,
       std::optional<std::variant<NoParameter, FourParameter>> parameter = {}) const;
+  bool operator==(const XyFitting&) const = default;
 };
 
 struct HeightFitting {
@@ -105,6 +114,7 @@ struct HeightFitting {
   [[nodiscard]] HeightFitting copyWith(
       std::optional<HeightFittingType> type,
       std::optional<std::variant<NoParameter, HeightFittingParameter>> parameter = {}) const;
+  bool operator==(const HeightFitting&) const = default;
 };
 
 enum class CsFormatCode { indexOutOfRange, numberFormat };
@@ -134,6 +144,7 @@ struct CoordinateSystemConfig {
     std::optional<HeightFitting> heightFitting = {};
   };
   [[nodiscard]] CoordinateSystemConfig copyWith(const Changes& changes) const;
+  bool operator==(const CoordinateSystemConfig&) const = default;
 };
 
 // How a coordinate point was obtained; points store the name.
