@@ -11,6 +11,7 @@
 #include "kavo/KavoModule.h"
 #include "kavo/KavoServices.h"
 #include "kavo/rtk/core/RtkConsole.h"
+#include "kavo/ui/KavoKit.h"
 #include "kavo/ui/common/ModalLayer.h"
 #include "utils/AppInstance.h"
 
@@ -42,6 +43,7 @@ void KavoStartup::compose(veyrun::StartupHooks& hooks) {
                            veyrun::AppController& app, veyrun::Navigator& navigator,
                            QQmlContext& context) {
     if (before) before(app, navigator, context);
+    registerKitTypes();
     composition->navigator = &navigator;
     composition->modal.emplace();
     composition->modalInstalled.emplace(*composition->modal);

@@ -35,7 +35,7 @@ class Navigator : public QObject {
   // A page without a route name, built with its properties; observers see it like any push.
   void pushPage(PageSpec page);
   // Pops the top route unless it is the last; false when nothing was popped.
-  bool pop();
+  Q_INVOKABLE bool pop();
   // Pops until the top route has this name; false, and nothing popped, when none has it.
   bool popUntil(const QString& name);
   // Pops down to the route named `keep` (to the last route when none has that name), then

@@ -7,7 +7,7 @@ namespace kavo {
 namespace {
 
 QMetaObject::Connection followNotify(QObject* source, const char* property, QObject* receiver,
-                                      const char* slot) {
+                                     const char* slot) {
   const QMetaObject* meta = source->metaObject();
   const int index = meta->indexOfProperty(property);
   if (index < 0 || !meta->property(index).hasNotifySignal()) return {};
@@ -72,6 +72,9 @@ void FormatterBinding::rebuildChain() {
     chain = Input::projectName();
   } else if (chainKind == QStringLiteral("projectDescription")) {
     chain = Input::projectDescription();
+  } else if (chainKind == QStringLiteral("antennaHeight")) {
+    // The phase-centre height: only digits with one point between, at most 20 characters.
+    chain = {Input::allow(QRegularExpression(Input::floatNumberReg())), Input::lengthLimit(20)};
   } else {
     chain.clear();
   }

@@ -11,7 +11,7 @@ namespace kavo {
 // Applies a formatter chain to a text field (its `text` and `cursorPosition`): every edit
 // goes through the chain, and a refused one puts the old text and cursor back. In QML:
 // FormatterBinding { target: field; kind: "dms" } (or "floatNumber" with `max` and `min',
-// "projectName", "projectDescription").
+// "projectName", "projectDescription", "antennaHeight").
 class FormatterBinding : public QObject {
   Q_OBJECT
   Q_PROPERTY(QObject* target READ target WRITE setTarget NOTIFY targetChanged)

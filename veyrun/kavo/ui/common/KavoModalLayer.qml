@@ -26,7 +26,7 @@ Item {
     Rectangle {
         objectName: "kavoModalBarrier"
         anchors.fill: parent
-        color: "#66FFFFFF"
+        color: modalLayer.modal.barrierColor
 
         MouseArea {
             anchors.fill: parent

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 
+#include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -20,6 +21,7 @@ class ModalLayer : public QObject {
   Q_PROPERTY(QUrl source READ source NOTIFY changed)
   Q_PROPERTY(QVariantMap properties READ properties NOTIFY changed)
   Q_PROPERTY(bool barrierDismissible READ barrierDismissible NOTIFY changed)
+  Q_PROPERTY(QColor barrierColor READ barrierColor NOTIFY changed)
   // The blur the page behind grows to, and how long the modal takes to come in.
   Q_PROPERTY(double blurSigma READ blurSigma NOTIFY changed)
   Q_PROPERTY(int enterMilliseconds READ enterMilliseconds NOTIFY changed)
@@ -29,6 +31,8 @@ class ModalLayer : public QObject {
     QUrl source;
     QVariantMap properties;
     bool barrierDismissible = true;
+    // Translucent white unless the modal asks for another.
+    QColor barrierColor = QColor(255, 255, 255, 0x66);
     double blurSigma = 4;
     int enterMilliseconds = 100;
     // The object behind the modal; it goes with the modal.
@@ -55,6 +59,9 @@ class ModalLayer : public QObject {
     return current ? current->properties : QVariantMap();
   }
   [[nodiscard]] bool barrierDismissible() const { return current && current->barrierDismissible; }
+  [[nodiscard]] QColor barrierColor() const {
+    return current ? current->barrierColor : QColor(Qt::transparent);
+  }
   [[nodiscard]] double blurSigma() const { return current ? current->blurSigma : 0; }
   [[nodiscard]] int enterMilliseconds() const { return current ? current->enterMilliseconds : 0; }
 

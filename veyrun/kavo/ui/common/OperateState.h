@@ -12,7 +12,9 @@ class OperateState {
   // The saving bit of the APN and CORS forms, and a start tried on the static station.
   static constexpr int defaultMask = 2;
 
-  explicit OperateState(int flags = 0) : identity(std::make_shared<const int>(flags)) {}
+  // Not explicit, so a state's member can start as `{}`.
+  OperateState() : OperateState(0) {}
+  explicit OperateState(int flags) : identity(std::make_shared<const int>(flags)) {}
 
   [[nodiscard]] int flags() const { return *identity; }
   [[nodiscard]] bool has(int mask = defaultMask) const { return (flags() & mask) == mask; }

@@ -17,12 +17,12 @@ ColumnLayout {
     signal select(int index)
 
     Layout.fillHeight: false
-    spacing: 4
+    spacing: 4 * uiDimens.w
 
-    Text { text: row.label; textFormat: Text.PlainText; color: row.labelColor; font.pixelSize: 13 }
+    Text { text: row.label; textFormat: Text.PlainText; color: row.labelColor; font.pixelSize: 13 * uiDimens.sp }
     Row {
-        Layout.preferredHeight: 44
-        spacing: 6
+        Layout.preferredHeight: 44 * uiDimens.w
+        spacing: 6 * uiDimens.w
         Repeater {
             model: row.tabs
             InkWellButton {
@@ -31,15 +31,15 @@ ColumnLayout {
                 required property int index
                 readonly property bool selected: index === row.selectedIndex
                 objectName: "tab_" + modelData
-                width: tabText.implicitWidth + 24
-                height: 36
+                width: tabText.implicitWidth + 24 * uiDimens.w
+                height: 36 * uiDimens.w
                 enabled: !selected
                 onTapped: row.select(index)
                 Rectangle {
                     objectName: "tabBox"
                     width: tab.width
                     height: tab.height
-                    radius: 6
+                    radius: 6 * uiDimens.w
                     color: tab.selected ? ThemeColor.primary : "transparent"
                     Text {
                         id: tabText
@@ -47,6 +47,7 @@ ColumnLayout {
                         text: tab.modelData
                         textFormat: Text.PlainText
                         color: tab.selected ? "white" : row.tabColor
+                        font.pixelSize: 14 * uiDimens.sp
                     }
                 }
             }

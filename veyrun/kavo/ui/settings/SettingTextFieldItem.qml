@@ -28,29 +28,29 @@ ColumnLayout {
 
     // A row keeps its own height inside a layout.
     Layout.fillHeight: false
-    spacing: 4
+    spacing: 4 * uiDimens.w
 
     Row {
-        spacing: 4
-        Text { text: row.label; textFormat: Text.PlainText; color: row.labelColor; font.pixelSize: 13 }
+        spacing: 4 * uiDimens.w
+        Text { text: row.label; textFormat: Text.PlainText; color: row.labelColor; font.pixelSize: 13 * uiDimens.sp }
         Text {
             visible: row.errorText !== ""
             text: row.errorText
             textFormat: Text.PlainText
             color: "red"
             font.bold: true
-            font.pixelSize: 13
+            font.pixelSize: 13 * uiDimens.sp
         }
     }
     RowLayout {
         Layout.fillWidth: true
-        Layout.preferredHeight: 44
-        Layout.maximumHeight: 44
-        spacing: 8
+        Layout.preferredHeight: 44 * uiDimens.w
+        Layout.maximumHeight: 44 * uiDimens.w
+        spacing: 8 * uiDimens.w
         Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            radius: 6
+            radius: 6 * uiDimens.w
             color: row.boxColor
             TextField {
                 id: input
@@ -71,7 +71,7 @@ ColumnLayout {
                     input.text = Qt.binding(() => row.text)
                 }
                 background: Rectangle {
-                    radius: 6
+                    radius: 6 * uiDimens.w
                     color: "transparent"
                     border.width: 1
                     border.color: input.activeFocus ? ThemeColor.primary : ThemeColor.inputBackground

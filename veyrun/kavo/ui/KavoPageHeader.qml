@@ -1,0 +1,46 @@
+import QtQuick
+import "ThemeColor.js" as ThemeColor
+
+// The module's page header: a dark band 44 units high with the back icon at the left, which
+// closes the top route, and the title centred in white.
+Rectangle {
+    id: header
+
+    property string title
+    // What the back icon does; closing the top route unless a page needs more.
+    property var backAction: function() { navigator.pop() }
+
+    implicitHeight: 44 * uiDimens.w
+    color: ThemeColor.dark
+
+    Text {
+        objectName: "kavoHeaderTitle"
+        anchors.centerIn: parent
+        width: parent.width - 2 * 44 * uiDimens.w
+        horizontalAlignment: Text.AlignHCenter
+        elide: Text.ElideRight
+        text: header.title
+        textFormat: Text.PlainText
+        color: "white"
+        font.pixelSize: 15 * uiDimens.sp
+    }
+
+    Item {
+        objectName: "kavoHeaderBack"
+        width: 44 * uiDimens.w
+        height: 44 * uiDimens.w
+        anchors.left: parent.left
+        anchors.verticalCenter: parent.verticalCenter
+
+        Image {
+            anchors.fill: parent
+            source: "../assets/images/icon_back.svg"
+            sourceSize: Qt.size(width, height)
+            fillMode: Image.PreserveAspectFit
+        }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: header.backAction()
+        }
+    }
+}

@@ -1,0 +1,52 @@
+import QtQuick
+import ".."
+import "../ThemeColor.js" as ThemeColor
+
+// A full-width navigation row 50 units high: the title, an arrow at the right, a thin
+// divider under it.
+InkWellButton {
+    id: row
+
+    property string title
+    // What stands at the right end; the arrow by default.
+    property Component accessory: arrowComponent
+
+    radius: 0
+    implicitHeight: 50 * uiDimens.w
+
+    Item {
+        width: row.width
+        height: row.height
+        Text {
+            anchors.left: parent.left
+            anchors.leftMargin: 16 * uiDimens.w
+            anchors.verticalCenter: parent.verticalCenter
+            text: row.title
+            textFormat: Text.PlainText
+            color: ThemeColor.textPrimary
+            font.pixelSize: 14 * uiDimens.sp
+        }
+        Loader {
+            anchors.right: parent.right
+            anchors.rightMargin: 16 * uiDimens.w
+            anchors.verticalCenter: parent.verticalCenter
+            sourceComponent: row.accessory
+        }
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 1
+            color: ThemeColor.inputBackground
+        }
+    }
+
+    Component {
+        id: arrowComponent
+        Image {
+            width: 16 * uiDimens.w
+            height: 16 * uiDimens.w
+            sourceSize: Qt.size(width, height)
+            source: "../../assets/images/icon_select_right.svg"
+        }
+    }
+}

@@ -1,0 +1,52 @@
+import QtQuick
+import QtQuick.Layouts
+import ".."
+import "../ThemeColor.js" as ThemeColor
+
+// A row that opens a choice elsewhere: the value with an arrow at the box's end, grey and
+// without action while disabled; `trailing` items follow the box.
+SettingItem {
+    id: row
+
+    property string value
+    property bool enabled: true
+    default property alias trailing: trailingRow.data
+
+    signal tapped()
+
+    SettingItemSubContainer {
+        InkWellButton {
+            objectName: "settingSelectBox"
+            anchors.fill: parent
+            enabled: row.enabled
+            onTapped: row.tapped()
+            Item {
+                width: parent ? parent.width : 0
+                height: parent ? parent.height : 0
+            }
+        }
+        Text {
+            objectName: "settingSelectValue"
+            anchors.left: parent.left
+            anchors.leftMargin: 12 * uiDimens.w
+            anchors.right: arrow.left
+            anchors.verticalCenter: parent.verticalCenter
+            elide: Text.ElideRight
+            text: row.value
+            textFormat: Text.PlainText
+            color: row.enabled ? ThemeColor.textPrimary : ThemeColor.textHint
+            font.pixelSize: 14 * uiDimens.sp
+        }
+        Image {
+            id: arrow
+            anchors.right: parent.right
+            anchors.rightMargin: 8 * uiDimens.w
+            anchors.verticalCenter: parent.verticalCenter
+            width: 16 * uiDimens.w
+            height: 16 * uiDimens.w
+            sourceSize: Qt.size(width, height)
+            source: "../../assets/images/icon_select_right.svg"
+        }
+    }
+    Row { id: trailingRow; spacing: 4 * uiDimens.w }
+}
