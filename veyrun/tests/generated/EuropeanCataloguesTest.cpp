@@ -361,14 +361,6 @@ INSTANTIATE_TEST_SUITE_P(
                       EuropeanLocaleRow{LocaleId::fromCodes(""), "Cancel"},
                       EuropeanLocaleRow{LocaleId::fromCodes("pt", {}, QString("BR")), "Cancel"}));
 
-// The English forms of a missing entry follow the English rule under a language
-// whose rule differs: Russian has no catalogue yet, and 21 is "one" there.
-TEST(EuropeanFallbackTest, englishFormsUseTheEnglishRuleUnderRussian) {
-  loadEuropean("ru");
-  EXPECT_EQ(AppS().timeDay(21), "21 days");
-  EXPECT_EQ(AppS().timeDay(1), "1 day");
-}
-
 // No key of these languages falls back to English: each answers from its own file.
 TEST(EuropeanFallbackTest, everyKeyAnswersFromItsOwnCatalogue) {
   const QJsonObject en = readCatalogueFile(QString(VEYRUN_INTL_DIR) + "/messages_en.json");

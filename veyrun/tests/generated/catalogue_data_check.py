@@ -11,6 +11,13 @@ A rules file holds:
   words      words hunspell does not know but the texts use (product and technical terms)
   (the glossary beside the data, glossary.md, gives each recurring term's words per language)
   elisions   elided words before an apostrophe ("l", "dell") that are judged with the next one
+  script     the writing system every translated text with a letter holds a letter of
+             ("cyrillic", "arabic", "japanese", "hangul"), or absent
+  scriptAllow key -> why a translated text may hold no letter of the script
+  forbidden  list of {"ranges": ["200E", "202A-202E", ...], "what": ..., "except": [keys]}:
+             code points no text of the file holds, pinned texts included
+  noEdgeBlanks true when no plain text of the file begins or ends with a blank (this
+             replaces matching the English text's edge blanks)
 """
 import argparse
 import json
@@ -24,6 +31,13 @@ BLANKS = " \t\r\n\u00a0"
 LETTER = re.compile(r"[^\W\d_]")
 PLACEHOLDER = re.compile(r"\{\d+\}")
 WORD = re.compile(r"[^\W\d_]+(?:['\u2019][^\W\d_]+)*")
+SCRIPTS = {
+    "cyrillic": re.compile(r"[\u0400-\u04ff]"),
+    "arabic": re.compile(r"[\u0620-\u064a\u066e-\u06d3\u06fa-\u06ff]"),
+    # kana (full and half width) or kanji
+    "japanese": re.compile(r"[\u3041-\u309f\u30a0-\u30ff\uff66-\uff9f\u3400-\u4dbf\u4e00-\u9fff]"),
+    "hangul": re.compile(r"[\uac00-\ud7af\u1100-\u11ff\u3130-\u318f]"),
+}
 
 
 def load(path):
@@ -134,7 +148,7 @@ class Checker:
             if not self.translated(key) or not isinstance(self.data.get(key), str):
                 continue
             text, english = self.data[key], self.en.get(key)
-            if not isinstance(english, str) or text == "":
+            if not isinstance(english, str) or text == "" or self.rules.get("noEdgeBlanks"):
                 continue
             if leading(text) != leading(english) or trailing(text) != trailing(english):
                 self.fail(key, f"blanks at its edges differ from the English "
@@ -189,6 +203,47 @@ class Checker:
                 if isinstance(text, str) and not any(f in text.lower() for f in forms):
                     self.fail(key, f"names \"{term}\" without the glossary's word ({' / '.join(forms)})")
 
+    def script(self):
+        name = self.rules.get("script")
+        if not name:
+            return
+        letter = SCRIPTS[name]
+        allow = self.rules.get("scriptAllow", {})
+        for key in self.plain_keys():
+            text = self.data.get(key)
+            if not self.translated(key) or not isinstance(text, str) or key in allow:
+                continue
+            if LETTER.search(PLACEHOLDER.sub(" ", text)) and not letter.search(text):
+                self.fail(key, f"holds no {name} letter ({json.dumps(text, ensure_ascii=False)})")
+        for key in allow:
+            text = self.data.get(key)
+            if isinstance(text, str) and letter.search(text):
+                self.fail(key, f"on the script allow-list but holds a {name} letter: drop it")
+
+    def forbidden(self):
+        for rule in self.rules.get("forbidden", []):
+            spans = []
+            for r in rule["ranges"]:
+                low, _, high = r.partition("-")
+                spans.append((int(low, 16), int(high or low, 16)))
+            excepted = set(rule.get("except", []))
+            for key, value in self.data.items():
+                if key in excepted:
+                    continue
+                for text in texts_of(value):
+                    bad = sorted({c for c in text if any(a <= ord(c) <= b for a, b in spans)})
+                    if bad:
+                        marks = ", ".join(f"U+{ord(c):04X}" for c in bad)
+                        self.fail(key, f"holds {marks} ({rule.get('what', 'forbidden')})")
+
+    def edge_blanks(self):
+        if not self.rules.get("noEdgeBlanks"):
+            return
+        for key in self.plain_keys():
+            text = self.data.get(key)
+            if isinstance(text, str) and (leading(text) or trailing(text)):
+                self.fail(key, f"begins or ends with a blank ({json.dumps(text, ensure_ascii=False)})")
+
     def words_of(self, text):
         """The words of a text that a dictionary can judge: elided articles dropped,
         acronyms, single letters and mixed-case names left out."""
@@ -240,6 +295,9 @@ class Checker:
         self.edges()
         self.consistency()
         self.glossary()
+        self.script()
+        self.forbidden()
+        self.edge_blanks()
         self.spelling(hunspell)
         return self.findings
 

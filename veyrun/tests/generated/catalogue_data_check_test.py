@@ -51,7 +51,7 @@ class DataCheckTest(unittest.TestCase):
         self.assertIn(reason, " ".join(lines))
 
     def test_the_landed_catalogues_pass(self):
-        proc = run_check(self.intl, *(self.rules(l) for l in ("it", "fr", "es", "de")))
+        proc = run_check(self.intl, *(self.rules(l) for l in ("it", "fr", "es", "de", "ru", "uk")))
         self.assertEqual(proc.returncode, 0, proc.stdout + proc.stderr)
 
     def test_damaged_entries_are_named_by_language_and_key(self):
@@ -76,6 +76,19 @@ class DataCheckTest(unittest.TestCase):
             ("de", "settingsPage", "Einstelungen", "unknown word"),
             ("de", "sorvikErrorLidarTimeSync", "Lidar: Fehler bei der Zeitsynchronisierung",
              "blanks at its edges"),
+            ("ru", "settingsPage", None, "no entry"),
+            ("uk", "back", "", "empty text"),
+            ("ru", "settingsPage", "Settings", "left in English"),
+            ("ru", "deviceInfo", "Device Info", "holds no cyrillic letter"),
+            ("uk", "deviceInfo", "Device Info", "holds no cyrillic letter"),
+            ("ru", "settingsPage", "Настройки\u200f", "U+200F"),
+            ("uk", "settingsPage", "\u2066Налаштування\u2069", "U+2066, U+2069"),
+            ("uk", "dialogUnsaved", "Незбережені зміни\nзараз", "line break"),
+            ("uk", "sorvikInfoRunStateMemuUse", "Використання пам\u2019яті", "U+2019"),
+            ("uk", "sorvikInfoRunStateMemuUse", "Використання пам\u02bcяті", "U+02BC"),
+            ("ru", "requestStatus102", "Неверный пороль", "unknown word"),
+            ("uk", "requestStatus102", "Невірний пороль", "unknown word"),
+            ("ru", "deviceInfoSdCard", "Диск", "without the glossary's word"),
         ]
         for lang, key, value, reason in cases:
             with self.subTest(lang=lang, key=key, reason=reason):
@@ -98,6 +111,15 @@ class DataCheckTest(unittest.TestCase):
              "Das Setzen des Status Kamera ein/aus\" ist fehlgeschlagen."),  # a quote dropped
             ("de", "sorvikErrorFpgaRtcConfig", "RTC-Konfiguration abgeschlossen"),  # reads as success
             ("de", "loginPageRegister", "Anmelden"),                      # sign-up reads as sign-in
+            ("ru", "startWorkCountDownNoteStill2", "A "),                 # Latin A for the Cyrillic one
+            ("ru", "login", "Регистрация"),                                # sign-in reads as sign-up
+            ("ru", "loginPageFormPassword", "Язык"),                       # password labelled language
+            ("ru", "settingsPageDeviceUsbModeType",
+             {"plural": 1, "one": "usb-сеть", "other": "USB-массивное хранилище", "after": " "}),
+            ("uk", "ok", "ОК"),                                            # Cyrillic where Latin is quoted
+            ("uk", "connectPellarFailFor", "Причини:"),                    # full-width colon turned plain
+            ("uk", "loginPageSignUpTitle", "Увійти {1}"),                  # sign-up titled sign-in
+            ("uk", "timeMinute", {"plural": 1, "one": "1 minute", "other": "{1} minutes"}),
         ]
         for lang, key, value in cases:
             with self.subTest(lang=lang, key=key):

@@ -387,6 +387,9 @@ class AppDataKindTest(unittest.TestCase):
             ("messages_zh_CN.json", "firmwareUpgradeDownloadNeeded", "发现新固件，请立即下载更新。",
              "firmwareUpgradeDownloadNeeded: leaves out argument 1, which the key list does not "
              "allow in zh_CN (kind interpolation expected, fixed found)"),
+            ("messages_ru.json", "timeDay", "{1} дня", "timeDay: kind plural expected, interpolation found"),
+            ("messages_uk.json", "settingsPageDeviceUsbModeType", "usb-net ",
+             "settingsPageDeviceUsbModeType: kind switch expected, fixed found"),
         ]
         present = {os.path.basename(p) for p in self.app_files()}
         for name, key, value, expected in cases:

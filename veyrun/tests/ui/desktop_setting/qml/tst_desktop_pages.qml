@@ -147,6 +147,10 @@ Item {
                   version: "Versión actual: 3.2.1", build: "Número de compilación: 3021" },
                 { tag: "de", language: "de", shown: "Deutsch", label: "Sprache",
                   version: "Aktuelle Version: 3.2.1", build: "Build-Nummer: 3021" },
+                { tag: "ru", language: "ru", shown: "Русский", label: "Язык",
+                  version: "Текущая версия: 3.2.1", build: "Номер сборки: 3021" },
+                { tag: "uk", language: "uk", shown: "Українська", label: "Мова",
+                  version: "Поточна версія: 3.2.1", build: "Номер збірки: 3021" },
             ]
         }
 
@@ -181,7 +185,8 @@ Item {
             }
             about.visible = false
             const menu = openMenu(settings)
-            compare(markedItems(menu), [["de", "en", "es", "fr", "it"].indexOf(row.language)])
+            compare(markedItems(menu), [["de", "en", "es", "fr", "it", "ru", "ar", "uk", "ko",
+                                         "ja"].indexOf(row.language)])
             waitForRendering(settings)
             harness.saveScreenshot(settings, "i18n/" + row.language + "-settings")
         }

@@ -182,6 +182,8 @@ Item {
                 { tag: "fr", language: "fr", pointCloud: "Nuage de points", pose: "Pose" },
                 { tag: "es", language: "es", pointCloud: "Nube de puntos", pose: "Pose" },
                 { tag: "de", language: "de", pointCloud: "Punktwolke", pose: "Pose" },
+                { tag: "ru", language: "ru", pointCloud: "Облако точек", pose: "Положение" },
+                { tag: "uk", language: "uk", pointCloud: "Хмара точок", pose: "Положення" },
             ]
         }
 
