@@ -21,6 +21,10 @@ void Preferences::remove(const QString& key) {
   settings->remove(key);
 }
 
+void Preferences::clear() {
+  settings->clear();
+}
+
 QStringList Preferences::keys() const {
   return settings->allKeys();
 }

@@ -21,6 +21,8 @@ class Preferences {
   [[nodiscard]] std::optional<QString> text(const QString& key) const;
   void setText(const QString& key, const QString& value);
   void remove(const QString& key);
+  // Removes every key of this file at once.
+  void clear();
   // Every stored key.
   [[nodiscard]] QStringList keys() const;
   // Writes pending changes to disk; false when the store cannot be written.

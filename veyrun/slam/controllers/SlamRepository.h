@@ -118,6 +118,10 @@ class SlamRepository final : public QObject, public Receiver, public WebDavScann
   [[nodiscard]] QCoro::Task<> processNfcMsg(QString text);
   // The name is a scanner's access point.
   [[nodiscard]] bool isSupportedDevice(const QString& name) const;
+  // A new controller of the record's model on the repository's control context; not stored.
+  [[nodiscard]] SlamDevicePtr createController(const BaseSlamDevice& record) const {
+    return makeController(record);
+  }
 
   // Sets the device's connection state from validateConnectState; a silent SDK on its own
   // Wi-Fi also toasts and logs.

@@ -1,0 +1,214 @@
+#include "ui/debug/DebugSlamGen2Controller.h"
+
+#include <algorithm>
+
+#include <QVariantMap>
+
+#include "app/Messages.h"
+#include "route/Navigator.h"
+#include "route/Routes.h"
+#include "slam/controllers/ConnectionController.h"
+#include "slam/controllers/SlamRepository.h"
+#include "slam/controllers/SlamSeries2nd.h"
+#include "widgets/overlay/ToastService.h"
+
+namespace veyrun {
+
+const std::vector<DebugSlamGen2Controller::Item>& DebugSlamGen2Controller::items() {
+  using K = ItemKind;
+  using A = Action;
+  static const std::vector<Item> all{
+      {K::heading, "WIFI设置"},
+      {K::button, "WIFI设置", A::wifiConfig},
+      {K::heading, "工作控制"},
+      {K::button, "开始工作", A::startWork},
+      {K::button, "结束工作", A::endWork},
+      {K::button, "记录控制点", A::recordPoint},
+      {K::heading, "电源控制"},
+      {K::button, "关机", A::control, 14, 1},
+      {K::button, "强制运行且不记录", A::control, 14, 3},
+      {K::button, "停止运行,电机卸力", A::control, 14, 4},
+      {K::button, "设备断电", A::control, 25, 6},
+      {K::button, "设备重启", A::control, 25, 11},
+      {K::heading, "电机控制"},
+      {K::button, "电机开始运行", A::control, 20, 1},
+      {K::button, "电机卸力", A::control, 20, 2},
+      {K::button, "电机锁住", A::control, 20, 3},
+      {K::button, "电机测试运行", A::control, 20, 4},
+      {K::button, "电机断电", A::control, 20, 6},
+      {K::button, "光栅对准", A::control, 20, 50},
+      {K::heading, "Lidar控制"},
+      {K::button, "打开lidar电源", A::control, 25, 1},
+      {K::button, "关闭lidar电源", A::control, 25, 2},
+      {K::heading, "SSD控制"},
+      // The pair that formats the SSD is not known; the lidar's power pair is not sent for it.
+      {K::button, "格式化SSD", A::none},
+  };
+  return all;
+}
+
+SlamDeviceList DebugSlamGen2Controller::sheetOrder(const SlamDeviceList& devices) {
+  SlamDeviceList ordered = devices;
+  std::stable_partition(ordered.begin(), ordered.end(), [](const SlamDevicePtr& device) {
+    return device && device->isConnected();
+  });
+  return ordered;
+}
+
+DebugSlamGen2Controller::DebugSlamGen2Controller(DebugSlamGen2Deps deps, QObject* parent)
+    : QObject(parent), deps(deps) {
+  shown = deps.repository.currentDevice();
+  connect(&deps.repository, &SlamRepository::currentDeviceChanged, this,
+          &DebugSlamGen2Controller::follow);
+  connect(&deps.connection, &ConnectionController::changed, this,
+          &DebugSlamGen2Controller::deviceChanged);
+}
+
+void DebugSlamGen2Controller::follow() {
+  shown = deps.repository.currentDevice();
+  emit deviceChanged();
+}
+
+QObject* DebugSlamGen2Controller::deviceObject() const {
+  return shown.get();
+}
+
+bool DebugSlamGen2Controller::showsCommands() const {
+  return series2nd() != nullptr;
+}
+
+SlamSeries2nd* DebugSlamGen2Controller::series2nd() const {
+  return dynamic_cast<SlamSeries2nd*>(shown.get());
+}
+
+QVariantList DebugSlamGen2Controller::commandItems() const {
+  QVariantList list;
+  for (const Item& item : items()) {
+    list << QVariantMap{
+        {QStringLiteral("heading"), item.kind == ItemKind::heading},
+        {QStringLiteral("label"), QString::fromUtf8(item.label)},
+        {QStringLiteral("enabled"), item.kind == ItemKind::button && item.action != Action::none},
+    };
+  }
+  return list;
+}
+
+QVariantList DebugSlamGen2Controller::sheetRows() const {
+  QVariantList rows;
+  for (const SlamDevicePtr& device : sheetDevices) {
+    rows << QVariantMap{{QStringLiteral("online"), device->isConnected()},
+                        {QStringLiteral("status"),
+                         device->isConnected() ? QStringLiteral("在线") : QStringLiteral("离线")},
+                        {QStringLiteral("sn"), device->sn.value_or(QString())}};
+  }
+  return rows;
+}
+
+void DebugSlamGen2Controller::back() {
+  deps.navigator.pop();
+}
+
+void DebugSlamGen2Controller::pressItem(int index) {
+  if (index < 0 || index >= static_cast<int>(items().size())) return;
+  const Item& item = items()[static_cast<std::size_t>(index)];
+  switch (item.action) {
+    case Action::wifiConfig:
+      // The scanner's settings, led to its Wi-Fi entry.
+      if (shown) Routes::toSettingsPage(deps.navigator, QVariant::fromValue(shown), true);
+      return;
+    case Action::startWork:
+      static_cast<void>(startWork());
+      return;
+    case Action::endWork:
+      static_cast<void>(endWork());
+      return;
+    case Action::recordPoint:
+      static_cast<void>(recordPoint());
+      return;
+    case Action::control:
+      static_cast<void>(controlByType(item.actionType, item.param));
+      return;
+    case Action::none:
+      return;
+  }
+}
+
+void DebugSlamGen2Controller::toastOutcome(bool succeeded) {
+  deps.toasts.showToast(
+      succeeded
+          ? Messages::text(QStringLiteral("operationSucceeded"), QStringLiteral("Succeed!"))
+          : Messages::text(QStringLiteral("operationFailed"), QStringLiteral("Operation failed!")));
+}
+
+QCoro::Task<> DebugSlamGen2Controller::controlByType(int actionType, int param) {
+  const QPointer<DebugSlamGen2Controller> self(this);
+  const SlamDevicePtr device = shown;
+  auto* scanner = dynamic_cast<SlamSeries2nd*>(device.get());
+  if (!scanner) co_return;
+  const ResultData answer = co_await scanner->api().controlByType(actionType, param);
+  if (!self) co_return;
+  toastOutcome(answer.isSuccess());
+}
+
+QCoro::Task<> DebugSlamGen2Controller::startWork() {
+  const QPointer<DebugSlamGen2Controller> self(this);
+  const SlamDevicePtr device = shown;
+  if (!device) co_return;
+  const ControlResult<bool> started = co_await device->startWork();
+  if (!self) co_return;
+  toastOutcome(started && *started);
+}
+
+QCoro::Task<> DebugSlamGen2Controller::endWork() {
+  const QPointer<DebugSlamGen2Controller> self(this);
+  const SlamDevicePtr device = shown;
+  if (!device) co_return;
+  const ControlResult<bool> stopped = co_await device->stopWork();
+  if (!self) co_return;
+  toastOutcome(stopped && *stopped);
+}
+
+QCoro::Task<> DebugSlamGen2Controller::recordPoint() {
+  const QPointer<DebugSlamGen2Controller> self(this);
+  const SlamDevicePtr device = shown;
+  if (!device) co_return;
+  const ControlResult<bool> recorded = co_await device->recordPoint();
+  if (!self) co_return;
+  toastOutcome(recorded && *recorded);
+}
+
+void DebugSlamGen2Controller::openDeviceSheet() {
+  sheetOpen = true;
+  sheetDevices = sheetOrder(deps.repository.deviceStore().deviceList());
+  watchSheetDevices();
+  emit sheetChanged();
+}
+
+void DebugSlamGen2Controller::watchSheetDevices() {
+  for (const auto& watch : sheetWatches) disconnect(watch);
+  sheetWatches.clear();
+  if (!sheetOpen) return;
+  // The status texts are live; the order is the one taken when the sheet opened.
+  for (const SlamDevicePtr& device : sheetDevices) {
+    sheetWatches.push_back(connect(device.get(), &SlamDevice::connectStateChanged, this,
+                                   &DebugSlamGen2Controller::sheetChanged));
+  }
+}
+
+void DebugSlamGen2Controller::closeDeviceSheet() {
+  sheetOpen = false;
+  sheetDevices.clear();
+  watchSheetDevices();
+  emit sheetChanged();
+}
+
+void DebugSlamGen2Controller::pickDevice(int row) {
+  if (row < 0 || row >= sheetDevices.size()) return;
+  const SlamDevicePtr picked = sheetDevices.at(row);
+  closeDeviceSheet();
+  deps.repository.setCurrentDevice(picked);
+  // The subscription stored it; the page rebuilds in any case.
+  follow();
+}
+
+}  // namespace veyrun

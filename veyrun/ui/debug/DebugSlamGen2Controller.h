@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+
+#include <qcoro/qcorotask.h>
+
+#include "slam/controllers/SlamDeviceStore.h"
+
+namespace veyrun {
+
+class ConnectionController;
+class Navigator;
+class SlamRepository;
+class SlamSeries2nd;
+class ToastService;
+
+struct DebugSlamGen2Deps {
+  SlamRepository& repository;
+  ConnectionController& connection;
+  ToastService& toasts;
+  Navigator& navigator;
+};
+
+// The command page of a second-generation scanner: the current scanner's requests one by one,
+// with "Succeed!" only for an answer that reports success, and the sheet that picks another
+// known scanner. UI thread only; the deps outlive it.
+class DebugSlamGen2Controller : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QObject* device READ deviceObject NOTIFY deviceChanged)
+  Q_PROPERTY(bool showsCommands READ showsCommands NOTIFY deviceChanged)
+  Q_PROPERTY(QVariantList commandItems READ commandItems CONSTANT)
+  Q_PROPERTY(bool sheetShown READ sheetShown NOTIFY sheetChanged)
+  Q_PROPERTY(QVariantList sheetRows READ sheetRows NOTIFY sheetChanged)
+
+ public:
+  enum class ItemKind { heading, button };
+  enum class Action { wifiConfig, startWork, endWork, recordPoint, control, none };
+  struct Item {
+    ItemKind kind;
+    const char* label;
+    Action action = Action::none;
+    int actionType = 0;
+    int param = 0;
+  };
+  // The 24 items under the status view, in order.
+  [[nodiscard]] static const std::vector<Item>& items();
+  // Connected scanners first, each group in the given order.
+  [[nodiscard]] static SlamDeviceList sheetOrder(const SlamDeviceList& devices);
+
+  explicit DebugSlamGen2Controller(DebugSlamGen2Deps deps, QObject* parent = nullptr);
+
+  [[nodiscard]] QObject* deviceObject() const;
+  [[nodiscard]] bool showsCommands() const;
+  [[nodiscard]] QVariantList commandItems() const;
+  [[nodiscard]] bool sheetShown() const { return sheetOpen; }
+  // {online, sn} per row, in sheet order.
+  [[nodiscard]] QVariantList sheetRows() const;
+
+  Q_INVOKABLE void back();
+  Q_INVOKABLE void pressItem(int index);
+  Q_INVOKABLE void openDeviceSheet();
+  Q_INVOKABLE void closeDeviceSheet();
+  // Makes the row's scanner current for the whole app and closes the sheet.
+  Q_INVOKABLE void pickDevice(int row);
+
+  // Each completes after its toast.
+  QCoro::Task<> controlByType(int actionType, int param);
+  QCoro::Task<> startWork();
+  QCoro::Task<> endWork();
+  QCoro::Task<> recordPoint();
+
+ signals:
+  void deviceChanged();
+  void sheetChanged();
+
+ private:
+  void follow();
+  void watchSheetDevices();
+  [[nodiscard]] SlamSeries2nd* series2nd() const;
+  void toastOutcome(bool succeeded);
+
+  DebugSlamGen2Deps deps;
+  SlamDevicePtr shown;
+  bool sheetOpen = false;
+  SlamDeviceList sheetDevices;
+  std::vector<QMetaObject::Connection> sheetWatches;
+};
+
+}  // namespace veyrun

@@ -1,0 +1,223 @@
+#include "ui/debug/DiagnosticsPages.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QUrl>
+
+#include "app/Global.h"
+#include "route/Navigator.h"
+#include "route/Routes.h"
+#include "slam/controllers/ConnectionController.h"
+#include "slam/controllers/SlamMixin.h"
+#include "slam/controllers/SlamRepository.h"
+#include "slam/helper/CalibrationHelper.h"
+#include "slam/helper/SlamDataHelper.h"
+#include "slam/models/SlamModelTable.h"
+#include "slam/src/protocol/SlamCloudPointDataClient.h"
+#include "ui/debug/BatteryStateView.h"
+#include "ui/debug/DebugPageController.h"
+#include "ui/debug/DebugSlamGen2Controller.h"
+#include "ui/debug/SlamTcpPageController.h"
+#include "ui/debug/TestCameraController.h"
+#include "ui/debug/slam_debug/CameraErrorChecks.h"
+#include "ui/debug/slam_debug/CloudPointController.h"
+#include "ui/debug/slam_debug/SlamCalibController.h"
+#include "ui/debug/slam_debug/SlamManageController.h"
+#include "ui/debug/slam_debug/TimeSettingsController.h"
+#include "widgets/dialog/OvDialog.h"
+#include "widgets/dialog/QtTimerSource.h"
+#include "widgets/overlay/ToastService.h"
+
+namespace veyrun {
+namespace {
+
+template <typename T>
+QObject* ownedByItsPage(T* view) {
+  QQmlEngine::setObjectOwnership(view, QQmlEngine::CppOwnership);
+  return view;
+}
+
+// Only the folder of these pages may be pushed by file name.
+bool isDiagnosticsPage(const QString& file) {
+  static const QStringList pages{QStringLiteral("slam_debug/SlamDebug.qml"),
+                                 QStringLiteral("slam_debug/SlamCalibration.qml"),
+                                 QStringLiteral("slam_debug/TimeSettings.qml"),
+                                 QStringLiteral("slam_debug/CloudPointState.qml")};
+  return pages.contains(file);
+}
+
+}  // namespace
+
+DiagnosticsPages::DiagnosticsPages(DepsSource source, QObject* parent)
+    : QObject(parent), source(std::move(source)) {}
+
+DiagnosticsPages::~DiagnosticsPages() = default;
+
+void DiagnosticsPages::registerPages() {
+  const auto page = [](const char* file) {
+    return PageSpec{QUrl(QStringLiteral("qrc:/ui/") + QString::fromLatin1(file)), {}};
+  };
+  Routes::registerPage(QStringLiteral("/debug"), page("debug/DebugPage.qml"));
+  Routes::registerPage(QStringLiteral("/testPage"), page("login/TestPage.qml"));
+  Routes::registerPage(QStringLiteral("/slamTest"), page("debug/DebugSlamGen2Page.qml"));
+  Routes::registerPage(QStringLiteral("/slamTcpCloud"), page("debug/SlamTcpPage.qml"));
+  Routes::registerPage(QStringLiteral("/apiTest"), page("debug/TestCameraPage.qml"));
+  Routes::registerPage(QStringLiteral("/batteryState"), page("debug/BatteryState.qml"));
+}
+
+DiagnosticsPages& DiagnosticsPages::compose(Navigator& navigator, QQmlContext& context) {
+  auto timers = std::make_unique<QtTimerSource>();
+  TimerSource& runTimers = *timers;
+  auto* pages = new DiagnosticsPages(
+      [&navigator, &runTimers]() -> std::optional<DiagnosticsDeps> {
+        // The scanner services start after the shell is composed.
+        ConnectionController* connection = ConnectionController::installedController();
+        if (!connection) return std::nullopt;
+        return DiagnosticsDeps{
+            .navigator = navigator,
+            .dialogs = OvDialog::instance(),
+            .toasts = ToastService::instance(),
+            .timers = runTimers,
+            .preferences = Global::instance().prefs(),
+            .prefixes = slamWifiConfig(),
+            .repository = SlamRepository::instance(),
+            .connection = *connection,
+            .tcpClient = SlamCloudPointDataClient::getInstance(),
+            .hub = SlamDataHelper::getInstance(),
+            .calibration = &CalibrationHelper::getInstance,
+            .networkTime =
+                [](std::chrono::milliseconds limit) {
+                  return Global::instance().getNetworkTime(limit);
+                },
+            .showFloatingStatus = {},
+        };
+      },
+      &navigator);
+  pages->ownTimers = std::move(timers);
+  context.setContextProperty(QStringLiteral("diagnosticsPages"), pages);
+  registerPages();
+  return *pages;
+}
+
+QObject* DiagnosticsPages::debugPage(QObject* owner) {
+  const auto deps = source();
+  if (!deps) return nullptr;
+  return ownedByItsPage(new DebugPageController(DebugPageDeps{.prefixes = deps->prefixes,
+                                                              .preferences = deps->preferences,
+                                                              .dialogs = deps->dialogs,
+                                                              .connection = deps->connection,
+                                                              .repository = deps->repository,
+                                                              .navigator = deps->navigator},
+                                                owner));
+}
+
+QObject* DiagnosticsPages::commandPage(QObject* owner) {
+  const auto deps = source();
+  if (!deps) return nullptr;
+  return ownedByItsPage(
+      new DebugSlamGen2Controller(DebugSlamGen2Deps{.repository = deps->repository,
+                                                    .connection = deps->connection,
+                                                    .toasts = deps->toasts,
+                                                    .navigator = deps->navigator},
+                                  owner));
+}
+
+QObject* DiagnosticsPages::manageBlock(QObject* owner) {
+  const auto deps = source();
+  if (!deps) return nullptr;
+  return ownedByItsPage(
+      new SlamManageController(SlamManageDeps{.repository = deps->repository,
+                                              .toasts = deps->toasts,
+                                              .navigator = deps->navigator,
+                                              .preferences = deps->preferences,
+                                              .showFloatingStatus = deps->showFloatingStatus,
+                                              .openRtkData = {},
+                                              .openJobConfig = {}},
+                               owner));
+}
+
+QObject* DiagnosticsPages::cameraErrors(QObject* owner) {
+  const auto deps = source();
+  if (!deps) return nullptr;
+  auto* made =
+      new ErrorStateController(QStringLiteral("相机异常"), cameraErrorChecks(deps->repository),
+                               deps->dialogs, deps->timers, owner);
+  made->start();
+  return ownedByItsPage(made);
+}
+
+QObject* DiagnosticsPages::calibration(QObject* owner) {
+  const auto deps = source();
+  if (!deps) return nullptr;
+  auto* made = new SlamCalibController(SlamCalibDeps{.repository = deps->repository,
+                                                     .toasts = deps->toasts,
+                                                     .timers = deps->timers,
+                                                     .helper = deps->calibration},
+                                       owner);
+  made->onInit();
+  return ownedByItsPage(made);
+}
+
+QObject* DiagnosticsPages::timeSettings(QObject* owner) {
+  const auto deps = source();
+  if (!deps) return nullptr;
+  auto* made = new TimeSettingsController(TimeSettingsDeps{.repository = deps->repository,
+                                                           .toasts = deps->toasts,
+                                                           .timers = deps->timers,
+                                                           .networkTime = deps->networkTime},
+                                          owner);
+  made->onInit();
+  return ownedByItsPage(made);
+}
+
+QObject* DiagnosticsPages::cloudPoint(QObject* owner) {
+  const auto deps = source();
+  if (!deps) return nullptr;
+  return ownedByItsPage(
+      new CloudPointController(deps->repository.currentDevice(), deps->toasts, owner));
+}
+
+QObject* DiagnosticsPages::tcpPage(QObject* owner) {
+  const auto deps = source();
+  if (!deps) return nullptr;
+  SlamRepository& repository = deps->repository;
+  return ownedByItsPage(
+      new SlamTcpPageController(SlamTcpPageDeps{.client = deps->tcpClient,
+                                                .hub = deps->hub,
+                                                .makeDevice =
+                                                    [&repository](const BaseSlamDevice& record) {
+                                                      return repository.createController(record);
+                                                    }},
+                                owner));
+}
+
+QObject* DiagnosticsPages::cameraTest(QObject* owner) {
+  const auto deps = source();
+  if (!deps) return nullptr;
+  auto* made =
+      new TestCameraController(*new SlamMixin(deps->repository, owner), deps->toasts, owner);
+  return ownedByItsPage(made);
+}
+
+QObject* DiagnosticsPages::batteryView(QObject* owner) {
+  return ownedByItsPage(new BatteryStateView(owner));
+}
+
+void DiagnosticsPages::pushPage(const QString& file) {
+  if (!isDiagnosticsPage(file)) return;
+  const auto deps = source();
+  if (!deps) return;
+  deps->navigator.pushPage({QUrl(QStringLiteral("qrc:/ui/debug/") + file), {}});
+}
+
+void DiagnosticsPages::pushRoute(const QString& name) {
+  const auto deps = source();
+  if (deps) deps->navigator.pushNamed(name);
+}
+
+void DiagnosticsPages::back() {
+  const auto deps = source();
+  if (deps) deps->navigator.pop();
+}
+
+}  // namespace veyrun

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QDateTime>
+#include <QObject>
+
+#include <qcoro/qcorotask.h>
+
+class QQmlContext;
+
+namespace veyrun {
+
+class CalibrationHelper;
+class ConnectionController;
+class Navigator;
+class OvDialog;
+class Preferences;
+class SlamCloudPointDataClient;
+class SlamDataHelper;
+class SlamRepository;
+class SlamWifi;
+class TimerSource;
+class ToastService;
+
+// What the diagnostics pages work with; every reference outlives the pages.
+struct DiagnosticsDeps {
+  Navigator& navigator;
+  OvDialog& dialogs;
+  ToastService& toasts;
+  TimerSource& timers;
+  Preferences& preferences;
+  SlamWifi& prefixes;
+  SlamRepository& repository;
+  ConnectionController& connection;
+  SlamCloudPointDataClient& tcpClient;
+  SlamDataHelper& hub;
+  std::function<QCoro::Task<CalibrationHelper*>()> calibration;
+  std::function<QCoro::Task<std::optional<QDateTime>>(std::chrono::milliseconds)> networkTime;
+  // The floating photo-transfer status; none shows nothing.
+  std::function<void()> showFloatingStatus{};
+};
+
+// The service staff's scanner tools on the shell: the views their pages make (QML context
+// property `diagnosticsPages`), each owned by the page that asks for it. Null while the
+// scanner services have not started. UI thread only.
+class DiagnosticsPages : public QObject {
+  Q_OBJECT
+
+ public:
+  using DepsSource = std::function<std::optional<DiagnosticsDeps>()>;
+
+  explicit DiagnosticsPages(DepsSource source, QObject* parent = nullptr);
+  ~DiagnosticsPages() override;
+
+  // "/debug", "/testPage", "/slamTest", "/slamTcpCloud", "/apiTest" and "/batteryState".
+  static void registerPages();
+  // The run's pages over the app's services, owned by the navigator, with their context property.
+  static DiagnosticsPages& compose(Navigator& navigator, QQmlContext& context);
+
+  Q_INVOKABLE QObject* debugPage(QObject* owner);
+  Q_INVOKABLE QObject* commandPage(QObject* owner);
+  Q_INVOKABLE QObject* manageBlock(QObject* owner);
+  Q_INVOKABLE QObject* cameraErrors(QObject* owner);
+  Q_INVOKABLE QObject* calibration(QObject* owner);
+  Q_INVOKABLE QObject* timeSettings(QObject* owner);
+  Q_INVOKABLE QObject* cloudPoint(QObject* owner);
+  Q_INVOKABLE QObject* tcpPage(QObject* owner);
+  Q_INVOKABLE QObject* cameraTest(QObject* owner);
+  Q_INVOKABLE QObject* batteryView(QObject* owner);
+  // The pages the menu pushes as new pages.
+  Q_INVOKABLE void pushPage(const QString& file);
+  Q_INVOKABLE void pushRoute(const QString& name);
+  Q_INVOKABLE void back();
+
+ private:
+  DepsSource source;
+  std::unique_ptr<TimerSource> ownTimers;
+};
+
+}  // namespace veyrun

@@ -1,0 +1,88 @@
+#include "ui/debug/SlamTcpPageController.h"
+
+#include "slam/controllers/SlamDevice.h"
+#include "slam/helper/SlamDataHelper.h"
+#include "slam/service/SlamAddress.h"
+#include "slam/src/protocol/SlamCloudPointDataClient.h"
+
+namespace veyrun {
+namespace {
+
+// A placeholder: the sample scanner is never joined, stored, sent or logged.
+constexpr const char* samplePassword = "password";
+
+}  // namespace
+
+SlamTcpPageController::SlamTcpPageController(SlamTcpPageDeps deps, QObject* parent)
+    : QObject(parent), deps(std::move(deps)) {
+  BaseSlamDevice record;
+  record.ssid = QString::fromLatin1(sampleSsid);
+  record.name = record.ssid;
+  record.sn = QString::fromLatin1(sampleSerial);
+  record.password = QString::fromLatin1(samplePassword);
+  sample = this->deps.makeDevice(record);
+  SlamDataHelper& hub = this->deps.hub;
+  this->deps.client.setPayloadCallback([&hub](SlamDataType type, const QByteArray& payload) {
+    hub.onReceivedTcpData(type, payload);
+  });
+  counting = hub.lossRateEvent([this](const LossRateEvent& event) {
+    if (event.total == received) return;
+    received = event.total;
+    emit receivedChanged();
+  });
+}
+
+SlamTcpPageController::~SlamTcpPageController() {
+  deps.client.setPayloadCallback({});
+  deps.client.disconnect();
+}
+
+void SlamTcpPageController::setAddress(const QString& text) {
+  if (typed && *typed == text) return;
+  typed = text;
+  emit addressChanged();
+}
+
+QString SlamTcpPageController::receivedText() const {
+  return QStringLiteral("data ") + QString::number(received);
+}
+
+void SlamTcpPageController::connectTyped() {
+  if (!typed) {
+    showSnack({.error = true,
+               .title = QStringLiteral("错误"),
+               .message = QStringLiteral("请输入IP地址")});
+    return;
+  }
+  const std::optional<QString> host = SlamAddress::parse(*typed);
+  if (!host) {
+    showSnack({.error = true,
+               .title = QStringLiteral("错误"),
+               .message = QStringLiteral("请输入正确IP地址")});
+    return;
+  }
+  connectTo(*host);
+}
+
+void SlamTcpPageController::connectTo(const QString& host) {
+  if (sample) sample->setIp(host);
+  // A second connect drops the old connections first.
+  deps.client.disconnect();
+  deps.client.connect(host);
+  showSnack({.error = false,
+             .title = QStringLiteral("连接"),
+             .message = QStringLiteral("尝试连接") + host});
+}
+
+void SlamTcpPageController::showSnack(Snack next) {
+  snack = std::move(next);
+  emit snackChanged();
+}
+
+void SlamTcpPageController::hideSnack() {
+  if (!snack) return;
+  snack.reset();
+  emit snackChanged();
+}
+
+}  // namespace veyrun

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QObject>
+#include <QString>
+
+#include "slam/controllers/SlamDeviceStore.h"
+#include "utils/Observable.h"
+
+namespace veyrun {
+
+class SlamCloudPointDataClient;
+class SlamDataHelper;
+
+struct SlamTcpPageDeps {
+  SlamCloudPointDataClient& client;
+  SlamDataHelper& hub;
+  // A controller for a record, not stored anywhere.
+  std::function<SlamDevicePtr(const BaseSlamDevice&)> makeDevice;
+};
+
+// The TCP stream test: the live-stream client on a typed address, its payloads into the data
+// hub, all three connections closed when the page goes. Works on a sample sorvik scanner, not
+// the current one. UI thread only; the deps outlive it.
+class SlamTcpPageController : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QString address READ address WRITE setAddress NOTIFY addressChanged)
+  Q_PROPERTY(bool snackShown READ snackShown NOTIFY snackChanged)
+  Q_PROPERTY(bool snackIsError READ snackIsError NOTIFY snackChanged)
+  Q_PROPERTY(QString snackTitle READ snackTitle NOTIFY snackChanged)
+  Q_PROPERTY(QString snackMessage READ snackMessage NOTIFY snackChanged)
+  Q_PROPERTY(QString receivedText READ receivedText NOTIFY receivedChanged)
+  Q_PROPERTY(QObject* device READ deviceObject CONSTANT)
+
+ public:
+  static constexpr const char* sampleSsid = "sorvik_12345";
+  static constexpr const char* sampleSerial = "SORVIK123456";
+
+  explicit SlamTcpPageController(SlamTcpPageDeps deps, QObject* parent = nullptr);
+  ~SlamTcpPageController() override;
+
+  [[nodiscard]] QString address() const { return typed.value_or(QString()); }
+  void setAddress(const QString& text);
+  [[nodiscard]] bool snackShown() const { return snack.has_value(); }
+  [[nodiscard]] bool snackIsError() const { return snack && snack->error; }
+  [[nodiscard]] QString snackTitle() const { return snack ? snack->title : QString(); }
+  [[nodiscard]] QString snackMessage() const { return snack ? snack->message : QString(); }
+  // The point-cloud packages the hub counted.
+  [[nodiscard]] QString receivedText() const;
+  [[nodiscard]] QObject* deviceObject() const { return sample.get(); }
+  [[nodiscard]] const SlamDevicePtr& sampleDevice() const { return sample; }
+
+  // Checks the typed text, then points the sample scanner and the client at it.
+  Q_INVOKABLE void connectTyped();
+  Q_INVOKABLE void hideSnack();
+
+ signals:
+  void addressChanged();
+  void snackChanged();
+  void receivedChanged();
+
+ private:
+  struct Snack {
+    bool error = false;
+    QString title;
+    QString message;
+  };
+  void showSnack(Snack next);
+  void connectTo(const QString& host);
+
+  SlamTcpPageDeps deps;
+  SlamDevicePtr sample;
+  std::optional<QString> typed;
+  std::optional<Snack> snack;
+  qint64 received = 0;
+  Subscription counting;
+};
+
+}  // namespace veyrun

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <optional>
+
+#include <QObject>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+namespace veyrun {
+
+class PellarController;
+class SlamMixin;
+class ToastService;
+
+// The camera calls of a first-generation scanner, each logged newest first. Without a
+// first-generation current scanner every call runs without one and nothing is sent.
+// UI thread only; the mixin and the toasts outlive it.
+class TestCameraController : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QStringList logLines READ logLines NOTIFY changed)
+  Q_PROPERTY(QString detectLabel READ detectLabel NOTIFY changed)
+  Q_PROPERTY(QString cameraLabel READ cameraLabel NOTIFY changed)
+
+ public:
+  TestCameraController(SlamMixin& scanner, ToastService& toasts, QObject* parent = nullptr);
+
+  [[nodiscard]] QStringList logLines() const { return lines; }
+  [[nodiscard]] QString detectLabel() const { return detect; }
+  [[nodiscard]] QString cameraLabel() const { return camera; }
+
+  // The eight buttons, in order: 0 detection state, 1 open detection, 2 close detection,
+  // 3 camera state, 4 open camera, 5 close camera, 6 and 7 the close-detection test.
+  Q_INVOKABLE void press(int button);
+
+  QCoro::Task<bool> getDetectState();
+  QCoro::Task<bool> openDetectCamera() { return setDetect(0, QStringLiteral("打开检测相机: ")); }
+  QCoro::Task<bool> closeDetectCamera() { return setDetect(1, QStringLiteral("关闭检测相机: ")); }
+  QCoro::Task<std::optional<bool>> getCameraState();
+  QCoro::Task<> openCamera() { return setCamera(true, QStringLiteral("打开相机: ")); }
+  QCoro::Task<> closeCamera() { return setCamera(false, QStringLiteral("关闭相机: ")); }
+  QCoro::Task<> testCloseDetectCamera();
+
+ signals:
+  void changed();
+
+ private:
+  [[nodiscard]] PellarController* pellar() const;
+  QCoro::Task<bool> setDetect(qint64 withoutCamera, QString logPrefix);
+  QCoro::Task<> setCamera(bool on, QString logPrefix);
+  void log(const QString& line);
+
+  SlamMixin& scanner;
+  ToastService& toasts;
+  QStringList lines;
+  QString detect = QStringLiteral("获取是否检测相机");
+  QString camera = QStringLiteral("获取相机状态");
+};
+
+}  // namespace veyrun

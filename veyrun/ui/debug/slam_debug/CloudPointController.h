@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+
+#include <qcoro/qcorotask.h>
+
+#include "slam/controllers/SlamDeviceStore.h"
+
+namespace veyrun {
+
+class ToastService;
+
+// The point-cloud transfer page: switches the scanner's point-cloud sending on and off and
+// shows the flag as the scanner accepted it. The scanner is the one current when the page
+// was built. UI thread only; the toasts outlive it.
+class CloudPointController : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(bool transferOn READ transferOn NOTIFY changed)
+  Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
+
+ public:
+  CloudPointController(SlamDevicePtr device, ToastService& toasts, QObject* parent = nullptr);
+
+  [[nodiscard]] bool transferOn() const { return on; }
+  [[nodiscard]] QString statusText() const {
+    return QStringLiteral("传输状态:") + (on ? QStringLiteral("true") : QStringLiteral("false"));
+  }
+
+  Q_INVOKABLE void open() { static_cast<void>(setCloudPointState(true)); }
+  Q_INVOKABLE void close() { static_cast<void>(setCloudPointState(false)); }
+  // Changes the flag and toasts only when the scanner accepted.
+  QCoro::Task<> setCloudPointState(bool wanted);
+
+ signals:
+  void changed();
+
+ private:
+  SlamDevicePtr device;
+  ToastService& toasts;
+  bool on = false;
+};
+
+}  // namespace veyrun

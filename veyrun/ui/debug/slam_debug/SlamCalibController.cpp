@@ -1,0 +1,136 @@
+#include "ui/debug/slam_debug/SlamCalibController.h"
+
+#include <QPointer>
+
+#include "app/Messages.h"
+#include "app/UncaughtErrors.h"
+#include "slam/controllers/SlamRepository.h"
+#include "slam/helper/CalibrationHelper.h"
+#include "widgets/overlay/ToastService.h"
+
+namespace veyrun {
+namespace {
+
+QString calibErrorText(const QString& operation, const Error<CalibErrorCode>& error) {
+  return operation + QStringLiteral(": calibration error ") +
+         QString::number(static_cast<int>(error.code)) + QStringLiteral(" ") + error.detail;
+}
+
+}  // namespace
+
+SlamCalibController::SlamCalibController(SlamCalibDeps deps, QObject* parent)
+    : QObject(parent), deps(std::move(deps)) {
+  const SlamDevicePtr& device = this->deps.repository.currentDevice();
+  if (device) shownSerial = device->sn.value_or(QString());
+}
+
+QString SlamCalibController::deviceVersionText() const {
+  return QStringLiteral("设备标定版本: ") + deviceVersionValue;
+}
+
+QString SlamCalibController::cloudVersionText() const {
+  return QStringLiteral("云端标定版本: ") +
+         (cloudVersionValue.isEmpty() ? QStringLiteral("无") : cloudVersionValue);
+}
+
+void SlamCalibController::onInit() {
+  static_cast<void>(getCalibState());
+  static_cast<void>(getLocalCalibState());
+}
+
+std::optional<std::pair<SlamDevicePtr, QString>> SlamCalibController::target() {
+  const SlamDevicePtr device = deps.repository.currentDevice();
+  const QString serial = device ? device->sn.value_or(QString()) : QString();
+  if (serial.isEmpty()) {
+    deps.toasts.showToast(QStringLiteral("未获取设备SN"));
+    return std::nullopt;
+  }
+  return std::make_pair(device, serial);
+}
+
+QCoro::Task<> SlamCalibController::getCalibState() {
+  const auto scanner = target();
+  if (!scanner) co_return;
+  const QPointer<SlamCalibController> self(this);
+  CalibrationHelper* helper = co_await deps.helper();
+  if (!self || !helper) co_return;
+  const CalibResult<CalibReading> read =
+      co_await helper->tool().read(CalibTarget::of(*scanner->first), scanner->second);
+  if (!read) {
+    UncaughtErrors::recordAsyncError(calibErrorText(QStringLiteral("getCalibState"), read.error()),
+                                     {});
+    co_return;
+  }
+  if (!self) co_return;
+  deviceVersionValue = QString::number(read->record.currentVersion);
+  emit changed();
+}
+
+QCoro::Task<> SlamCalibController::getLocalCalibState() {
+  const auto scanner = target();
+  if (!scanner) co_return;
+  const QPointer<SlamCalibController> self(this);
+  CalibrationHelper* helper = co_await deps.helper();
+  if (!self || !helper) co_return;
+  cloudVersionValue =
+      QString::number(helper->cache().getLocalCalibVersionOfDevice(scanner->second).version);
+  emit changed();
+}
+
+QCoro::Task<> SlamCalibController::downloadFromServer() {
+  const auto scanner = target();
+  if (!scanner) co_return;
+  const QPointer<SlamCalibController> self(this);
+  ToastService& toasts = deps.toasts;
+  toasts.showBusy();
+  CalibrationHelper* helper = co_await deps.helper();
+  if (!helper) {
+    toasts.hideBusy();
+    toasts.showToast(QStringLiteral("下载失败"));
+    co_return;
+  }
+  bool failed = false;
+  const CalibResult<std::optional<qint64>> downloaded =
+      co_await helper->downloadFromServer(scanner->second, [&failed] { failed = true; });
+  toasts.hideBusy();
+  if (!downloaded || failed) {
+    toasts.showToast(QStringLiteral("下载失败"));
+    co_return;
+  }
+  if (!*downloaded) co_return;
+  if (self) {
+    cloudVersionValue = QString::number(**downloaded);
+    emit changed();
+  }
+  // -1: the file did not answer 200, so nothing came down.
+  toasts.showToast(**downloaded == -1 ? QStringLiteral("下载失败") : QStringLiteral("下载成功"));
+}
+
+QCoro::Task<> SlamCalibController::updateCalibState() {
+  const auto scanner = target();
+  if (!scanner) co_return;
+  ToastService& toasts = deps.toasts;
+  toasts.showBusy();
+  CalibrationHelper* helper = co_await deps.helper();
+  CalibResult<bool> written = tl::unexpected(
+      Error<CalibErrorCode>{CalibErrorCode::fileService, QStringLiteral("no calibration helper")});
+  if (helper)
+    written = co_await helper->tool().write(CalibTarget::of(*scanner->first), scanner->second);
+  const bool succeeded = written && *written;
+  const QPointer<ToastService> shown(&toasts);
+  static_cast<void>(deps.timers.startSingleShot(toastAfterWrite, [shown, succeeded] {
+    if (!shown) return;
+    shown->hideBusy();
+    shown->showToast(succeeded
+                         ? Messages::text(QStringLiteral("toastDeviceUpgradingCalibFileSucceed"),
+                                          QStringLiteral("Calibration file updated"))
+                         : Messages::text(QStringLiteral("toastDeviceUpgradingCalibFileFail"),
+                                          QStringLiteral("Calibration file update failed")));
+  }));
+  if (!written) {
+    UncaughtErrors::recordAsyncError(
+        calibErrorText(QStringLiteral("updateCalibState"), written.error()), {});
+  }
+}
+
+}  // namespace veyrun

@@ -1,0 +1,115 @@
+#include "ui/debug/slam_debug/TimeSettingsController.h"
+
+#include <cstdlib>
+
+#include <QPointer>
+#include <QTimeZone>
+
+#include "slam/controllers/SlamRepository.h"
+#include "widgets/overlay/ToastService.h"
+
+namespace veyrun {
+
+TimeSettingsController::TimeSettingsController(TimeSettingsDeps deps, QObject* parent)
+    : QObject(parent), deps(std::move(deps)) {
+  state.phoneTime = this->deps.now();
+}
+
+TimeSettingsController::~TimeSettingsController() {
+  onClose();
+}
+
+QString TimeSettingsController::phoneTimeText() const {
+  return phoneTimeFormat(state.phoneTime);
+}
+
+QString TimeSettingsController::gmtText(qint64 offsetSeconds) {
+  const qint64 magnitude = std::llabs(offsetSeconds);
+  QString text =
+      QStringLiteral("GMT") + (offsetSeconds < 0 ? u'-' : u'+') + QString::number(magnitude / 3600);
+  const qint64 minutes = magnitude % 3600 / 60;
+  if (minutes != 0) text += u':' + QStringLiteral("%1").arg(minutes, 2, 10, QChar(u'0'));
+  return text;
+}
+
+QString TimeSettingsController::phoneTimeFormat(const QDateTime& time) {
+  return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+void TimeSettingsController::setState(State next) {
+  if (next == state) return;
+  state = std::move(next);
+  emit changed();
+}
+
+void TimeSettingsController::onInit() {
+  if (timer) return;
+  schedule();
+}
+
+void TimeSettingsController::onClose() {
+  if (!timer) return;
+  deps.timers.cancel(*timer);
+  timer.reset();
+}
+
+void TimeSettingsController::schedule() {
+  const QPointer<TimeSettingsController> self(this);
+  timer = deps.timers.startSingleShot(tick, [self] {
+    if (!self || !self->timer) return;
+    self->schedule();
+    self->onTick();
+  });
+}
+
+void TimeSettingsController::onTick() {
+  State next = state;
+  next.phoneTime = deps.now();
+  next.phoneZone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+  next.phoneGmt = gmtText(next.phoneTime.offsetFromUtc());
+  setState(std::move(next));
+  // One query at a time: the ticks while one runs update the computer's clock alone.
+  if (!querying) static_cast<void>(getCurrentNetworkTime());
+}
+
+QCoro::Task<> TimeSettingsController::getCurrentNetworkTime() {
+  const QPointer<TimeSettingsController> self(this);
+  querying = true;
+  const std::optional<QDateTime> time = co_await deps.networkTime(networkTimeout);
+  if (!self) co_return;
+  querying = false;
+  State next = state;
+  next.networkTime = time ? time->toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
+                          : QStringLiteral("获取失败");
+  setState(std::move(next));
+}
+
+QCoro::Task<> TimeSettingsController::getSystemTime() {
+  const SlamDevicePtr device = deps.repository.currentDevice();
+  if (!device) co_return;
+  const QPointer<TimeSettingsController> self(this);
+  const std::optional<SlamTime> clock = co_await device->getSystemTime();
+  if (!self || !clock) co_return;
+  State next = state;
+  next.slamTime = clock->time;
+  next.slamZone = clock->timezone;
+  next.slamGmt = gmtText(clock->offset);
+  setState(std::move(next));
+}
+
+QCoro::Task<> TimeSettingsController::syncTime() {
+  const SlamDevicePtr device = deps.repository.currentDevice();
+  if (!device) co_return;
+  const QPointer<TimeSettingsController> self(this);
+  const QString zone = co_await device->getSupportedTimezone();
+  if (!self) co_return;
+  const bool synced = co_await device->syncTime(deps.now(), zone);
+  if (!self) co_return;
+  if (!synced) {
+    deps.toasts.showToast(QStringLiteral("时间同步失败"));
+    co_return;
+  }
+  co_await getSystemTime();
+}
+
+}  // namespace veyrun
