@@ -15,22 +15,17 @@
 
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotimer.h>
-#include <zip.h>
 
 #include "app/AppFolders.h"
 #include "kavo/common/log/OvLogWriter.h"
 #include "kavo/common/log/OvLogger.h"
+#include "utils/log/ZipArchive.h"
 
 namespace veyrun {
 namespace {
 Q_LOGGING_CATEGORY(lcLogArchive, "veyrun.log.archive", QtInfoMsg)
 
 using namespace std::chrono_literals;
-
-struct ZipDiscard {
-  void operator()(zip_t* archive) const { zip_discard(archive); }
-};
-using ZipHandle = std::unique_ptr<zip_t, ZipDiscard>;
 
 // Takes the first free name by creating the file, so a second archive made in
 // the same second gets the next suffix instead of replacing the first.
@@ -74,14 +69,6 @@ Result<QStringList, LogArchiveError> snapshot(const QString& logDir, const QStri
   return copied;
 }
 
-QString zipErrorText(int code) {
-  zip_error_t error;
-  zip_error_init_with_code(&error, code);
-  const QString text = QString::fromUtf8(zip_error_strerror(&error));
-  zip_error_fini(&error);
-  return text;
-}
-
 // The 22-byte end record of an archive without entries; libzip deletes an
 // archive it closes empty.
 Result<void, LogArchiveError> writeEmptyArchive(const QString& path) {
@@ -98,26 +85,24 @@ Result<void, LogArchiveError> writeArchive(const QString& path, const QString& s
                                            const QStringList& entries) {
   if (entries.isEmpty()) return writeEmptyArchive(path);
   int openError = 0;
-  ZipHandle archive(zip_open(QFile::encodeName(path).constData(), ZIP_TRUNCATE, &openError));
+  zipfile::ZipHandle archive(
+      zip_open(QFile::encodeName(path).constData(), ZIP_TRUNCATE, &openError));
   if (!archive) {
-    return failure(LogArchiveError::CreateFailed, path + ": " + zipErrorText(openError));
+    return failure(LogArchiveError::CreateFailed, path + ": " + zipfile::errorText(openError));
   }
   for (const QString& entry : entries) {
     const QByteArray staged = QFile::encodeName(QDir(stagedDir).filePath(entry));
     zip_source_t* source = zip_source_file(archive.get(), staged.constData(), 0, 0);
     if (!source) {
-      return failure(LogArchiveError::AddFailed,
-                     entry + ": " + QString::fromUtf8(zip_strerror(archive.get())));
+      return failure(LogArchiveError::AddFailed, entry + ": " + zipfile::errorText(archive.get()));
     }
     if (zip_file_add(archive.get(), entry.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
       zip_source_free(source);
-      return failure(LogArchiveError::AddFailed,
-                     entry + ": " + QString::fromUtf8(zip_strerror(archive.get())));
+      return failure(LogArchiveError::AddFailed, entry + ": " + zipfile::errorText(archive.get()));
     }
   }
   if (zip_close(archive.get()) != 0) {
-    return failure(LogArchiveError::WriteFailed,
-                   path + ": " + QString::fromUtf8(zip_strerror(archive.get())));
+    return failure(LogArchiveError::WriteFailed, path + ": " + zipfile::errorText(archive.get()));
   }
   static_cast<void>(archive.release());  // closed, nothing left to discard
   return {};

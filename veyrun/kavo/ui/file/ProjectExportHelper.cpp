@@ -1,0 +1,130 @@
+#include "kavo/ui/file/ProjectExportHelper.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFuture>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QPromise>
+#include <QTimer>
+
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotimer.h>
+
+#include "app/AppFolders.h"
+#include "kavo/ui/file/ProjectArchiveWriter.h"
+
+namespace kavo {
+namespace {
+
+Q_LOGGING_CATEGORY(exportLog, "veyrun.kavo.export")
+
+// A precise timer: a coarse one may fire 5 % early, and the pause after creating the archive
+// is what keeps the second-resolution names of two exports in a row apart.
+QCoro::Task<> pauseFor(std::chrono::microseconds pause) {
+  QTimer timer;
+  timer.setTimerType(Qt::PreciseTimer);
+  timer.setSingleShot(true);
+  timer.start(std::chrono::ceil<std::chrono::milliseconds>(pause));
+  co_await qCoro(timer).waitForTimeout();
+}
+
+}  // namespace
+
+ProjectExportSettings ProjectExportSettings::fromAppFolders() {
+  const auto folders = veyrun::AppFolders::current();
+  return ProjectExportSettings{.documents = folders.documents, .temporary = folders.temporary};
+}
+
+ProjectExportHelper::ProjectExportHelper(RtkProject project, ProjectExportSettings settings,
+                                         QObject* parent)
+    : QObject(parent),
+      project(std::move(project)),
+      settings(std::move(settings)),
+      livePointCount(std::make_shared<std::atomic<qsizetype>>(
+          static_cast<qsizetype>(this->project.points.size()))) {
+  qRegisterMetaType<ExportInfo>();
+}
+
+ProjectExportHelper::~ProjectExportHelper() {
+  if (worker) {
+    *cancelled = true;
+    worker->wait();
+  }
+}
+
+void ProjectExportHelper::setInfo(const ExportInfo& report) {
+  current = report.state;
+  emit info(report);
+}
+
+void ProjectExportHelper::notePointCount(qsizetype count) {
+  livePointCount->store(count);
+}
+
+QCoro::Task<> ProjectExportHelper::fail(QString text) {
+  QPointer<ProjectExportHelper> self(this);
+  qCDebug(exportLog).noquote() << "export failed:" << text;
+  co_await pauseFor(settings.timings.beforeError);
+  if (self) setInfo({ExportState::error, text});
+}
+
+QCoro::Task<> ProjectExportHelper::start(ExportFormat format) {
+  QPointer<ProjectExportHelper> self(this);
+  setInfo({ExportState::start});
+  co_await pauseFor(settings.timings.afterStart);
+  if (!self) co_return;
+
+  const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yy-MM-dd_HH-mm-ss"));
+  if (settings.documents.isEmpty()) co_return co_await fail(QStringLiteral("No documents folder"));
+  const QString folder = QDir(settings.documents).filePath(QStringLiteral("Export/Project"));
+  if (!QDir().mkpath(folder)) {
+    co_return co_await fail(QStringLiteral("Cannot create the folder %1").arg(folder));
+  }
+  ProjectArchiveJob job{.project = project,
+                        .format = format,
+                        .archivePath = QDir(folder).filePath("KAVO_" + stamp + ".zip"),
+                        .partPath = {},
+                        .temporary = settings.temporary,
+                        .stamp = stamp,
+                        .compressionLevel = settings.compressionLevel,
+                        .livePointCount = livePointCount,
+                        .cancelled = cancelled};
+  job.partPath = job.archivePath + QStringLiteral(".part");
+  {
+    QFile part(job.partPath);
+    if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+      co_return co_await fail(
+          QStringLiteral("Cannot create %1: %2").arg(job.partPath, part.errorString()));
+    }
+  }
+  co_await pauseFor(settings.timings.afterCreate);
+  if (!self) co_return;
+  if (settings.temporary.isEmpty()) {
+    QFile::remove(job.partPath);
+    co_return co_await fail(QStringLiteral("No temporary folder"));
+  }
+
+  const QString archivePath = job.archivePath;
+  auto promise = std::make_shared<QPromise<tl::expected<void, QString>>>();
+  QFuture<tl::expected<void, QString>> written = promise->future();
+  promise->start();
+  worker.reset(QThread::create([this, promise, job = std::move(job)] {
+    // Queued to this object's thread, so the reports keep their order and a destroyed
+    // exporter receives none.
+    const auto report = [this](const ExportInfo& item) {
+      QMetaObject::invokeMethod(
+          this, [this, item] { setInfo(item); }, Qt::QueuedConnection);
+    };
+    promise->addResult(writeProjectArchive(job, report));
+    promise->finish();
+  }));
+  worker->start();
+  const auto outcome = co_await written;
+  if (!self) co_return;
+  if (!outcome) co_return co_await fail(outcome.error());
+  setInfo({ExportState::end, archivePath});
+}
+
+}  // namespace kavo
