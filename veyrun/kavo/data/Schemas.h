@@ -139,6 +139,7 @@ struct CorsServer {
   [[nodiscard]] static CorsServer fromRow(const QVariantList& row);
   [[nodiscard]] veyrun::OrderedJson toEJson() const;
   [[nodiscard]] static EJsonResult<CorsServer> fromEJson(const QJsonValue& json);
+  bool operator==(const CorsServer&) const = default;
 };
 
 struct MountPointHistory {
@@ -149,6 +150,7 @@ struct MountPointHistory {
   [[nodiscard]] static MountPointHistory fromRow(const QVariantList& row);
   [[nodiscard]] veyrun::OrderedJson toEJson() const;
   [[nodiscard]] static EJsonResult<MountPointHistory> fromEJson(const QJsonValue& json);
+  bool operator==(const MountPointHistory&) const = default;
 };
 
 // Caster credentials (encrypted store), reached through the account record that links them.

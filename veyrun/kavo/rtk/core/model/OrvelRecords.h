@@ -80,7 +80,11 @@ class MountPointInfo final : public BaseInfo {
   [[nodiscard]] std::optional<QString> mountPoint() const { return dataField(1); }
   [[nodiscard]] std::optional<QString> format() const { return dataField(3); }
   [[nodiscard]] QString toString() const override;
-  bool operator==(const MountPointInfo&) const = default;
+  // All five fields: rows of two fetches differ by their time.
+  bool operator==(const MountPointInfo& other) const {
+    return time == other.time && count == other.count && index == other.index &&
+           data == other.data && isFormDevice == other.isFormDevice;
+  }
 
  private:
   [[nodiscard]] std::optional<QString> dataField(qsizetype index) const;
