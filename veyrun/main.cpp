@@ -35,6 +35,7 @@
 #include "slam/service/SlamDeviceManager.h"
 #include "slam/src/gcp/GroundControlPointHelper.h"
 #include "ui/addDevice/AddDevicePage.h"
+#include "ui/debug/DiagnosticsPages.h"
 #include "ui/desktop_setting/DesktopPages.h"
 #include "ui/dev_upgrade/SlamFirmwarePages.h"
 #include "ui/home/DeviceHomeComposition.h"
@@ -196,6 +197,8 @@ int main(int argc, char* argv[]) {
       new veyrun::SlamMixin(veyrun::SlamRepository::instance(), &page);
     });
     veyrun::ProjectPages::compose(navigator, context);
+    // The service staff's scanner tools; the user page's debug entry pushes "/debug".
+    veyrun::DiagnosticsPages::compose(navigator, context);
     veyrun::FirmwareStartup::composeShell(navigator, context);
     veyrun::SlamControlStartup::composeShell(navigator);
     veyrun::composeFirmwarePages(veyrun::ControllerRegistry::instance(), context);

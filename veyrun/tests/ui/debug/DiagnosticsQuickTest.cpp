@@ -1,0 +1,299 @@
+// The diagnostics pages on their QML files and real controllers, offscreen, with both
+// emulator generations behind them: taps on the entries, the prefix dialog, the command page
+// and its sheet, the menu, the calibration, time, transfer and battery pages, the TCP page
+// streaming and the camera test; one screenshot per page in test-artifacts/diagnostics-*.png.
+#include <QDir>
+#include <QFileInfo>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+
+#include "BuildPath.h"
+#include "DiagnosticsFixture.h"
+#include "QtEnvelopes.h"
+#include "ScannerPayloads.h"
+#include "route/Routes.h"
+#include "slam/helper/HttpServerManager.h"
+#include "slam/helper/SlamDataHelper.h"
+#include "slam/models/SlamWifi.h"
+#include "slam/src/protocol/SlamCloudPointDataClient.h"
+#include "ui/debug/DiagnosticsPages.h"
+#include "widgets/AppStyles.h"
+#include "widgets/ControlTexts.h"
+#include "widgets/UiDimens.h"
+
+namespace veyrun {
+namespace {
+
+using namespace std::chrono_literals;
+using emulator::DataPort;
+using test::await;
+using test::waitUntil;
+
+class DiagnosticsQuickTest : public test::DiagnosticsFixture {
+ protected:
+  void SetUp() override {
+    test::DiagnosticsFixture::SetUp();
+    ASSERT_TRUE(streaming.start()) << streaming.errorString().toStdString();
+    SlamCloudPointDataSettings settings;
+    settings.ports = {.pointCloud = streaming.dataPorts().port(DataPort::pointCloud),
+                      .pose = streaming.dataPorts().port(DataPort::pose),
+                      .frame = streaming.dataPorts().port(DataPort::frame)};
+    settings.documentsFolder = [this] { return folders.get().documents; };
+    client = std::make_unique<SlamCloudPointDataClient>(std::move(settings));
+    hub = std::make_unique<SlamDataHelper>(httpServers, *client, SlamDataHelper::Deps{});
+    pages = std::make_unique<DiagnosticsPages>([this] {
+      return std::optional<DiagnosticsDeps>(DiagnosticsDeps{
+          .navigator = navigator,
+          .dialogs = dialogs,
+          .toasts = toastService,
+          .timers = pageTimers,
+          .preferences = prefs,
+          .prefixes = prefixes,
+          .repository = *repository,
+          .connection = *connection,
+          .tcpClient = *client,
+          .hub = *hub,
+          .calibration = []() -> QCoro::Task<CalibrationHelper*> { co_return nullptr; },
+          .networkTime = [](std::chrono::milliseconds) -> QCoro::Task<std::optional<QDateTime>> {
+            co_return QDateTime(QDate(2026, 12, 16), QTime(6, 0, 0, 125));
+          },
+          .showFloatingStatus = {},
+      });
+    });
+  }
+  void TearDown() override {
+    view.reset();
+    pages.reset();
+    hub.reset();
+    client.reset();
+    test::DiagnosticsFixture::TearDown();
+  }
+  void show(const QString& file) {
+    view.reset();
+    view = std::make_unique<QQuickView>();
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
+    QQmlContext& root = *view->rootContext();
+    root.setContextProperty("diagnosticsPages", pages.get());
+    root.setContextProperty("uiDimens", &dimens);
+    root.setContextProperty("appStyles", &styles);
+    root.setContextProperty("controlTexts", &texts);
+    view->setSource(
+        QUrl::fromLocalFile(QDir(QString::fromUtf8(VEYRUN_SOURCE_DIR)).filePath("ui/" + file)));
+    ASSERT_EQ(view->status(), QQuickView::Ready)
+        << view->errors().value(0).toString().toStdString();
+    dimens.setWindowSize(900, 640);
+    view->resize(900, 640);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+  }
+  [[nodiscard]] QQuickItem* item(const QString& name) const {
+    return find(view->contentItem(), name);
+  }
+  [[nodiscard]] static QQuickItem* find(QQuickItem* from, const QString& name) {
+    if (!from) return nullptr;
+    if (from->objectName() == name) return from;
+    for (QQuickItem* child : from->childItems()) {
+      if (QQuickItem* found = find(child, name)) return found;
+    }
+    return nullptr;
+  }
+  [[nodiscard]] int count(QQuickItem* from, const QString& name) const {
+    if (!from) return 0;
+    int found = from->objectName() == name && from->isVisible() ? 1 : 0;
+    for (QQuickItem* child : from->childItems()) found += count(child, name);
+    return found;
+  }
+  [[nodiscard]] QString text(const QString& name) const {
+    auto* found = item(name);
+    return found ? found->property("text").toString() : QString();
+  }
+  void tap(const QString& name) {
+    QQuickItem* target = item(name);
+    ASSERT_NE(target, nullptr) << name.toStdString();
+    ASSERT_TRUE(target->isVisible()) << name.toStdString();
+    static_cast<void>(view->grabWindow());
+    QTest::qWait(50);
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
+  }
+  void screenshot(const QString& name) {
+    const QString folder = QString::fromUtf8(VEYRUN_TEST_ARTIFACTS_DIR);
+    QDir().mkpath(folder);
+    QTest::qWait(100);
+    EXPECT_TRUE(view->grabWindow().save(QDir(folder).filePath("diagnostics-" + name + ".png")));
+  }
+
+  emulator::ScannerEmulator streaming{
+      {.model = emulator::ScannerModel::sorvik, .dataPorts = emulator::DataPortsConfig{0, 0, 0}}};
+  HttpServerManager httpServers{{.bindAddress = QHostAddress::LocalHost, .ephemeralPorts = true}};
+  std::unique_ptr<SlamCloudPointDataClient> client;
+  std::unique_ptr<SlamDataHelper> hub;
+  test::ManualTimerSource pageTimers;
+  SlamWifi prefixes{{"pellar"}, {"sorvik", "orvel"}, {"quillon"}};
+  std::unique_ptr<DiagnosticsPages> pages;
+  UiDimens dimens;
+  AppStyles styles{dimens};
+  ControlTexts texts;
+  std::unique_ptr<QQuickView> view;
+};
+
+TEST_F(DiagnosticsQuickTest, theEntryPageListsItsEntriesAndOpensThePrefixDialog) {
+  show("debug/DebugPage.qml");
+  QStringList labels;
+  for (QQuickItem* entry : item("debugEntries")->childItems()) {
+    const QString label = entry->property("label").toString();
+    labels << (label.isEmpty() ? QStringLiteral("(gap)") : label);
+  }
+  EXPECT_EQ(labels, (QStringList{"Slam支持Wifi配置", "Slam调试", "点云调试", "Slam蓝牙调试",
+                                 "(gap)", "KAVO调试", "清除缓存"}));
+  EXPECT_EQ(text("debugTitle"), "APP调试");
+  screenshot("entry");
+
+  tap("entry_wifi");
+  waitUntil([&] { return count(view->contentItem(), "prefixRow") == 4; }, 5s);
+  ASSERT_EQ(count(view->contentItem(), "prefixRow"), 4) << (item("prefixDialog") != nullptr);
+  screenshot("prefix-dialog");
+  tap("prefixAdd_quillon");
+  ASSERT_EQ(layer.shown.size(), 1U);
+  EXPECT_EQ(layer.top().contentPath(), "../../ui/debug/PrefixInput.qml");
+
+  // The dialog is modal: it goes before the page takes taps again.
+  QTest::keyClick(view.get(), Qt::Key_Escape);
+  ASSERT_TRUE(waitUntil([&] { return count(view->contentItem(), "prefixRow") == 0; }, 5s));
+  tap("entry_slam");
+  ASSERT_EQ(navigator.routes().size(), 1U);
+  EXPECT_TRUE(navigator.routes().back().page.page.toString().endsWith("slam_debug/SlamDebug.qml"));
+}
+
+TEST_F(DiagnosticsQuickTest, theCommandPageSendsItsRequestAndItsSheetPicksAScanner) {
+  const auto scanner = storedSorvik();
+  const auto pellar = storedPellar();
+  repository->setCurrentDevice(scanner);
+  scanner->setConnectState(SlamConnectErrorState::connected);
+  show("debug/DebugSlamGen2Page.qml");
+  ASSERT_TRUE(
+      waitUntil([&] { return item("command_关机") && item("command_关机")->isVisible(); }, 5s));
+  EXPECT_FALSE(item("command_格式化SSD")->property("enabled").toBool());
+  const auto from = sorvik.requests().size();
+  tap("command_关机");
+  ASSERT_TRUE(waitUntil([&] { return toastsShown.contains("Succeed!"); }, 10s));
+  EXPECT_EQ(targetsOf(sorvik, "/sorvik/control_by_type", from),
+            QStringList{"/sorvik/control_by_type?action_type=14&param=1"});
+  screenshot("command");
+
+  tap("commandPick");
+  ASSERT_TRUE(waitUntil([&] { return count(view->contentItem(), "sheetRow") == 2; }, 5s));
+  screenshot("command-sheet");
+  // Rows: the connected sorvik first, then the pellar.
+  QQuickItem* list = item("deviceSheetList");
+  ASSERT_NE(list, nullptr);
+  auto* view2 = qobject_cast<QObject*>(view->rootObject()->property("view").value<QObject*>());
+  ASSERT_NE(view2, nullptr);
+  QMetaObject::invokeMethod(view2, "pickDevice", Q_ARG(int, 1));
+  EXPECT_EQ(repository->currentDevice(), pellar);
+  ASSERT_TRUE(waitUntil([&] { return !item("command_关机")->isVisible(); }, 5s));
+}
+
+TEST_F(DiagnosticsQuickTest, theMenuAndItsPagesShowTheCurrentScannersState) {
+  const auto pellar = storedPellar();
+  repository->setCurrentDevice(pellar);
+  show("debug/slam_debug/SlamDebug.qml");
+  EXPECT_EQ(text("debugTitle"), "SLAM调试");
+  screenshot("menu");
+  tap("manageWork");
+  EXPECT_TRUE(toastsShown.isEmpty());
+
+  show("debug/slam_debug/SlamCalibration.qml");
+  EXPECT_EQ(text("calibSerial"), QString("设备SN: ") + serial);
+  EXPECT_EQ(text("calibCloudVersion"), "云端标定版本: 无");
+  screenshot("calibration");
+
+  show("debug/slam_debug/TimeSettings.qml");
+  pageTimers.advance(1s);
+  tap("time_获取设备时间");
+  ASSERT_TRUE(waitUntil([&] { return text("time_SLAM时区GMT") == "GMT+8"; }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return text("time_网络时间") == "2026-12-16 06:00:00.125"; }, 5s));
+  EXPECT_FALSE(text("time_手机时区GMT").isEmpty());
+  screenshot("time");
+
+  show("debug/slam_debug/CloudPointState.qml");
+  EXPECT_EQ(text("transferStatus"), "传输状态:false");
+  tap("transferOpen");
+  ASSERT_TRUE(waitUntil([&] { return text("transferStatus") == "传输状态:true"; }, 10s));
+  screenshot("transfer");
+
+  show("debug/BatteryState.qml");
+  EXPECT_EQ(count(view->contentItem(), "batteryCard"), 1);
+  screenshot("battery");
+}
+
+TEST_F(DiagnosticsQuickTest, theTcpPageStreamsTheTypedHostAndTheCameraTestLogsItsCalls) {
+  show("debug/SlamTcpPage.qml");
+  tap("tcpConnect");
+  EXPECT_EQ(text("tcpSnackMessage"), "请输入IP地址");
+  QQuickItem* field = item("tcpAddress");
+  ASSERT_NE(field, nullptr);
+  tap("tcpAddress");
+  for (const char key : std::string("127.0.0.1")) QTest::keyClick(view.get(), key);
+  tap("tcpConnect");
+  EXPECT_EQ(text("tcpSnackMessage"), "尝试连接127.0.0.1");
+  ASSERT_TRUE(waitUntil([&] { return client->isPointCloudConnected(); }, 10s));
+  const std::vector<payloads::XyzPoint> points{{1, 2, 3}, {4, 5, 6}};
+  streaming.dataPorts().sendPayloads(DataPort::pointCloud,
+                                     {payloads::toQByteArray(payloads::rawCloud(points))});
+  ASSERT_TRUE(waitUntil([&] { return text("tcpReceived") == "data 1"; }, 10s));
+  screenshot("tcp");
+  view.reset();
+  ASSERT_TRUE(waitUntil([&] { return !client->isConnecting(); }, 5s));
+
+  const auto pellar = storedPellar();
+  repository->setCurrentDevice(pellar);
+  emulator.state().cameraOn = true;
+  show("debug/TestCameraPage.qml");
+  tap("cameraButton3");
+  ASSERT_TRUE(waitUntil([&] { return text("cameraButton3") == "获取相机状态: 打开"; }, 10s));
+  tap("cameraButton0");
+  ASSERT_TRUE(
+      waitUntil([&] { return text("cameraButton0").startsWith("获取是否检测相机："); }, 10s));
+  screenshot("camera");
+}
+
+}  // namespace
+}  // namespace veyrun
+
+namespace veyrun {
+namespace {
+
+TEST(DiagnosticsCompositionTest, theShellsCompositionRegistersTheSixRoutesOnTheirPageFiles) {
+  Routes::clearRegistrations();
+  QQmlEngine engine;
+  Navigator navigator;
+  DiagnosticsPages& pages = DiagnosticsPages::compose(navigator, *engine.rootContext());
+  EXPECT_EQ(engine.rootContext()->contextProperty("diagnosticsPages").value<QObject*>(), &pages);
+  const std::vector<std::pair<QString, QString>> routes{
+      {"/debug", "ui/debug/DebugPage.qml"},
+      {"/testPage", "ui/login/TestPage.qml"},
+      {"/slamTest", "ui/debug/DebugSlamGen2Page.qml"},
+      {"/slamTcpCloud", "ui/debug/SlamTcpPage.qml"},
+      {"/apiTest", "ui/debug/TestCameraPage.qml"},
+      {"/batteryState", "ui/debug/BatteryState.qml"},
+  };
+  for (const auto& [name, file] : routes) {
+    const auto route = Routes::route(name);
+    ASSERT_TRUE(route.has_value()) << name.toStdString();
+    EXPECT_EQ(route->page.page.toString(), "qrc:/" + file) << name.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(QDir(QString::fromUtf8(VEYRUN_SOURCE_DIR)).filePath(file)))
+        << file.toStdString();
+  }
+  EXPECT_TRUE(navigator.pushNamed("/debug"));
+  // Before the scanner services have started, the pages get no view and the shell goes on.
+  QObject owner;
+  EXPECT_EQ(pages.debugPage(&owner), nullptr);
+  EXPECT_NE(pages.batteryView(&owner), nullptr);
+  Routes::clearRegistrations();
+}
+
+}  // namespace
+}  // namespace veyrun

@@ -1,0 +1,28 @@
+import QtQuick
+import "../../widgets/slam"
+
+// The battery page ("/batteryState"): the second-generation battery view over a fixed record.
+Rectangle {
+    id: page
+
+    property var routeArgument
+    readonly property QtObject view: diagnosticsPages.batteryView(page)
+
+    color: "#0f153e"
+
+    DebugAppBar {
+        id: bar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        title: "电池状态"
+    }
+    BatteryStateWidgetSorvik {
+        objectName: "batteryView"
+        anchors.top: bar.bottom
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        controller: page.view
+    }
+}

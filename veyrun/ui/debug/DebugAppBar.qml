@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Controls
+
+// The diagnostics pages' app bar: a back button and the page's title on the dark surface.
+Rectangle {
+    id: bar
+
+    property string title
+
+    height: 56
+    color: "#0a0f2e"
+
+    ToolButton {
+        id: back
+        objectName: "debugBack"
+        anchors.left: parent.left
+        anchors.verticalCenter: parent.verticalCenter
+        text: "‹"
+        font.pixelSize: 28
+        palette.buttonText: "white"
+        onClicked: diagnosticsPages.back()
+    }
+    Text {
+        objectName: "debugTitle"
+        anchors.left: back.right
+        anchors.verticalCenter: parent.verticalCenter
+        text: bar.title
+        textFormat: Text.PlainText
+        color: "white"
+        font.pixelSize: 20
+    }
+}

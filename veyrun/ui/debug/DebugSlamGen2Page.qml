@@ -1,0 +1,145 @@
+import QtQuick
+import QtQuick.Controls
+
+// The command page of a second-generation scanner ("/slamTest"): a top row with the device
+// sheet's button and, for such a current scanner, its status view and the command items.
+// Every decision is DebugSlamGen2Controller's.
+Rectangle {
+    id: page
+
+    property var routeArgument
+    readonly property QtObject view: diagnosticsPages.commandPage(page)
+
+    color: "#eeeeee"
+
+    Row {
+        id: top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: 56
+        ToolButton {
+            objectName: "commandBack"
+            anchors.verticalCenter: parent.verticalCenter
+            text: "‹"
+            font.pixelSize: 28
+            onClicked: page.view.back()
+        }
+        Item { width: top.width - 56 - pick.width - 20; height: 1 }
+        Button {
+            id: pick
+            objectName: "commandPick"
+            anchors.verticalCenter: parent.verticalCenter
+            text: "选择设备"
+            onClicked: page.view.openDeviceSheet()
+        }
+    }
+
+    Flickable {
+        objectName: "commandList"
+        anchors.top: top.bottom
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: 20 * uiDimens.w
+        anchors.rightMargin: 20 * uiDimens.w
+        visible: !!page.view && page.view.showsCommands
+        contentHeight: commands.height
+        clip: true
+
+        Column {
+            id: commands
+            width: parent.width
+            spacing: 4
+
+            Repeater {
+                model: page.view ? page.view.commandItems : []
+                Item {
+                    required property var modelData
+                    required property int index
+                    width: commands.width
+                    height: modelData.heading ? 36 : 44
+                    Text {
+                        visible: parent.modelData.heading
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: parent.modelData.label
+                        textFormat: Text.PlainText
+                        font.pixelSize: 18
+                        font.bold: true
+                    }
+                    Button {
+                        objectName: "command_" + parent.modelData.label
+                        visible: !parent.modelData.heading
+                        enabled: parent.modelData.enabled
+                        text: parent.modelData.label
+                        onClicked: page.view.pressItem(parent.index)
+                    }
+                }
+            }
+        }
+    }
+
+    // The device sheet: a tap outside does not close it.
+    Popup {
+        objectName: "deviceSheet"
+        parent: Overlay.overlay
+        x: 0
+        y: parent ? parent.height - height : 0
+        width: parent ? parent.width : 0
+        height: Math.min(sheet.implicitHeight + 20, parent ? parent.height * 0.8 : 400)
+        modal: true
+        closePolicy: Popup.NoAutoClose
+        visible: !!page.view && page.view.sheetShown
+        padding: 0
+        background: Rectangle { color: "white"; radius: 8 }
+
+        Column {
+            id: sheet
+            y: 10
+            width: parent.width
+            spacing: 8
+
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "选择设备"
+                textFormat: Text.PlainText
+                font.pixelSize: 18
+            }
+            ListView {
+                objectName: "deviceSheetList"
+                x: 15 * uiDimens.w * (uiDimens.isTablet ? 1.3 : 1)
+                width: parent.width - 2 * x
+                height: Math.min(contentHeight, 320)
+                boundsBehavior: Flickable.DragAndOvershootBounds
+                spacing: 6
+                model: page.view ? page.view.sheetRows : []
+                delegate: Button {
+                    required property var modelData
+                    required property int index
+                    objectName: "sheetRow"
+                    width: ListView.view.width
+                    height: 56
+                    onClicked: page.view.pickDevice(index)
+                    contentItem: Column {
+                        Text {
+                            text: modelData.status
+                            textFormat: Text.PlainText
+                            color: modelData.online ? "green" : "red"
+                        }
+                        Text {
+                            text: modelData.sn
+                            textFormat: Text.PlainText
+                        }
+                    }
+                }
+            }
+            Item { width: 1; height: 30 * uiDimens.h }
+            Button {
+                objectName: "sheetCancel"
+                width: parent.width
+                text: controlTexts.cancel
+                onClicked: page.view.closeDeviceSheet()
+            }
+        }
+    }
+}

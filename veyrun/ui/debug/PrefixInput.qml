@@ -1,0 +1,35 @@
+import QtQuick
+import QtQuick.Controls
+
+// The add dialog's form: one field, checked while the operator types; its message shows
+// under the field.
+Item {
+    id: content
+
+    property QtObject model: null
+
+    implicitWidth: 200 * uiDimens.w
+    implicitHeight: 50 * uiDimens.h + error.height
+
+    TextField {
+        id: field
+        objectName: "prefixField"
+        width: 100 * uiDimens.w
+        focus: true
+        placeholderText: content.model ? content.model.hint : ""
+        text: content.model ? content.model.text : ""
+        onTextEdited: if (content.model) content.model.text = text
+        Component.onCompleted: forceActiveFocus()
+    }
+    Text {
+        id: error
+        objectName: "prefixError"
+        anchors.top: field.bottom
+        width: content.width
+        visible: text !== ""
+        text: content.model ? content.model.errorText : ""
+        textFormat: Text.PlainText
+        color: "red"
+        font.pixelSize: 12
+    }
+}

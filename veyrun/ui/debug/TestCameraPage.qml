@@ -1,0 +1,73 @@
+import QtQuick
+import QtQuick.Controls
+
+// The camera test ("/apiTest"): the log of the calls, newest first, over the eight buttons.
+Rectangle {
+    id: page
+
+    property var routeArgument
+    readonly property QtObject view: diagnosticsPages.cameraTest(page)
+
+    color: "#0f153e"
+
+    Column {
+        anchors.fill: parent
+
+        Rectangle {
+            width: parent.width
+            height: page.height / 2
+            color: "white"
+            ListView {
+                objectName: "cameraLog"
+                anchors.fill: parent
+                anchors.leftMargin: 15 * uiDimens.w
+                anchors.rightMargin: 15 * uiDimens.w
+                anchors.topMargin: 10 * uiDimens.h
+                anchors.bottomMargin: 10 * uiDimens.h
+                clip: true
+                model: page.view ? page.view.logLines : []
+                delegate: TextEdit {
+                    required property string modelData
+                    width: ListView.view.width
+                    readOnly: true
+                    selectByMouse: true
+                    wrapMode: TextEdit.Wrap
+                    text: modelData
+                    textFormat: TextEdit.PlainText
+                    color: "grey"
+                    font.pixelSize: 16
+                }
+            }
+        }
+        Flickable {
+            width: parent.width
+            height: page.height / 2
+            contentHeight: buttons.height
+            clip: true
+            Column {
+                id: buttons
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 4
+                Repeater {
+                    model: page.view ? [page.view.detectLabel, "打开检测相机", "关闭检测相机",
+                                        page.view.cameraLabel, "打开相机", "关闭相机",
+                                        "测试关闭检测", "测试关闭相机"] : []
+                    Button {
+                        required property string modelData
+                        required property int index
+                        objectName: "cameraButton" + index
+                        width: 240
+                        text: modelData
+                        onClicked: page.view.press(index)
+                    }
+                }
+            }
+        }
+    }
+    ToolButton {
+        anchors.right: parent.right
+        anchors.top: parent.top
+        text: "✕"
+        onClicked: diagnosticsPages.back()
+    }
+}
