@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QQmlContext>
 
+#include "app/AppController.h"
 #include "app/Global.h"
 #include "flavors/Flavor.h"
 #include "kavo/KavoModule.h"
@@ -13,7 +14,10 @@
 #include "kavo/rtk/core/RtkConsole.h"
 #include "kavo/ui/KavoKit.h"
 #include "kavo/ui/common/ModalLayer.h"
+#include "kavo/ui/measure/MeasurePages.h"
+#include "kavo/ui/measure/PointMeasureBloc.h"
 #include "utils/AppInstance.h"
+#include "widgets/overlay/ToastService.h"
 
 namespace kavo {
 namespace {
@@ -28,6 +32,8 @@ struct Composition {
   // The module's modal layer, which the window's content shows.
   std::optional<ModalLayer> modal;
   std::optional<veyrun::AppInstance<ModalLayer>::Scope> modalInstalled;
+  // Makes the point measurement page's controller.
+  std::optional<MeasurePages> measurePages;
 };
 
 QString firstCasterHost() {
@@ -54,6 +60,16 @@ void KavoStartup::compose(veyrun::StartupHooks& hooks) {
         KavoModule::Settings{.seams = composition->services->seams(),
                              .apnDatabase = &composition->services->apnDatabase(),
                              .casterHost = &firstCasterHost});
+    MeasurePages::registerRoutes(QUrl(QStringLiteral("qrc:/")));
+    composition->measurePages.emplace(MeasurePages::Deps{
+        .makeBloc = [] { return std::make_unique<PointMeasureBloc>(); },
+        .speech = composition->services->tts().engine(),
+        .toasts = []() -> veyrun::ToastService& { return veyrun::ToastService::instance(); },
+        .modal = *composition->modal,
+        .navigator = navigator,
+        .root = QUrl(QStringLiteral("qrc:/")),
+        .localeName = [&app] { return app.localeName(); }});
+    context.setContextProperty(QStringLiteral("measurePages"), &*composition->measurePages);
   };
   hooks.initKavo = [composition](bool isTest) {
     if (!composition->module || !composition->navigator) {
@@ -64,6 +80,7 @@ void KavoStartup::compose(veyrun::StartupHooks& hooks) {
                                      veyrun::F::kavoEditionOf(veyrun::F::appFlavor()), isTest);
   };
   hooks.endModules = [composition, before = std::move(hooks.endModules)] {
+    composition->measurePages.reset();
     composition->module.reset();
     composition->services.reset();
     composition->connectivity.reset();

@@ -71,5 +71,27 @@ TEST_F(KavoStartupTest, TheShellsInitKavoStartsTheComposedModule) {
   EXPECT_EQ(earlierEnds, 1);
 }
 
+// The point measurement page is in the module's route table with its QML in the app's
+// resources, and the page finds the maker of its controller.
+TEST_F(KavoStartupTest, TheShellsCompositionOffersThePointMeasurementPage) {
+  veyrun::StartupHooks hooks;
+  KavoStartup::compose(hooks);
+  veyrun::AppController app(veyrun::Global::instance());
+  veyrun::Navigator navigator;
+  QQmlEngine engine;
+  hooks.composeShell(app, navigator, *engine.rootContext());
+  auto* pages = engine.rootContext()->contextProperty("measurePages").value<QObject*>();
+  ASSERT_NE(pages, nullptr);
+  const auto spec = veyrun::Routes::onGenerateRoute({QStringLiteral("/PointMeasurePage"), {}});
+  ASSERT_TRUE(spec);
+  EXPECT_EQ(spec->page.page, QUrl(QStringLiteral("qrc:/kavo/ui/measure/PointMeasurePage.qml")));
+  QUrl labels;
+  ASSERT_TRUE(QMetaObject::invokeMethod(pages, "schematicLabels", Q_RETURN_ARG(QUrl, labels)));
+  EXPECT_EQ(labels.scheme(), QStringLiteral("qrc"));
+  EXPECT_TRUE(labels.path().startsWith(QStringLiteral("/kavo/assets/images/")));
+  hooks.endModules();
+  KavoRoutes::clearPages();
+}
+
 }  // namespace
 }  // namespace kavo::test

@@ -26,6 +26,14 @@ class SteppedAnimationDriver : public QAnimationDriver {
   }
   [[nodiscard]] qint64 elapsed() const override { return now; }
 
+ protected:
+  // Each run of the animation timer starts its clock anew at 0, as the timer does its own
+  // reference time; else the next animation would be handed all the time stepped before.
+  void start() override {
+    now = 0;
+    QAnimationDriver::start();
+  }
+
  private:
   qint64 now = 0;
 };

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QLocale>
+#include <QObject>
+#include <QUrl>
+
+namespace veyrun {
+class Navigator;
+class ToastService;
+}  // namespace veyrun
+
+namespace kavo {
+
+class ModalLayer;
+class PointMeasureBloc;
+class SpeechEngine;
+
+// Makes the point measurement page's controller on the run's services; the page asks for
+// its own and parents it to itself, so it goes with the page. The QML finds it as
+// `measurePages`. UI thread only.
+// The antenna schematic's label layer for a locale: Chinese of every script and region gets
+// the Chinese labels, every other language the English ones.
+[[nodiscard]] QString schematicLabelLayer(const QLocale& locale);
+
+class MeasurePages final : public QObject {
+  Q_OBJECT
+
+ public:
+  struct Deps {
+    // A new controller of the screen for each page.
+    std::function<std::unique_ptr<PointMeasureBloc>()> makeBloc;
+    SpeechEngine& speech;
+    // The shell's toasts, looked up when a page is made.
+    std::function<veyrun::ToastService&()> toasts;
+    ModalLayer& modal;
+    veyrun::Navigator& navigator;
+    // The folder holding "kavo/".
+    QUrl root;
+    // The app's locale, "zh_TW" and the like.
+    std::function<QString()> localeName;
+  };
+
+  explicit MeasurePages(Deps deps, QObject* parent = nullptr);
+
+  // Registers "/PointMeasurePage" in the module's route table, its QML under `root`.
+  static void registerRoutes(const QUrl& root);
+
+  Q_INVOKABLE QObject* createPointMeasure(QObject* owner);
+  // The label layer of the antenna schematic for the app's locale.
+  Q_INVOKABLE QUrl schematicLabels() const;
+
+ private:
+  Deps deps;
+};
+
+}  // namespace kavo
