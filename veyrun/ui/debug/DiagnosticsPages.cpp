@@ -24,6 +24,7 @@
 #include "ui/debug/slam_debug/SlamCalibController.h"
 #include "ui/debug/slam_debug/SlamManageController.h"
 #include "ui/debug/slam_debug/TimeSettingsController.h"
+#include "ui/status/SlamFloatingStatus.h"
 #include "widgets/dialog/OvDialog.h"
 #include "widgets/dialog/QtTimerSource.h"
 #include "widgets/overlay/ToastService.h"
@@ -69,7 +70,7 @@ DiagnosticsPages& DiagnosticsPages::compose(Navigator& navigator, QQmlContext& c
   auto timers = std::make_unique<QtTimerSource>();
   TimerSource& runTimers = *timers;
   auto* pages = new DiagnosticsPages(
-      [&navigator, &runTimers]() -> std::optional<DiagnosticsDeps> {
+      [&navigator, &runTimers, &context]() -> std::optional<DiagnosticsDeps> {
         // The scanner services start after the shell is composed.
         ConnectionController* connection = ConnectionController::installedController();
         if (!connection) return std::nullopt;
@@ -89,7 +90,14 @@ DiagnosticsPages& DiagnosticsPages::compose(Navigator& navigator, QQmlContext& c
                 [](std::chrono::milliseconds limit) {
                   return Global::instance().getNetworkTime(limit);
                 },
-            .showFloatingStatus = {},
+            // The work screens' floating status, once they have put it in the context.
+            .showFloatingStatus =
+                [&context] {
+                  auto* floating = qobject_cast<SlamFloatingStatus*>(
+                      context.contextProperty(QStringLiteral("slamFloatingStatus"))
+                          .value<QObject*>());
+                  if (floating) floating->show();
+                },
         };
       },
       &navigator);
