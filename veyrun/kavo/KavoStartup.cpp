@@ -8,15 +8,20 @@
 
 #include "app/AppController.h"
 #include "app/Global.h"
+#include "app/KeychainSecureStore.h"
 #include "flavors/Flavor.h"
 #include "kavo/KavoModule.h"
 #include "kavo/KavoServices.h"
+#include "kavo/data/ProjectRepository.h"
 #include "kavo/rtk/core/RtkConsole.h"
 #include "kavo/ui/KavoKit.h"
+#include "kavo/ui/KavoToast.h"
 #include "kavo/ui/common/ModalLayer.h"
+#include "kavo/ui/coord/system/CoordSystemScreens.h"
 #include "kavo/ui/measure/MeasurePages.h"
 #include "kavo/ui/measure/PointMeasureBloc.h"
 #include "utils/AppInstance.h"
+#include "utils/location/LocationController.h"
 #include "widgets/overlay/ToastService.h"
 
 namespace kavo {
@@ -32,6 +37,10 @@ struct Composition {
   // The module's modal layer, which the window's content shows.
   std::optional<ModalLayer> modal;
   std::optional<veyrun::AppInstance<ModalLayer>::Scope> modalInstalled;
+  // The coordinate-system page's controllers and the reader of stored systems they use.
+  std::optional<veyrun::KeychainSecureStore> keychain;
+  std::optional<CoordinateSystemRepository> coordSystems;
+  std::optional<CoordSystemScreens> coordSystemScreens;
   // Makes the point measurement page's controller.
   std::optional<MeasurePages> measurePages;
 };
@@ -54,6 +63,22 @@ void KavoStartup::compose(veyrun::StartupHooks& hooks) {
     composition->modal.emplace();
     composition->modalInstalled.emplace(*composition->modal);
     context.setContextProperty(QStringLiteral("kavoModal"), &*composition->modal);
+    composition->keychain.emplace();
+    composition->coordSystems.emplace(*composition->keychain);
+    CoordSystemScreens::registerRoutes(QUrl(QStringLiteral("qrc:/")));
+    // "Apply" has no project selection until the module's select dialog is composed.
+    composition->coordSystemScreens.emplace(CoordSystemScreens::Deps{
+        .projects = []() -> ProjectRepository& { return ProjectRepository::instance(); },
+        .systems = *composition->coordSystems,
+        .location = []() -> veyrun::LocationController& {
+          return veyrun::LocationController::instance();
+        },
+        .modal = *composition->modal,
+        .navigator = navigator,
+        .toast = [](const QString& text) { showToast(text); },
+        .selectProject = {}});
+    context.setContextProperty(QStringLiteral("coordSystemScreens"),
+                               &*composition->coordSystemScreens);
     composition->connectivity.emplace();
     composition->services.emplace(KavoServices::production(*composition->connectivity));
     composition->module.emplace(
@@ -82,6 +107,9 @@ void KavoStartup::compose(veyrun::StartupHooks& hooks) {
   hooks.endModules = [composition, before = std::move(hooks.endModules)] {
     composition->measurePages.reset();
     composition->module.reset();
+    composition->coordSystemScreens.reset();
+    composition->coordSystems.reset();
+    composition->keychain.reset();
     composition->services.reset();
     composition->connectivity.reset();
     composition->modalInstalled.reset();

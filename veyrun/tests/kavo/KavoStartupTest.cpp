@@ -10,7 +10,9 @@
 #include "app/Global.h"
 #include "flavors/Flavor.h"
 #include "kavo/KavoModule.h"
+#include "kavo/route/KavoRoutes.h"
 #include "kavo/ui/common/ModalLayer.h"
+#include "route/Navigator.h"
 #include "route/Routes.h"
 #include "support/TestGlobal.h"
 
@@ -89,6 +91,25 @@ TEST_F(KavoStartupTest, TheShellsCompositionOffersThePointMeasurementPage) {
   ASSERT_TRUE(QMetaObject::invokeMethod(pages, "schematicLabels", Q_RETURN_ARG(QUrl, labels)));
   EXPECT_EQ(labels.scheme(), QStringLiteral("qrc"));
   EXPECT_TRUE(labels.path().startsWith(QStringLiteral("/kavo/assets/images/")));
+  hooks.endModules();
+  KavoRoutes::clearPages();
+}
+
+// The coordinate-system page is in the module's route table with its QML in the app's
+// resources, and the page finds the maker of its controller.
+TEST_F(KavoStartupTest, TheShellsCompositionOffersTheCoordinateSystemPage) {
+  veyrun::StartupHooks hooks;
+  KavoStartup::compose(hooks);
+  veyrun::AppController app(veyrun::Global::instance());
+  veyrun::Navigator navigator;
+  QQmlEngine engine;
+  hooks.composeShell(app, navigator, *engine.rootContext());
+  EXPECT_NE(engine.rootContext()->contextProperty("coordSystemScreens").value<QObject*>(), nullptr);
+  const auto spec = veyrun::Routes::onGenerateRoute(
+      {QStringLiteral("/coord/CoordSystemPage"), QVariantMap{{"createMode", true}}});
+  ASSERT_TRUE(spec);
+  EXPECT_EQ(spec->page.page, QUrl(QStringLiteral("qrc:/kavo/ui/coord/system/CoordSystemPage.qml")));
+  EXPECT_EQ(spec->page.properties.value("createMode"), QVariant(true));
   hooks.endModules();
   KavoRoutes::clearPages();
 }

@@ -43,6 +43,8 @@ class LocationController {
   QCoro::Task<> tryGetLocation(std::optional<std::chrono::milliseconds> timeLimit = std::nullopt);
   void saveLocalLastPosition(const LocationPosition& position);
   [[nodiscard]] std::optional<LocationPosition> getLocalLastPosition() const;
+  // The layer under it, for callers that tell a refusal for good from one for now.
+  [[nodiscard]] LocationPlatform& locationPlatform() const { return platform; }
 
   // Set by the device list to follow permission changes.
   Callback onPermissionChanged;

@@ -1,0 +1,98 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "../.."
+
+// The coordinate-system editor: the header, five tabs of parameter rows and, in create mode,
+// "Apply" and "Save" over the bottom edge. The page's controller holds every rule; this only
+// lays out and binds.
+Rectangle {
+    id: page
+
+    property var coordSystemId
+    property bool createMode: false
+    // Made once, with the route's arguments in place; it goes with the page.
+    property var controller: null
+
+    color: "white"
+    Component.onCompleted: controller = coordSystemScreens.createEditor(page, coordSystemId, createMode)
+
+    Loader {
+        anchors.fill: parent
+        active: page.controller !== null
+        sourceComponent: content
+    }
+
+    Component {
+        id: content
+        Item {
+
+            KavoPageHeader {
+                id: header
+                anchors.top: parent.top
+                width: parent.width
+                title: page.controller.title
+            }
+
+            TabBar {
+                id: tabs
+                objectName: "coordSystemTabs"
+                anchors.top: header.bottom
+                width: parent.width
+                Repeater {
+                    model: page.controller.tabTitles
+                    TabButton {
+                        required property string modelData
+                        required property int index
+                        objectName: "coordSystemTab" + index
+                        text: modelData
+                        width: implicitWidth
+                    }
+                }
+            }
+
+            StackLayout {
+                id: pages
+                anchors.top: tabs.bottom
+                anchors.bottom: buttons.visible ? buttons.top : parent.bottom
+                width: parent.width
+                currentIndex: tabs.currentIndex
+                Repeater {
+                    model: page.controller.tabs
+                    ParameterRowsView {
+                        required property var modelData
+                        required property int index
+                        objectName: "coordSystemPage" + index
+                        editor: page.controller
+                        tab: index
+                        rows: modelData
+                    }
+                }
+            }
+
+            RowLayout {
+                id: buttons
+                objectName: "coordSystemButtons"
+                visible: page.controller.createMode
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 10 * uiDimens.w
+                width: parent.width
+                spacing: 0
+                CommonButton {
+                    objectName: "coordSystemApply"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    text: page.controller.applyText
+                    onPressed: page.controller.apply()
+                }
+                CommonButton {
+                    objectName: "coordSystemSave"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    text: page.controller.saveText
+                    onPressed: page.controller.save()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,136 @@
+import QtQuick
+import QtQuick.Layouts
+import Kavo.Input
+import "../../settings"
+
+// One tab of the coordinate-system editor: its rows as settings rows, by kind. A row whose
+// text the controller replaces comes as a new row; otherwise a field keeps what is typed.
+Flickable {
+    id: view
+
+    property var editor
+    property int tab
+    property var rows
+
+    contentHeight: column.implicitHeight + 2 * 20 * uiDimens.w + 60 * uiDimens.w
+    clip: true
+
+    ColumnLayout {
+        id: column
+        x: 20 * uiDimens.w
+        y: 20 * uiDimens.w
+        width: view.width - 2 * 20 * uiDimens.w
+        spacing: 0
+
+        Repeater {
+            model: view.rows
+            Loader {
+                id: slot
+                required property string key
+                required property string kind
+                required property string label
+                required property string text
+                required property string hint
+                required property bool rowEnabled
+                required property bool checked
+                required property var maxValue
+                required property bool locate
+                required property var entries
+                required property int entryIndex
+                objectName: "row_" + key
+                Layout.fillWidth: true
+                sourceComponent: kind === "select" ? selectRow
+                               : kind === "menu" ? menuRow
+                               : kind === "number" || kind === "dms" ? fieldRow
+                               : kind === "switch" ? switchRow
+                               : textRow
+
+                Component {
+                    id: selectRow
+                    SettingSelectItem {
+                        label: slot.label
+                        value: slot.text
+                        enabled: slot.rowEnabled
+                        onTapped: view.editor.tap(view.tab, slot.key)
+                    }
+                }
+                Component {
+                    id: menuRow
+                    SettingDropdownItem {
+                        label: slot.label
+                        valueText: slot.text
+                        value: slot.entryIndex
+                        items: slot.entries.map((entry, index) => ({ "value": index, "text": entry }))
+                        onChosen: (value) => view.editor.choose(view.tab, slot.key, value)
+                    }
+                }
+                Component {
+                    id: fieldRow
+                    SettingTextFieldItem {
+                        id: field
+                        label: slot.label
+                        fieldName: "field_" + slot.key
+                        hint: slot.hint
+                        enabled: slot.rowEnabled
+                        // The row's first text; from then on the field keeps what is typed.
+                        text: slot.text
+                        // The row reports an edit before the formatters had their say: what
+                        // the field shows once they did is what goes to the controller.
+                        onEdited: (typed) => {
+                            field.text = typed
+                            Qt.callLater(field.report)
+                        }
+                        function report() {
+                            field.text = field.field.text
+                            view.editor.edit(view.tab, slot.key, field.field.text)
+                        }
+                        FormatterBinding {
+                            id: formatter
+                            kind: slot.kind === "dms" ? "dms" : "floatNumber"
+                            max: slot.maxValue
+                        }
+                        Component.onCompleted: formatter.target = field.field
+                        // The locate button: a target mark.
+                        Rectangle {
+                            objectName: "locateButton"
+                            visible: slot.locate
+                            width: 32 * uiDimens.w
+                            height: 32 * uiDimens.w
+                            radius: width / 2
+                            color: "transparent"
+                            border.width: 2
+                            border.color: "#3F67FF"
+                            Rectangle {
+                                anchors.centerIn: parent
+                                width: parent.width / 3
+                                height: width
+                                radius: width / 2
+                                color: "#3F67FF"
+                            }
+                            MouseArea {
+                                anchors.fill: parent
+                                onClicked: view.editor.locate()
+                            }
+                        }
+                    }
+                }
+                Component {
+                    id: switchRow
+                    SettingSwitchItem {
+                        title: slot.label
+                        value: slot.checked
+                        enabled: slot.rowEnabled
+                        onToggled: (on) => view.editor.toggle(view.tab, slot.key, on)
+                    }
+                }
+                Component {
+                    id: textRow
+                    SettingTextItem {
+                        label: slot.label
+                        value: slot.text
+                    }
+                }
+            }
+        }
+    }
+}
