@@ -1,0 +1,94 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kavo.Input
+import Kavo.L10n as Kavo
+import ".."
+import "../settings"
+import "../ThemeColor.js" as ThemeColor
+
+// "New Project": name, operator and note, the creation time, and "Next" to the coordinate
+// system. The page's controller writes each edit into the project builder.
+Rectangle {
+    id: page
+
+    property var routeArgument
+    readonly property var controller: projectScreens.createCreation(page)
+
+    color: "white"
+
+    KavoPageHeader {
+        id: header
+        anchors.top: parent.top
+        width: parent.width
+        title: Kavo.S.newProject
+    }
+
+    Flickable {
+        anchors.top: header.bottom
+        anchors.bottom: nextButton.top
+        width: parent.width
+        contentHeight: rows.implicitHeight + 2 * 20 * uiDimens.w
+        clip: true
+
+        ColumnLayout {
+            id: rows
+            x: 20 * uiDimens.w
+            y: 20 * uiDimens.w
+            width: page.width - 2 * 20 * uiDimens.w
+            spacing: 0
+
+            SettingTextFieldItem {
+                id: nameRow
+                objectName: "projectNameRow"
+                Layout.fillWidth: true
+                fieldName: "projectNameField"
+                label: Kavo.S.projectName
+                errorText: page.controller.nameError
+                text: page.controller.projectName
+                onEdited: (text) => page.controller.editName(text)
+            }
+            FormatterBinding { target: nameRow.field; kind: "projectName" }
+            SettingTextFieldItem {
+                id: workerRow
+                objectName: "workerRow"
+                Layout.fillWidth: true
+                fieldName: "workerField"
+                label: Kavo.S.operator
+                text: page.controller.workerName
+                onEdited: (text) => page.controller.editWorker(text)
+            }
+            FormatterBinding { target: workerRow.field; kind: "projectName" }
+            SettingTextFieldItem {
+                id: noteRow
+                objectName: "noteRow"
+                Layout.fillWidth: true
+                fieldName: "noteField"
+                label: Kavo.S.note
+                text: page.controller.note
+                onEdited: (text) => page.controller.editNote(text)
+            }
+            FormatterBinding { target: noteRow.field; kind: "projectDescription" }
+            SettingTextFieldItem {
+                objectName: "creationDateRow"
+                Layout.fillWidth: true
+                fieldName: "creationDateField"
+                label: Kavo.S.creationDate
+                enabled: false
+                text: page.controller.creationDateText
+            }
+            Item { Layout.preferredHeight: 60 * uiDimens.w }
+        }
+    }
+
+    CommonButton {
+        id: nextButton
+        objectName: "nextButton"
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 20 * uiDimens.w
+        width: parent.width
+        text: Kavo.S.nextStep
+        enabled: page.controller.canProceed
+        onPressed: page.controller.next()
+    }
+}

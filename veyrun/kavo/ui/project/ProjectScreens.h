@@ -1,0 +1,52 @@
+#pragma once
+
+#include <functional>
+
+#include <QObject>
+#include <QUrl>
+#include <QVariant>
+
+#include "kavo/data/Schemas.h"
+
+namespace veyrun {
+class Navigator;
+}
+
+namespace kavo {
+
+class ModalLayer;
+class ProjectRepository;
+
+// Makes the controllers of the project pages (list, creation, detail, export) on the run's
+// services; each page asks for its own and parents it to itself, so it goes with the page.
+// The QML finds it as `projectScreens`. UI thread only.
+class ProjectScreens final : public QObject {
+  Q_OBJECT
+
+ public:
+  struct Deps {
+    ProjectRepository& projects;
+    ModalLayer& modal;
+    veyrun::Navigator& navigator;
+  };
+
+  explicit ProjectScreens(Deps deps, QObject* parent = nullptr);
+
+  // Registers "/allProjectsPage", "/CreateRTKProject", "/ProjectDetailPage" and
+  // "/coord/ProjectExportPage" in the module's route table, their QML under `root`.
+  static void registerRoutes(const QUrl& root);
+
+  Q_INVOKABLE QObject* createList(QObject* owner);
+  Q_INVOKABLE QObject* createCreation(QObject* owner);
+  // `projectId`: a text; anything else is the current project.
+  Q_INVOKABLE QObject* createDetail(QObject* owner, const QVariant& projectId);
+  Q_INVOKABLE QObject* createExport(QObject* owner);
+
+  // The project select dialog for other pages (the coordinate-system page's "Apply").
+  void selectProject(std::function<void(const RtkProject&)> chosen);
+
+ private:
+  Deps deps;
+};
+
+}  // namespace kavo
