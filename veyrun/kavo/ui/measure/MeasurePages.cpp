@@ -40,10 +40,6 @@ QObject* MeasurePages::createPointMeasure(QObject* owner) {
   return made;
 }
 
-}  // namespace kavo
-
-namespace kavo {
-
 QUrl MeasurePages::schematicLabels() const {
   const QString name = deps.localeName ? deps.localeName() : QString();
   return deps.root.resolved(

@@ -84,16 +84,17 @@ class PointMeasureBlocTest : public ::testing::Test {
 
   // Makes the controller; `withProject` resolves the current project first, so points can be
   // stored.
-  void open(bool withProject = true) {
+  void open(bool withProject = true, SpeechEngine* engine = nullptr) {
     if (withProject) {
       EXPECT_TRUE(projects.currentProject());
     }
     bloc = std::make_unique<PointMeasureBloc>(
         PointMeasureDeps{.receivers = receivers, .projects = projects, .configs = configs});
-    feedback = std::make_unique<PointMeasureFeedback>(PointMeasureFeedback::Deps{
-        .bloc = *bloc, .speech = speech, .toasts = toasts, .openPoint = [this](const QString& id) {
-          opened.append(id);
-        }});
+    feedback = std::make_unique<PointMeasureFeedback>(
+        PointMeasureFeedback::Deps{.bloc = *bloc,
+                                   .speech = engine ? *engine : static_cast<SpeechEngine&>(speech),
+                                   .toasts = toasts,
+                                   .openPoint = [this](const QString& id) { opened.append(id); }});
     states = bloc->listenState([this](const PointMeasureState& s) { seen.push_back(s); });
     notices = bloc->listenNotice([this](const PointMeasureMessage& m) { messages.push_back(m); });
     bloc->add(InitialPointMeasure{});
@@ -229,6 +230,23 @@ TEST_F(PointMeasureBlocTest, tenFixedSamplesAreStoredReducedToTheMarkAndTheNameA
   bloc->add(StopPointMeasure{});
   drainEvents();
   EXPECT_EQ(messages.back().type, PointMeasureMessageType::measureSuccess);
+}
+
+TEST_F(PointMeasureBlocTest, aSpeechEngineThatFailsToStartChangesNothingElseAfterASuccess) {
+  FailingSpeechEngine failing;
+  open(true, &failing);
+  fixed();
+  bloc->add(PointNameChanged{QStringLiteral("7-8")});
+  bloc->add(StartPointMeasure{});
+  feed(fixtureLines());
+  ASSERT_TRUE(passUntil(
+      clock, [&] { return ended(); }, 10s));
+  ASSERT_EQ(messages.back().type, PointMeasureMessageType::measureSuccess);
+  EXPECT_EQ(failing.attempts, 1);
+  EXPECT_EQ(toasts.toastText(), QStringLiteral("saved"));
+  EXPECT_EQ(opened.size(), 1);
+  EXPECT_EQ(bloc->state().name.value(), QStringLiteral("7-9"));
+  EXPECT_EQ(storedPoints().size(), 1u);
 }
 
 TEST_F(PointMeasureBlocTest, aPointTheStoreRefusesEndsTheMeasurementWithAnErrorToast) {
