@@ -1,7 +1,7 @@
-// The Russian and Ukrainian app catalogues through the generated S and the real
-// runtime: the texts a reader sees, every formatted entry with the arguments a
-// screen may pass, counts under each language's plural rule and the locale names
-// that reach each catalogue.
+// The Russian, Ukrainian, Arabic, Japanese and Korean app catalogues through the
+// generated S and the real runtime: the texts a reader sees, every formatted entry
+// with the arguments a screen may pass, counts under each language's plural rule and
+// the locale names that reach each catalogue.
 #include <cmath>
 #include <limits>
 
@@ -214,6 +214,188 @@ INSTANTIATE_TEST_SUITE_P(
         FurtherTextRow{
             "uk", "Personal_Info", {}, agreementAddress("/private/veyrun_person_en.html")}));
 
+INSTANTIATE_TEST_SUITE_P(
+    Arabic, FurtherTextTest,
+    ::testing::Values(
+        FurtherTextRow{"ar", "back", {}, u8("رد : .")},
+        FurtherTextRow{"ar", "homeMenuHome", {}, u8("Home")},
+        // Time units without plural forms: the count and the word, no blank.
+        FurtherTextRow{"ar", "timeHour", {1}, u8("1كم ساعة")},
+        FurtherTextRow{"ar", "timeHour", {12}, u8("12كم ساعة")},
+        FurtherTextRow{"ar", "timeDay", {0}, u8("0أيام")},
+        FurtherTextRow{"ar", "timeMinute", {21}, u8("21دقائق")},
+        FurtherTextRow{"ar", "settingsPageDeviceUsbModeType", {1}, u8("شبكة USB")},
+        FurtherTextRow{"ar", "settingsPageDeviceUsbModeType", {0}, u8("تخزين USB ضخم")},
+        FurtherTextRow{"ar", "settingsPageDeviceUsbModeType", {2}, u8("تخزين USB ضخم")},
+        FurtherTextRow{"ar", "settingsPageDeviceUsbModeType", {5}, u8("تخزين USB ضخم")},
+        FurtherTextRow{"ar", "settingsPageDeviceUsbModeType", {11}, u8("تخزين USB ضخم")},
+        FurtherTextRow{"ar", "slamPageControlPointDelete", {"static"}, u8("حذف النقطة الثابتة")},
+        FurtherTextRow{"ar", "slamPageControlPointAdd", {"control"}, u8("إضافة GCP")},
+        FurtherTextRow{
+            "ar", "forgetPagePleaseEnterPhone", {"email"}, u8("تفضل حساب البريد الإلكتروني")},
+        FurtherTextRow{"ar", "forgetPagePleaseEnterPhone", {"fax"}, u8("تفضل حساب")},
+        FurtherTextRow{"ar",
+                       "projectListProjectToDeleteFromPhone",
+                       {"A", "R"},
+                       u8("هذا المشروع سجل : R سيتم حذفها من A هل تريد الاستمرار ؟")},
+        FurtherTextRow{"ar",
+                       "deviceControlCloudPointCurrent",
+                       {"50"},
+                       u8("حجم عرض نقطة السحابة الحالية: 50 0000")},
+        FurtherTextRow{
+            "ar", "addDevicePageWifiConnect2", {"SORVIK"}, u8("حدد Wi-Fi لـ SORVIK _XXXXX وانقرر")},
+        FurtherTextRow{"ar", "sorvikErrorLidarIsSendData", {}, QString()},
+        FurtherTextRow{"ar", "sorvikErrorLidarRealTimeData", {}, QString()},
+        FurtherTextRow{
+            "ar", "settingsPageKavoSettingChooseNotKavo100", {}, u8("لا KAVO100 الجهاز")},
+        FurtherTextRow{
+            "ar", "startWorkCountDownNoteStill1", {}, u8("1 . يرجى الحفاظ على الماسح الضوئي ")},
+        FurtherTextRow{"ar", "startWorkCountDownNoteStill2", {}, u8("لا يزال")},
+        FurtherTextRow{"ar", "startWorkCountDownNoteStill3", {}, u8(".")},
+        // Flags that report what they check.
+        FurtherTextRow{"ar", "sorvikErrorFpgaRtcConfig", {}, u8("لم يتم تكوين RTC")},
+        FurtherTextRow{
+            "ar", "httpErrorTokenInvalid", {}, u8("الرمز المميز غير صالح أو منتهي الصلاحية")},
+        FurtherTextRow{"ar", "sorvikErrorTimeSyncUnSync", {}, u8("الوقت: غير متزامن")},
+        FurtherTextRow{"ar", "requestNoResponse", {}, u8("لا يوجد رد على الطلب")},
+        FurtherTextRow{
+            "ar", "deviceInfoErrorImuDataCheck", {}, u8("IMU : التحقق من صحة البيانات خطأ")},
+        FurtherTextRow{"ar", "deviceInfoErrorImuDataRead", {}, u8("IMU : قراءة البيانات مهلة")},
+        FurtherTextRow{
+            "ar", "deviceInfoErrorImuDataReceived", {}, u8("لا يمكن الحصول على بيانات IMU")},
+        FurtherTextRow{
+            "ar", "deviceInfoErrorImuDataTime", {}, u8("IMU : بيانات الطابع الزمني قفزة ثانية")},
+        FurtherTextRow{"ar", "deviceInfoErrorPps", {}, u8("خطأ PPS")},
+        FurtherTextRow{"ar", "settingsPageWifiSettingsMode", {}, u8("أوركسترا")},
+        FurtherTextRow{
+            "ar", "Personal_Info", {}, agreementAddress("/private/veyrun_person_en.html")}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Japanese, FurtherTextTest,
+    ::testing::Values(
+        FurtherTextRow{"ja", "settingsPageDeviceDetectCamera", {}, u8("ｶﾒﾗの検出")},
+        FurtherTextRow{"ja", "settingsPageDeviceDetectCameraType", {1}, u8("検出しない")},
+        FurtherTextRow{"ja", "settingsPageDeviceDetectCameraType", {0}, u8("検出する")},
+        FurtherTextRow{"ja", "settingsPageDeviceDetectSdCardType", {2}, u8("検出する")},
+        FurtherTextRow{"ja", "settingsPageDeviceLogLocationType", {1}, u8("内蔵ｽﾄﾚｰｼﾞ")},
+        FurtherTextRow{"ja", "settingsPageDeviceLogLocationType", {0}, u8("SDｶｰﾄﾞ")},
+        FurtherTextRow{"ja", "settingsPageDeviceUsbModeType", {1}, u8("USB-net")},
+        FurtherTextRow{"ja", "settingsPageDeviceUsbModeType", {0}, u8("usb-u")},
+        FurtherTextRow{"ja", "timeMinute", {1}, u8("1分")},
+        FurtherTextRow{"ja", "timeMinute", {5}, u8("5分")},
+        FurtherTextRow{"ja", "timeHour", {21}, u8("21時間")},
+        FurtherTextRow{"ja", "timeDay", {1}, u8("1日")},
+        FurtherTextRow{
+            "ja", "forgetPagePleaseEnterPhone", {"email"}, u8("メールアドレスを入力してください")},
+        FurtherTextRow{
+            "ja", "forgetPagePleaseEnterPhone", {"fax"}, u8("アカウントを入力してください")},
+        FurtherTextRow{"ja", "slamPageControlPointDelete", {"static"}, u8("静止点の削除")},
+        FurtherTextRow{"ja",
+                       "projectListProjectToDeleteFromPhone",
+                       {"VEYRUN", "P1"},
+                       u8("プロジェクトレコード:P1がVEYRUNから削除されます。続行しますか？")},
+        FurtherTextRow{"ja",
+                       "aboutPageGetVersionNoNewestVersion",
+                       {"VEYRUN"},
+                       u8("Appの最新バージョンが取得されていません。インターネット接続を確認し、"
+                          "現在のページに再アクセスしてください。")},
+        FurtherTextRow{"ja",
+                       "aboutPageGetVersionNoNewestVersion",
+                       {""},
+                       u8("Appの最新バージョンが取得されていません。インターネット接続を確認し、"
+                          "現在のページに再アクセスしてください。")},
+        FurtherTextRow{
+            "ja",
+            "devUpgradePageUpgradeNoFirmware",
+            {"SLAM"},
+            u8("SLAMインターネットに接続してファームウェアをダウンロードしてください。")},
+        FurtherTextRow{"ja", "sorvikErrorLidarIsSendData", {}, QString()},
+        FurtherTextRow{"ja", "startWorkCountDownNoteStill3", {}, u8("；")},
+        // The receiver model is ours, and the grating fault names its timestamps.
+        FurtherTextRow{"ja",
+                       "settingsPageKavoSettingBluetoothConnecting",
+                       {},
+                       u8("KAVO100を接続しています...")},
+        FurtherTextRow{
+            "ja", "settingsPageKavoSettingChooseNotKavo100", {}, u8("KAVO100ではありません")},
+        FurtherTextRow{"ja",
+                       "deviceInfoErrorGratingDataTime",
+                       {},
+                       u8("グレーティング:データタイムスタンプ異常")},
+        FurtherTextRow{"ja", "linkPageStatusPanelWorkStateRunning", {}, u8("走る")},
+        FurtherTextRow{"ja", "sorvikErrorRasterDataRead", {}, u8("ラスター:データ読み込みエラー")},
+        FurtherTextRow{"ja", "Personal_Info", {}, agreementAddress("/private/veyrun_person.html")},
+        FurtherTextRow{
+            "ja", "Personal_Info_Pimra", {}, agreementAddress("/private/pimra_person_en.html")}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Korean, FurtherTextTest,
+    ::testing::Values(
+        FurtherTextRow{"ko", "timeMinute", {1}, u8("1 분")},
+        FurtherTextRow{"ko", "timeMinute", {5}, u8("5 분")},
+        FurtherTextRow{"ko", "timeDay", {3}, u8("3일")},
+        FurtherTextRow{"ko", "timeHour", {21}, u8("21 시간")},
+        FurtherTextRow{"ko", "settingsPageDeviceUsbModeType", {1}, u8("usb-net")},
+        FurtherTextRow{"ko", "settingsPageDeviceUsbModeType", {0}, u8("usb-u盘")},
+        FurtherTextRow{"ko", "settingsPageDeviceUsbModeType", {2}, u8("usb-u盘")},
+        FurtherTextRow{"ko", "settingsPageDeviceDetectCameraType", {1}, u8("감지하지 않음")},
+        FurtherTextRow{"ko", "settingsPageDeviceDetectSdCardType", {0}, u8("감지")},
+        FurtherTextRow{"ko", "forgetPagePleaseEnterPhone", {"email"}, u8("이메일을 입력하십시오.")},
+        FurtherTextRow{
+            "ko", "forgetPagePleaseEnterPhone", {"phone"}, u8("휴대폰번호을 입력하십시오.")},
+        FurtherTextRow{"ko", "forgetPagePleaseEnterPhone", {"fax"}, u8("계정을 입력하십시오.")},
+        FurtherTextRow{"ko", "slamPageControlPointDelete", {"static"}, u8("정적 포인트 삭제")},
+        FurtherTextRow{"ko", "slamPageControlPointAdd", {"control"}, u8("지상 제어 지점")},
+        FurtherTextRow{"ko",
+                       "connectInternet",
+                       {"VEYRUN"},
+                       u8("버전 업데이트로 인한 업그레이드 경험을 즐기려면 적시에 온라인에서 새 "
+                          "버전을 확인하십시오.")},
+        FurtherTextRow{"ko",
+                       "connectInternet",
+                       {"Korrin"},
+                       u8("버전 업데이트로 인한 업그레이드 경험을 즐기려면 적시에 온라인에서 새 "
+                          "버전을 확인하십시오.")},
+        FurtherTextRow{"ko", "aboutPage", {"VEYRUN"}, u8("VEYRUN 정보")},
+        FurtherTextRow{"ko", "myPageAbout", {"VEYRUN"}, u8("VEYRUN 정보")},
+        FurtherTextRow{"ko",
+                       "projectListProjectToDeleteFromPhone",
+                       {"VEYRUN", "P1"},
+                       u8("VEYRUN 에서 프로젝트 레코드가 삭제됩니다: P1, 계속하시겠습니까?")},
+        FurtherTextRow{"ko", "sorvikErrorLidarIsSendData", {}, QString()},
+        FurtherTextRow{"ko", "sorvikErrorLidarRealTimeData", {}, QString()},
+        FurtherTextRow{"ko", "startWorkCountDownNoteStill3", {}, u8("；")},
+        FurtherTextRow{"ko", "startWorkCountDownNoteMovingObjects3", {}, u8("。")},
+        FurtherTextRow{"ko",
+                       "sorvikControlFormatConfirm",
+                       {},
+                       u8("SSD의 데이터는 영구적으로 제거되며 복구할 수 없습니다. 계속해서 "
+                          "포맷하시겠습니까? ")},
+        FurtherTextRow{"ko", "settingPageCameraParamsLabelInterval", {}, u8("촬영 간격:")},
+        FurtherTextRow{"ko", "homeMenuKAVO", {}, u8("KAVO")},
+        FurtherTextRow{"ko", "companyOrvel", {}, u8("OrvelRobotics")},
+        FurtherTextRow{"ko", "deviceInfoErrorModuleLidar", {}, u8("레이더 모듈 초기화 실패")},
+        FurtherTextRow{
+            "ko", "toastDeviceUpgradingCalibFileFail", {}, u8("캘린더 파일 업데이트 실패")},
+        // The password rule, the RTC flag, the account deletion and the firmware
+        // notice say what happens.
+        FurtherTextRow{"ko", "requestStatus111", {}, u8("새 암호는 6자 이상이어야 합니다.")},
+        FurtherTextRow{"ko", "sorvikErrorFpgaRtcConfig", {}, u8("RTC 구성 안 됨")},
+        FurtherTextRow{"ko", "safeCenterDelete", {}, u8("계정 영구 삭제")},
+        FurtherTextRow{"ko", "safeCenterDeleteDialogTitle", {}, u8("계정 영구 삭제")},
+        FurtherTextRow{
+            "ko", "safeCenterDeleteDialogCheck", {}, u8("계정을 영구적으로 삭제하시겠습니까?")},
+        FurtherTextRow{"ko", "safeCenterDeleteDialogSuccess", {}, u8("계정이 삭제되었습니다!")},
+        FurtherTextRow{
+            "ko",
+            "firmwareUpgradeDeviceAndDownloadNeeded",
+            {"SORVIK"},
+            u8("현재 펌웨어를 업그레이드해야 한다는 것을 감지했습니다. SORVIK 디바이스의 "
+               "Wi-Fi 연결을 끊고 최신 펌웨어를 다운로드하십시오.")},
+        FurtherTextRow{"ko", "Personal_Info", {}, agreementAddress("/private/veyrun_person.html")},
+        FurtherTextRow{
+            "ko", "Personal_Info_Pimra", {}, agreementAddress("/private/pimra_person_en.html")}));
+
 // Every formatted entry with arguments a screen may pass, right-to-left text among
 // them: each argument appears exactly as given, once, where the quoted text puts it,
 // and each entry is the one quoted for the language.
@@ -263,7 +445,8 @@ TEST_P(FurtherFormattedTest, argumentsAppearOnceAndLiterally) {
   EXPECT_GT(formatted, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, FurtherFormattedTest, ::testing::Values("ru", "uk"));
+INSTANTIATE_TEST_SUITE_P(Languages, FurtherFormattedTest,
+                         ::testing::Values("ru", "uk", "ar", "ja", "ko"));
 
 // Counts under the language's plural rule for the three time units (the one-form
 // shows the count) and the exactly-one rule for the four switches.
@@ -314,6 +497,18 @@ INSTANTIATE_TEST_SUITE_P(
       return rows;
     }()));
 
+// ar, ja and ko: the time units are one template for every count; the switches still
+// take their first form for exactly 1.
+INSTANTIATE_TEST_SUITE_P(SingleTemplate, FurtherCountTest, ::testing::ValuesIn([] {
+                           std::vector<FurtherCountRow> rows;
+                           for (const char* language : {"ar", "ja", "ko"}) {
+                             for (double n : {0.0, 1.0, 2.0, 5.0, 11.0, 12.0, 21.0, 22.0, 25.0,
+                                              101.0, 111.0, 121.0, 1.5, -1.0, furtherNaN})
+                               rows.push_back({language, n, n == 1.0});
+                           }
+                           return rows;
+                         }()));
+
 // Locale names reach the catalogue of their language, else English; none fails.
 struct FurtherLocaleRow {
   const char* name;
@@ -339,13 +534,16 @@ TEST_P(FurtherLocaleTest, resolvesByLanguage) {
   EXPECT_EQ(AppS().aboutPageCurrentBuildNumber(), expected) << row.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, FurtherLocaleTest,
-                         ::testing::Values(FurtherLocaleRow{"ru", "ru"},
-                                           FurtherLocaleRow{"ru_RU", "ru"},
-                                           FurtherLocaleRow{"ru-UA", "ru"},
-                                           FurtherLocaleRow{"uk", "uk"},
-                                           FurtherLocaleRow{"uk_UA", "uk"},
-                                           FurtherLocaleRow{"ua", ""}, FurtherLocaleRow{"", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, FurtherLocaleTest,
+    ::testing::Values(FurtherLocaleRow{"ru", "ru"}, FurtherLocaleRow{"ru_RU", "ru"},
+                      FurtherLocaleRow{"ru-UA", "ru"}, FurtherLocaleRow{"uk", "uk"},
+                      FurtherLocaleRow{"uk_UA", "uk"}, FurtherLocaleRow{"ua", ""},
+                      FurtherLocaleRow{"", ""}, FurtherLocaleRow{"ar", "ar"},
+                      FurtherLocaleRow{"AR", "ar"}, FurtherLocaleRow{"ar-SA", "ar"},
+                      FurtherLocaleRow{"ar_EG", "ar"}, FurtherLocaleRow{"ja", "ja"},
+                      FurtherLocaleRow{"ja_JP", "ja"}, FurtherLocaleRow{"ko", "ko"},
+                      FurtherLocaleRow{"ko-KR", "ko"}));
 
 // No plain key of these languages falls back to English: each answers from its file.
 TEST(FurtherFallbackTest, everyPlainKeyAnswersFromItsOwnCatalogue) {
@@ -355,7 +553,7 @@ TEST(FurtherFallbackTest, everyPlainKeyAnswersFromItsOwnCatalogue) {
     if (key["address"].toBool()) addresses << key["key"].toString();
   }
   const QJsonObject en = furtherCatalogue("en");
-  for (const char* language : {"ru", "uk"}) {
+  for (const char* language : {"ru", "uk", "ar", "ja", "ko"}) {
     loadFurther(language);
     const QJsonObject data = furtherCatalogue(QString::fromLatin1(language));
     ASSERT_EQ(data.keys(), en.keys()) << language;

@@ -51,7 +51,7 @@ class DataCheckTest(unittest.TestCase):
         self.assertIn(reason, " ".join(lines))
 
     def test_the_landed_catalogues_pass(self):
-        proc = run_check(self.intl, *(self.rules(l) for l in ("it", "fr", "es", "de", "ru", "uk")))
+        proc = run_check(self.intl, *(self.rules(l) for l in ("it", "fr", "es", "de", "ru", "uk", "ar", "ja", "ko")))
         self.assertEqual(proc.returncode, 0, proc.stdout + proc.stderr)
 
     def test_damaged_entries_are_named_by_language_and_key(self):
@@ -89,6 +89,31 @@ class DataCheckTest(unittest.TestCase):
             ("ru", "requestStatus102", "Неверный пороль", "unknown word"),
             ("uk", "requestStatus102", "Невірний пороль", "unknown word"),
             ("ru", "deviceInfoSdCard", "Диск", "without the glossary's word"),
+            ("ar", "settingsPage", None, "no entry"),
+            ("ja", "back", "", "empty text"),
+            ("ko", "settingsPage", "Settings", "pinned"),
+            ("ar", "deviceInfo", "Device Info", "holds no arabic letter"),
+            ("ja", "deviceInfo", "Device Info", "holds no japanese letter"),
+            ("ko", "deviceInfo", "Device Info", "holds no hangul letter"),
+            ("ar", "deviceInfo", "معلومات الجهاز\u200f", "U+200F"),
+            ("ar", "deviceInfo", "\u2067معلومات الجهاز\u2069", "U+2067, U+2069"),
+            ("ar", "deviceInfo", "معلومات\u200b الجهاز", "U+200B"),
+            ("ar", "deviceInfo", "\ufee3\ufecc\ufee0\ufeee\ufee3\ufe8e\ufe97", "presentation form"),
+            ("ar", "deviceModelTripleFailure", "فشل الحصول على حالة الجهاز \u0663 مرات متتالية",
+             "Arabic-Indic digit"),
+            ("ar", "deviceModelTripleFailure", "فشل الحصول على حالة الجهاز \u06f3 مرات متتالية",
+             "Arabic-Indic digit"),
+            ("ar", "deviceInfo", "معلومات\nالجهاز", "line break"),
+            ("ar", "dialogUnsavedContent", "بعض التغييرات لم تتم معالجتها . هل تريد الحفظ الآن ?",
+             "Latin comma, semicolon or question mark"),
+            ("ja", "deviceInfo", "デバイス情報 ", "begins or ends with a blank"),
+            ("ja", "startWorkCountDownNoteStill1", "1：スキャナを動かさないでください ",
+             "begins or ends with a blank"),
+            ("ja", "settingsPage", "\u200e設定", "U+200E"),
+            ("ko", "deviceInfo", "장치 정보。", "full-width form, CJK punctuation or ideograph"),
+            ("ko", "deviceInfo", "장치 情報", "full-width form, CJK punctuation or ideograph"),
+            ("ko", "deviceInfo", "장치 정보！", "full-width form, CJK punctuation or ideograph"),
+            ("ko", "deviceInfo", "장치\u200d정보", "U+200D"),
         ]
         for lang, key, value, reason in cases:
             with self.subTest(lang=lang, key=key, reason=reason):
@@ -120,6 +145,14 @@ class DataCheckTest(unittest.TestCase):
             ("uk", "connectPellarFailFor", "Причини:"),                    # full-width colon turned plain
             ("uk", "loginPageSignUpTitle", "Увійти {1}"),                  # sign-up titled sign-in
             ("uk", "timeMinute", {"plural": 1, "one": "1 minute", "other": "{1} minutes"}),
+            ("ko", "startWorkCountDownNoteStill3", ";"),                  # the full-width semicolon lost
+            ("ko", "startWorkCountDownNoteMovingObjects3", "."),          # the ideographic full stop lost
+            ("ko", "requestStatus111", "새 암호는 6자리 이하여야 합니다."),  # at most where the rule is at least
+            ("ko", "safeCenterDelete", "계정 영구 로그아웃"),             # deletion called a sign-out
+            ("ar", "sorvikErrorFpgaRtcConfig", "اكتمال تكوين RTC"),       # reads as configured
+            ("ar", "back", "رد :"),                                       # the quoted full stop dropped
+            ("ja", "settingsPageDeviceDetectCamera", "カメラの検出"),      # half-width katakana widened
+            ("ja", "settingsPageKavoSettingChooseNotKavo100", "MERROWではありません"),  # another model
         ]
         for lang, key, value in cases:
             with self.subTest(lang=lang, key=key):

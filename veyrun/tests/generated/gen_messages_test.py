@@ -390,6 +390,13 @@ class AppDataKindTest(unittest.TestCase):
             ("messages_ru.json", "timeDay", "{1} дня", "timeDay: kind plural expected, interpolation found"),
             ("messages_uk.json", "settingsPageDeviceUsbModeType", "usb-net ",
              "settingsPageDeviceUsbModeType: kind switch expected, fixed found"),
+            ("messages_ko.json", "connectPellar", "{1} Wi-Fi를 연결하십시오.",
+             "connectPellar: shows every argument, which a fixed text of ko does not "
+             "(kind fixed expected, interpolation found)"),
+            ("messages_ja.json", "timeMinute", {"plural": 1, "one": "1分", "other": "{1}分"},
+             "timeMinute: kind interpolation expected, plural found"),
+            ("messages_ar.json", "timeHour", {"plural": 1, "one": "1كم ساعة", "other": "{1}كم ساعة"},
+             "timeHour: kind interpolation expected, plural found"),
         ]
         present = {os.path.basename(p) for p in self.app_files()}
         for name, key, value, expected in cases:

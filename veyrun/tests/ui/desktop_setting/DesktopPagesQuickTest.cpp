@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include <QFontDatabase>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -83,6 +84,10 @@ class PagesHarness : public QObject {
   // English texts that the current language replaces, none of which may show.
   Q_INVOKABLE QStringList englishLeftovers() const {
     return l10n::test::englishLeftovers(QString(VEYRUN_INTL_DIR) + "/messages_en.json");
+  }
+  // Font families that cover Arabic: without one the Arabic screenshots show boxes.
+  Q_INVOKABLE QStringList arabicFontFamilies() const {
+    return QFontDatabase::families(QFontDatabase::Arabic);
   }
 
   [[nodiscard]] QString appLocale() const {

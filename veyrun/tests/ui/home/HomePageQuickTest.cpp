@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -89,6 +90,10 @@ class HomeHarness : public QObject {
   // English texts that the current language replaces, none of which may show.
   Q_INVOKABLE QStringList englishLeftovers() const {
     return l10n::test::englishLeftovers(QString(VEYRUN_INTL_DIR) + "/messages_en.json");
+  }
+  // Font families that cover Arabic: without one the Arabic screenshots show boxes.
+  Q_INVOKABLE QStringList arabicFontFamilies() const {
+    return QFontDatabase::families(QFontDatabase::Arabic);
   }
   Q_INVOKABLE int scannerPort() const { return worlds.empty() ? 0 : worlds.back()->scanner.port(); }
   // Saves what the window shows when VEYRUN_HOME_SCREENSHOTS names a folder.

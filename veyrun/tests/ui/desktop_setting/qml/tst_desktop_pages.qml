@@ -151,6 +151,12 @@ Item {
                   version: "Текущая версия: 3.2.1", build: "Номер сборки: 3021" },
                 { tag: "uk", language: "uk", shown: "Українська", label: "Мова",
                   version: "Поточна версія: 3.2.1", build: "Номер збірки: 3021" },
+                { tag: "ar", language: "ar", shown: "عربي", label: "اللغة",
+                  version: "الإصدار الحالي: 3.2.1", build: "رقم البناء: 3021" },
+                { tag: "ja", language: "ja", shown: "日本語", label: "言語",
+                  version: "現在のバージョン: 3.2.1", build: "ビルド番号: 3021" },
+                { tag: "ko", language: "ko", shown: "한국인", label: "언어",
+                  version: "현재 버전: 3.2.1", build: "빌드 번호: 3021" },
             ]
         }
 
@@ -166,6 +172,8 @@ Item {
 
         function test_europeanPagesShowNoEnglishLeftover(row) {
             harness.reset(row.language, "")
+            if (row.language === "ar")
+                verify(harness.arabicFontFamilies().length > 0, "no font covers Arabic")
             const leftovers = harness.englishLeftovers()
             verify(leftovers.indexOf("Language") >= 0, leftovers.length)
             const settings = createTemporaryObject(settingsComponent, testWindow)

@@ -184,6 +184,9 @@ Item {
                 { tag: "de", language: "de", pointCloud: "Punktwolke", pose: "Pose" },
                 { tag: "ru", language: "ru", pointCloud: "Облако точек", pose: "Положение" },
                 { tag: "uk", language: "uk", pointCloud: "Хмара точок", pose: "Положення" },
+                { tag: "ar", language: "ar", pointCloud: "سحابة النقاط", pose: "الوضعية" },
+                { tag: "ja", language: "ja", pointCloud: "点群", pose: "姿勢" },
+                { tag: "ko", language: "ko", pointCloud: "포인트 클라우드", pose: "자세" },
             ]
         }
 
@@ -197,6 +200,8 @@ Item {
         }
 
         function europeanHomeShowsNoEnglishLeftover(row) {
+            if (row.language === "ar")
+                verify(harness.arabicFontFamilies().length > 0, "no font covers Arabic")
             const leftovers = harness.englishLeftovers()
             verify(leftovers.indexOf("Point cloud") >= 0, leftovers.length)
             const page = makePage([["SORVIK87654321", "127.0.0.1"]], 0)
