@@ -89,6 +89,8 @@ class DataCheckTest(unittest.TestCase):
             ("ru", "requestStatus102", "Неверный пороль", "unknown word"),
             ("uk", "requestStatus102", "Невірний пороль", "unknown word"),
             ("ru", "deviceInfoSdCard", "Диск", "without the glossary's word"),
+            ("ru", "projectListSyncSyncing", "Синхронизация\u2026", "one-character ellipsis"),
+            ("uk", "projectListSyncSyncing", "Синхронізація\u2026", "one-character ellipsis"),
             ("ar", "settingsPage", None, "no entry"),
             ("ja", "back", "", "empty text"),
             ("ko", "settingsPage", "Settings", "pinned"),
