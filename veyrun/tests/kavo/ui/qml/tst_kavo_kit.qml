@@ -40,6 +40,23 @@ Item {
         GestureUnlock { width: 300; text: "Slide Cancel" }
     }
     Component {
+        id: dialogRowComponent
+        DialogSelectItem { width: root.width; index: 3; text: "Project D" }
+    }
+    Component {
+        id: buttonRowComponent
+        SettingButtonItem { width: root.width; title: "Status details" }
+    }
+    Component {
+        id: dropdownComponent
+        SettingDropdownItem {
+            width: root.width
+            label: "Protocol"
+            valueText: "NTRIP"
+            items: [{"value": 7, "text": "NTRIP"}, {"value": 9, "text": "TCP"}]
+        }
+    }
+    Component {
         id: galleryComponent
         Rectangle {
             width: root.width
@@ -175,6 +192,38 @@ Item {
             verify(Qt.colorEqual(value.color, ThemeColor.textHint))
             mouseClick(findChild(row, "settingSelectBox"))
             compare(spy.count, 1)
+        }
+
+        function test_aDialogRowReportsItsIndexAndChecksOnlyWhenSelected() {
+            const row = createTemporaryObject(dialogRowComponent, root)
+            spy.target = row
+            spy.signalName = "chosen"
+            verify(!findChild(row, "dialogSelectCheck").visible)
+            mouseClick(row)
+            compare(spy.count, 1)
+            compare(spy.signalArguments[0][0], 3)
+            row.selected = true
+            verify(findChild(row, "dialogSelectCheck").visible)
+        }
+
+        function test_aButtonRowReportsATap() {
+            const row = createTemporaryObject(buttonRowComponent, root)
+            spy.target = row
+            spy.signalName = "tapped"
+            compare(row.height, 50 * uiDimens.w)
+            mouseClick(row)
+            compare(spy.count, 1)
+        }
+
+        function test_aDropdownChoiceReportsItsValue() {
+            const row = createTemporaryObject(dropdownComponent, root)
+            spy.target = row
+            spy.signalName = "chosen"
+            const box = findChild(row, "settingDropdown")
+            compare(box.displayText, "NTRIP")
+            box.activated(1)
+            compare(spy.count, 1)
+            compare(spy.signalArguments[0][0], 9)
         }
 
         function slide(control, fromX, toX) {
