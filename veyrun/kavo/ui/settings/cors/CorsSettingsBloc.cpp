@@ -99,42 +99,42 @@ KavoDevice* CorsSettingsBloc::device() const {
 
 void CorsSettingsBloc::changeFlag(int flag, bool set) {
   const OperateState& now = state().operateState;
-  add(OperateStateChanged{set ? now.add(flag) : now.remove(flag)});
+  add(cors::OperateStateChanged{set ? now.add(flag) : now.remove(flag)});
 }
 
 void CorsSettingsBloc::onEvent(const CorsSettingsEvent& event) {
   std::visit(CorsEventVisitor{
-                 [this](const Initialize&) { veyrun::detach(initialize()); },
-                 [this](const SaveCorsSettings&) { veyrun::detach(save()); },
-                 [this](const ServerAddressChanged& e) {
+                 [this](const cors::Initialize&) { veyrun::detach(initialize()); },
+                 [this](const cors::SaveCorsSettings&) { veyrun::detach(save()); },
+                 [this](const cors::ServerAddressChanged& e) {
                    emitState(state().copyWith({.address = ServerAddress::dirty(e.text)}));
                  },
-                 [this](const ServerPortChanged& e) {
+                 [this](const cors::ServerPortChanged& e) {
                    bool ok = false;
                    const int value = e.text.toInt(&ok, 10);
                    emitState(state().copyWith(
                        {.port = ServerPort::dirty(ok ? value : CorsSettingsState::fallbackPort)}));
                  },
-                 [this](const ServerUsernameChanged& e) {
+                 [this](const cors::ServerUsernameChanged& e) {
                    emitState(state().copyWith({.username = e.text}));
                  },
-                 [this](const ServerPasswordChanged& e) {
+                 [this](const cors::ServerPasswordChanged& e) {
                    emitState(state().copyWith({.password = e.text}));
                  },
-                 [this](const GetSourceNode&) { veyrun::detach(getSourceNode()); },
-                 [this](const SourceNodeChanged& e) {
+                 [this](const cors::GetSourceNode&) { veyrun::detach(getSourceNode()); },
+                 [this](const cors::SourceNodeChanged& e) {
                    emitState(state().copyWith({.sourceSelected = std::optional(e.row)}));
                  },
-                 [this](const SourceNodeListChanged& e) { onSourceNodeListChanged(e.rows); },
-                 [this](const OperateStateChanged& e) {
+                 [this](const cors::SourceNodeListChanged& e) { onSourceNodeListChanged(e.rows); },
+                 [this](const cors::OperateStateChanged& e) {
                    emitState(state().copyWith({.operateState = e.operateState}));
                  },
-                 [this](const ServerChanged& e) { onServerChanged(e.server); },
-                 [this](const ServerListChanged& e) { onServerListChanged(e.servers); },
-                 [this](const MountPointInputModeChanged& e) {
+                 [this](const cors::ServerChanged& e) { onServerChanged(e.server); },
+                 [this](const cors::ServerListChanged& e) { onServerListChanged(e.servers); },
+                 [this](const cors::MountPointInputModeChanged& e) {
                    emitState(state().copyWith({.mountPointInputMode = e.mode}));
                  },
-                 [this](const MountPointInputChanged& e) {
+                 [this](const cors::MountPointInputChanged& e) {
                    emitState(state().copyWith({.mountPointInput = e.text}));
                  },
              },
@@ -156,9 +156,9 @@ QCoro::Task<> CorsSettingsBloc::initialize() {
   if (!servers) {
     qCWarning(corsSettingsLog).noquote() << "casters unreadable:" << servers.error().detail;
   }
-  add(ServerListChanged{listed});
+  add(cors::ServerListChanged{listed});
   auto watching = corsConfig->serverChanges(
-      guarded([this](const std::vector<CorsServer>& list) { add(ServerListChanged{list}); }));
+      guarded([this](const std::vector<CorsServer>& list) { add(cors::ServerListChanged{list}); }));
   if (watching) serverChanges = std::move(*watching);
 
   auto last = co_await corsConfig->lastCorsSettings();
@@ -171,33 +171,33 @@ QCoro::Task<> CorsSettingsBloc::initialize() {
   const CorsSettings& stored = **last;
   const auto found = std::find_if(listed.begin(), listed.end(),
                                   [&](const CorsServer& s) { return s.name == stored.server; });
-  if (found != listed.end()) add(ServerChanged{*found});
+  if (found != listed.end()) add(cors::ServerChanged{*found});
   emitState(state().copyWith(
       {.mountPointInputMode = stored.mountPointMode, .mountPointInput = stored.mountPointName}));
 }
 
 void CorsSettingsBloc::onServerListChanged(const std::vector<CorsServer>& servers) {
   if (servers.empty()) {
-    add(ServerAddressChanged{QString()});
-    add(ServerPortChanged{QString()});
+    add(cors::ServerAddressChanged{QString()});
+    add(cors::ServerPortChanged{QString()});
     emitState(state().copyWith(
         {.servers = std::vector<CorsServer>{}, .currentServer = std::optional<CorsServer>()}));
     return;
   }
   const auto& current = state().currentServer;
   if (!current || std::find(servers.begin(), servers.end(), *current) == servers.end()) {
-    add(ServerChanged{servers.front()});
+    add(cors::ServerChanged{servers.front()});
   } else {
-    add(ServerAddressChanged{current->host});
-    add(ServerPortChanged{QString::number(current->port)});
+    add(cors::ServerAddressChanged{current->host});
+    add(cors::ServerPortChanged{QString::number(current->port)});
   }
   emitState(state().copyWith({.servers = servers}));
 }
 
 void CorsSettingsBloc::onServerChanged(const CorsServer& server) {
   emitState(state().copyWith({.currentServer = std::optional(server)}));
-  add(ServerAddressChanged{server.host});
-  add(ServerPortChanged{QString::number(server.port)});
+  add(cors::ServerAddressChanged{server.host});
+  add(cors::ServerPortChanged{QString::number(server.port)});
   veyrun::detach(loadAccount(server.host));
 }
 
@@ -206,8 +206,8 @@ QCoro::Task<> CorsSettingsBloc::loadAccount(QString host) {
   const auto loader = accounts;
   auto account = co_await loader->load(corsConfig, host);
   if (!alive.alive() || !account) co_return;
-  add(ServerUsernameChanged{account->username});
-  add(ServerPasswordChanged{account->password});
+  add(cors::ServerUsernameChanged{account->username});
+  add(cors::ServerPasswordChanged{account->password});
   notify(CorsNotification{CorsNotificationType::account, account});
 }
 
@@ -231,7 +231,7 @@ QCoro::Task<> CorsSettingsBloc::getSourceNode() {
   const QString port = QString::number(state().port.value());
   auto rows = co_await receiver->getMountPoint(host, port);
   if (!alive.alive()) co_return;
-  add(SourceNodeListChanged{rows});
+  add(cors::SourceNodeListChanged{rows});
   changeFlag(CorsSettingsState::gettingFlag, false);
   notify(CorsNotification::of(CorsNotificationType::getSourceNodeSuccess));
   changeFlag(CorsSettingsState::gettingFlag, false);

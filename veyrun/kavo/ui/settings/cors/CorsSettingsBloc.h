@@ -72,6 +72,9 @@ struct CorsSettingsState {
   bool operator==(const CorsSettingsState&) const = default;
 };
 
+// The controller's events, in a namespace of their own: other forms have namesakes.
+namespace cors {
+
 struct Initialize {
   bool operator==(const Initialize&) const = default;
 };
@@ -125,11 +128,14 @@ struct MountPointInputChanged {
   QString text;
   bool operator==(const MountPointInputChanged&) const = default;
 };
+}  // namespace cors
+
 using CorsSettingsEvent =
-    std::variant<Initialize, SaveCorsSettings, ServerAddressChanged, ServerPortChanged,
-                 ServerUsernameChanged, ServerPasswordChanged, GetSourceNode, SourceNodeChanged,
-                 SourceNodeListChanged, OperateStateChanged, ServerChanged, ServerListChanged,
-                 MountPointInputModeChanged, MountPointInputChanged>;
+    std::variant<cors::Initialize, cors::SaveCorsSettings, cors::ServerAddressChanged,
+                 cors::ServerPortChanged, cors::ServerUsernameChanged, cors::ServerPasswordChanged,
+                 cors::GetSourceNode, cors::SourceNodeChanged, cors::SourceNodeListChanged,
+                 cors::OperateStateChanged, cors::ServerChanged, cors::ServerListChanged,
+                 cors::MountPointInputModeChanged, cors::MountPointInputChanged>;
 
 enum class CorsNotificationType {
   noDevice,

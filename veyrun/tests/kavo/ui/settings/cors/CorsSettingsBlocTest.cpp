@@ -26,6 +26,7 @@ namespace {
 using namespace std::chrono_literals;
 using veyrun::emulator::ReceiverSimulator;
 using veyrun::emulator::TestCaster;
+using namespace kavo::cors;
 
 // The XOR checksum of the text between "$" and "*", as Python's standard library computes it.
 QString pythonChecksum(const QString& command) {

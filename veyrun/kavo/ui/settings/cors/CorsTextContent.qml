@@ -1,0 +1,12 @@
+import QtQuick
+import "../../ThemeColor.js" as ThemeColor
+
+// A plain-text dialog content.
+Text {
+    objectName: "corsDialogText"
+    horizontalAlignment: Text.AlignHCenter
+    wrapMode: Text.Wrap
+    textFormat: Text.PlainText
+    color: ThemeColor.textSecondary
+    font.pixelSize: 14 * uiDimens.sp
+}

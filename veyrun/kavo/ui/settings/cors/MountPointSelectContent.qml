@@ -1,0 +1,54 @@
+import QtQuick
+import "../../ThemeColor.js" as ThemeColor
+
+// The rows of a fetched source table in the mount-point dialog; a tap makes a row the pick.
+ListView {
+    id: list
+
+    property var content
+
+    implicitHeight: Math.min(contentHeight, 300 * uiDimens.w)
+    height: implicitHeight
+    clip: true
+    model: content ? content.rows : []
+    spacing: 6 * uiDimens.w
+
+    delegate: Rectangle {
+        objectName: "mountPointRow"
+        width: list.width
+        height: 52 * uiDimens.w
+        radius: 8 * uiDimens.w
+        border.width: modelData.selected ? 1 : 0
+        border.color: ThemeColor.primary
+        color: "transparent"
+
+        Column {
+            anchors.verticalCenter: parent.verticalCenter
+            x: 10 * uiDimens.w
+            width: parent.width - 20 * uiDimens.w
+            Text {
+                objectName: "mountPointRowTitle"
+                width: parent.width
+                text: modelData.title
+                textFormat: Text.PlainText
+                font.bold: true
+                font.pixelSize: 15 * uiDimens.sp
+                color: modelData.selected ? ThemeColor.primary : ThemeColor.textPrimary
+                elide: Text.ElideRight
+            }
+            Text {
+                objectName: "mountPointRowDetail"
+                width: parent.width
+                text: modelData.detail
+                textFormat: Text.PlainText
+                font.pixelSize: 12 * uiDimens.sp
+                color: modelData.selected ? ThemeColor.primary : ThemeColor.textHint
+                elide: Text.ElideRight
+            }
+        }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: list.content.tap(index)
+        }
+    }
+}
