@@ -145,7 +145,18 @@ Item {
             compare(total.text, "\u2009/--")
             verify(!findChild(page, "startButton").enabled)
             compare(findChild(page, "startButton").text, "Measuring")
-            harness.step(100)
+            // It fades in over 100 ms over a black barrier while the page behind blurs to 4.
+            verify(Qt.colorEqual(findChild(shell, "kavoModalBarrier").color, Qt.rgba(0, 0, 0, 60 / 255)))
+            harness.step(48)
+            fuzzyCompare(findChild(shell, "kavoModalContent").opacity, 0.48, 0.02)
+            fuzzyCompare(findChild(shell, "kavoModalBlur").deviation, 4 * 0.48, 0.1)
+            harness.step(64)
+            compare(findChild(shell, "kavoModalContent").opacity, 1)
+            compare(findChild(shell, "kavoModalBlur").deviation, 4)
+            // Neither a tap beside the card nor the back key closes it.
+            mouseClick(shell, 5, 5)
+            verify(kavoModal.back())
+            verify(harness.modalActive())
             waitForRendering(shell)
             verify(harness.saveArtifact(shell, "kavo-progress-dialog.png"))
 
