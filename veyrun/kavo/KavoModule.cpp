@@ -3,6 +3,14 @@
 #include "kavo/rtk/PointMeasureHelper.h"
 
 namespace kavo {
+namespace {
+
+KavoSeams withStatusWindow(KavoSeams seams, StatusWindow& window) {
+  if (!seams.statusWindow) seams.statusWindow = &window;
+  return seams;
+}
+
+}  // namespace
 
 KavoModule::KavoModule(Settings settings)
     : receivers(KavoRepositoryDeps{.timers = timers,
@@ -10,7 +18,7 @@ KavoModule::KavoModule(Settings settings)
                                    .measurers = PointMeasureHelper::factory(),
                                    .ntrip = {}}),
       helper(RtkHelperDeps{.repository = receivers, .casterHost = std::move(settings.casterHost)}),
-      module(receivers, settings.seams) {}
+      module(receivers, withStatusWindow(settings.seams, floatingWindow)) {}
 
 KavoModule::~KavoModule() = default;
 

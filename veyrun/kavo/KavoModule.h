@@ -5,6 +5,7 @@
 #include "kavo/Kavo.h"
 #include "kavo/rtk/RtkHelper.h"
 #include "kavo/rtk/device/KavoRepository.h"
+#include "kavo/ui/status/StatusFloatingWindow.h"
 #include "utils/AppInstance.h"
 #include "widgets/dialog/QtTimerSource.h"
 
@@ -32,11 +33,14 @@ class KavoModule {
   [[nodiscard]] Kavo& kavo() { return module; }
   [[nodiscard]] KavoRepository& repository() { return receivers; }
   [[nodiscard]] RtkHelper& rtkHelper() { return helper; }
+  // The floating status window the module start shows, unless the seams bring their own.
+  [[nodiscard]] StatusFloatingWindow& statusWindow() { return floatingWindow; }
 
  private:
   veyrun::QtTimerSource timers;
   KavoRepository receivers;
   veyrun::AppInstance<KavoRepository>::Scope repositoryInstalled{receivers};
+  StatusFloatingWindow floatingWindow{timers, receivers};
   RtkHelper helper;
   veyrun::AppInstance<RtkHelper>::Scope helperInstalled{helper};
   Kavo module;

@@ -56,6 +56,8 @@ class KavoServices {
   [[nodiscard]] KavoConfigManager& configs() { return configManager; }
   [[nodiscard]] ReportService& reports() { return reportService; }
   [[nodiscard]] TtsManager& tts() { return announcer; }
+  // The secure key store ("veyrun"), where earlier versions also kept caster accounts.
+  [[nodiscard]] veyrun::SecureStore& secureStore() { return *secrets; }
 
   // The app's services: the preference store, the box "kavo_report" and the settings of the
   // run's global state.

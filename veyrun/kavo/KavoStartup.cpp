@@ -20,6 +20,7 @@
 #include "kavo/ui/coord/system/CoordSystemScreens.h"
 #include "kavo/ui/measure/MeasurePages.h"
 #include "kavo/ui/measure/PointMeasureBloc.h"
+#include "kavo/ui/settings/cors/CorsPages.h"
 #include "utils/AppInstance.h"
 #include "utils/location/LocationController.h"
 #include "widgets/overlay/ToastService.h"
@@ -43,6 +44,8 @@ struct Composition {
   std::optional<CoordSystemScreens> coordSystemScreens;
   // Makes the point measurement page's controller.
   std::optional<MeasurePages> measurePages;
+  // Makes the CORS pages' form states.
+  std::optional<CorsPages> corsPages;
 };
 
 QString firstCasterHost() {
@@ -95,6 +98,20 @@ void KavoStartup::compose(veyrun::StartupHooks& hooks) {
         .root = QUrl(QStringLiteral("qrc:/")),
         .localeName = [&app] { return app.localeName(); }});
     context.setContextProperty(QStringLiteral("measurePages"), &*composition->measurePages);
+    context.setContextProperty(QStringLiteral("kavoStatusWindow"),
+                               &composition->module->statusWindow());
+    CorsPages::registerRoutes(QUrl(QStringLiteral("qrc:/")));
+    composition->corsPages.emplace(
+        CorsPages::Deps{.receivers = composition->module->repository(),
+                        .configs = composition->services->configs(),
+                        .oldAccounts = composition->services->secureStore(),
+                        .toasts = []() -> veyrun::ToastService& {
+                          return veyrun::ToastService::instance();
+                        },
+                        .modal = *composition->modal,
+                        .navigator = navigator,
+                        .root = QUrl(QStringLiteral("qrc:/"))});
+    context.setContextProperty(QStringLiteral("corsPages"), &*composition->corsPages);
   };
   hooks.initKavo = [composition](bool isTest) {
     if (!composition->module || !composition->navigator) {
@@ -105,6 +122,7 @@ void KavoStartup::compose(veyrun::StartupHooks& hooks) {
                                      veyrun::F::kavoEditionOf(veyrun::F::appFlavor()), isTest);
   };
   hooks.endModules = [composition, before = std::move(hooks.endModules)] {
+    composition->corsPages.reset();
     composition->measurePages.reset();
     composition->module.reset();
     composition->coordSystemScreens.reset();

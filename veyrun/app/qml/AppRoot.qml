@@ -4,6 +4,7 @@ import "../../widgets/qml"
 import "../../slam/firmware"
 import "../../ui/status"
 import "../../kavo/ui/common"
+import "../../kavo/ui/status" as KavoStatus
 
 // The window's content: the navigator's page stack, the app-wide overlay of
 // floating controls, the dialog queue's layer and the toast layer above it.
@@ -40,6 +41,16 @@ Item {
             sourceComponent: SlamFloatingStatus {
                 status: slamFloatingStatus
                 remainPhotos: remainPhotoCount
+            }
+        }
+
+        // The RTK module's floating receiver status window: one delegate per inserted entry.
+        Repeater {
+            model: typeof kavoStatusWindow !== "undefined" && kavoStatusWindow !== null
+                   && kavoStatusWindow.entryActive ? [kavoStatusWindow.entryId] : []
+            delegate: KavoStatus.StatusFloatingWindow {
+                window: kavoStatusWindow
+                entryId: modelData
             }
         }
     }

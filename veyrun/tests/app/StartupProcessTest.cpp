@@ -171,8 +171,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, AppExitTest,
                                                     "close+click=Confirm", ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// After "Agree" the RTK module starts exactly once; its services of later parts are reported
-// missing, one line each, and the run still ends cleanly.
+// After "Agree" the RTK module starts exactly once with its services, and the run still ends
+// cleanly.
 TEST_F(StartupProcessTest, theModuleStartsOnceAfterTheConsent) {
   start(QString::fromStdString("click=Agree+" + answerOfflineTip +
                                "+close+see=Exit VEYRUN?+click=Confirm"));
@@ -183,7 +183,8 @@ TEST_F(StartupProcessTest, theModuleStartsOnceAfterTheConsent) {
   EXPECT_EQ(errors.count("no voice announcements yet"), 0) << errors.toStdString();
   EXPECT_EQ(errors.count("no device reports yet"), 0);
   EXPECT_EQ(errors.count("COSAReader: load:"), 1);
-  EXPECT_EQ(errors.count("the window stays off"), 1);
+  // The floating status window is part of the module now: nothing is reported missing.
+  EXPECT_EQ(errors.count("the window stays off"), 0);
   EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join('\n').toStdString();
 }
 

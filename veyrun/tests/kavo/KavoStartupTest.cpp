@@ -8,10 +8,12 @@
 #include "app/AppController.h"
 #include "app/AppLifetime.h"
 #include "app/Global.h"
+#include "app/TypedPreferences.h"
 #include "flavors/Flavor.h"
 #include "kavo/KavoModule.h"
 #include "kavo/route/KavoRoutes.h"
 #include "kavo/ui/common/ModalLayer.h"
+#include "kavo/ui/status/StatusFloatingWindow.h"
 #include "route/Navigator.h"
 #include "route/Routes.h"
 #include "support/TestGlobal.h"
@@ -110,6 +112,35 @@ TEST_F(KavoStartupTest, TheShellsCompositionOffersTheCoordinateSystemPage) {
   ASSERT_TRUE(spec);
   EXPECT_EQ(spec->page.page, QUrl(QStringLiteral("qrc:/kavo/ui/coord/system/CoordSystemPage.qml")));
   EXPECT_EQ(spec->page.properties.value("createMode"), QVariant(true));
+  hooks.endModules();
+  KavoRoutes::clearPages();
+}
+
+// The CORS settings page is in the module's route table with its QML in the app's resources,
+// the page finds the maker of its form, and the window's overlay finds the module's floating
+// status window, which the module's start shows when the stored configuration says so.
+TEST_F(KavoStartupTest, TheShellsCompositionOffersTheCorsPageAndTheStatusWindow) {
+  veyrun::TypedPreferences(veyrun::Global::instance().prefs())
+      .setBoolean(QStringLiteral("config_show_status_window"), true);
+  veyrun::StartupHooks hooks;
+  KavoStartup::compose(hooks);
+  veyrun::AppController app(veyrun::Global::instance());
+  veyrun::Navigator navigator;
+  QQmlEngine engine;
+  hooks.composeShell(app, navigator, *engine.rootContext());
+  EXPECT_NE(engine.rootContext()->contextProperty("corsPages").value<QObject*>(), nullptr);
+  const auto spec = veyrun::Routes::onGenerateRoute({QStringLiteral("/CORSSettingsPage"), {}});
+  ASSERT_TRUE(spec);
+  EXPECT_EQ(spec->page.page,
+            QUrl(QStringLiteral("qrc:/kavo/ui/settings/cors/CORSSettingsPage.qml")));
+  auto* window = qobject_cast<StatusFloatingWindow*>(
+      engine.rootContext()->contextProperty("kavoStatusWindow").value<QObject*>());
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(window->entryActive());
+  veyrun::shellHooksOf(hooks).initKavo(false);
+  // The start inserted the window's entry; the overlay builds it on its next frame.
+  EXPECT_TRUE(window->entryActive());
+  EXPECT_FALSE(window->isShowing());
   hooks.endModules();
   KavoRoutes::clearPages();
 }
