@@ -56,17 +56,37 @@ SlamDeviceList DebugSlamGen2Controller::sheetOrder(const SlamDeviceList& devices
 }
 
 DebugSlamGen2Controller::DebugSlamGen2Controller(DebugSlamGen2Deps deps, QObject* parent)
-    : QObject(parent), deps(deps) {
-  shown = deps.repository.currentDevice();
-  connect(&deps.repository, &SlamRepository::currentDeviceChanged, this,
+    : QObject(parent), deps(std::move(deps)) {
+  connect(&this->deps.repository, &SlamRepository::currentDeviceChanged, this,
           &DebugSlamGen2Controller::follow);
-  connect(&deps.connection, &ConnectionController::changed, this,
+  connect(&this->deps.connection, &ConnectionController::changed, this,
           &DebugSlamGen2Controller::deviceChanged);
+  follow();
 }
 
 void DebugSlamGen2Controller::follow() {
-  shown = deps.repository.currentDevice();
+  const SlamDevicePtr current = deps.repository.currentDevice();
+  const bool same = current == shown;
+  shown = current;
   emit deviceChanged();
+  if (same && (status || loadingFor == shown || !series2nd())) return;
+  if (status) {
+    status.reset();
+    emit statusChanged();
+  }
+  if (series2nd() && deps.statusView) static_cast<void>(loadStatus(shown));
+}
+
+QCoro::Task<> DebugSlamGen2Controller::loadStatus(std::shared_ptr<SlamDevice> device) {
+  const QPointer<DebugSlamGen2Controller> self(this);
+  loadingFor = device;
+  std::unique_ptr<QObject> made = co_await deps.statusView(device);
+  if (!self) co_return;
+  if (loadingFor == device) loadingFor.reset();
+  // Another scanner became current meanwhile.
+  if (shown != device || !made) co_return;
+  status = std::move(made);
+  emit statusChanged();
 }
 
 QObject* DebugSlamGen2Controller::deviceObject() const {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
@@ -21,6 +24,8 @@ struct DebugSlamGen2Deps {
   ConnectionController& connection;
   ToastService& toasts;
   Navigator& navigator;
+  // The started status view of a second-generation scanner; none shows no status view.
+  std::function<QCoro::Task<std::unique_ptr<QObject>>(std::shared_ptr<SlamDevice>)> statusView{};
 };
 
 // The command page of a second-generation scanner: the current scanner's requests one by one,
@@ -30,6 +35,7 @@ class DebugSlamGen2Controller : public QObject {
   Q_OBJECT
   Q_PROPERTY(QObject* device READ deviceObject NOTIFY deviceChanged)
   Q_PROPERTY(bool showsCommands READ showsCommands NOTIFY deviceChanged)
+  Q_PROPERTY(QObject* statusMain READ statusMain NOTIFY statusChanged)
   Q_PROPERTY(QVariantList commandItems READ commandItems CONSTANT)
   Q_PROPERTY(bool sheetShown READ sheetShown NOTIFY sheetChanged)
   Q_PROPERTY(QVariantList sheetRows READ sheetRows NOTIFY sheetChanged)
@@ -53,6 +59,7 @@ class DebugSlamGen2Controller : public QObject {
 
   [[nodiscard]] QObject* deviceObject() const;
   [[nodiscard]] bool showsCommands() const;
+  [[nodiscard]] QObject* statusMain() const { return status.get(); }
   [[nodiscard]] QVariantList commandItems() const;
   [[nodiscard]] bool sheetShown() const { return sheetOpen; }
   // {online, sn} per row, in sheet order.
@@ -73,16 +80,20 @@ class DebugSlamGen2Controller : public QObject {
 
  signals:
   void deviceChanged();
+  void statusChanged();
   void sheetChanged();
 
  private:
   void follow();
+  QCoro::Task<> loadStatus(std::shared_ptr<SlamDevice> device);
   void watchSheetDevices();
   [[nodiscard]] SlamSeries2nd* series2nd() const;
   void toastOutcome(bool succeeded);
 
   DebugSlamGen2Deps deps;
   SlamDevicePtr shown;
+  std::unique_ptr<QObject> status;
+  SlamDevicePtr loadingFor;
   bool sheetOpen = false;
   SlamDeviceList sheetDevices;
   std::vector<QMetaObject::Connection> sheetWatches;

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import "../../slam/status_dialog"
 
 // The command page of a second-generation scanner ("/slamTest"): a top row with the device
 // sheet's button and, for such a current scanner, its status view and the command items.
@@ -35,21 +36,11 @@ Rectangle {
         }
     }
 
-    Flickable {
-        objectName: "commandList"
-        anchors.top: top.bottom
-        anchors.bottom: parent.bottom
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.leftMargin: 20 * uiDimens.w
-        anchors.rightMargin: 20 * uiDimens.w
-        visible: !!page.view && page.view.showsCommands
-        contentHeight: commands.height
-        clip: true
-
+    // The command items, under the status view when it has come, else on their own.
+    Component {
+        id: commandsComponent
         Column {
             id: commands
-            width: parent.width
             spacing: 4
 
             Repeater {
@@ -75,6 +66,46 @@ Rectangle {
                         onClicked: page.view.pressItem(parent.index)
                     }
                 }
+            }
+        }
+    }
+
+    Item {
+        id: area
+        objectName: "commandArea"
+        anchors.top: top.bottom
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: 20 * uiDimens.w
+        anchors.rightMargin: 20 * uiDimens.w
+        visible: !!page.view && page.view.showsCommands
+        readonly property bool withStatus: !!page.view && page.view.statusMain !== null
+
+        SlamStatusMain {
+            objectName: "commandStatus"
+            anchors.fill: parent
+            visible: area.withStatus
+            controller: page.view ? page.view.statusMain : null
+            Loader {
+                width: parent ? parent.width : 0
+                active: area.withStatus
+                sourceComponent: commandsComponent
+                onLoaded: item.width = Qt.binding(() => width)
+            }
+        }
+        Flickable {
+            objectName: "commandList"
+            anchors.fill: parent
+            visible: !area.withStatus
+            contentHeight: plain.height
+            clip: true
+            Loader {
+                id: plain
+                width: parent.width
+                active: !area.withStatus
+                sourceComponent: commandsComponent
+                onLoaded: item.width = Qt.binding(() => width)
             }
         }
     }

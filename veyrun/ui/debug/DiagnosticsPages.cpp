@@ -5,15 +5,19 @@
 #include <QUrl>
 
 #include "app/Global.h"
+#include "channel/ChannelRegistry.h"
 #include "route/Navigator.h"
 #include "route/Routes.h"
 #include "slam/controllers/ConnectionController.h"
 #include "slam/controllers/SlamMixin.h"
 #include "slam/controllers/SlamRepository.h"
+#include "slam/controllers/SlamSeries2nd.h"
 #include "slam/helper/CalibrationHelper.h"
 #include "slam/helper/SlamDataHelper.h"
 #include "slam/models/SlamModelTable.h"
 #include "slam/src/protocol/SlamCloudPointDataClient.h"
+#include "slam/status_dialog/SlamStatusDialogs.h"
+#include "slam/status_dialog/SlamStatusMainController.h"
 #include "ui/debug/BatteryStateView.h"
 #include "ui/debug/DebugPageController.h"
 #include "ui/debug/DebugSlamGen2Controller.h"
@@ -90,6 +94,18 @@ DiagnosticsPages& DiagnosticsPages::compose(Navigator& navigator, QQmlContext& c
                 [](std::chrono::milliseconds limit) {
                   return Global::instance().getNetworkTime(limit);
                 },
+            .statusView = [&runTimers](std::shared_ptr<SlamDevice> device)
+                -> QCoro::Task<std::unique_ptr<QObject>> {
+              CalibrationHelper* calibration = co_await CalibrationHelper::getInstance();
+              auto* gen2 = dynamic_cast<SlamSeries2nd*>(device.get());
+              if (!calibration || !gen2) co_return std::unique_ptr<QObject>();
+              auto made = std::make_unique<work::SlamStatusMainController>(
+                  *gen2,
+                  work::statusViewDeps(Global::instance(), runTimers, ToastService::instance(),
+                                       ChannelRegistry::instance(), calibration->tool()));
+              made->onInit();
+              co_return std::unique_ptr<QObject>(std::move(made));
+            },
             // The work screens' floating status, once they have put it in the context.
             .showFloatingStatus =
                 [&context] {
@@ -126,7 +142,8 @@ QObject* DiagnosticsPages::commandPage(QObject* owner) {
       new DebugSlamGen2Controller(DebugSlamGen2Deps{.repository = deps->repository,
                                                     .connection = deps->connection,
                                                     .toasts = deps->toasts,
-                                                    .navigator = deps->navigator},
+                                                    .navigator = deps->navigator,
+                                                    .statusView = deps->statusView},
                                   owner));
 }
 

@@ -21,6 +21,7 @@ class OvDialog;
 class Preferences;
 class SlamCloudPointDataClient;
 class SlamDataHelper;
+class SlamDevice;
 class SlamRepository;
 class SlamWifi;
 class TimerSource;
@@ -40,6 +41,8 @@ struct DiagnosticsDeps {
   SlamDataHelper& hub;
   std::function<QCoro::Task<CalibrationHelper*>()> calibration;
   std::function<QCoro::Task<std::optional<QDateTime>>(std::chrono::milliseconds)> networkTime;
+  // The started status view of a second-generation scanner; none shows none.
+  std::function<QCoro::Task<std::unique_ptr<QObject>>(std::shared_ptr<SlamDevice>)> statusView{};
   // The floating photo-transfer status; none shows nothing.
   std::function<void()> showFloatingStatus{};
 };

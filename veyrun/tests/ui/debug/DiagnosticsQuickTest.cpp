@@ -13,11 +13,15 @@
 #include "DiagnosticsFixture.h"
 #include "QtEnvelopes.h"
 #include "ScannerPayloads.h"
+#include "channel/ChannelRegistry.h"
 #include "route/Routes.h"
+#include "slam/controllers/SlamSeries2nd.h"
 #include "slam/helper/HttpServerManager.h"
+#include "slam/helper/SlamCalibTool.h"
 #include "slam/helper/SlamDataHelper.h"
 #include "slam/models/SlamWifi.h"
 #include "slam/src/protocol/SlamCloudPointDataClient.h"
+#include "slam/status_dialog/SlamStatusMainController.h"
 #include "ui/debug/DiagnosticsPages.h"
 #include "widgets/AppStyles.h"
 #include "widgets/ControlTexts.h"
@@ -58,6 +62,20 @@ class DiagnosticsQuickTest : public test::DiagnosticsFixture {
           .calibration = []() -> QCoro::Task<CalibrationHelper*> { co_return nullptr; },
           .networkTime = [](std::chrono::milliseconds) -> QCoro::Task<std::optional<QDateTime>> {
             co_return QDateTime(QDate(2026, 12, 16), QTime(6, 0, 0, 125));
+          },
+          .statusView =
+              [this](std::shared_ptr<SlamDevice> device) -> QCoro::Task<std::unique_ptr<QObject>> {
+            auto* gen2 = dynamic_cast<SlamSeries2nd*>(device.get());
+            if (!gen2) co_return std::unique_ptr<QObject>();
+            auto made = std::make_unique<work::SlamStatusMainController>(
+                *gen2, work::StatusViewDeps{.timers = pageTimers,
+                                            .toasts = toastService,
+                                            .channels = channels,
+                                            .calib = calibTool,
+                                            .env = [] { return Env::PROD; },
+                                            .isZh = [] { return true; }});
+            made->onInit();
+            co_return std::unique_ptr<QObject>(std::move(made));
           },
           .showFloatingStatus = {},
       });
@@ -113,10 +131,23 @@ class DiagnosticsQuickTest : public test::DiagnosticsFixture {
     QQuickItem* target = item(name);
     ASSERT_NE(target, nullptr) << name.toStdString();
     ASSERT_TRUE(target->isVisible()) << name.toStdString();
+    reveal(target);
     static_cast<void>(view->grabWindow());
     QTest::qWait(50);
     const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
+  }
+  // Scrolls the flickable that holds the item so that the item is in view.
+  static void reveal(QQuickItem* target) {
+    for (QQuickItem* up = target->parentItem(); up; up = up->parentItem()) {
+      if (!up->inherits("QQuickFlickable")) continue;
+      auto* content = up->property("contentItem").value<QQuickItem*>();
+      if (!content) return;
+      const double y = target->mapToItem(content, QPointF(0, 0)).y();
+      const double most = std::max(0.0, up->property("contentHeight").toDouble() - up->height());
+      up->setProperty("contentY", std::clamp(y - 20, 0.0, most));
+      return;
+    }
   }
   void screenshot(const QString& name) {
     const QString folder = QString::fromUtf8(VEYRUN_TEST_ARTIFACTS_DIR);
@@ -132,6 +163,14 @@ class DiagnosticsQuickTest : public test::DiagnosticsFixture {
   std::unique_ptr<SlamDataHelper> hub;
   test::ManualTimerSource pageTimers;
   SlamWifi prefixes{{"pellar"}, {"sorvik", "orvel"}, {"quillon"}};
+  ChannelRegistry channels;
+  CalibVersionCache calibCache{prefs};
+  // The status view's calibration row reads nothing here.
+  SlamCalibTool calibTool{calibCache, folders.get().documents, [] {
+                            WebDavSettings refused;
+                            refused.dav.allowRequest = [](const QUrl&) { return false; };
+                            return refused;
+                          }()};
   std::unique_ptr<DiagnosticsPages> pages;
   UiDimens dimens;
   AppStyles styles{dimens};
@@ -175,12 +214,22 @@ TEST_F(DiagnosticsQuickTest, theCommandPageSendsItsRequestAndItsSheetPicksAScann
   show("debug/DebugSlamGen2Page.qml");
   ASSERT_TRUE(
       waitUntil([&] { return item("command_关机") && item("command_关机")->isVisible(); }, 5s));
+  // The scanner's status view above the items.
+  ASSERT_TRUE(
+      waitUntil([&] { return item("commandStatus") && item("commandStatus")->isVisible(); }, 5s));
   EXPECT_FALSE(item("command_格式化SSD")->property("enabled").toBool());
   const auto from = sorvik.requests().size();
   tap("command_关机");
   ASSERT_TRUE(waitUntil([&] { return toastsShown.contains("Succeed!"); }, 10s));
   EXPECT_EQ(targetsOf(sorvik, "/sorvik/control_by_type", from),
             QStringList{"/sorvik/control_by_type?action_type=14&param=1"});
+  QObject* command = view->rootObject()->property("view").value<QObject*>();
+  ASSERT_NE(command, nullptr);
+  QObject* status = command->property("statusMain").value<QObject*>();
+  ASSERT_NE(status, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return !status->property("sections").toList().isEmpty(); }, 10s));
+  // The status view from its top.
+  item("statusMainSections")->setProperty("contentY", 0);
   screenshot("command");
 
   tap("commandPick");
