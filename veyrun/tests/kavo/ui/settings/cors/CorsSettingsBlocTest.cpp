@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
 
+#include "Str2StrCaster.h"
 #include "TestCaster.h"
 #include "app/KeychainSecureStore.h"
 #include "app/Preferences.h"
@@ -250,7 +252,14 @@ TEST_P(CorsSaveAnswerTest, EachAnswerHasItsNoticeAndTheChoiceIsStoredAnyway) {
   EXPECT_TRUE(console.lines.filter(GetParam().password).isEmpty())
       << console.lines.filter(GetParam().password).join('\n').toStdString();
   ASSERT_TRUE(preferences.sync());
-  EXPECT_FALSE(fileText(folders.path("prefs.ini")).contains(GetParam().password));
+  // No clear-text copy anywhere in the run's folders: preferences, plain store, logs.
+  QDirIterator files(folders.path(""), QDir::Files, QDirIterator::Subdirectories);
+  while (files.hasNext()) {
+    const QString file = files.next();
+    QFile each(file);
+    ASSERT_TRUE(each.open(QIODevice::ReadOnly)) << file.toStdString();
+    EXPECT_FALSE(each.readAll().contains(GetParam().password.toUtf8())) << file.toStdString();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -381,6 +390,23 @@ TEST_F(CorsSettingsBlocTest, EachFetchSelectsItsFirstRowAndAnEmptyTableKeepsTheR
   ASSERT_TRUE(settle([&] { return noticed(CorsNotificationType::getSourceNodeSuccess); }));
   EXPECT_EQ(state().source, kept);
   EXPECT_EQ(*state().sourceSelected, kept.at(1));
+}
+
+TEST_F(CorsSettingsBlocTest, RtklibsCasterServesTheSourceTableOfTheFetch) {
+  if (!veyrun::emulator::Str2StrCaster::isInstalled()) GTEST_SKIP() << "str2str not installed";
+  veyrun::emulator::Str2StrCaster str2str;
+  ASSERT_TRUE(str2str.start()) << str2str.output().toStdString();
+  ASSERT_TRUE(world.connectReceiver());
+  openPage();
+  auto server = veyrun::test::await(cors().setServer("127.0.0.1", "RTKLIB", str2str.casterPort()));
+  ASSERT_TRUE(server);
+  choose(*server);
+  bloc->add(GetSourceNode{});
+  ASSERT_TRUE(settle([&] { return noticed(CorsNotificationType::getSourceNodeSuccess); }));
+  ASSERT_EQ(state().source.size(), 1) << str2str.output().toStdString();
+  EXPECT_EQ(state().mountPoint(), veyrun::emulator::Str2StrCaster::mountPoint);
+  EXPECT_FALSE(state().source.front().isFormDevice);
+  EXPECT_TRUE(world.simulator.writtenNamed("GETSTR").isEmpty());
 }
 
 TEST_F(CorsSettingsBlocTest, ReceiverRowsOutOfOrderAreUsedWhenTheCasterCannotBeRead) {
