@@ -20,6 +20,7 @@
 #include "kavo/ui/coord/system/CoordSystemScreens.h"
 #include "kavo/ui/measure/MeasurePages.h"
 #include "kavo/ui/measure/PointMeasureBloc.h"
+#include "kavo/ui/project/ProjectScreens.h"
 #include "kavo/ui/settings/cors/CorsPages.h"
 #include "utils/AppInstance.h"
 #include "utils/location/LocationController.h"
@@ -42,6 +43,8 @@ struct Composition {
   std::optional<veyrun::KeychainSecureStore> keychain;
   std::optional<CoordinateSystemRepository> coordSystems;
   std::optional<CoordSystemScreens> coordSystemScreens;
+  // The project pages' controllers and the project select dialog.
+  std::optional<ProjectScreens> projectScreens;
   // Makes the point measurement page's controller.
   std::optional<MeasurePages> measurePages;
   // Makes the CORS pages' form states.
@@ -68,8 +71,13 @@ void KavoStartup::compose(veyrun::StartupHooks& hooks) {
     context.setContextProperty(QStringLiteral("kavoModal"), &*composition->modal);
     composition->keychain.emplace();
     composition->coordSystems.emplace(*composition->keychain);
+    ProjectScreens::registerRoutes(QUrl(QStringLiteral("qrc:/")));
+    composition->projectScreens.emplace(ProjectScreens::Deps{
+        .projects = []() -> ProjectRepository& { return ProjectRepository::instance(); },
+        .modal = *composition->modal,
+        .navigator = navigator});
+    context.setContextProperty(QStringLiteral("projectScreens"), &*composition->projectScreens);
     CoordSystemScreens::registerRoutes(QUrl(QStringLiteral("qrc:/")));
-    // "Apply" has no project selection until the module's select dialog is composed.
     composition->coordSystemScreens.emplace(CoordSystemScreens::Deps{
         .projects = []() -> ProjectRepository& { return ProjectRepository::instance(); },
         .systems = *composition->coordSystems,
@@ -79,7 +87,12 @@ void KavoStartup::compose(veyrun::StartupHooks& hooks) {
         .modal = *composition->modal,
         .navigator = navigator,
         .toast = [](const QString& text) { showToast(text); },
-        .selectProject = {}});
+        // The project screens outlive these: the end of the run resets them after.
+        .selectProject =
+            [screens =
+                 &*composition->projectScreens](std::function<void(const RtkProject&)> chosen) {
+              screens->selectProject(std::move(chosen));
+            }});
     context.setContextProperty(QStringLiteral("coordSystemScreens"),
                                &*composition->coordSystemScreens);
     composition->connectivity.emplace();
@@ -126,6 +139,7 @@ void KavoStartup::compose(veyrun::StartupHooks& hooks) {
     composition->measurePages.reset();
     composition->module.reset();
     composition->coordSystemScreens.reset();
+    composition->projectScreens.reset();
     composition->coordSystems.reset();
     composition->keychain.reset();
     composition->services.reset();

@@ -116,6 +116,34 @@ TEST_F(KavoStartupTest, TheShellsCompositionOffersTheCoordinateSystemPage) {
   KavoRoutes::clearPages();
 }
 
+// The project pages are in the module's route table with their QML in the app's resources,
+// and the pages find the maker of their controllers.
+TEST_F(KavoStartupTest, TheShellsCompositionOffersTheProjectPages) {
+  veyrun::StartupHooks hooks;
+  KavoStartup::compose(hooks);
+  veyrun::AppController app(veyrun::Global::instance());
+  veyrun::Navigator navigator;
+  QQmlEngine engine;
+  hooks.composeShell(app, navigator, *engine.rootContext());
+  EXPECT_NE(engine.rootContext()->contextProperty("projectScreens").value<QObject*>(), nullptr);
+  const std::vector<std::pair<QString, QString>> pages{
+      {"/allProjectsPage", "qrc:/kavo/ui/project/AllProjectsPage.qml"},
+      {"/CreateRTKProject", "qrc:/kavo/ui/project/ProjectCreatePage.qml"},
+      {"/ProjectDetailPage", "qrc:/kavo/ui/project/ProjectDetailPage.qml"},
+      {"/coord/ProjectExportPage", "qrc:/kavo/ui/file/ProjectExportPage.qml"}};
+  for (const auto& [route, file] : pages) {
+    const auto spec = veyrun::Routes::onGenerateRoute({route, {}});
+    ASSERT_TRUE(spec) << route.toStdString();
+    EXPECT_EQ(spec->page.page, QUrl(file));
+  }
+  const auto detail = veyrun::Routes::onGenerateRoute(
+      {QStringLiteral("/ProjectDetailPage"), QVariantMap{{"projectId", "p-1"}}});
+  ASSERT_TRUE(detail);
+  EXPECT_EQ(detail->page.properties.value("projectId"), QVariant(QStringLiteral("p-1")));
+  hooks.endModules();
+  KavoRoutes::clearPages();
+}
+
 // The CORS settings page is in the module's route table with its QML in the app's resources,
 // the page finds the maker of its form, and the window's overlay finds the module's floating
 // status window, which the module's start shows when the stored configuration says so.

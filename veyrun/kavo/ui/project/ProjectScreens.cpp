@@ -37,26 +37,26 @@ void ProjectScreens::registerRoutes(const QUrl& root) {
 }
 
 QObject* ProjectScreens::createList(QObject* owner) {
-  return ownedByPage(new ProjectListController(deps.projects, deps.modal, deps.navigator, owner));
+  return ownedByPage(new ProjectListController(deps.projects(), deps.modal, deps.navigator, owner));
 }
 
 QObject* ProjectScreens::createCreation(QObject* owner) {
-  return ownedByPage(new ProjectCreateController(deps.projects, deps.navigator, owner));
+  return ownedByPage(new ProjectCreateController(deps.projects(), deps.navigator, owner));
 }
 
 QObject* ProjectScreens::createDetail(QObject* owner, const QVariant& projectId) {
   // The id reaches the store only as a bound value.
   const QString id = projectId.typeId() == QMetaType::QString ? projectId.toString() : QString();
-  return ownedByPage(new ProjectDetailController(deps.projects, deps.navigator, id, owner));
+  return ownedByPage(new ProjectDetailController(deps.projects(), deps.navigator, id, owner));
 }
 
 QObject* ProjectScreens::createExport(QObject* owner) {
-  return ownedByPage(new ProjectExportController(deps.projects, deps.modal,
+  return ownedByPage(new ProjectExportController(deps.projects(), deps.modal,
                                                  ProjectExportSettings::fromAppFolders(), owner));
 }
 
 void ProjectScreens::selectProject(std::function<void(const RtkProject&)> chosen) {
-  showProjectSelectDialog(deps.modal, deps.projects, this, std::move(chosen));
+  showProjectSelectDialog(deps.modal, deps.projects(), this, std::move(chosen));
 }
 
 }  // namespace kavo

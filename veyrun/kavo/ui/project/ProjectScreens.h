@@ -25,7 +25,8 @@ class ProjectScreens final : public QObject {
 
  public:
   struct Deps {
-    ProjectRepository& projects;
+    // Reached when a page is made, so composing the shell opens no store.
+    std::function<ProjectRepository&()> projects;
     ModalLayer& modal;
     veyrun::Navigator& navigator;
   };

@@ -117,7 +117,9 @@ class Setup : public QObject {
     world = std::make_unique<ProjectWorld>();
     harness = std::make_unique<ProjectHarness>(*world, navigator);
     screens = std::make_unique<ProjectScreens>(
-        ProjectScreens::Deps{.projects = world->projects, .modal = modal, .navigator = navigator});
+        ProjectScreens::Deps{.projects = [this]() -> ProjectRepository& { return world->projects; },
+                             .modal = modal,
+                             .navigator = navigator});
     const QUrl blank = QUrl::fromLocalFile(QString(QUICK_TEST_SOURCE_DIR) + "/Blank.qml");
     veyrun::Routes::registerPage(QStringLiteral("/"), {blank, {}});
     ProjectScreens::registerRoutes(QUrl::fromLocalFile(QString(VEYRUN_QML_SOURCE_DIR) + "/"));
