@@ -1,6 +1,7 @@
 // The project pages on their real QML files, offscreen: opened through the module's route
 // table and the shell's navigator, the module's store in a temporary folder with the real
-// repository and builder, the real modal layer; screenshots in test-artifacts/.
+// repository and builder, the real modal layer and the real coordinate-system page for the
+// creation's second step; screenshots in test-artifacts/.
 #include <memory>
 
 #include <QDir>
@@ -16,23 +17,15 @@
 #include "kavo/route/KavoRoutes.h"
 #include "kavo/ui/KavoKit.h"
 #include "kavo/ui/common/ModalLayer.h"
+#include "kavo/ui/coord/system/CoordSystemScreens.h"
+#include "kavo/ui/coord/system/CoordSystemWorld.h"
 #include "kavo/ui/project/ProjectScreens.h"
 #include "route/Navigator.h"
 #include "route/Routes.h"
-#include "support/MemorySecureStore.h"
-#include "support/TempFolders.h"
 #include "widgets/UiDimens.h"
 
 namespace kavo::test {
 namespace {
-
-// The store and folders of the test run.
-struct ProjectWorld {
-  veyrun::test::TempFolders folders;
-  std::map<QString, QString> secrets;
-  veyrun::test::MemorySecureStore secureStore{secrets};
-  ProjectRepository projects{secureStore};
-};
 
 // What the QML test reads and steers beside the pages.
 class ProjectHarness : public QObject {
@@ -40,7 +33,7 @@ class ProjectHarness : public QObject {
   Q_PROPERTY(int routeCount READ routeCount NOTIFY changed)
 
  public:
-  ProjectHarness(ProjectWorld& world, veyrun::Navigator& navigator)
+  ProjectHarness(CoordSystemWorld& world, veyrun::Navigator& navigator)
       : world(world), navigator(navigator) {
     connect(&navigator, &veyrun::Navigator::pushed, this, &ProjectHarness::changed);
     connect(&navigator, &veyrun::Navigator::popped, this, &ProjectHarness::changed);
@@ -68,6 +61,14 @@ class ProjectHarness : public QObject {
   Q_INVOKABLE QString currentProjectId() {
     auto current = world.projects.currentProject();
     return current ? current->projectId : QString();
+  }
+  Q_INVOKABLE QString currentProjectName() {
+    auto current = world.projects.currentProject();
+    return current ? current->name : QString();
+  }
+  Q_INVOKABLE QString currentWorkerName() {
+    auto current = world.projects.currentProject();
+    return current && current->worker ? current->worker->name : QString();
   }
   Q_INVOKABLE int projectCount() {
     auto all = world.projects.allProjects();
@@ -104,7 +105,7 @@ class ProjectHarness : public QObject {
   void changed();
 
  private:
-  ProjectWorld& world;
+  CoordSystemWorld& world;
   veyrun::Navigator& navigator;
 };
 
@@ -114,7 +115,7 @@ class Setup : public QObject {
  public slots:
   void qmlEngineAvailable(QQmlEngine* engine) {
     registerKitTypes();
-    world = std::make_unique<ProjectWorld>();
+    world = std::make_unique<CoordSystemWorld>();
     harness = std::make_unique<ProjectHarness>(*world, navigator);
     screens = std::make_unique<ProjectScreens>(
         ProjectScreens::Deps{.projects = [this]() -> ProjectRepository& { return world->projects; },
@@ -123,10 +124,18 @@ class Setup : public QObject {
     const QUrl blank = QUrl::fromLocalFile(QString(QUICK_TEST_SOURCE_DIR) + "/Blank.qml");
     veyrun::Routes::registerPage(QStringLiteral("/"), {blank, {}});
     ProjectScreens::registerRoutes(QUrl::fromLocalFile(QString(VEYRUN_QML_SOURCE_DIR) + "/"));
-    // The coordinate-system page's stand-in: the test checks how it is opened.
-    KavoRoutes::registerPage(
-        QStringLiteral("/coord/CoordSystemPage"),
-        QUrl::fromLocalFile(QString(QUICK_TEST_SOURCE_DIR) + "/CoordSystemStandIn.qml"));
+    coordSystems = std::make_unique<CoordSystemScreens>(CoordSystemScreens::Deps{
+        .projects = [this]() -> ProjectRepository& { return world->projects; },
+        .systems = world->systems,
+        .location = [this]() -> veyrun::LocationController& { return world->location; },
+        .modal = modal,
+        .navigator = navigator,
+        .toast = [](const QString&) {},
+        .selectProject =
+            [this](std::function<void(const RtkProject&)> chosen) {
+              screens->selectProject(std::move(chosen));
+            }});
+    CoordSystemScreens::registerRoutes(QUrl::fromLocalFile(QString(VEYRUN_QML_SOURCE_DIR) + "/"));
     navigator.pushNamed(QStringLiteral("/"));
     dimens.setWindowSize(375, 667);
     QQmlContext& context = *engine->rootContext();
@@ -135,6 +144,7 @@ class Setup : public QObject {
     context.setContextProperty(QStringLiteral("harness"), harness.get());
     context.setContextProperty(QStringLiteral("kavoModal"), &modal);
     context.setContextProperty(QStringLiteral("projectScreens"), screens.get());
+    context.setContextProperty(QStringLiteral("coordSystemScreens"), coordSystems.get());
   }
   void cleanupTestCase() { KavoRoutes::clearPages(); }
 
@@ -142,9 +152,10 @@ class Setup : public QObject {
   veyrun::Navigator navigator;
   veyrun::UiDimens dimens;
   ModalLayer modal;
-  std::unique_ptr<ProjectWorld> world;
+  std::unique_ptr<CoordSystemWorld> world;
   std::unique_ptr<ProjectHarness> harness;
   std::unique_ptr<ProjectScreens> screens;
+  std::unique_ptr<CoordSystemScreens> coordSystems;
 };
 
 }  // namespace

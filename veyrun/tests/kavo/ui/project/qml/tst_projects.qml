@@ -154,11 +154,14 @@ Item {
             verify(apply.enabled)
             verify(harness.saveArtifact(page, "kavo-project-detail.png"))
             mouseClick(findChild(page, "coordinateSystemRow"))
-            compare(harness.topRoute(), "CoordSystemStandIn.qml")
+            compare(harness.topRoute(), "CoordSystemPage.qml")
             const system = pageHost.pages[pageHost.pages.length - 1]
             compare(system.createMode, false)
             verify(system.coordSystemId !== "")
+            const shown = pageHost.children.length
             navigator.pop()
+            // The page goes at the end of the turn; until then it covers the button.
+            tryVerify(() => pageHost.children.length < shown)
             mouseClick(apply)
             compare(harness.topRoute(), "AllProjectsPage.qml")
             compare(harness.currentProjectId(), id)
@@ -200,8 +203,33 @@ Item {
             keyClick(Qt.Key_Return)
             compare(name.text.indexOf("\n"), -1)
             mouseClick(next)
-            compare(harness.topRoute(), "CoordSystemStandIn.qml")
+            compare(harness.topRoute(), "CoordSystemPage.qml")
             compare(pageHost.pages[pageHost.pages.length - 1].createMode, true)
+        }
+
+        function test_theCreationEndsOnTheCoordinateSystemPagesSave() {
+            const before = harness.projectCount()
+            const page = open("/CreateRTKProject")
+            const name = findChild(page, "projectNameField")
+            name.forceActiveFocus()
+            name.selectAll()
+            keyClick(Qt.Key_Delete)
+            for (const c of "Flow")
+                keyClick(c)
+            const worker = findChild(page, "workerField")
+            worker.forceActiveFocus()
+            for (const c of "Ann")
+                keyClick(c)
+            mouseClick(findChild(page, "nextButton"))
+            compare(harness.topRoute(), "CoordSystemPage.qml")
+            const system = pageHost.pages[pageHost.pages.length - 1]
+            tryVerify(() => system.controller !== null)
+            waitForRendering(system)
+            mouseClick(findChild(findChild(system, "coordSystemSave"), "commonButtonBox"))
+            tryCompare(harness, "routeCount", 1)
+            compare(harness.currentProjectName(), "Flow")
+            compare(harness.currentWorkerName(), "Ann")
+            compare(harness.projectCount(), before + 1)
         }
 
         function test_theSelectDialogMarksTheLastTapAndPassesIt() {

@@ -1,7 +1,0 @@
-import QtQuick
-
-// A route stand-in; it keeps the properties it was opened with.
-Item {
-    property var coordSystemId
-    property var createMode
-}
