@@ -154,7 +154,14 @@ void CoordSystemEditor::locate() {
 void CoordSystemEditor::apply() {
   if (!inputMode || !deps.selectProject) return;
   deps.selectProject([self = QPointer<CoordSystemEditor>(this)](const RtkProject& project) {
-    if (self) self->bloc.add(ApplyOtherProjectCoordSystem{project});
+    if (!self) return;
+    // On a later turn: the dialog that confirmed is still unwinding its button's handler.
+    QMetaObject::invokeMethod(
+        self.data(),
+        [self, project] {
+          if (self) self->bloc.add(ApplyOtherProjectCoordSystem{project});
+        },
+        Qt::QueuedConnection);
   });
 }
 

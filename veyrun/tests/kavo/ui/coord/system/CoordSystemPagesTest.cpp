@@ -44,6 +44,12 @@ class CoordSystemPagesTest : public ::testing::Test {
     ADD_FAILURE() << "no row " << key.toStdString();
     return {};
   }
+  // The project selection confirms a project; the editor takes it on the next turn.
+  void applyChosen(const RtkProject& project) {
+    ASSERT_TRUE(selected);
+    selected(project);
+    QCoreApplication::processEvents();
+  }
   bool has(Tab tab, const QString& key) const { return editor->rowsOf(tab).indexOf(key) >= 0; }
   QStringList column(Tab tab, QString ParameterRow::*field) const {
     QStringList out;
@@ -163,7 +169,7 @@ TEST_F(CoordSystemPagesTest, fieldsKeepTheirTextUntilAWholeSystemReplacesTheStat
   ASSERT_TRUE(editor->applyText() == "Apply");
   editor->apply();
   ASSERT_TRUE(selected);
-  selected(other);
+  applyChosen(other);
   // What the tabs show is what Save writes.
   EXPECT_EQ(state().projection.centralMeridian, 114.0);
   EXPECT_EQ(row(Tab::projection, "centralMeridian").text, QStringLiteral("114:00:00"));
@@ -289,7 +295,7 @@ TEST_F(CoordSystemPagesTest, fileOnlyHeightFittingsShowTheirOwnRows) {
     const RtkProject other = world.projectWithFixture(QString::fromLatin1(c.fixture));
     open();
     editor->apply();
-    selected(other);
+    applyChosen(other);
     EXPECT_EQ(row(Tab::heightFitting, "model").text, c.name) << c.fixture;
     EXPECT_EQ(column(Tab::heightFitting, &ParameterRow::key).mid(2), c.keys) << c.fixture;
   }
@@ -303,7 +309,7 @@ TEST_F(CoordSystemPagesTest, aGaussSystemShowsItsTypeButTheMenuOffersOnlyTheOthe
   const RtkProject other = world.projectWithFixture(QStringLiteral("gauss.cs"));
   open();
   editor->apply();
-  selected(other);
+  applyChosen(other);
   EXPECT_EQ(row(Tab::projection, "type").text, QStringLiteral("Gauss-Kruger projection"));
   EXPECT_EQ(row(Tab::projection, "type").entryIndex, -1);
   EXPECT_EQ(row(Tab::projection, "type").entries.size(), 3);

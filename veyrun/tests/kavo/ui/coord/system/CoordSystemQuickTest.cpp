@@ -16,6 +16,7 @@
 #include "kavo/ui/common/ModalLayer.h"
 #include "kavo/ui/coord/system/CoordSystemScreens.h"
 #include "kavo/ui/coord/system/CoordSystemWorld.h"
+#include "kavo/ui/project/ProjectSelectDialog.h"
 #include "route/Navigator.h"
 #include "route/Routes.h"
 #include "widgets/UiDimens.h"
@@ -61,11 +62,10 @@ class CoordSystemHarness : public QObject {
     return current ? current->projectId : QString();
   }
   Q_INVOKABLE int projectFolderCount() const { return int(world.projectFolders().size()); }
-  // Answers the project selection of "Apply" with a stored project holding a fixture.
-  Q_INVOKABLE bool chooseProject(const QString& fixture) {
-    if (!select) return false;
-    select(world.projectWithFixture(fixture));
-    return true;
+  // A stored project holding a fixture under a name, for the project selection of "Apply".
+  // Made before the page opens: the builder makes one project at a time.
+  Q_INVOKABLE void prepareProject(const QString& fixture, const QString& name) {
+    world.projectWithFixture(fixture, name);
   }
   Q_INVOKABLE bool saveArtifact(QQuickItem* item, const QString& name) {
     if (!item || !item->window()) return false;
@@ -73,8 +73,6 @@ class CoordSystemHarness : public QObject {
     QDir().mkpath(folder);
     return item->window()->grabWindow().save(folder + "/" + name);
   }
-
-  std::function<void(const RtkProject&)> select;
 
  signals:
   void changed();
@@ -105,8 +103,8 @@ class Setup : public QObject {
               harness->toastShown();
             },
         .selectProject =
-            [this](std::function<void(const RtkProject&)> done) {
-              harness->select = std::move(done);
+            [this](std::function<void(const RtkProject&)> chosen) {
+              showProjectSelectDialog(modal, world->projects, harness.get(), std::move(chosen));
             }});
     veyrun::Routes::registerPage(
         QStringLiteral("/"),

@@ -85,7 +85,8 @@ struct CoordSystemWorld {
   }
 
   // A stored project whose ".cs" file holds the bytes of a fixture.
-  RtkProject projectWithFixture(const QString& fixture) {
+  RtkProject projectWithFixture(const QString& fixture, const QString& name = {}) {
+    if (!name.isEmpty()) projects.projectBuilder().setName(name);
     auto made = projects.projectBuilder().create(CoordinateSystemConfig::defaultConfig());
     if (!made || !made->coordinateSystem) return {};
     QFile file(made->coordinateSystem->path);

@@ -68,8 +68,12 @@ Item {
             verify(found, "row " + key)
             return found.item
         }
+        // The row's text; none while the row is being made anew.
         function rowText(view, key) {
-            const item = row(view, key)
+            const found = findChild(view, "row_" + key)
+            const item = found ? found.item : null
+            if (!item)
+                return undefined
             const field = findChild(item, "field_" + key)
             if (field)
                 return field.text
@@ -193,6 +197,47 @@ Item {
             compare(harness.currentSystemText().split("\n")[0], "4 1")
             compare(harness.currentSystemText().split("\n")[5],
                     "6378000.5 298.0 6378137.0 298.2572221")
+        }
+
+        function test_dmsFieldsKeepTheirLayoutAndApplyShowsTheAppliedSystem() {
+            harness.prepareProject("rotation.cs", "Rotated grid")
+            const page = openPage({ "createMode": true })
+            const projection = tab(page, 1)
+            const meridian = field(projection, "centralMeridian")
+            compare(meridian.placeholderText, "ddd:mm:ss")
+            mouseClick(meridian)
+            keyClick(Qt.Key_End)
+            keyClick("x")
+            compare(meridian.text, "000:00:00")
+            keyClick(Qt.Key_A, Qt.ControlModifier)
+            keyClick(Qt.Key_Backspace)
+            compare(meridian.text, "000:00:00")
+            typeInto(projection, "northward", "42")
+            // Another project's system replaces what the fields show, typed texts included.
+            press(page, "coordSystemApply")
+            tryCompare(kavoModal, "active", true)
+            tryVerify(() => findChild(modalLayer, "projectSelectRow0") !== null)
+            let row = null
+            for (let i = 0; findChild(modalLayer, "projectSelectRow" + i); ++i) {
+                if (findChild(modalLayer, "projectSelectRow" + i).text === "Rotated grid")
+                    row = findChild(modalLayer, "projectSelectRow" + i)
+            }
+            verify(row)
+            mouseClick(row)
+            tryCompare(row, "selected", true)
+            // The list is drawn anew with the mark: the card settles before the confirm.
+            waitForRendering(modalLayer)
+            mouseClick(findChild(modalLayer, "kavoDialogConfirm"))
+            tryCompare(kavoModal, "active", false)
+            tryVerify(() => rowText(projection, "centralMeridian") === "114:00:00")
+            compare(rowText(projection, "northward"), "0.0")
+            const plane = tab(page, 3)
+            compare(rowText(plane, "r"), "000:00:30")
+            compare(rowText(plane, "k"), "1.00002")
+            press(page, "coordSystemSave")
+            tryCompare(harness, "routeCount", 1)
+            compare(harness.currentSystemText().split("\n")[3],
+                    "1 12.5 -7.25 0.008333333333333333 1.00002")
         }
 
         function test_aStoredSystemShowsReadOnlyWithoutButtons() {
