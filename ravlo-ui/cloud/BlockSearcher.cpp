@@ -6,6 +6,8 @@
 #include <iomanip>
 #include <iostream>
 #include <limits>
+
+#include <malloc.h>
 #include <sstream>
 #include <system_error>
 #include <thread>
@@ -365,6 +367,9 @@ void BlockSearcher::BuildTree(BuildStart start) {
   }
   buildThread = std::thread([this, start = std::move(start)] {
     runWorkItem("ooc tree build", [&] { runBuild(start); });
+    // A build frees a block's worth of points and many node lists on this and the write
+    // threads; the allocator keeps those pages unless asked to give them back.
+    malloc_trim(0);
     // The last step: the next build joins this thread once it sees the flag clear.
     m_bBuilding = false;
   });
