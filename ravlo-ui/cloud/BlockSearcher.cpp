@@ -6,11 +6,11 @@
 #include <iomanip>
 #include <iostream>
 #include <limits>
-
-#include <malloc.h>
 #include <sstream>
 #include <system_error>
 #include <thread>
+
+#include <malloc.h>
 
 #include "../app/ViewerLog.h"
 #include "CloudThinning.h"
