@@ -25,6 +25,7 @@
 #include "ui/debug/TestCameraController.h"
 #include "ui/debug/slam_debug/CameraErrorChecks.h"
 #include "ui/debug/slam_debug/CloudPointController.h"
+#include "ui/debug/slam_debug/RecordPointPage.h"
 #include "ui/debug/slam_debug/SlamCalibController.h"
 #include "ui/debug/slam_debug/SlamManageController.h"
 #include "ui/debug/slam_debug/TimeSettingsController.h"
@@ -47,7 +48,8 @@ bool isDiagnosticsPage(const QString& file) {
   static const QStringList pages{QStringLiteral("slam_debug/SlamDebug.qml"),
                                  QStringLiteral("slam_debug/SlamCalibration.qml"),
                                  QStringLiteral("slam_debug/TimeSettings.qml"),
-                                 QStringLiteral("slam_debug/CloudPointState.qml")};
+                                 QStringLiteral("slam_debug/CloudPointState.qml"),
+                                 QStringLiteral("slam_debug/RecordPoint.qml")};
   return pages.contains(file);
 }
 
@@ -200,6 +202,13 @@ QObject* DiagnosticsPages::cloudPoint(QObject* owner) {
   if (!deps) return nullptr;
   return ownedByItsPage(
       new CloudPointController(deps->repository.currentDevice(), deps->toasts, owner));
+}
+
+QObject* DiagnosticsPages::recordPoint(QObject* owner) {
+  const auto deps = source();
+  if (!deps) return nullptr;
+  return ownedByItsPage(new RecordPointPage(deps->repository.currentDevice(), deps->timers,
+                                            deps->toasts, deps->dialogs, owner));
 }
 
 QObject* DiagnosticsPages::tcpPage(QObject* owner) {

@@ -71,6 +71,7 @@ class DiagnosticsPages : public QObject {
   Q_INVOKABLE QObject* calibration(QObject* owner);
   Q_INVOKABLE QObject* timeSettings(QObject* owner);
   Q_INVOKABLE QObject* cloudPoint(QObject* owner);
+  Q_INVOKABLE QObject* recordPoint(QObject* owner);
   Q_INVOKABLE QObject* tcpPage(QObject* owner);
   Q_INVOKABLE QObject* cameraTest(QObject* owner);
   Q_INVOKABLE QObject* batteryView(QObject* owner);

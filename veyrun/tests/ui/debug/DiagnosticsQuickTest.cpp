@@ -14,6 +14,7 @@
 #include "QtEnvelopes.h"
 #include "ScannerPayloads.h"
 #include "channel/ChannelRegistry.h"
+#include "generated/l10n/MessageSeam.h"
 #include "route/Routes.h"
 #include "slam/controllers/SlamSeries2nd.h"
 #include "slam/helper/HttpServerManager.h"
@@ -39,6 +40,12 @@ class DiagnosticsQuickTest : public test::DiagnosticsFixture {
  protected:
   void SetUp() override {
     test::DiagnosticsFixture::SetUp();
+    // The work page's control-point controls read the app's catalogue.
+    static const bool seamInstalled = [] {
+      l10n::installMessageSeam({}, {});
+      return true;
+    }();
+    ASSERT_TRUE(seamInstalled);
     ASSERT_TRUE(streaming.start()) << streaming.errorString().toStdString();
     SlamCloudPointDataSettings settings;
     settings.ports = {.pointCloud = streaming.dataPorts().port(DataPort::pointCloud),
@@ -273,9 +280,25 @@ TEST_F(DiagnosticsQuickTest, theMenuAndItsPagesShowTheCurrentScannersState) {
   ASSERT_TRUE(waitUntil([&] { return text("transferStatus") == "传输状态:true"; }, 10s));
   screenshot("transfer");
 
+  show("debug/slam_debug/RecordPoint.qml");
+  EXPECT_EQ(text("debugTitle"), "控制点");
+  ASSERT_TRUE(waitUntil([&] { return item("recordPointTable") != nullptr; }, 5s));
+  ASSERT_TRUE(waitUntil(
+      [&] { return !targetsOf(emulator, "/slam/get_record_point_list").isEmpty(); }, 10s));
+  screenshot("control-point");
+
   show("debug/BatteryState.qml");
   EXPECT_EQ(count(view->contentItem(), "batteryCard"), 1);
   screenshot("battery");
+}
+
+TEST_F(DiagnosticsQuickTest, theControlPointPageWithoutAScannerShowsItsBarAndPollsNothing) {
+  show("debug/slam_debug/RecordPoint.qml");
+  const auto from = emulator.requests().size();
+  QTest::qWait(300);
+  EXPECT_EQ(text("debugTitle"), "控制点");
+  EXPECT_EQ(item("recordPointTable"), nullptr);
+  EXPECT_EQ(emulator.requests().size(), from);
 }
 
 TEST_F(DiagnosticsQuickTest, theTcpPageStreamsTheTypedHostAndTheCameraTestLogsItsCalls) {

@@ -101,6 +101,11 @@ Rectangle {
                     onClicked: diagnosticsPages.pushRoute("/apiTest")
                 }
                 Button {
+                    objectName: "debugRecordPoint"
+                    text: "控制点"
+                    onClicked: diagnosticsPages.pushPage("slam_debug/RecordPoint.qml")
+                }
+                Button {
                     objectName: "debugTime"
                     text: "时间/时区"
                     onClicked: diagnosticsPages.pushPage("slam_debug/TimeSettings.qml")

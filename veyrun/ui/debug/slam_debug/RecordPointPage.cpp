@@ -1,0 +1,44 @@
+#include "ui/debug/slam_debug/RecordPointPage.h"
+
+#include <QQmlEngine>
+
+#include "ui/slam/StaticPointCountDownController.h"
+#include "ui/slam/control_point/RecordPointController.h"
+#include "ui/slam/control_point/SlamRecordPointControls.h"
+
+namespace veyrun {
+
+RecordPointPage::RecordPointPage(SlamDevicePtr device, TimerSource& timers, ToastService& toasts,
+                                 OvDialog& dialogs, QObject* parent)
+    : QObject(parent), device(std::move(device)), timers(timers) {
+  if (!this->device) return;
+  list = std::make_unique<RecordPointController>(RecordPointControllerDeps{
+      .device = *this->device, .timers = timers, .toasts = toasts, .dialogs = dialogs});
+  controlsState = std::make_unique<SlamRecordPointControls>(RecordPointControlsDeps{
+      .device = *this->device, .timers = timers, .toasts = toasts, .dialogs = dialogs});
+  list->onInit();
+  controlsState->initState();
+}
+
+RecordPointPage::~RecordPointPage() {
+  if (controlsState) controlsState->dispose();
+  if (list) list->onClose();
+}
+
+QObject* RecordPointPage::controlsObject() const {
+  return controlsState.get();
+}
+
+QObject* RecordPointPage::pointsObject() const {
+  return list.get();
+}
+
+QObject* RecordPointPage::create() {
+  auto* made = new StaticPointCountDownController(timers, {}, this);
+  QQmlEngine::setObjectOwnership(made, QQmlEngine::CppOwnership);
+  made->onInit();
+  made->onReady();
+  return made;
+}
+
+}  // namespace veyrun
