@@ -4,9 +4,11 @@
 #include <optional>
 
 #include <QPointer>
+#include <QUuid>
 #include <QQmlContext>
 
 #include "app/AppController.h"
+#include "app/AppFolders.h"
 #include "app/Global.h"
 #include "app/KeychainSecureStore.h"
 #include "flavors/Flavor.h"
@@ -17,6 +19,8 @@
 #include "kavo/ui/KavoKit.h"
 #include "kavo/ui/KavoToast.h"
 #include "kavo/ui/common/ModalLayer.h"
+#include "kavo/ui/coord/CoordPages.h"
+#include "kavo/ui/coord/photo/QtCameraProvider.h"
 #include "kavo/ui/coord/system/CoordSystemScreens.h"
 #include "kavo/ui/measure/MeasurePages.h"
 #include "kavo/ui/measure/PointMeasureBloc.h"
@@ -49,6 +53,8 @@ struct Composition {
   std::optional<MeasurePages> measurePages;
   // Makes the CORS pages' form states.
   std::optional<CorsPages> corsPages;
+  // Makes the coordinate point pages' controllers.
+  std::optional<CoordPages> coordPages;
 };
 
 QString firstCasterHost() {
@@ -125,6 +131,27 @@ void KavoStartup::compose(veyrun::StartupHooks& hooks) {
                         .navigator = navigator,
                         .root = QUrl(QStringLiteral("qrc:/"))});
     context.setContextProperty(QStringLiteral("corsPages"), &*composition->corsPages);
+    CoordPages::registerTypes();
+    CoordPages::registerRoutes(QUrl(QStringLiteral("qrc:/")));
+    composition->coordPages.emplace(CoordPageDeps{
+        .projects = []() -> ProjectRepository& { return ProjectRepository::instance(); },
+        .toasts = []() -> veyrun::ToastService& { return veyrun::ToastService::instance(); },
+        .modal = *composition->modal,
+        .navigator = navigator,
+        .preferences = []() -> const veyrun::Preferences& {
+          return veyrun::Global::instance().prefs();
+        },
+        .root = QUrl(QStringLiteral("qrc:/")),
+        .localeName = [&app] { return app.localeName(); },
+        .camera = []() -> std::unique_ptr<CameraProvider> {
+          return std::make_unique<QtCameraProvider>();
+        },
+        .capturePath =
+            [] {
+              return veyrun::AppFolders::current().temporary + QStringLiteral("/capture-") +
+                     QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".jpg");
+            }});
+    context.setContextProperty(QStringLiteral("coordPages"), &*composition->coordPages);
   };
   hooks.initKavo = [composition](bool isTest) {
     if (!composition->module || !composition->navigator) {
@@ -135,6 +162,7 @@ void KavoStartup::compose(veyrun::StartupHooks& hooks) {
                                      veyrun::F::kavoEditionOf(veyrun::F::appFlavor()), isTest);
   };
   hooks.endModules = [composition, before = std::move(hooks.endModules)] {
+    composition->coordPages.reset();
     composition->corsPages.reset();
     composition->measurePages.reset();
     composition->module.reset();

@@ -60,7 +60,7 @@ class DataGridStateManager : public QAbstractTableModel {
   [[nodiscard]] QList<QVariantMap> checkedRows() const;
   [[nodiscard]] QList<int> checkedIndexes() const;
   [[nodiscard]] QVariantMap row(int index) const;
-  [[nodiscard]] QString cellText(int row, const QString& field) const;
+  Q_INVOKABLE [[nodiscard]] QString cellText(int row, const QString& field) const;
   void clearCurrentCell();
   void setSelectingMode(SelectingMode mode);
   [[nodiscard]] SelectingMode selectingMode() const { return mode; }

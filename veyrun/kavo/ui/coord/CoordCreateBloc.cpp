@@ -9,6 +9,8 @@
 
 namespace kavo {
 
+using namespace coord_create;
+
 namespace {
 
 template <class... F>

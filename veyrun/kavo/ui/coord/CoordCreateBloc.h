@@ -50,6 +50,7 @@ struct CoordCreateState {
   bool operator==(const CoordCreateState&) const = default;
 };
 
+namespace coord_create {
 struct NameChanged {
   QString name;
 };
@@ -66,8 +67,11 @@ struct SavePoint {};
 struct SaveComplete {};
 // The store refused the point: the page stays, without a message.
 struct SaveFailed {};
-using CoordCreateEvent = std::variant<NameChanged, PointTypeChanged, CoordinateSystemChanged,
-                                      CoordParamChanged, SavePoint, SaveComplete, SaveFailed>;
+}  // namespace coord_create
+using CoordCreateEvent =
+    std::variant<coord_create::NameChanged, coord_create::PointTypeChanged,
+                 coord_create::CoordinateSystemChanged, coord_create::CoordParamChanged,
+                 coord_create::SavePoint, coord_create::SaveComplete, coord_create::SaveFailed>;
 
 // The point creation page's controller. The save outlives the controller: a point whose
 // save was started is stored even when the page has gone. UI thread only.

@@ -1,5 +1,7 @@
 #include "kavo/ui/coord/CoordDetailBloc.h"
 
+#include <QJSValue>
+
 #include "kavo/data/ProjectRepository.h"
 #include "kavo/generated/l10n/S.h"
 #include "kavo/ui/coord/CoordPointText.h"
@@ -34,7 +36,12 @@ CoordDetailBloc::~CoordDetailBloc() {
 }
 
 QString CoordDetailBloc::pointIdOf(const QVariant& arguments) {
-  const QVariant id = arguments.toMap().value(QStringLiteral("pointId"));
+  // A map from C++ or a script object from QML.
+  const QVariant plain =
+      arguments.canConvert<QJSValue>() && arguments.typeId() == qMetaTypeId<QJSValue>()
+          ? arguments.value<QJSValue>().toVariant()
+          : arguments;
+  const QVariant id = plain.toMap().value(QStringLiteral("pointId"));
   return id.typeId() == QMetaType::QString ? id.toString() : QString();
 }
 
@@ -80,32 +87,33 @@ QList<QVariantMap> CoordDetailBloc::rowsOf(const std::optional<CoordPoint>& poin
 }
 
 void CoordDetailBloc::onEvent(const CoordDetailEvent& event) {
-  std::visit(DetailVisitor{
-                 [this](const QueryPoint& e) {
-                   // The id reaches the store only as a bound key.
-                   (void)e;
-                   auto found = projects.findPoint(pointId);
-                   if (!found || !*found) return;
-                   pointSubscription = projects.pointChanges(pointId);
-                   if (pointSubscription) {
-                     QObject::connect(pointSubscription.get(), &veyrun::StoreWatch::fired,
-                                      pointSubscription.get(),
-                                      [this](const veyrun::WatchEvent& w) { onPointChanged(w); });
-                   }
-                   add(PointInfoChanged{**found});
-                 },
-                 [this](const PointInfoChanged& e) { emitState(state().copyWith(e.point)); },
-             },
-             event);
+  std::visit(
+      DetailVisitor{
+          [this](const coord_detail::QueryPoint& e) {
+            // The id reaches the store only as a bound key.
+            (void)e;
+            auto found = projects.findPoint(pointId);
+            if (!found || !*found) return;
+            pointSubscription = projects.pointChanges(pointId);
+            if (pointSubscription) {
+              QObject::connect(pointSubscription.get(), &veyrun::StoreWatch::fired,
+                               pointSubscription.get(),
+                               [this](const veyrun::WatchEvent& w) { onPointChanged(w); });
+            }
+            add(coord_detail::PointInfoChanged{**found});
+          },
+          [this](const coord_detail::PointInfoChanged& e) { emitState(state().copyWith(e.point)); },
+      },
+      event);
 }
 
 void CoordDetailBloc::onPointChanged(const veyrun::WatchEvent& event) {
   if (event.deleted) {
-    add(PointInfoChanged{std::nullopt});
+    add(coord_detail::PointInfoChanged{std::nullopt});
     return;
   }
   auto found = projects.findPoint(pointId);
-  if (found) add(PointInfoChanged{*found});
+  if (found) add(coord_detail::PointInfoChanged{*found});
 }
 
 void CoordDetailBloc::onClose() {

@@ -27,13 +27,15 @@ struct CoordDetailState {
   bool operator==(const CoordDetailState& other) const { return revision == other.revision; }
 };
 
+namespace coord_detail {
 struct QueryPoint {
   QString pointId;
 };
 struct PointInfoChanged {
   std::optional<CoordPoint> point;
 };
-using CoordDetailEvent = std::variant<QueryPoint, PointInfoChanged>;
+}  // namespace coord_detail
+using CoordDetailEvent = std::variant<coord_detail::QueryPoint, coord_detail::PointInfoChanged>;
 
 // The point detail page's controller: reads the point of the route and follows it in the
 // store; after its deletion the state has no point. UI thread only.

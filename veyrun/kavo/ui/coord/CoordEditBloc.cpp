@@ -143,10 +143,12 @@ QString CoordEditBloc::initialHeightText() const {
 
 void CoordEditBloc::onEvent(const CoordEditEvent& event) {
   std::visit(EditVisitor{
-                 [this](const Initialize&) {
+                 [this](const coord_edit::Initialize&) {
                    if (edited.deviceHeight) emitState(state().copyWith(edited.deviceHeight));
                  },
-                 [this](const AntennaHeightChanged& e) { emitState(state().copyWith(e.height)); },
+                 [this](const coord_edit::AntennaHeightChanged& e) {
+                   emitState(state().copyWith(e.height));
+                 },
              },
              event);
 }

@@ -23,11 +23,13 @@ struct CoordEditState {
   bool operator==(const CoordEditState&) const = default;
 };
 
+namespace coord_edit {
 struct Initialize {};
 struct AntennaHeightChanged {
   double height = 0;
 };
-using CoordEditEvent = std::variant<Initialize, AntennaHeightChanged>;
+}  // namespace coord_edit
+using CoordEditEvent = std::variant<coord_edit::Initialize, coord_edit::AntennaHeightChanged>;
 
 // Moves a stored point by a corrected antenna height, all or nothing: the original form is
 // shifted first (along the ellipsoid normal for an earth-centred point), the two other forms

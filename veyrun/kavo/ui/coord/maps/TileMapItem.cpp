@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include <QNetworkRequest>
 #include <QPainter>
@@ -32,11 +34,14 @@ TileMapItem::TileMapItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
   });
 }
 
-TileMapItem::~TileMapItem() {
-  for (const auto& reply : std::as_const(pending)) {
+void TileMapItem::abortAll() {
+  const auto dropped = std::exchange(pending, {});
+  for (const auto& reply : dropped) {
     if (reply) reply->abort();
   }
 }
+
+TileMapItem::~TileMapItem() { abortAll(); }
 
 QByteArray TileMapItem::userAgent() {
   return QByteArrayLiteral("veyrun-tile-map (chrome)");
@@ -84,10 +89,7 @@ void TileMapItem::setKeepBuffer(int value) {
 void TileMapItem::setLayerTemplates(const QStringList& value) {
   if (value == templates) return;
   templates = value;
-  for (const auto& reply : std::as_const(pending)) {
-    if (reply) reply->abort();
-  }
-  pending.clear();
+  abortAll();
   tiles.clear();
   emit layersChanged();
   emit tilesChanged();
@@ -205,15 +207,27 @@ void TileMapItem::load() {
   if (width() <= 0 || height() <= 0 || templates.isEmpty()) return;
   const Range r = keptRange();
   prune(r);
-  for (int layer = 0; layer < templates.size(); ++layer) {
-    if (templates[layer].isEmpty()) continue;
-    for (int y = r.y0; y <= r.y1; ++y) {
-      for (int x = r.x0; x <= r.x1; ++x) {
-        const int count = 1 << r.z;
-        const TileKey key{layer, r.z, ((x % count) + count) % count, y};
-        if (!tiles.contains(key) && !pending.contains(key)) request(key);
+  // The tiles nearest the middle of the view first, each layer in turn.
+  const double scale = std::exp2(zoomLevel - r.z);
+  const QPointF middle = centerPixel() / scale / tileSize;
+  std::vector<TileKey> wanted;
+  const int count = 1 << r.z;
+  for (int y = r.y0; y <= r.y1; ++y) {
+    for (int x = r.x0; x <= r.x1; ++x) {
+      for (int layer = 0; layer < templates.size(); ++layer) {
+        if (!templates[layer].isEmpty()) wanted.push_back({layer, r.z, x, y});
       }
     }
+  }
+  const auto distance = [&middle](const TileKey& k) {
+    return std::hypot(k.x + 0.5 - middle.x(), k.y + 0.5 - middle.y());
+  };
+  std::stable_sort(wanted.begin(), wanted.end(), [&](const TileKey& a, const TileKey& b) {
+    return distance(a) < distance(b);
+  });
+  for (TileKey key : wanted) {
+    key.x = ((key.x % count) + count) % count;
+    if (!tiles.contains(key) && !pending.contains(key)) request(key);
   }
 }
 
@@ -253,14 +267,19 @@ void TileMapItem::prune(const Range& kept) {
     const bool inside = k.z == kept.z && k.y >= kept.y0 && k.y <= kept.y1;
     it = inside ? std::next(it) : tiles.erase(it);
   }
+  // Taken out first: an aborted reply finishes at once, and its handler looks the hash up.
+  std::vector<QPointer<QNetworkReply>> dropped;
   for (auto it = pending.begin(); it != pending.end();) {
     const TileKey& k = it.key();
     if (k.z != kept.z || k.y < kept.y0 || k.y > kept.y1) {
-      if (it.value()) it.value()->abort();
+      dropped.push_back(it.value());
       it = pending.erase(it);
     } else {
       ++it;
     }
+  }
+  for (const auto& reply : dropped) {
+    if (reply) reply->abort();
   }
 }
 

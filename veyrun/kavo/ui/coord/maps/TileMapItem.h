@@ -120,6 +120,7 @@ class TileMapItem : public QQuickPaintedItem {
   void load();
   void request(const TileKey& key);
   void prune(const Range& kept);
+  void abortAll();
   [[nodiscard]] QString addressOf(const TileKey& key) const;
   void startFling(QPointF velocity);
 

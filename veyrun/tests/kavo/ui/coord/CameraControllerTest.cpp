@@ -6,45 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "FakeCameraProvider.h"
 #include "kavo/ui/coord/photo/QtCameraProvider.h"
 #include "support/TestTimeout.h"
 
 namespace kavo {
 namespace {
 
-// Cameras as a test scripts them: a list, a start that succeeds or fails with a code, and
-// captures that copy a fixture JPEG or fail.
-class FakeCameraProvider final : public CameraProvider {
- public:
-  QStringList names{QStringLiteral("front")};
-  std::optional<CameraError> startError;
-  bool captureFails = false;
-  bool started = false;
-  int captures = 0;
-
-  QStringList cameras() const override { return names; }
-  void start(int) override {
-    if (startError) {
-      emit failed(*startError);
-      return;
-    }
-    started = true;
-    emit ready();
-  }
-  bool isReady() const override { return started; }
-  void setVideoOutput(QObject*) override {}
-  void capture(const QString& path) override {
-    ++captures;
-    if (captureFails) {
-      emit captureFailed({QStringLiteral("ResourceError"), QStringLiteral("busy")});
-      return;
-    }
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly)) file.write("\xff\xd8\xff\xd9");
-    file.close();
-    emit captured(path);
-  }
-};
+using test::FakeCameraProvider;
 
 class CameraControllerTest : public ::testing::Test {
  protected:

@@ -9,6 +9,7 @@ namespace kavo::test {
 namespace {
 
 using veyrun::test::waitUntil;
+using namespace coord_create;
 
 class CoordCreateBlocTest : public CoordTestWorld {
  protected:

@@ -6,6 +6,7 @@ namespace kavo::test {
 namespace {
 
 using veyrun::test::waitUntil;
+using namespace coord_detail;
 
 QStringList contents(const QList<QVariantMap>& rows) {
   QStringList out;

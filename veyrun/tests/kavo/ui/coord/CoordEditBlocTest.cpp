@@ -8,6 +8,7 @@ namespace kavo::test {
 namespace {
 
 using veyrun::test::await;
+using namespace coord_edit;
 
 // PROJ's earth-centred position of a geodetic one on the project's ellipsoid (CGCS2000's
 // default system here: the stand-in's reading of the ".cs" file decides the numbers).

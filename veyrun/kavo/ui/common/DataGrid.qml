@@ -1,0 +1,166 @@
+import QtQuick
+import QtQuick.Controls
+import "../ThemeColor.js" as ThemeColor
+
+// The module's read-only data grid over a DataGridStateManager: a title row, a frozen first
+// column (a second table kept in step through syncView), row check boxes with a check-all box
+// in the first title, one-tap selection. Every tap and check goes to the state manager;
+// `loaded` tells the owner that the grid is ready.
+Item {
+    id: grid
+
+    required property var stateManager
+    property real rowHeight: 40 * uiDimens.w
+    property bool scaleToWidth: false
+    readonly property int frozenCount: stateManager ? stateManager.frozenCount() : 0
+
+    signal loaded()
+
+    function widthOf(column) {
+        if (!stateManager) return 0
+        const total = scaleToWidth ? unitsTotal() : 0
+        const units = stateManager.columnWidth(column)
+        return scaleToWidth && total > 0 ? units / total * grid.width : units * uiDimens.w
+    }
+    function unitsTotal() {
+        let sum = 0
+        for (let c = 0; c < stateManager.columnCount(); ++c) sum += stateManager.columnWidth(c)
+        return sum
+    }
+    function frozenWidth() {
+        let sum = 0
+        for (let c = 0; c < frozenCount; ++c) sum += widthOf(c)
+        return sum
+    }
+
+    Component.onCompleted: grid.loaded()
+
+    Rectangle {
+        id: titles
+        width: parent.width
+        height: grid.rowHeight
+        color: ThemeColor.inputBackground
+        clip: true
+
+        Row {
+            x: grid.frozenWidth() - body.contentX
+            Repeater {
+                model: grid.stateManager ? grid.stateManager.columnCount() - grid.frozenCount : 0
+                delegate: Item {
+                    required property int index
+                    width: grid.widthOf(index + grid.frozenCount)
+                    height: grid.rowHeight
+                    Text {
+                        anchors.fill: parent
+                        anchors.leftMargin: 4 * uiDimens.w
+                        verticalAlignment: Text.AlignVCenter
+                        text: grid.stateManager.columnTitle(index + grid.frozenCount)
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.bold: true
+                        font.pixelSize: 12 * uiDimens.sp
+                    }
+                }
+            }
+        }
+        Rectangle {
+            width: grid.frozenWidth()
+            height: parent.height
+            color: ThemeColor.inputBackground
+            visible: grid.frozenCount > 0
+            Row {
+                anchors.fill: parent
+                CheckBox {
+                    objectName: "dataGridCheckAll"
+                    visible: grid.stateManager && grid.stateManager.columnHasCheckBox(0)
+                    anchors.verticalCenter: parent.verticalCenter
+                    checked: grid.stateManager && grid.stateManager.allChecked
+                    onClicked: grid.stateManager.setAllChecked(checked)
+                }
+                Text {
+                    height: parent.height
+                    verticalAlignment: Text.AlignVCenter
+                    text: grid.stateManager ? grid.stateManager.columnTitle(0) : ""
+                    textFormat: Text.PlainText
+                    font.bold: true
+                    font.pixelSize: 12 * uiDimens.sp
+                }
+            }
+        }
+    }
+
+    component Cell: Rectangle {
+        id: cell
+        required property int row
+        required property int column
+        required property string cellText
+        required property bool rowChecked
+        required property bool checkable
+        required property bool current
+        implicitHeight: grid.rowHeight
+        color: current ? "#E6ECFF" : (row % 2 ? "#FAFAFA" : "white")
+        border.color: "#EEEEEE"
+
+        MouseArea {
+            anchors.fill: parent
+            onClicked: grid.stateManager.tapCell(cell.row, cell.column)
+        }
+        Row {
+            anchors.fill: parent
+            anchors.leftMargin: 4 * uiDimens.w
+            anchors.rightMargin: 8 * uiDimens.w
+            CheckBox {
+                objectName: "dataGridRowCheck"
+                visible: cell.checkable
+                anchors.verticalCenter: parent.verticalCenter
+                checked: cell.rowChecked
+                onClicked: grid.stateManager.setRowChecked(cell.row, checked)
+            }
+            Text {
+                width: parent.width
+                height: parent.height
+                verticalAlignment: Text.AlignVCenter
+                text: cell.cellText
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font.pixelSize: 12 * uiDimens.sp
+            }
+        }
+    }
+
+    TableView {
+        id: body
+        objectName: "dataGridBody"
+        anchors.top: titles.bottom
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        anchors.leftMargin: grid.frozenWidth()
+        anchors.right: parent.right
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        model: grid.stateManager
+        // The frozen columns are drawn by the table at the start.
+        columnWidthProvider: (column) => column < grid.frozenCount ? 0 : grid.widthOf(column)
+        rowHeightProvider: () => grid.rowHeight
+        delegate: Cell {}
+    }
+
+    TableView {
+        id: frozen
+        objectName: "dataGridFrozen"
+        visible: grid.frozenCount > 0
+        anchors.top: titles.bottom
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        width: grid.frozenWidth()
+        clip: true
+        interactive: false
+        model: grid.stateManager
+        syncView: body
+        syncDirection: Qt.Vertical
+        columnWidthProvider: (column) => column < grid.frozenCount ? grid.widthOf(column) : 0
+        delegate: Cell {}
+    }
+
+    Keys.onPressed: (event) => grid.stateManager.pressKey(event.key)
+}

@@ -1,0 +1,109 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kavo.L10n as Kavo
+import ".."
+import "../common"
+import "../ThemeColor.js" as ThemeColor
+
+// The point list ("Repository"): the count with the delete icon, the grid of the current
+// project's points, "New" and "Exhibition point". The page's controller does the rest.
+Rectangle {
+    id: page
+
+    property var routeArgument
+    readonly property var controller: coordPages.createRepository(page)
+
+    color: "white"
+
+    KavoPageHeader {
+        id: header
+        anchors.top: parent.top
+        width: parent.width
+        title: Kavo.S.menuCoordinateLibrary
+    }
+
+    Rectangle {
+        id: band
+        anchors.top: header.bottom
+        width: parent.width
+        height: 71 * uiDimens.w
+        color: ThemeColor.background
+
+        Row {
+            anchors.left: parent.left
+            anchors.leftMargin: 20 * uiDimens.w
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8 * uiDimens.w
+            Text {
+                objectName: "pointCount"
+                text: page.controller.count
+                font.bold: true
+                font.pixelSize: 30 * uiDimens.sp
+            }
+            Text {
+                anchors.baseline: parent.children[0].baseline
+                text: Kavo.S.total
+                textFormat: Text.PlainText
+                color: ThemeColor.textSecondary
+                font.pixelSize: 13 * uiDimens.sp
+            }
+        }
+        Item {
+            objectName: "deleteIcon"
+            readonly property bool active: page.controller.canDelete
+            anchors.right: parent.right
+            anchors.rightMargin: 10 * uiDimens.w
+            anchors.verticalCenter: parent.verticalCenter
+            width: 44 * uiDimens.w
+            height: 44 * uiDimens.w
+            opacity: active ? 1 : 0.3
+            Image {
+                anchors.fill: parent
+                anchors.margins: 10 * uiDimens.w
+                source: "../../assets/images/icon_delete_coord.svg"
+                sourceSize: Qt.size(width, height)
+                fillMode: Image.PreserveAspectFit
+            }
+            MouseArea {
+                anchors.fill: parent
+                enabled: parent.active
+                onClicked: page.controller.deleteChecked()
+            }
+        }
+    }
+
+    DataGrid {
+        id: grid
+        objectName: "pointGrid"
+        anchors.top: band.bottom
+        anchors.bottom: buttons.top
+        anchors.bottomMargin: 10 * uiDimens.w
+        width: parent.width
+        stateManager: page.controller.grid
+        onLoaded: page.controller.gridLoaded()
+    }
+
+    RowLayout {
+        id: buttons
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 20 * uiDimens.w
+        width: parent.width
+        spacing: 0
+        CommonButton {
+            objectName: "createButton"
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            text: Kavo.S.create
+            onPressed: page.controller.create()
+        }
+        CommonButton {
+            objectName: "showPointButton"
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            text: Kavo.S.showPoint
+            enabled: page.controller.canShowPoints
+            onPressed: page.controller.showOnMap()
+        }
+    }
+}

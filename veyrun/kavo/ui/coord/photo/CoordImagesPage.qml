@@ -1,0 +1,137 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kavo.L10n as Kavo
+import "../.."
+
+// The point's photos: "2/5" in a clear header, one photo per page (zoom 0.5 to 4.1), and
+// "Take" and "Delete".
+Rectangle {
+    id: page
+
+    property string pointId
+    readonly property var controller: coordPages.createPhotos(page, pointId)
+
+    color: "white"
+
+    Item {
+        id: header
+        width: parent.width
+        height: 44 * uiDimens.w
+        ToolButton {
+            objectName: "galleryBack"
+            width: 44 * uiDimens.w
+            height: 44 * uiDimens.w
+            onClicked: navigator.pop()
+            contentItem: Text {
+                text: "\u2190"
+                color: "#0E072B"
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                font.pixelSize: 22 * uiDimens.sp
+            }
+            background: Item {}
+        }
+        Text {
+            objectName: "galleryTitle"
+            anchors.centerIn: parent
+            text: page.controller.title
+            textFormat: Text.PlainText
+            font.pixelSize: 16 * uiDimens.sp
+        }
+    }
+
+    ListView {
+        id: gallery
+        objectName: "gallery"
+        anchors.top: header.bottom
+        anchors.bottom: bar.top
+        anchors.bottomMargin: 10 * uiDimens.w
+        width: parent.width
+        orientation: ListView.Horizontal
+        snapMode: ListView.SnapOneItem
+        highlightRangeMode: ListView.StrictlyEnforceRange
+        boundsBehavior: Flickable.DragAndOvershootBounds
+        clip: true
+        model: page.controller.images
+        currentIndex: Math.max(0, page.controller.currentIndex)
+        // Only a turn by the user tells the controller; a new list only follows it.
+        onMovementEnded: page.controller.pageChanged(currentIndex)
+        delegate: Flickable {
+            id: item
+            required property url modelData
+            width: gallery.width
+            height: gallery.height
+            contentWidth: width * image.scale
+            contentHeight: height * image.scale
+            clip: true
+            Image {
+                id: image
+                width: item.width
+                height: item.height
+                source: item.modelData
+                fillMode: Image.PreserveAspectFit
+                transformOrigin: Item.TopLeft
+            }
+            PinchHandler {
+                target: image
+                minimumScale: 0.5
+                maximumScale: 4.1
+                minimumRotation: 0
+                maximumRotation: 0
+            }
+            WheelHandler {
+                target: image
+                property: "scale"
+                // Half the fitted size up to 4.1 times.
+                onWheel: (event) => image.scale = Math.max(0.5, Math.min(4.1, image.scale * (event.angleDelta.y > 0 ? 1.25 : 0.8)))
+            }
+        }
+    }
+
+    Row {
+        id: bar
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 20 * uiDimens.w
+        anchors.horizontalCenter: parent.horizontalCenter
+        spacing: 50 * uiDimens.w
+        Repeater {
+            model: [
+                { name: "takeButton", label: Kavo.S.takePhoto, glyph: "\u25c9", on: true },
+                { name: "deleteButton", label: Kavo.S.delete, glyph: "\u2716", on: false }
+            ]
+            delegate: Column {
+                required property var modelData
+                required property int index
+                readonly property bool active: index === 0 || page.controller.canDelete
+                objectName: modelData.name
+                spacing: 4 * uiDimens.w
+                Rectangle {
+                    width: 55 * uiDimens.w
+                    height: 55 * uiDimens.w
+                    radius: width / 2
+                    color: "white"
+                    border.color: "#EEEEEE"
+                    Text {
+                        anchors.centerIn: parent
+                        text: modelData.glyph
+                        color: parent.parent.active ? "#859FFC" : "#C9D8FF"
+                        font.pixelSize: 22 * uiDimens.sp
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        enabled: parent.parent.active
+                        onClicked: index === 0 ? page.controller.openCamera() : page.controller.removeCurrent()
+                    }
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: modelData.label
+                    textFormat: Text.PlainText
+                    color: "grey"
+                    font.pixelSize: 10 * uiDimens.sp
+                }
+            }
+        }
+    }
+}

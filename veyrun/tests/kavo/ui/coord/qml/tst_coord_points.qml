@@ -1,0 +1,345 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import "../../../../../kavo/ui/common"
+
+// The coordinate point pages opened by name through the shell's route generator, on the
+// module's store with the transformation stand-in, a loopback tile server and a scripted
+// camera, with the module's modal layer over the page stack.
+Item {
+    id: root
+    width: 375
+    height: 667
+
+    Component {
+        id: shellComponent
+        Item {
+            id: shell
+            anchors.fill: parent
+            property alias stack: stack
+            StackView {
+                id: stack
+                anchors.fill: parent
+            }
+            Connections {
+                target: navigator
+                function onPushed(page, properties) { stack.push(page, properties, StackView.Immediate) }
+                function onPopped() { stack.pop(StackView.Immediate) }
+                function onReplacedTop(page, properties) { stack.replace(page, properties, StackView.Immediate) }
+            }
+            KavoModalLayer {
+                anchors.fill: parent
+                modal: kavoModal
+                blurSource: stack
+            }
+        }
+    }
+
+    TestCase {
+        id: test
+        name: "CoordinatePoints"
+        when: windowShown
+
+        property var shell
+
+        function init() { harness.popToRoot() }
+
+        function openWorld(points, realCamera) {
+            verify(harness.openWorld(points, realCamera === true))
+            shell = createTemporaryObject(shellComponent, root)
+            shell.stack.push(Qt.resolvedUrl("Blank.qml"), {}, StackView.Immediate)
+        }
+        function topPage() { return shell.stack.currentItem }
+        function openList() {
+            verify(harness.pushNamed("/coord/CoordRepositoryPage"))
+            compare(harness.topRoutePage(), "CoordRepositoryPage.qml")
+            const page = topPage()
+            // The rows come 150 ms after the grid has loaded.
+            tryCompare(page.controller.grid, "rowCountValue", page.controller.count, 3000)
+            return page
+        }
+        // Types over the field's whole text; an empty text deletes it.
+        function typeInto(field, text) {
+            mouseClick(field)
+            field.selectAll()
+            keyClick(Qt.Key_Backspace)
+            for (let i = 0; i < text.length; ++i) keyClick(text[i])
+        }
+        // The cell item of a grid's body or frozen table.
+        function cellOf(page, gridName, tableName, row, column) {
+            const table = findChild(findChild(page, gridName), tableName)
+            waitForRendering(table)
+            return table.itemAtCell(Qt.point(column, row))
+        }
+        function rowCheck(page, row) {
+            const cell = cellOf(page, "pointGrid", "dataGridFrozen", row, 0)
+            return findChild(cell, "dataGridRowCheck")
+        }
+        function gridText(grid, row, field) { return grid.cellText(row, field) }
+
+        // The main road: list, creation, detail, edit, map and a photo.
+        function test_theMainRoad() {
+            openWorld(2)
+            // 1. The list of a project with two points.
+            let list = openList()
+            compare(findChild(list, "pointCount").text, "2")
+            harness.saveArtifact(list, "coord-list.png")
+
+            // 2. "New": a name and a BLH position, Save.
+            mouseClick(findChild(list, "createButton"))
+            compare(harness.topRoutePage(), "CoordCreatePage.qml")
+            const create = topPage()
+            typeInto(findChild(create, "nameField"), "Mark 3")
+            typeInto(findChild(create, "coordField0"), "22.61")
+            typeInto(findChild(create, "coordField1"), "114.12")
+            typeInto(findChild(create, "coordField2"), "20.5")
+            harness.saveArtifact(create, "coord-create.png")
+            mouseClick(findChild(create, "saveButton"))
+            tryVerify(() => harness.topRoutePage() === "CoordRepositoryPage.qml", 5000)
+            compare(harness.toastText(), "Saved successfully")
+            list = topPage()
+            tryCompare(list.controller.grid, "rowCountValue", 3, 3000)
+            compare(findChild(list, "pointCount").text, "3")
+            const grid = list.controller.grid
+            compare(gridText(grid, 2, "name"), "Mark 3")
+            compare(gridText(grid, 2, "latitude"), "22.61")
+            verify(gridText(grid, 2, "north-coord") !== "--")
+            verify(Number(gridText(grid, 2, "east-coord")) > 100000)
+
+            // 3. A tap on the row: the 13 detail rows.
+            mouseClick(cellOf(list, "pointGrid", "dataGridBody", 2, 3))
+            compare(harness.topRoutePage(), "CoordDetailPage.qml")
+            let detail = topPage()
+            tryCompare(detail.controller.grid, "rowCountValue", 13, 3000)
+            compare(detail.controller.grid.cellText(0, "content"), "Mark 3")
+            compare(detail.controller.grid.cellText(4, "content"), "20.5")
+            compare(detail.controller.grid.cellText(12, "content"), "--")
+            harness.saveArtifact(detail, "coord-detail.png")
+
+            // 4. "Modify": the height, Save; the detail follows.
+            mouseClick(findChild(detail, "modifyButton"))
+            const edit = topPage()
+            compare(findChild(edit, "heightField").text, "0.0")
+            compare(findChild(edit, "nameField").enabled, false)
+            typeInto(findChild(edit, "heightField"), "1.5")
+            harness.saveArtifact(edit, "coord-edit.png")
+            mouseClick(findChild(edit, "saveButton"))
+            compare(harness.topRoutePage(), "CoordDetailPage.qml")
+            detail = topPage()
+            tryCompare(detail.controller.grid, "rowCountValue", 13)
+            tryVerify(() => detail.controller.grid.cellText(12, "content") === "1.5", 5000)
+            compare(detail.controller.grid.cellText(4, "content"), "19.0")
+
+            // 5. Two rows checked, "Exhibition point": two markers.
+            navigator.pop()
+            list = topPage()
+            mouseClick(rowCheck(list, 0))
+            mouseClick(rowCheck(list, 1))
+            verify(list.controller.canShowPoints)
+            const first = harness.storedPoints()[0]
+            const served = harness.serveTilesFor(first.b, first.l, 18, root.width, root.height)
+            verify(served > 0)
+            mouseClick(findChild(list, "showPointButton"))
+            const map = topPage()
+            compare(findChild(map, "markers").count, 2)
+            const tiles = findChild(map, "tileMap")
+            tryCompare(tiles, "loadedTiles", served, 20000)
+            waitForRendering(map)
+            harness.saveArtifact(map, "coord-map.png")
+            navigator.pop()
+
+            // 6. A photo from the thumbnail with the scripted camera.
+            mouseClick(cellOf(topPage(), "pointGrid", "dataGridBody", 0, 3))
+            detail = topPage()
+            mouseClick(findChild(detail, "cameraButton"))
+            const camera = topPage()
+            tryVerify(() => camera.camera && camera.camera.ready, 3000)
+            waitForRendering(camera)
+            harness.saveArtifact(camera, "coord-camera.png")
+            mouseClick(findChild(camera, "shutter"))
+            tryVerify(() => harness.modalActive(), 3000)
+            tryVerify(() => findChild(root, "takePictureDialog") !== null, 3000)
+            // The dialog fades in over 100 ms.
+            wait(250)
+            harness.saveArtifact(camera, "coord-confirm.png")
+            mouseClick(findChild(root, "savePhotoButton"))
+            tryVerify(() => !harness.modalActive())
+            tryCompare(camera.photos, "imageCount", 1)
+            mouseClick(findChild(camera, "cameraClose"))
+            compare(harness.topRoutePage(), "CoordImagesPage.qml")
+            const gallery = topPage()
+            tryCompare(findChild(gallery, "galleryTitle"), "text", "1/1", 3000)
+            waitForRendering(gallery)
+            harness.saveArtifact(gallery, "coord-gallery.png")
+            const files = harness.photoFiles("p1")
+            compare(files.length, 1)
+            verify(/^\d\d-\d\d-\d\d_\d\d-\d\d-\d\d-\d\d\d\.jpg$/.test(files[0]), files[0])
+        }
+
+        function test_checkBoxesCheckAllAndDeleting() {
+            openWorld(3)
+            const list = openList()
+            const icon = findChild(list, "deleteIcon")
+            compare(icon.active, false)
+            compare(findChild(list, "showPointButton").enabled, false)
+            compare(findChild(list, "createButton").enabled, true)
+            const all = findChild(findChild(list, "pointGrid"), "dataGridCheckAll")
+            mouseClick(all)
+            compare(list.controller.grid.allChecked, true)
+            compare(icon.active, true)
+            mouseClick(all)
+            compare(icon.active, false)
+            mouseClick(rowCheck(list, 0))
+            mouseClick(rowCheck(list, 2))
+            compare(findChild(list, "showPointButton").enabled, true)
+            mouseClick(icon)
+            tryVerify(() => harness.modalActive())
+            const dialog = findChild(root, "kavoDialogTitle")
+            verify(dialog)
+            compare(dialog.text, "Delete 2 Point(s)?")
+            mouseClick(findChild(root, "kavoDialogCancel"))
+            tryVerify(() => !harness.modalActive())
+            compare(harness.storedPoints().length, 3)
+            mouseClick(icon)
+            tryVerify(() => harness.modalActive())
+            mouseClick(findChild(root, "kavoDialogConfirm"))
+            tryVerify(() => !harness.modalActive())
+            compare(harness.storedPoints().length, 1)
+            compare(harness.storedPoints()[0].id, "p2")
+            tryCompare(list.controller.grid, "rowCountValue", 1)
+            compare(findChild(list, "pointCount").text, "1")
+            // The same row opens its page again after returning.
+            mouseClick(cellOf(list, "pointGrid", "dataGridBody", 0, 2))
+            compare(harness.topRoutePage(), "CoordDetailPage.qml")
+            navigator.pop()
+            mouseClick(cellOf(list, "pointGrid", "dataGridBody", 0, 2))
+            compare(harness.topRoutePage(), "CoordDetailPage.qml")
+        }
+
+        function test_theCreationRowsRefuseWhatTheyCannotHold() {
+            openWorld(0)
+            verify(harness.pushNamed("/coord/CoordCreatePage"))
+            const page = topPage()
+            compare(findChild(page, "nameRow").errorText, "Cannot be empty")
+            compare(findChild(page, "saveButton").enabled, false)
+            compare(findChild(page, "typeRow").tabs, ["Measure", "Control", "Input", "Base"])
+            compare(findChild(page, "typeRow").selectedIndex, 2)
+            compare(findChild(page, "systemRow").tabs, ["BLH", "ECEF", "ENZ"])
+            const name = findChild(page, "nameField")
+            typeInto(name, "abcdefghijabcdefghijabcdefghijX")
+            compare(name.text.length, 30)
+            compare(findChild(page, "saveButton").enabled, true)
+            const latitude = findChild(page, "coordField0")
+            typeInto(latitude, "91")
+            compare(latitude.text, "9")
+            typeInto(latitude, "-90")
+            compare(latitude.text, "-90")
+            const longitude = findChild(page, "coordField1")
+            typeInto(longitude, "-181")
+            compare(longitude.text, "-18")
+            typeInto(longitude, "1a2")
+            compare(longitude.text, "12")
+            // Another form empties the rows.
+            mouseClick(findChild(findChild(page, "systemRow"), "tab_ECEF"))
+            compare(findChild(page, "coordRow0").label, "X")
+            compare(latitude.text, "")
+            typeInto(findChild(page, "coordField2"), "-6378137.5x")
+            compare(findChild(page, "coordField2").text, "-6378137.5")
+        }
+
+        function test_theConfirmationDialogAndTheGallery() {
+            openWorld(1)
+            verify(harness.pushNamed("/coord/CoordDetailPage", {"pointId": "p1"}))
+            mouseClick(findChild(topPage(), "cameraButton"))
+            const camera = topPage()
+            tryVerify(() => camera.camera.ready, 3000)
+            // Redo keeps nothing; a barrier tap and the back key leave the dialog up.
+            mouseClick(findChild(camera, "shutter"))
+            tryVerify(() => harness.modalActive())
+            harness.modalTapBarrier()
+            verify(harness.modalActive())
+            verify(harness.modalBack())
+            verify(harness.modalActive())
+            mouseClick(findChild(root, "redoButton"))
+            tryVerify(() => !harness.modalActive())
+            compare(harness.photoFiles("p1").length, 0)
+            for (let i = 0; i < 3; ++i) {
+                mouseClick(findChild(camera, "shutter"))
+                tryVerify(() => harness.modalActive())
+                mouseClick(findChild(root, "savePhotoButton"))
+                tryVerify(() => !harness.modalActive())
+                tryCompare(camera.photos, "imageCount", i + 1)
+            }
+            mouseClick(findChild(camera, "cameraClose"))
+            const gallery = topPage()
+            tryCompare(findChild(gallery, "galleryTitle"), "text", "1/3")
+            const view = findChild(gallery, "gallery")
+            // Two swipes to the left turn to the third photo.
+            for (let i = 0; i < 2; ++i) {
+                mouseDrag(view, view.width * 0.8, view.height / 2, -view.width * 0.6, 0)
+                tryVerify(() => !view.moving, 3000)
+            }
+            tryCompare(findChild(gallery, "galleryTitle"), "text", "3/3")
+            const remove = findChild(gallery, "deleteButton")
+            mouseClick(remove.children[0])
+            tryCompare(findChild(gallery, "galleryTitle"), "text", "2/2")
+            mouseClick(remove.children[0])
+            tryCompare(findChild(gallery, "galleryTitle"), "text", "1/1")
+            mouseClick(remove.children[0])
+            tryCompare(findChild(gallery, "galleryTitle"), "text", "0/0")
+            compare(gallery.controller.canDelete, false)
+            compare(harness.photoFiles("p1").length, 0)
+        }
+
+        function test_aFailedCameraStartToastsAndClosesThePage() {
+            openWorld(1)
+            harness.setCamera(false, false, "CameraAccessDenied")
+            verify(harness.pushNamed("/coord/CoordDetailPage", {"pointId": "p1"}))
+            const detail = topPage()
+            mouseClick(findChild(detail, "cameraButton"))
+            tryVerify(() => harness.topRoutePage() === "CoordDetailPage.qml", 3000)
+            tryVerify(() => topPage() === detail, 3000)
+            compare(harness.toastText(), "Error: refused")
+        }
+
+        function test_theRealCameraOnAMachineWithoutOne() {
+            openWorld(1, true)
+            verify(harness.pushNamed("/coord/CoordDetailPage", {"pointId": "p1"}))
+            const detail = topPage()
+            mouseClick(findChild(detail, "cameraButton"))
+            tryVerify(() => topPage() === detail, 3000)
+            verify(harness.toastText().startsWith("Error: "), harness.toastText())
+        }
+
+        function test_anUnknownPointShowsDashesAndNoModify() {
+            openWorld(1)
+            verify(harness.pushNamed("/coord/CoordDetailPage", {"pointId": "nope"}))
+            const page = topPage()
+            tryCompare(page.controller.grid, "rowCountValue", 13)
+            compare(page.controller.grid.cellText(0, "content"), "")
+            compare(page.controller.grid.cellText(3, "content"), "--")
+            compare(findChild(page, "modifyButton").enabled, false)
+            verify(findChild(page, "cameraButton").visible)
+        }
+
+        function test_theMapZoomsWithTheWheelAndPinchWithinItsBounds() {
+            openWorld(1)
+            const list = openList()
+            mouseClick(rowCheck(list, 0))
+            mouseClick(findChild(list, "showPointButton"))
+            const map = findChild(topPage(), "tileMap")
+            compare(map.zoom, 18)
+            compare(findChild(topPage(), "layerButton").visible, false)
+            for (let i = 0; i < 8; ++i) mouseWheel(map, 100, 100, 0, 120)
+            compare(map.zoom, 20)
+            for (let i = 0; i < 60; ++i) mouseWheel(map, 100, 100, 0, -120)
+            compare(map.zoom, 3)
+            const touch = touchEvent(map)
+            touch.press(0, map, 150, 300).press(1, map, 200, 300).commit()
+            touch.move(0, map, 100, 300).move(1, map, 300, 300).commit()
+            wait(30)
+            verify(map.zoom > 4.9 && map.zoom < 5.1, map.zoom)
+            touch.release(0, map, 100, 300).release(1, map, 300, 300).commit()
+        }
+    }
+}
