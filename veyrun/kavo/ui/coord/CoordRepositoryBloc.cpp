@@ -100,9 +100,12 @@ QVariantMap CoordRepositoryBloc::rowOf(const CoordPoint& point) {
 }
 
 void CoordRepositoryBloc::updateRow(const std::vector<CoordPoint>& points) {
-  if (!stateManager) return;
-  stateManager->removeAllRows();
-  for (const CoordPoint& point : points) stateManager->appendRows({rowOf(point)});
+  if (stateManager) fill(*stateManager, points);
+}
+
+void CoordRepositoryBloc::fill(DataGridStateManager& grid, const std::vector<CoordPoint>& points) {
+  grid.removeAllRows();
+  for (const CoordPoint& point : points) grid.appendRows({rowOf(point)});
 }
 
 std::vector<CoordPoint> CoordRepositoryBloc::checkedPoints() const {

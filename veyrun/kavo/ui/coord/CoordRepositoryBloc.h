@@ -66,6 +66,8 @@ class CoordRepositoryBloc final
   [[nodiscard]] static QVariantMap rowOf(const CoordPoint& point);
   // Refills the grid; nothing while no grid has loaded.
   void updateRow(const std::vector<CoordPoint>& points);
+  // Empties a grid and appends one row per point, in list order.
+  static void fill(DataGridStateManager& grid, const std::vector<CoordPoint>& points);
 
   // The points of the checked rows, in grid order.
   [[nodiscard]] std::vector<CoordPoint> checkedPoints() const;
