@@ -26,6 +26,8 @@
 #include "kavo/ui/measure/PointMeasureBloc.h"
 #include "kavo/ui/project/ProjectScreens.h"
 #include "kavo/ui/settings/cors/CorsPages.h"
+#include "kavo/ui/status/ReceiverPages.h"
+#include "route/ControllerRegistry.h"
 #include "utils/AppInstance.h"
 #include "utils/location/LocationController.h"
 #include "widgets/overlay/ToastService.h"
@@ -55,6 +57,8 @@ struct Composition {
   std::optional<CorsPages> corsPages;
   // Makes the coordinate point pages' controllers.
   std::optional<CoordPages> coordPages;
+  // Makes the status details, static station and APN pages' controllers.
+  std::optional<ReceiverPages> receiverPages;
 };
 
 QString firstCasterHost() {
@@ -131,6 +135,18 @@ void KavoStartup::compose(veyrun::StartupHooks& hooks) {
                         .navigator = navigator,
                         .root = QUrl(QStringLiteral("qrc:/"))});
     context.setContextProperty(QStringLiteral("corsPages"), &*composition->corsPages);
+    ReceiverPages::registerRoutes(QUrl(QStringLiteral("qrc:/")));
+    composition->receiverPages.emplace(ReceiverPages::Deps{
+        .receivers = composition->module->repository(),
+        .projects = []() -> ProjectRepository& { return ProjectRepository::instance(); },
+        .configs = composition->services->configs(),
+        .toasts = []() -> veyrun::ToastService& { return veyrun::ToastService::instance(); },
+        .modal = *composition->modal,
+        .navigator = navigator,
+        .registry = []() -> veyrun::ControllerRegistry& {
+          return veyrun::ControllerRegistry::instance();
+        }});
+    context.setContextProperty(QStringLiteral("receiverPages"), &*composition->receiverPages);
     CoordPages::registerTypes();
     CoordPages::registerRoutes(QUrl(QStringLiteral("qrc:/")));
     composition->coordPages.emplace(CoordPageDeps{
@@ -162,6 +178,7 @@ void KavoStartup::compose(veyrun::StartupHooks& hooks) {
                                      veyrun::F::kavoEditionOf(veyrun::F::appFlavor()), isTest);
   };
   hooks.endModules = [composition, before = std::move(hooks.endModules)] {
+    composition->receiverPages.reset();
     composition->coordPages.reset();
     composition->corsPages.reset();
     composition->measurePages.reset();

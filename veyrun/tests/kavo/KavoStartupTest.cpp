@@ -14,6 +14,7 @@
 #include "kavo/route/KavoRoutes.h"
 #include "kavo/ui/common/ModalLayer.h"
 #include "kavo/ui/status/StatusFloatingWindow.h"
+#include "kavo/ui/status/rtk_data/RtkDataModel.h"
 #include "route/Navigator.h"
 #include "route/Routes.h"
 #include "support/TestGlobal.h"
@@ -169,6 +170,41 @@ TEST_F(KavoStartupTest, TheShellsCompositionOffersTheCorsPageAndTheStatusWindow)
   // The start inserted the window's entry; the overlay builds it on its next frame.
   EXPECT_TRUE(window->entryActive());
   EXPECT_FALSE(window->isShowing());
+  hooks.endModules();
+  KavoRoutes::clearPages();
+}
+
+// The receiver's pages (status details, RTK settings, static station, file export, APN) are
+// in the module's route table with their QML in the app's resources, and the pages find the
+// maker of their controllers, which works on the module's repository.
+TEST_F(KavoStartupTest, TheShellsCompositionOffersTheReceiversPages) {
+  veyrun::StartupHooks hooks;
+  KavoStartup::compose(hooks);
+  veyrun::AppController app(veyrun::Global::instance());
+  veyrun::Navigator navigator;
+  QQmlEngine engine;
+  hooks.composeShell(app, navigator, *engine.rootContext());
+  const std::vector<std::pair<QString, QString>> pages{
+      {"/StatusDetailsPage", "qrc:/kavo/ui/status/StatusDetailsPage.qml"},
+      {"/RTKSettingsPage", "qrc:/kavo/ui/settings/RTKSettingsPage.qml"},
+      {"/StaticMeasurePage", "qrc:/kavo/ui/measure/StaticStationPage.qml"},
+      {"/FileExportPage", "qrc:/kavo/ui/measure/FileExportPage.qml"},
+      {"/ApnSettingsPage", "qrc:/kavo/ui/settings/apn/ApnSettingsPage.qml"}};
+  for (const auto& [route, file] : pages) {
+    const auto spec = veyrun::Routes::onGenerateRoute({route, {}});
+    ASSERT_TRUE(spec) << route.toStdString();
+    EXPECT_EQ(spec->page.page, QUrl(file));
+  }
+  auto* maker = engine.rootContext()->contextProperty("receiverPages").value<QObject*>();
+  ASSERT_NE(maker, nullptr);
+  QObject owner;
+  QObject* made = nullptr;
+  ASSERT_TRUE(QMetaObject::invokeMethod(maker, "createDataView", Q_RETURN_ARG(QObject*, made),
+                                        Q_ARG(QObject*, &owner)));
+  auto* view = qobject_cast<RtkDataModel*>(made);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->parent(), &owner);
+  EXPECT_EQ(view->count(), 0);
   hooks.endModules();
   KavoRoutes::clearPages();
 }

@@ -1,0 +1,79 @@
+import QtQuick
+import Qt.labs.lottieqt
+import Kavo.L10n as Kavo
+import ".."
+
+// The static station's working screen: an embossed disc with the looping working animation
+// and "working" over it, and "End Work" across a bottom strip of 60 units.
+Item {
+    id: working
+
+    // The static station's page controller: `stopEnabled` and `stopWork()`.
+    property var controller
+
+    Item {
+        id: area
+        anchors.top: parent.top
+        anchors.bottom: strip.top
+        width: parent.width
+
+        Rectangle {
+            id: disc
+            objectName: "workingDisc"
+            anchors.centerIn: parent
+            width: Math.min(area.width, area.height) * 0.72
+            height: width
+            radius: width / 2
+            // Light from the top left: a bright rim above a darker body reads as raised.
+            border.width: 3 * uiDimens.w
+            border.color: "#E8EEFF"
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: "#6F8CFF" }
+                GradientStop { position: 1.0; color: "#2A46C8" }
+            }
+
+            Rectangle {
+                anchors.fill: parent
+                anchors.margins: parent.width * 0.06
+                radius: width / 2
+                color: "#3F67FF"
+                border.width: 1
+                border.color: "#2A46C8"
+            }
+        }
+
+        LottieAnimation {
+            id: animation
+            objectName: "workingAnimation"
+            anchors.fill: disc
+            source: "../../assets/anim/static_base_working_bg.json"
+            loops: LottieAnimation.Infinite
+            autoPlay: true
+        }
+
+        Text {
+            objectName: "workingText"
+            anchors.centerIn: disc
+            text: Kavo.S.working
+            textFormat: Text.PlainText
+            color: "white"
+            font.pixelSize: 22 * uiDimens.sp
+        }
+    }
+
+    Item {
+        id: strip
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 60 * uiDimens.w
+
+        CommonButton {
+            objectName: "stopWorkButton"
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width
+            text: Kavo.S.stopWork
+            enabled: working.controller ? working.controller.stopEnabled : false
+            onPressed: working.controller.stopWork()
+        }
+    }
+}

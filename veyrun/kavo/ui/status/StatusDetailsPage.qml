@@ -1,0 +1,64 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kavo.L10n as Kavo
+import ".."
+import "rtk_data"
+import "../ThemeColor.js" as ThemeColor
+
+// The receiver's status details: the dark band with the header and the status band, then one
+// tab, "Data", holding the raw data view.
+Rectangle {
+    id: page
+
+    color: "white"
+
+    Rectangle {
+        id: band
+        objectName: "statusDetailsBand"
+        anchors.top: parent.top
+        width: parent.width
+        height: header.height + statusBox.height
+        color: ThemeColor.dark
+
+        KavoPageHeader {
+            id: header
+            width: parent.width
+            title: Kavo.S.statusInfo
+        }
+        Item {
+            id: statusBox
+            objectName: "statusAreaBox"
+            anchors.top: header.bottom
+            width: parent.width
+            height: 90 * uiDimens.w
+
+            StatusArea {
+                anchors.fill: parent
+                anchors.margins: 12 * uiDimens.w
+            }
+        }
+    }
+
+    TabBar {
+        id: tabs
+        anchors.top: band.bottom
+        width: parent.width
+
+        TabButton {
+            objectName: "dataTab"
+            text: Kavo.S.data
+        }
+    }
+
+    StackLayout {
+        anchors.top: tabs.bottom
+        anchors.bottom: parent.bottom
+        width: parent.width
+        currentIndex: tabs.currentIndex
+
+        KavoDataView {
+            objectName: "kavoDataView"
+        }
+    }
+}

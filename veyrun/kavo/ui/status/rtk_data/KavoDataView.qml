@@ -1,0 +1,56 @@
+import QtQuick
+
+// The receiver's raw text, one line per chunk in small grey type. It follows new lines,
+// scrolling to the end over 300 ms, except while a long press holds the list.
+Item {
+    id: view
+
+    readonly property var lines: receiverPages.createDataView(view)
+    readonly property alias list: list
+
+    function scrollToEnd() {
+        const end = Math.max(list.originY, list.originY + list.contentHeight - list.height)
+        if (Math.abs(end - list.contentY) < 0.5) return
+        follow.stop()
+        follow.from = list.contentY
+        follow.to = end
+        follow.start()
+    }
+
+    ListView {
+        id: list
+        objectName: "kavoDataList"
+        anchors.fill: parent
+        anchors.margins: 8 * uiDimens.w
+        clip: true
+        model: view.lines
+        delegate: Text {
+            width: ListView.view.width
+            text: model.text
+            textFormat: Text.PlainText
+            wrapMode: Text.WrapAnywhere
+            color: "grey"
+            font.pixelSize: 11 * uiDimens.sp
+        }
+
+        NumberAnimation {
+            id: follow
+            target: list
+            property: "contentY"
+            duration: 300
+            easing.type: Easing.OutCubic
+        }
+
+        TapHandler {
+            objectName: "kavoDataPress"
+            onLongPressed: view.lines.longPressStarted()
+            onPressedChanged: if (!pressed) view.lines.longPressEnded()
+        }
+    }
+
+    Connections {
+        target: view.lines
+        // The list lays the new rows out first.
+        function onScrollToEnd() { Qt.callLater(view.scrollToEnd) }
+    }
+}

@@ -1,0 +1,4 @@
+import QtQuick
+
+// The root route of the tests.
+Item {}
