@@ -54,7 +54,20 @@ SlamPage::SlamPage(std::shared_ptr<SlamDevice> device, SlamPageServices& service
   cppOwned(pageController.data());
   pageController->onInit();
   pageController->onReady();
+  compose();
+}
 
+SlamPage::SlamPage(SlamPageController& registered, SlamPageServices& services, QObject* parent)
+    : QObject(parent),
+      // Not owned: the controller's scanner outlives it, and it outlives this page.
+      scanner(std::shared_ptr<SlamDevice>(), &registered.slamDevice()),
+      services(services),
+      pageController(&registered),
+      embedded(true) {
+  compose();
+}
+
+void SlamPage::compose() {
   pageView = std::make_unique<SlamPageView>(*pageController, services.viewer());
   const QPointer<SlamPage> self(this);
   bar = std::make_unique<SlamStatusBarController>(*pageController,
@@ -95,7 +108,7 @@ SlamPage::~SlamPage() {
   bar.reset();
   pageView.reset();
   const QString name = QString::fromLatin1(controllerName);
-  if (pageController && services.controllers.find(name) == pageController.data()) {
+  if (!embedded && pageController && services.controllers.find(name) == pageController.data()) {
     // Removal closes the controller.
     services.controllers.remove(name);
   }
@@ -133,7 +146,7 @@ QObject* SlamPage::recordPointControls() const {
 }
 
 void SlamPage::followView() {
-  if (pageView->showWorkingView()) {
+  if (embedded || pageView->showWorkingView()) {
     openWorking();
   } else {
     closeWorking();

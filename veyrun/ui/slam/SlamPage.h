@@ -110,6 +110,9 @@ class SlamPage : public QObject {
 
   SlamPage(std::shared_ptr<SlamDevice> device, SlamPageServices& services,
            QObject* parent = nullptr);
+  // The working view alone, over a controller another screen registered under
+  // `controllerName`; that screen started it and removes it, and it outlives this page.
+  SlamPage(SlamPageController& registered, SlamPageServices& services, QObject* parent = nullptr);
   // The page is left: the viewer area hides and, unless the scanner works, the clouds go.
   ~SlamPage() override;
 
@@ -143,6 +146,7 @@ class SlamPage : public QObject {
   void statusDialogChanged();
 
  private:
+  void compose();
   void followView();
   void openWorking();
   void closeWorking();
@@ -161,6 +165,8 @@ class SlamPage : public QObject {
   std::unique_ptr<QObject> status;
   QUrl statusView;
   bool openingStatus = false;
+  // Embedded: the controller is another screen's, and the working view always shows.
+  bool embedded = false;
 };
 
 }  // namespace veyrun

@@ -3,8 +3,10 @@
 #include <QGuiApplication>
 #include <QUrl>
 
+#include "route/ControllerRegistry.h"
 #include "route/Routes.h"
 #include "slam/controllers/SlamDevice.h"
+#include "ui/slam/control/SlamPageController.h"
 
 namespace veyrun {
 
@@ -22,6 +24,18 @@ SlamPage* SlamPages::open(QObject* device, QObject* owner) {
   std::shared_ptr<SlamDevice> shared = scanner && share ? share(scanner) : nullptr;
   if (!shared) return nullptr;
   auto* page = new SlamPage(std::move(shared), services, owner ? owner : this);
+  if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    connect(app, &QGuiApplication::applicationStateChanged, page,
+            &SlamPage::onApplicationStateChanged);
+  }
+  return page;
+}
+
+SlamPage* SlamPages::embed(QObject* owner) {
+  auto* registered = qobject_cast<SlamPageController*>(
+      services.controllers.find(QString::fromLatin1(SlamPage::controllerName)));
+  if (!registered) return nullptr;
+  auto* page = new SlamPage(*registered, services, owner ? owner : this);
   if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
     connect(app, &QGuiApplication::applicationStateChanged, page,
             &SlamPage::onApplicationStateChanged);

@@ -26,6 +26,9 @@ class SlamPages : public QObject {
   // The work page of `device` (a known SlamDevice), owned by `owner`, which the route's page
   // passes as itself; null for anything else.
   Q_INVOKABLE veyrun::SlamPage* open(QObject* device, QObject* owner);
+  // The working view alone over the SlamPageController another screen has registered, owned
+  // by `owner`; null while none is registered.
+  Q_INVOKABLE veyrun::SlamPage* embed(QObject* owner);
   // The page is left: its state goes on the next turn, once the items reading it are done.
   Q_INVOKABLE void close(QObject* page);
 

@@ -3,7 +3,11 @@
 // offscreen; screenshots go to test-artifacts/work-page-screen-*.png.
 #include <gtest/gtest.h>
 
+#include <QQmlComponent>
+
+#include "ui/slam/SlamPages.h"
 #include "ui/slam/WorkPageWorld.h"
+#include "ui/slam/control/SlamPageController.h"
 #include "utils/ScreenOrientation.h"
 
 namespace veyrun {
@@ -299,6 +303,52 @@ TEST_F(WorkPageFlowTest, aFinishedJobKeepsItsCloudUntilThePageIsLeft) {
     return fake.callsOf("apiClearAllCloud").size() == 1;
   }));
   EXPECT_FALSE(engine->hasPushedSinceClear());
+}
+
+TEST_F(WorkPageFlowTest, theWorkingViewEmbedsInAnotherScreenOverTheControllerItRegistered) {
+  auto& registry = ControllerRegistry::instance();
+  const QString name = QString::fromLatin1(SlamPage::controllerName);
+  // Nothing registered: nothing to embed.
+  auto* pages = qobject_cast<SlamPages*>(root->contextProperty("workPages").value<QObject*>());
+  ASSERT_NE(pages, nullptr);
+  EXPECT_EQ(pages->embed(nullptr), nullptr);
+
+  registry.registerFactory(name, [this] {
+    return std::make_unique<SlamPageController>(*device, SlamPageDeps{.timers = timers,
+                                                                      .toasts = toasts,
+                                                                      .deviceTable = table,
+                                                                      .dialogs = workDialogs,
+                                                                      .webDav = {},
+                                                                      .orientedFileRetry = {}});
+  });
+  const QPointer<QObject> registered = registry.findOrCreate(name);
+  ASSERT_NE(registered, nullptr);
+  QQmlComponent component(root->engine(),
+                          QUrl::fromLocalFile(QDir(QString::fromUtf8(VEYRUN_SLAM_PAGE_TEST_QML_DIR))
+                                                  .filePath("EmbeddedWorkingPage.qml")));
+  std::unique_ptr<QObject> host(component.beginCreate(root));
+  ASSERT_NE(host, nullptr) << component.errorString().toStdString();
+  qobject_cast<QQuickItem*>(host.get())->setParentItem(view->contentItem());
+  component.completeCreate();
+
+  // The view shows at once, whatever the scanner's state, with its buttons working.
+  ASSERT_TRUE(waitUntil([&] { return shown("slamWorkingPage") != nullptr; }, 5s));
+  EXPECT_EQ(shown("standbyPage"), nullptr);
+  auto* embedded = host->findChild<SlamPage*>();
+  ASSERT_NE(embedded, nullptr);
+  EXPECT_EQ(embedded->controller(), registered.data());
+  ASSERT_NE(embedded->workingState(), nullptr);
+  const bool following = embedded->workingState()->isFollowMode();
+  tap("followButton");
+  ASSERT_TRUE(waitUntil([&] { return embedded->workingState()->isFollowMode() != following; }));
+  screenshot("embedded-working-view");
+
+  // The screen goes; the controller stays the registering screen's, which then removes it.
+  host.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(registry.find(name), registered.data());
+  registry.remove(name);
+  EXPECT_TRUE(registered.isNull());
 }
 
 }  // namespace
