@@ -160,7 +160,8 @@ Item {
             tryVerify(() => harness.modalActive(), 3000)
             tryVerify(() => findChild(root, "takePictureDialog") !== null, 3000)
             // The dialog fades in over 100 ms.
-            wait(250)
+            tryCompare(findChild(root, "kavoModalContent"), "opacity", 1, 3000)
+            waitForRendering(root)
             harness.saveArtifact(camera, "coord-confirm.png")
             mouseClick(findChild(root, "savePhotoButton"))
             tryVerify(() => !harness.modalActive())
