@@ -103,3 +103,30 @@ TEST_F(SlamManageTest, theCameraChecksAreFalseWithoutAScannerAndReadTheErrorStat
 
 }  // namespace
 }  // namespace veyrun
+
+namespace veyrun {
+namespace {
+
+TEST_F(SlamManageTest, aScannerReportingACameraFaultShowsTheIndicatorWithItsText) {
+  const auto pellar = storedPellar();
+  // Camera 1's success bit clear: its initialisation failed.
+  script("/slam/get_error_status", ok(QJsonObject{{"statusCode1", 0},
+                                                  {"statusCode2", 6},
+                                                  {"statusCode3", 0x600},
+                                                  {"statusCode4", 0xEF},
+                                                  {"statusCode5", 0},
+                                                  {"devStatus", "ok"}}));
+  test::ManualTimerSource pollTimers;
+  ErrorStateController indicator("相机异常", cameraErrorChecks(*repository), dialogs, pollTimers);
+  indicator.start();
+  QTest::qWait(200);
+  // Hidden while no scanner is current.
+  EXPECT_FALSE(indicator.isShown());
+  repository->setCurrentDevice(pellar);
+  pollTimers.advance(ErrorStateController::pollInterval);
+  ASSERT_TRUE(waitUntil([&] { return indicator.isShown(); }, 10s));
+  EXPECT_EQ(indicator.errors(), QStringList{"Fail to initialize camera 1 of 3"});
+}
+
+}  // namespace
+}  // namespace veyrun
