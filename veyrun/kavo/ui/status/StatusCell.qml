@@ -26,8 +26,9 @@ Item {
                 anchors.fill: parent
                 source: cell.icon
                 sourceSize: Qt.size(width, height)
-                visible: false
             }
+            // The tint covers the icon's own shape; where effects are not drawn (the software
+            // renderer) the icon shows untinted.
             ColorOverlay {
                 anchors.fill: parent
                 source: cellIcon
