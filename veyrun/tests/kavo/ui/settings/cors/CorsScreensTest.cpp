@@ -239,13 +239,14 @@ TEST_F(CorsScreensTest, HistoryDialogPicksDeletesAndConfirms) {
   }));
   QTest::qWait(200);
   screenshot("history-dialog");
-  ASSERT_TRUE(tap(visibleNamed("historyName")[0]));  // pick NEWER
+  // Deleting the picked row keeps the pick: confirming still returns its name.
+  ASSERT_TRUE(tap(visibleNamed("historyName")[1]));
   ASSERT_TRUE(tap(visibleNamed("historyDelete")[1]));
   ASSERT_TRUE(tap("historyDeleteConfirm"));
   ASSERT_TRUE(turnUntil([&] { return visibleNamed("historyName").size() == 1; }));
   ASSERT_TRUE(tap("kavoDialogConfirm"));
   ASSERT_TRUE(turnUntil([&] { return !modal.active(); }));
-  EXPECT_EQ(item("corsMountPointField")->property("text").toString(), "NEWER");
+  EXPECT_EQ(item("corsMountPointField")->property("text").toString(), "OLDER");
   auto left = cors->mountPointHistories();
   ASSERT_TRUE(left);
   ASSERT_EQ(left->size(), 1u);
