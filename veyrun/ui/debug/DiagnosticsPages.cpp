@@ -29,6 +29,7 @@
 #include "ui/debug/slam_debug/SlamCalibController.h"
 #include "ui/debug/slam_debug/SlamManageController.h"
 #include "ui/debug/slam_debug/TimeSettingsController.h"
+#include "ui/slam/SlamPages.h"
 #include "ui/status/SlamFloatingStatus.h"
 #include "widgets/dialog/OvDialog.h"
 #include "widgets/dialog/QtTimerSource.h"
@@ -116,6 +117,12 @@ DiagnosticsPages& DiagnosticsPages::compose(Navigator& navigator, QQmlContext& c
                           .value<QObject*>());
                   if (floating) floating->show();
                 },
+            .registerWorkController =
+                [&context](std::shared_ptr<SlamDevice> device) -> std::unique_ptr<QObject> {
+              auto* pages = qobject_cast<SlamPages*>(
+                  context.contextProperty(QStringLiteral("workPages")).value<QObject*>());
+              return pages ? pages->registerController(std::move(device)) : nullptr;
+            },
         };
       },
       &navigator);
@@ -215,14 +222,15 @@ QObject* DiagnosticsPages::tcpPage(QObject* owner) {
   const auto deps = source();
   if (!deps) return nullptr;
   SlamRepository& repository = deps->repository;
-  return ownedByItsPage(
-      new SlamTcpPageController(SlamTcpPageDeps{.client = deps->tcpClient,
-                                                .hub = deps->hub,
-                                                .makeDevice =
-                                                    [&repository](const BaseSlamDevice& record) {
-                                                      return repository.createController(record);
-                                                    }},
-                                owner));
+  return ownedByItsPage(new SlamTcpPageController(
+      SlamTcpPageDeps{.client = deps->tcpClient,
+                      .hub = deps->hub,
+                      .makeDevice =
+                          [&repository](const BaseSlamDevice& record) {
+                            return repository.createController(record);
+                          },
+                      .registerWorkController = deps->registerWorkController},
+      owner));
 }
 
 QObject* DiagnosticsPages::cameraTest(QObject* owner) {

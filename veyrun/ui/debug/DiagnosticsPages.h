@@ -45,6 +45,8 @@ struct DiagnosticsDeps {
   std::function<QCoro::Task<std::unique_ptr<QObject>>(std::shared_ptr<SlamDevice>)> statusView{};
   // The floating photo-transfer status; none shows nothing.
   std::function<void()> showFloatingStatus{};
+  // The work screens' registration of a work page controller for an embedded working view.
+  std::function<std::unique_ptr<QObject>(std::shared_ptr<SlamDevice>)> registerWorkController{};
 };
 
 // The service staff's scanner tools on the shell: the views their pages make (QML context

@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
+import "../slam"
 
-// The TCP stream test ("/slamTcpCloud"): the typed address, "连接", and what the data hub
+// The TCP stream test ("/slamTcpCloud"): the typed address, "连接", the work page's working
+// view over the sample scanner, and what the data hub
 // counts from the stream. Leaving the page closes the three connections.
 Rectangle {
     id: page
@@ -55,6 +57,17 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
 
+        // The work page's working view over the sample scanner's controller, made once the
+        // page has registered it.
+        Loader {
+            id: working
+            objectName: "tcpWorkingView"
+            anchors.fill: parent
+            active: page.view !== null && page.view.showsWorkingView
+            sourceComponent: SlamWorkingPage {
+                slam: workPages.embed(working)
+            }
+        }
         Text {
             anchors.top: parent.top
             anchors.horizontalCenter: parent.horizontalCenter

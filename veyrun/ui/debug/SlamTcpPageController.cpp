@@ -21,6 +21,9 @@ SlamTcpPageController::SlamTcpPageController(SlamTcpPageDeps deps, QObject* pare
   record.sn = QString::fromLatin1(sampleSerial);
   record.password = QString::fromLatin1(samplePassword);
   sample = this->deps.makeDevice(record);
+  if (sample && this->deps.registerWorkController) {
+    workController = this->deps.registerWorkController(sample);
+  }
   SlamDataHelper& hub = this->deps.hub;
   this->deps.client.setPayloadCallback([&hub](SlamDataType type, const QByteArray& payload) {
     hub.onReceivedTcpData(type, payload);
@@ -33,6 +36,7 @@ SlamTcpPageController::SlamTcpPageController(SlamTcpPageDeps deps, QObject* pare
 }
 
 SlamTcpPageController::~SlamTcpPageController() {
+  workController.reset();
   deps.client.setPayloadCallback({});
   deps.client.disconnect();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QObject>
@@ -19,6 +20,9 @@ struct SlamTcpPageDeps {
   SlamDataHelper& hub;
   // A controller for a record, not stored anywhere.
   std::function<SlamDevicePtr(const BaseSlamDevice&)> makeDevice;
+  // Registers the work page controller that the embedded working view shows, for the sample
+  // scanner; dropping the handle removes it. None: the page shows no working view.
+  std::function<std::unique_ptr<QObject>(SlamDevicePtr)> registerWorkController = {};
 };
 
 // The TCP stream test: the live-stream client on a typed address, its payloads into the data
@@ -33,6 +37,7 @@ class SlamTcpPageController : public QObject {
   Q_PROPERTY(QString snackMessage READ snackMessage NOTIFY snackChanged)
   Q_PROPERTY(QString receivedText READ receivedText NOTIFY receivedChanged)
   Q_PROPERTY(QObject* device READ deviceObject CONSTANT)
+  Q_PROPERTY(bool showsWorkingView READ showsWorkingView CONSTANT)
 
  public:
   static constexpr const char* sampleSsid = "sorvik_12345";
@@ -51,6 +56,7 @@ class SlamTcpPageController : public QObject {
   [[nodiscard]] QString receivedText() const;
   [[nodiscard]] QObject* deviceObject() const { return sample.get(); }
   [[nodiscard]] const SlamDevicePtr& sampleDevice() const { return sample; }
+  [[nodiscard]] bool showsWorkingView() const { return workController != nullptr; }
 
   // Checks the typed text, then points the sample scanner and the client at it.
   Q_INVOKABLE void connectTyped();
@@ -72,6 +78,8 @@ class SlamTcpPageController : public QObject {
 
   SlamTcpPageDeps deps;
   SlamDevicePtr sample;
+  // After the sample: it goes first, with the views over it.
+  std::unique_ptr<QObject> workController;
   std::optional<QString> typed;
   std::optional<Snack> snack;
   qint64 received = 0;

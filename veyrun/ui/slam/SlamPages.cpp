@@ -36,11 +36,69 @@ SlamPage* SlamPages::embed(QObject* owner) {
       services.controllers.find(QString::fromLatin1(SlamPage::controllerName)));
   if (!registered) return nullptr;
   auto* page = new SlamPage(*registered, services, owner ? owner : this);
+  std::erase_if(embedded, [](const QPointer<SlamPage>& shown) { return shown.isNull(); });
+  embedded.emplace_back(page);
   if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
     connect(app, &QGuiApplication::applicationStateChanged, page,
             &SlamPage::onApplicationStateChanged);
   }
   return page;
+}
+
+namespace {
+
+// A registered work page controller; see SlamPages::registerController.
+class RegisteredController final : public QObject {
+ public:
+  RegisteredController(ControllerRegistry& registry, QPointer<QObject> controller,
+                       std::function<void(const QObject*)> dropViews)
+      : registry(registry), controller(std::move(controller)), dropViews(std::move(dropViews)) {}
+  ~RegisteredController() override {
+    if (dropViews) dropViews(controller.data());
+    const QString name = QString::fromLatin1(SlamPage::controllerName);
+    if (controller && registry.find(name) == controller.data()) registry.remove(name);
+  }
+  RegisteredController(const RegisteredController&) = delete;
+  RegisteredController& operator=(const RegisteredController&) = delete;
+
+ private:
+  ControllerRegistry& registry;
+  QPointer<QObject> controller;
+  std::function<void(const QObject*)> dropViews;
+};
+
+}  // namespace
+
+std::unique_ptr<QObject> SlamPages::registerController(std::shared_ptr<SlamDevice> device) {
+  if (!device) return nullptr;
+  const QString name = QString::fromLatin1(SlamPage::controllerName);
+  services.controllers.remove(name);
+  auto made = std::make_unique<SlamPageController>(*device,
+                                                   SlamPageDeps{.timers = services.timers,
+                                                                .toasts = services.toasts,
+                                                                .deviceTable = services.deviceTable,
+                                                                .dialogs = services.workDialogs,
+                                                                .webDav = services.webDav,
+                                                                .orientedFileRetry = {}});
+  auto owned = std::make_shared<std::unique_ptr<QObject>>(std::move(made));
+  services.controllers.registerFactory(name, [owned] { return std::move(*owned); });
+  auto* controller = qobject_cast<SlamPageController*>(services.controllers.findOrCreate(name));
+  if (!controller) return nullptr;
+  controller->onInit();
+  controller->onReady();
+  const QPointer<SlamPages> self(this);
+  return std::make_unique<RegisteredController>(services.controllers, QPointer<QObject>(controller),
+                                                [self](const QObject* gone) {
+                                                  if (self) self->dropEmbedded(gone);
+                                                });
+}
+
+void SlamPages::dropEmbedded(const QObject* controller) {
+  for (const QPointer<SlamPage>& page : embedded) {
+    // Direct: the controller goes right after, and the view reads it until it is gone.
+    if (page && page->controller() == controller) delete page.data();
+  }
+  std::erase_if(embedded, [](const QPointer<SlamPage>& shown) { return shown.isNull(); });
 }
 
 void SlamPages::close(QObject* page) {

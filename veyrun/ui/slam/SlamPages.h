@@ -2,8 +2,10 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QObject>
+#include <QPointer>
 
 #include "ui/slam/SlamPage.h"
 
@@ -29,6 +31,10 @@ class SlamPages : public QObject {
   // The working view alone over the SlamPageController another screen has registered, owned
   // by `owner`; null while none is registered.
   Q_INVOKABLE veyrun::SlamPage* embed(QObject* owner);
+  // For a screen that embeds the working view: registers a started SlamPageController for
+  // `device` (which outlives the handle) under the page's name. Dropping the handle first
+  // takes down the views embedded over it, then removes the controller.
+  [[nodiscard]] std::unique_ptr<QObject> registerController(std::shared_ptr<SlamDevice> device);
   // The page is left: its state goes on the next turn, once the items reading it are done.
   Q_INVOKABLE void close(QObject* page);
 
@@ -39,8 +45,11 @@ class SlamPages : public QObject {
   static void registerRoute();
 
  private:
+  void dropEmbedded(const QObject* controller);
+
   SlamPageServices services;
   std::function<std::shared_ptr<SlamDevice>(SlamDevice*)> share;
+  std::vector<QPointer<SlamPage>> embedded;
 };
 
 }  // namespace veyrun

@@ -15,6 +15,7 @@
 #include "ScannerPayloads.h"
 #include "channel/ChannelRegistry.h"
 #include "generated/l10n/MessageSeam.h"
+#include "kavo/generated/AppLocalizationsDelegate.h"
 #include "route/Routes.h"
 #include "slam/controllers/SlamSeries2nd.h"
 #include "slam/helper/HttpServerManager.h"
@@ -96,6 +97,12 @@ class DiagnosticsQuickTest : public test::DiagnosticsFixture {
     test::DiagnosticsFixture::TearDown();
   }
   void show(const QString& file) {
+    // The stream page holds the work page's working view, whose pages use the module's texts.
+    static const bool moduleTexts = [] {
+      kavo::l10n::AppLocalizationsDelegate().registerQmlModule();
+      return true;
+    }();
+    static_cast<void>(moduleTexts);
     view.reset();
     view = std::make_unique<QQuickView>();
     view->setResizeMode(QQuickView::SizeRootObjectToView);

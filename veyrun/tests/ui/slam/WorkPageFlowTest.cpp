@@ -5,6 +5,7 @@
 
 #include <QQmlComponent>
 
+#include "ui/debug/DiagnosticsPages.h"
 #include "ui/slam/SlamPages.h"
 #include "ui/slam/WorkPageWorld.h"
 #include "ui/slam/control/SlamPageController.h"
@@ -349,6 +350,35 @@ TEST_F(WorkPageFlowTest, theWorkingViewEmbedsInAnotherScreenOverTheControllerItR
   EXPECT_EQ(registry.find(name), registered.data());
   registry.remove(name);
   EXPECT_TRUE(registered.isNull());
+}
+
+TEST_F(WorkPageFlowTest, theTcpStreamPageShowsTheWorkingViewOverItsSampleScanner) {
+  // The diagnostics beside the work screens, as main composes them.
+  DiagnosticsPages::compose(*navigator, *root);
+  auto& registry = ControllerRegistry::instance();
+  const QString name = QString::fromLatin1(SlamPage::controllerName);
+  QQmlComponent component(
+      root->engine(),
+      QUrl::fromLocalFile(
+          QDir(QString::fromUtf8(VEYRUN_SLAM_PAGE_TEST_QML_DIR)).filePath("TcpPageHost.qml")));
+  std::unique_ptr<QObject> host(component.beginCreate(root));
+  ASSERT_NE(host, nullptr) << component.errorString().toStdString();
+  qobject_cast<QQuickItem*>(host.get())->setParentItem(view->contentItem());
+  component.completeCreate();
+
+  ASSERT_TRUE(waitUntil([&] { return shown("slamWorkingPage") != nullptr; }, 5s));
+  auto* registered = qobject_cast<SlamPageController*>(registry.find(name));
+  ASSERT_NE(registered, nullptr);
+  EXPECT_EQ(registered->slamDevice().sn, QString("SORVIK123456"));
+  EXPECT_NE(shown("tcpConnect"), nullptr);
+  screenshot("tcp-page-working-view");
+
+  // Leaving takes the view down first, then the controller.
+  const QPointer<SlamPageController> gone(registered);
+  host.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(gone.isNull());
+  EXPECT_EQ(registry.find(name), nullptr);
 }
 
 }  // namespace
