@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <QRegularExpression>
 
 #include "BuildPath.h"
 #include "kavo/generated/KavoAssets.h"
@@ -27,8 +28,10 @@ TEST(KavoAssets, everyNamedPictureReadsAndIsAnAppResource) {
     const QImage image = reader.read();
     EXPECT_FALSE(image.isNull()) << path.toStdString() << ": "
                                  << reader.errorString().toStdString();
-    EXPECT_TRUE(resources.contains(QStringLiteral(" kavo/") + path + QChar(' ')) ||
-                resources.contains(QStringLiteral(" kavo/") + path + QChar('\n')))
+    // One word of the resource list, whatever stands around it.
+    const QRegularExpression listed(QStringLiteral("(^|\\s)kavo/") +
+                                    QRegularExpression::escape(path) + QStringLiteral("(\\s|\\))"));
+    EXPECT_TRUE(listed.match(resources).hasMatch())
         << path.toStdString() << " is not among the app's resources";
   }
 }
