@@ -1,5 +1,6 @@
 #include "utils/log/LogFileHelper.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -45,28 +46,51 @@ Result<QString, LogArchiveError> reserveArchive(const QString& folder, const QSt
   return failure(LogArchiveError::CreateFailed, QDir(folder).filePath(stem) + "_*.zip all taken");
 }
 
+// One archive entry: a file's relative path with the stamp of its original,
+// or a folder's relative path ending in "/".
+struct LogEntry {
+  QString name;
+  zipfile::FileStamp stamp;
+  [[nodiscard]] bool isFolder() const { return name.endsWith(QLatin1Char('/')); }
+};
+
 // Copies the log files aside: libzip reads its sources only when it closes,
 // and by then the writer may have appended to or rotated the originals.
-// Returns the relative paths copied.
-Result<QStringList, LogArchiveError> snapshot(const QString& logDir, const QString& into) {
-  QStringList copied;
-  QDirIterator files(logDir, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
-                     QDirIterator::Subdirectories);
-  while (files.hasNext()) {
-    const QString source = files.next();
+// Symbolic links are skipped (and not descended into): the archive leaves the
+// machine, and a link could pull in anything.
+Result<QList<LogEntry>, LogArchiveError> snapshot(const QString& logDir, const QString& into,
+                                                  FolderEntries folderEntries) {
+  QList<LogEntry> entries;
+  QDirIterator found(
+      logDir, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+      QDirIterator::Subdirectories);
+  while (found.hasNext()) {
+    const QString source = found.next();
+    const QFileInfo info = found.fileInfo();
     const QString relative = QDir(logDir).relativeFilePath(source);
+    if (info.isSymLink()) continue;
+    if (info.isDir()) {
+      if (folderEntries == FolderEntries::include) {
+        entries.append(LogEntry{.name = relative + QLatin1Char('/'), .stamp = {}});
+      }
+      continue;
+    }
+    if (!info.isFile()) continue;  // sockets, pipes: not log content
     const QString target = QDir(into).filePath(relative);
     if (!QDir().mkpath(QFileInfo(target).path())) {
       return failure(LogArchiveError::AddFailed, target);
     }
-    if (!QFile::copy(source, target)) {
+    const auto stamp = zipfile::stampOf(source);
+    if (!stamp || !QFile::copy(source, target)) {
       // Rotation removed it after it was listed: it is no longer part of the log.
       if (!QFile::exists(source)) continue;
       return failure(LogArchiveError::AddFailed, source);
     }
-    copied.append(relative);
+    entries.append(LogEntry{.name = relative, .stamp = *stamp});
   }
-  return copied;
+  std::sort(entries.begin(), entries.end(),
+            [](const LogEntry& a, const LogEntry& b) { return a.name < b.name; });
+  return entries;
 }
 
 // The 22-byte end record of an archive without entries; libzip deletes an
@@ -81,8 +105,11 @@ Result<void, LogArchiveError> writeEmptyArchive(const QString& path) {
   return {};
 }
 
+// libzip's default Deflate level.
+constexpr int deflateLevel = 6;
+
 Result<void, LogArchiveError> writeArchive(const QString& path, const QString& stagedDir,
-                                           const QStringList& entries) {
+                                           const QList<LogEntry>& entries) {
   if (entries.isEmpty()) return writeEmptyArchive(path);
   int openError = 0;
   zipfile::ZipHandle archive(
@@ -90,17 +117,20 @@ Result<void, LogArchiveError> writeArchive(const QString& path, const QString& s
   if (!archive) {
     return failure(LogArchiveError::CreateFailed, path + ": " + zipfile::errorText(openError));
   }
-  for (const QString& entry : entries) {
-    const QByteArray staged = QFile::encodeName(QDir(stagedDir).filePath(entry));
-    zip_source_t* source = zip_source_file(archive.get(), staged.constData(), 0, 0);
-    if (!source) {
-      return failure(LogArchiveError::AddFailed, entry + ": " + zipfile::errorText(archive.get()));
+  for (const LogEntry& entry : entries) {
+    if (entry.isFolder()) {
+      if (zip_dir_add(archive.get(), entry.name.toUtf8().constData(), ZIP_FL_ENC_UTF_8) < 0) {
+        return failure(LogArchiveError::AddFailed,
+                       entry.name + ": " + zipfile::errorText(archive.get()));
+      }
+      continue;
     }
-    if (zip_file_add(archive.get(), entry.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
-      zip_source_free(source);
-      return failure(LogArchiveError::AddFailed, entry + ": " + zipfile::errorText(archive.get()));
-    }
+    const auto added = zipfile::addFile(
+        archive.get(), entry.name, QDir(stagedDir).filePath(entry.name), entry.stamp, deflateLevel);
+    if (!added) return failure(LogArchiveError::AddFailed, added.error());
   }
+  // libzip writes to a temporary file beside `path` and renames it over the
+  // reserved name only when everything is written.
   if (zip_close(archive.get()) != 0) {
     return failure(LogArchiveError::WriteFailed, path + ": " + zipfile::errorText(archive.get()));
   }
@@ -108,27 +138,29 @@ Result<void, LogArchiveError> writeArchive(const QString& path, const QString& s
   return {};
 }
 
-Result<void, LogArchiveError> packLogFolder(const QString& path, const QString& temporary) {
+Result<void, LogArchiveError> packLogFolder(const QString& path, const QString& temporary,
+                                            FolderEntries folderEntries) {
   const auto logDir = kavo::OvLogger::getLogDir();
   if (!logDir) return failure(LogArchiveError::LogFolderUnavailable, logDir.error().detail);
   const QTemporaryDir staged(QDir(temporary).filePath(QStringLiteral("log-archive-XXXXXX")));
   if (!staged.isValid()) return failure(LogArchiveError::CreateFailed, staged.errorString());
-  const auto entries = snapshot(*logDir, staged.path());
+  const auto entries = snapshot(*logDir, staged.path(), folderEntries);
   if (!entries) return tl::unexpected(entries.error());
   return writeArchive(path, staged.path(), *entries);
 }
 
 // Copying and zipping the folder (up to 75 MiB) takes seconds; the caller is
 // the UI thread, so a pool thread does it and the caller awaits the result.
-QFuture<Result<void, LogArchiveError>> packInBackground(QString path, QString temporary) {
+QFuture<Result<void, LogArchiveError>> packInBackground(QString path, QString temporary,
+                                                        FolderEntries folderEntries) {
   auto promise = std::make_shared<QPromise<Result<void, LogArchiveError>>>();
   QFuture<Result<void, LogArchiveError>> packed = promise->future();
   promise->start();
   QThreadPool::globalInstance()->start(
-      [promise, path = std::move(path), temporary = std::move(temporary)] {
+      [promise, path = std::move(path), temporary = std::move(temporary), folderEntries] {
         // Lines queued before the archive was asked for are in the files it copies.
         kavo::OvLogWriter::flushAll();
-        promise->addResult(packLogFolder(path, temporary));
+        promise->addResult(packLogFolder(path, temporary, folderEntries));
         promise->finish();
       });
   return packed;
@@ -136,15 +168,20 @@ QFuture<Result<void, LogArchiveError>> packInBackground(QString path, QString te
 }  // namespace
 
 QCoro::Task<Result<QString, LogArchiveError>> LogFileHelper::zipLog() {
+  return zipLog(AppFolders::current().temporary, FolderEntries::omit);
+}
+
+QCoro::Task<Result<QString, LogArchiveError>> LogFileHelper::zipLog(QString folder,
+                                                                    FolderEntries folderEntries) {
   const QString temporary = AppFolders::current().temporary;
   const auto path = reserveArchive(
-      temporary, QDateTime::currentDateTime().toString(QStringLiteral("yy-MM-dd_HH-mm-ss")));
+      folder, QDateTime::currentDateTime().toString(QStringLiteral("yy-MM-dd_HH-mm-ss")));
   if (!path) {
     qCWarning(lcLogArchive).noquote() << "cannot create the log archive:" << path.error().detail;
     co_return path;
   }
   co_await QCoro::sleepFor(1s);
-  const auto packed = co_await packInBackground(*path, temporary);
+  const auto packed = co_await packInBackground(*path, temporary, folderEntries);
   if (!packed) {
     qCWarning(lcLogArchive).noquote() << "cannot pack the log folder:" << packed.error().detail;
     QFile::remove(*path);

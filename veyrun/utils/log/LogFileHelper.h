@@ -15,15 +15,23 @@ enum class LogArchiveError {
   WriteFailed,           // the archive could not be written out
 };
 
-// Packs the log folder into one zip archive for upload.
+// Whether an archive lists the log folder's folders as entries of their own.
+enum class FolderEntries { omit, include };
+
+// Packs the log folder into one zip archive, for upload or for the user.
 class LogFileHelper {
  public:
-  // A new archive "yy-MM-dd_HH-mm-ss.zip" in the temporary folder, "_1", "_2"...
-  // added before ".zip" when that name is taken, so no archive is replaced. It
-  // holds every file below the log folder under its relative path, taken one
-  // second after the call so that lines being written reach the files. The
-  // copying and packing run on a pool thread; the result comes back on the
-  // caller's thread. On failure no archive is left behind.
+  // A new archive "yy-MM-dd_HH-mm-ss.zip" in `folder` (made when missing), "_1",
+  // "_2"... added before ".zip" when that name is taken, so no archive is
+  // replaced. It holds every regular file below the log folder under its
+  // relative path ("/"-separated, Deflate), with each folder as an entry ending
+  // in "/" when asked; symbolic links are left out, so nothing from outside the
+  // folder gets in. The files are taken one second after the call so that lines
+  // being written reach them. Copying and packing run on a pool thread; the
+  // result comes back on the caller's thread. On failure no archive is left.
+  [[nodiscard]] static QCoro::Task<Result<QString, LogArchiveError>> zipLog(
+      QString folder, FolderEntries folderEntries);
+  // The upload archive: in the temporary folder, files only.
   [[nodiscard]] static QCoro::Task<Result<QString, LogArchiveError>> zipLog();
 };
 

@@ -1,5 +1,6 @@
 #include "utils/log/LogFileHelper.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -7,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -46,6 +48,118 @@ Result<QString, LogArchiveError> zipLog() {
 
 QStringList zipsIn(const QString& folder) {
   return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+}
+
+// Each entry as "name method md5" (method 8 is Deflate; folders have no
+// md5), read by Python's zipfile after it checked every CRC.
+QStringList describeArchive(const QString& path) {
+  QProcess lister;
+  lister.start("python3", {"-c",
+                           "import zipfile,sys,hashlib\n"
+                           "z = zipfile.ZipFile(sys.argv[1])\n"
+                           "assert z.testzip() is None\n"
+                           "for i in z.infolist():\n"
+                           "  d = '' if i.is_dir() else hashlib.md5(z.read(i)).hexdigest()\n"
+                           "  print(i.filename, i.compress_type, d)",
+                           path});
+  if (!lister.waitForFinished(int(test::longWait.count())) || lister.exitCode() != 0) {
+    ADD_FAILURE() << lister.readAllStandardError().toStdString();
+    return {};
+  }
+  QStringList lines = QString::fromUtf8(lister.readAllStandardOutput()).split('\n');
+  lines.removeAll(QString());
+  return lines;
+}
+
+QString md5Of(const QByteArray& bytes) {
+  return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+bool unzipTestPasses(const QString& path) {
+  QProcess unzip;
+  unzip.start("unzip", {"-t", path});
+  return unzip.waitForFinished(int(test::longWait.count())) && unzip.exitCode() == 0;
+}
+
+// A log folder as the field has it: ring files of the real writer, a nested
+// folder, an empty one, a non-ASCII name, and links to a file and a folder
+// outside that must not be followed.
+struct FieldLogFolder {
+  AppLogFolder folder;
+  QTemporaryDir outside;
+  QByteArray nested = "nested bytes";
+  QByteArray unicode = "unicode bytes";
+
+  FieldLogFolder() {
+    kavo::OvLogWriter::get("app").save("app line");
+    kavo::OvLogWriter::get("rtk").save("rtk line");
+    AppLogFolder::write(folder.logFile("older/deeper/extra.txt"), nested);
+    AppLogFolder::write(folder.logFile(QString::fromUtf8("日志_é.txt")), unicode);
+    QDir().mkpath(folder.logFile("empty"));
+    const QString secret = QDir(outside.path()).filePath("secret.txt");
+    AppLogFolder::write(secret, "a9c07e3 outside password");
+    QFile::link(secret, folder.logFile("linked.txt"));
+    QFile::link(outside.path(), folder.logFile("linked_dir"));
+  }
+  [[nodiscard]] QString appMd5() const { return md5Of(folder.readLog("app_0.txt")); }
+  [[nodiscard]] QString rtkMd5() const { return md5Of(folder.readLog("rtk_0.txt")); }
+};
+
+TEST(LogFileHelperTest, theExportArchiveHoldsFoldersAndDeflatedFilesButNoLinks) {
+  const FieldLogFolder field;
+  const QString target = field.folder.folders().documents + "/Export/VEYRUN/Log";
+
+  const auto archive = test::await(LogFileHelper::zipLog(target, FolderEntries::include));
+
+  ASSERT_TRUE(archive) << archive.error().detail.toStdString();
+  EXPECT_EQ(QFileInfo(*archive).path(), target);
+  EXPECT_TRUE(unzipTestPasses(*archive));
+  const QStringList entries = describeArchive(*archive);
+  EXPECT_EQ(QSet<QString>(entries.begin(), entries.end()),
+            (QSet<QString>{
+                "app_0.txt 8 " + field.appMd5(),
+                "rtk_0.txt 8 " + field.rtkMd5(),
+                "empty/ 0 ",
+                "older/ 0 ",
+                "older/deeper/ 0 ",
+                "older/deeper/extra.txt 8 " + md5Of(field.nested),
+                QString::fromUtf8("日志_é.txt 8 ") + md5Of(field.unicode),
+            }));
+  QFile bytes(*archive);
+  ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(bytes.readAll().contains("linked"));
+  EXPECT_EQ(zipsIn(target), QStringList{QFileInfo(*archive).fileName()});
+}
+
+TEST(LogFileHelperTest, theUploadArchiveListsFilesOnlyAndSkipsLinksToo) {
+  const FieldLogFolder field;
+
+  const auto archive = zipLog();
+
+  ASSERT_TRUE(archive) << archive.error().detail.toStdString();
+  const QStringList entries = describeArchive(*archive);
+  EXPECT_EQ(QSet<QString>(entries.begin(), entries.end()),
+            (QSet<QString>{
+                "app_0.txt 8 " + field.appMd5(),
+                "rtk_0.txt 8 " + field.rtkMd5(),
+                "older/deeper/extra.txt 8 " + md5Of(field.nested),
+                QString::fromUtf8("日志_é.txt 8 ") + md5Of(field.unicode),
+            }));
+}
+
+TEST(LogFileHelperTest, anArchiveFolderThatCannotBeMadeFailsAndLeavesNothing) {
+  const AppLogFolder folder;
+  kavo::OvLogWriter::get("app").save("app line");
+  const QString blocked = folder.folders().documents + "/Export";
+  ASSERT_TRUE(AppLogFolder::write(blocked, "a file in the way"));
+
+  const auto archive =
+      test::await(LogFileHelper::zipLog(blocked + "/VEYRUN/Log", FolderEntries::include));
+
+  ASSERT_FALSE(archive);
+  EXPECT_EQ(archive.error().code, LogArchiveError::CreateFailed);
+  EXPECT_TRUE(archive.error().detail.contains("Export")) << archive.error().detail.toStdString();
+  EXPECT_EQ(folder.read(blocked), "a file in the way");
 }
 
 TEST(LogFileHelperTest, archivesEveryFileBelowTheLogFolderUnderItsRelativePath) {
