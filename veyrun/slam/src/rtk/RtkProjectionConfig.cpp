@@ -7,17 +7,24 @@ namespace {
 // so the object is written by hand with Qt's string escaping.
 QByteArray jsonString(const QString& text) {
   QByteArray out("\"");
-  for (const QChar c : text) {
-    const char16_t u = c.unicode();
+  // Plain runs are encoded as a whole so that surrogate pairs stay one character.
+  qsizetype runStart = 0;
+  const auto flush = [&](qsizetype end) {
+    out += QStringView(text).mid(runStart, end - runStart).toUtf8();
+  };
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t u = text.at(i).unicode();
+    if (u != '"' && u != '\\' && u >= 0x20) continue;
+    flush(i);
+    runStart = i + 1;
     if (u == '"' || u == '\\') {
       out += '\\';
       out += static_cast<char>(u);
-    } else if (u < 0x20) {
-      out += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0')).toLatin1();
     } else {
-      out += QString(c).toUtf8();
+      out += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0')).toLatin1();
     }
   }
+  flush(text.size());
   return out + '"';
 }
 
