@@ -168,11 +168,11 @@ QFuture<Result<void, LogArchiveError>> packInBackground(QString path, QString te
 }  // namespace
 
 QCoro::Task<Result<QString, LogArchiveError>> LogFileHelper::zipLog() {
-  return zipLog(AppFolders::current().temporary, FolderEntries::omit);
+  return zipLogTo(AppFolders::current().temporary, FolderEntries::omit);
 }
 
-QCoro::Task<Result<QString, LogArchiveError>> LogFileHelper::zipLog(QString folder,
-                                                                    FolderEntries folderEntries) {
+QCoro::Task<Result<QString, LogArchiveError>> LogFileHelper::zipLogTo(QString folder,
+                                                                      FolderEntries folderEntries) {
   const QString temporary = AppFolders::current().temporary;
   const auto path = reserveArchive(
       folder, QDateTime::currentDateTime().toString(QStringLiteral("yy-MM-dd_HH-mm-ss")));

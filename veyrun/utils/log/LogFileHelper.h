@@ -29,7 +29,7 @@ class LogFileHelper {
   // folder gets in. The files are taken one second after the call so that lines
   // being written reach them. Copying and packing run on a pool thread; the
   // result comes back on the caller's thread. On failure no archive is left.
-  [[nodiscard]] static QCoro::Task<Result<QString, LogArchiveError>> zipLog(
+  [[nodiscard]] static QCoro::Task<Result<QString, LogArchiveError>> zipLogTo(
       QString folder, FolderEntries folderEntries);
   // The upload archive: in the temporary folder, files only.
   [[nodiscard]] static QCoro::Task<Result<QString, LogArchiveError>> zipLog();

@@ -109,7 +109,7 @@ TEST(LogFileHelperTest, theExportArchiveHoldsFoldersAndDeflatedFilesButNoLinks) 
   const FieldLogFolder field;
   const QString target = field.folder.folders().documents + "/Export/VEYRUN/Log";
 
-  const auto archive = test::await(LogFileHelper::zipLog(target, FolderEntries::include));
+  const auto archive = test::await(LogFileHelper::zipLogTo(target, FolderEntries::include));
 
   ASSERT_TRUE(archive) << archive.error().detail.toStdString();
   EXPECT_EQ(QFileInfo(*archive).path(), target);
@@ -154,7 +154,7 @@ TEST(LogFileHelperTest, anArchiveFolderThatCannotBeMadeFailsAndLeavesNothing) {
   ASSERT_TRUE(AppLogFolder::write(blocked, "a file in the way"));
 
   const auto archive =
-      test::await(LogFileHelper::zipLog(blocked + "/VEYRUN/Log", FolderEntries::include));
+      test::await(LogFileHelper::zipLogTo(blocked + "/VEYRUN/Log", FolderEntries::include));
 
   ASSERT_FALSE(archive);
   EXPECT_EQ(archive.error().code, LogArchiveError::CreateFailed);
