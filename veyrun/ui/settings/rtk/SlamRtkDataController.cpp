@@ -1,0 +1,35 @@
+#include "ui/settings/rtk/SlamRtkDataController.h"
+
+namespace veyrun {
+
+SlamRtkDataController::SlamRtkDataController(Subscribe subscribe, Clock clock, QObject* parent)
+    : QObject(parent), subscribe(std::move(subscribe)), clock(std::move(clock)) {}
+
+SlamRtkDataController::~SlamRtkDataController() {
+  onClose();
+}
+
+void SlamRtkDataController::onInit() {
+  if (subscription || !subscribe) return;
+  subscription = subscribe(*this);
+}
+
+void SlamRtkDataController::onClose() {
+  if (subscription) QObject::disconnect(subscription);
+  subscription = {};
+}
+
+QStringList SlamRtkDataController::entries() const {
+  QStringList newestFirst(data.crbegin(), data.crend());
+  return newestFirst;
+}
+
+void SlamRtkDataController::addRtkData(const QString& text) {
+  if (data.size() > keptBeforeAppend) data.remove(0, data.size() - keptBeforeAppend);
+  data.append(QLatin1Char('[') +
+              clock().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+              QStringLiteral("]\n") + text);
+  emit rtkDataChanged();
+}
+
+}  // namespace veyrun

@@ -1,0 +1,56 @@
+import QtQuick
+import QtQuick.Controls
+
+// The receiver text a scanner relays, newest entry on top; a title bar without a title.
+Rectangle {
+    id: page
+    objectName: "slamRtkDataPage"
+
+    // The scanner (a SlamDevice).
+    required property QtObject device
+    readonly property QtObject view: rtkDataPages.controller(page.device, page)
+
+    color: "#FF0F153E"
+
+    Rectangle {
+        id: bar
+        objectName: "rtkDataBar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: 56
+        color: "#0a0f2e"
+
+        ToolButton {
+            objectName: "rtkDataBack"
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            text: "‹"
+            font.pixelSize: 28
+            palette.buttonText: "white"
+            onClicked: rtkDataPages.back()
+        }
+    }
+    ListView {
+        id: list
+        objectName: "rtkDataList"
+        anchors.top: bar.bottom
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.margins: 12
+        spacing: 8
+        clip: true
+        model: page.view ? page.view.entries : []
+        ScrollBar.vertical: ScrollBar {}
+        delegate: Text {
+            objectName: "rtkDataEntry" + index
+            width: ListView.view.width
+            text: modelData
+            textFormat: Text.PlainText
+            wrapMode: Text.WrapAnywhere
+            color: "white"
+            font.pixelSize: 14
+        }
+    }
+}
