@@ -74,6 +74,8 @@ class SlamDevice : public QObject, public BaseSlamDevice {
   [[nodiscard]] const StatusStream::Value& status() const { return statusValues.latest(); }
   [[nodiscard]] bool isConnected() const { return linkState == SlamConnectErrorState::connected; }
   [[nodiscard]] virtual SlamDeviceType deviceType() const = 0;
+  // The model's API service, for the screens that call the scanner's RTK operations.
+  [[nodiscard]] SlamApi& apiService() { return slamApi(); }
 
   // Points the API service at `address` (a text that is no IP address counts as none, which
   // is the generation's default host). A given address also takes the pool's link of that

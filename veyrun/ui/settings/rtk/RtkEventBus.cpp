@@ -1,0 +1,10 @@
+#include "ui/settings/rtk/RtkEventBus.h"
+
+namespace veyrun {
+
+Broadcast<RtkSettingsChanged>& rtkEventBus() {
+  static Broadcast<RtkSettingsChanged> bus;
+  return bus;
+}
+
+}  // namespace veyrun
