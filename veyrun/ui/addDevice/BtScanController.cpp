@@ -10,7 +10,7 @@
 #include "slam/models/SlamModelTable.h"
 #include "slam/service/CancelToken.h"
 #include "slam/service/SorvikApi.h"
-#include "ui/capture/TimerSleep.h"
+#include "ui/addDevice/PermissionRounds.h"
 #include "utils/log/LogUtils.h"
 
 namespace veyrun {
@@ -106,21 +106,15 @@ void BtScanController::checkBluetooth() {
 }
 
 QCoro::Task<> BtScanController::askPermission() {
-  QPointer<BtScanController> self(this);
   askingPermission = true;
-  for (int ask = 1; ask <= permissionAsks; ++ask) {
-    const bool granted = co_await deps.requestPermission();
-    if (!self || closed) co_return;
-    if (granted) {
-      permissionGranted = true;
-      break;
-    }
-    if (ask == permissionAsks) break;
-    // A pause between asks, so a layer that refuses without asking is not asked in a loop.
-    co_await TimerSleep{deps.timers, permissionPause};
-    if (!self || closed) co_return;
-  }
-  if (self) askingPermission = false;
+  const std::function<bool()> gone = [self = QPointer<BtScanController>(this)] {
+    return !self || self->closed;
+  };
+  const std::function<QCoro::Task<bool>()> request = deps.requestPermission;
+  const bool granted = co_await askPermissionRounds(request, deps.timers, gone);
+  if (gone()) co_return;
+  permissionGranted = granted;
+  askingPermission = false;
 }
 
 void BtScanController::scan() {

@@ -19,6 +19,7 @@
 #include "slam/service/DeviceWiFiStatus.h"
 #include "slam/service/SlamApiSettings.h"
 #include "slam/src/protocol/gatt/BleScanSource.h"
+#include "ui/addDevice/PermissionRounds.h"
 #include "utils/BluetoothAdapterSource.h"
 #include "utils/Observable.h"
 #include "widgets/dialog/TimerSource.h"
@@ -82,8 +83,8 @@ class BtScanController : public QObject {
   static constexpr std::chrono::milliseconds adapterPeriod{3000};
   static constexpr std::chrono::milliseconds serialLimit{1000};
   static constexpr std::chrono::milliseconds listSpacing{1000};
-  static constexpr std::chrono::milliseconds permissionPause{3000};
-  static constexpr int permissionAsks = 5;
+  static constexpr std::chrono::milliseconds permissionPause = PermissionRounds::pause;
+  static constexpr int permissionAsks = PermissionRounds::asks;
   static constexpr int listEvery = 10;
   static constexpr qsizetype passwordLimit = 64;
 
