@@ -1,5 +1,6 @@
 #include "ui/debug/DiagnosticsPages.h"
 
+#include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QUrl>
@@ -29,6 +30,7 @@
 #include "ui/debug/slam_debug/SlamCalibController.h"
 #include "ui/debug/slam_debug/SlamManageController.h"
 #include "ui/debug/slam_debug/TimeSettingsController.h"
+#include "ui/settings/rtk/SlamRtkDataPages.h"
 #include "ui/slam/SlamPages.h"
 #include "ui/status/SlamFloatingStatus.h"
 #include "widgets/dialog/OvDialog.h"
@@ -52,6 +54,17 @@ bool isDiagnosticsPage(const QString& file) {
                                  QStringLiteral("slam_debug/CloudPointState.qml"),
                                  QStringLiteral("slam_debug/RecordPoint.qml")};
   return pages.contains(file);
+}
+
+// The RTK data page of a scanner, as the shell composed it for the page's context.
+std::function<void(SlamDevicePtr)> rtkDataOpener(QObject* owner) {
+  return [context = QPointer<QQmlContext>(qmlContext(owner))](const SlamDevicePtr& device) {
+    auto* pages =
+        context ? qobject_cast<SlamRtkDataPages*>(
+                      context->contextProperty(QStringLiteral("rtkDataPages")).value<QObject*>())
+                : nullptr;
+    if (pages && device) pages->open(device.get());
+  };
 }
 
 }  // namespace
@@ -165,7 +178,7 @@ QObject* DiagnosticsPages::manageBlock(QObject* owner) {
                                               .navigator = deps->navigator,
                                               .preferences = deps->preferences,
                                               .showFloatingStatus = deps->showFloatingStatus,
-                                              .openRtkData = {},
+                                              .openRtkData = rtkDataOpener(owner),
                                               .openJobConfig = {}},
                                owner));
 }

@@ -11,7 +11,9 @@
 #include "slam/controllers/ConnectionController.h"
 #include "slam/controllers/SlamDeviceStore.h"
 #include "slam/firmware/SlamFirmwareRepo.h"
+#include "slam/src/rtk/RtkManager.h"
 #include "ui/settings/SettingsPage.h"
+#include "ui/settings/rtk/SlamRtkDataComposition.h"
 #include "widgets/dialog/OvDialog.h"
 #include "widgets/dialog/QtTimerSource.h"
 #include "widgets/overlay/ToastService.h"
@@ -31,6 +33,7 @@ class SettingsServices : public QObject {
 void composeSettingsShell(Navigator& navigator, QQmlContext& context,
                           std::function<CloudEnginManager&()> viewer) {
   auto* services = new SettingsServices(&context);
+  composeRtkDataPages(navigator, context, RtkManager::instance());
   composeSettingsPages(
       context,
       [services, &navigator, viewer = std::move(viewer)]() -> std::optional<RegularSettingsDeps> {

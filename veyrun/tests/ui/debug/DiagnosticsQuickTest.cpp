@@ -25,6 +25,7 @@
 #include "slam/src/protocol/SlamCloudPointDataClient.h"
 #include "slam/status_dialog/SlamStatusMainController.h"
 #include "ui/debug/DiagnosticsPages.h"
+#include "ui/settings/rtk/SlamRtkDataPages.h"
 #include "widgets/AppStyles.h"
 #include "widgets/ControlTexts.h"
 #include "widgets/UiDimens.h"
@@ -297,6 +298,19 @@ TEST_F(DiagnosticsQuickTest, theMenuAndItsPagesShowTheCurrentScannersState) {
   show("debug/BatteryState.qml");
   EXPECT_EQ(count(view->contentItem(), "batteryCard"), 1);
   screenshot("battery");
+}
+
+TEST_F(DiagnosticsQuickTest, theMenusRtkDataButtonOpensTheDataPageOfTheFirstKnownScanner) {
+  const auto pellar = storedPellar();
+  show("debug/slam_debug/SlamDebug.qml");
+  SlamRtkDataPages rtkPages(SlamRtkDataPagesDeps{.subscriptionOf = {}, .navigator = navigator});
+  view->rootContext()->setContextProperty("rtkDataPages", &rtkPages);
+  const auto before = navigator.routes().size();
+  tap("manageRtk");
+  ASSERT_EQ(navigator.routes().size(), before + 1);
+  const PageSpec& pushed = navigator.routes().back().page;
+  EXPECT_EQ(pushed.page, SlamRtkDataPages::pageUrl());
+  EXPECT_EQ(pushed.properties.value("device").value<QObject*>(), pellar.get());
 }
 
 TEST_F(DiagnosticsQuickTest, theControlPointPageWithoutAScannerShowsItsBarAndPollsNothing) {

@@ -4,13 +4,21 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "BuildPath.h"
+#include "RtkDatagramService.h"
+#include "ScannerEmulator.h"
 #include "route/Navigator.h"
+#include "slam/controllers/ControllerFixture.h"
+#include "slam/src/rtk/RtkManager.h"
+#include "slam/src/rtk/SlamRtkDevice.h"
+#include "support/ManualTimerSource.h"
 #include "support/TestTimeout.h"
+#include "ui/settings/rtk/SlamRtkDataComposition.h"
 #include "ui/settings/rtk/SlamRtkDataController.h"
 #include "ui/settings/rtk/SlamRtkDataPages.h"
 
@@ -190,6 +198,112 @@ TEST_F(SlamRtkDataPageTest, openPushesThePageOfTheScannerAndBackPopsIt) {
   QTest::mouseClick(view.get(), Qt::LeftButton, {},
                     back->mapToScene(QPointF(back->width() / 2, back->height() / 2)).toPoint());
   EXPECT_TRUE(test::waitUntil([&] { return !navigator.canPop(); }, 5s));
+}
+
+// The page as the shell composes it: the real datagram link, a quillon controller connected to
+// an emulated scanner on 127.0.0.6 whose datagram port answers "Hello" with receiver text.
+class SlamRtkDataLinkTest : public test::ControllerFixture {
+ protected:
+  void SetUp() override {
+    ControllerFixture::SetUp();
+    ASSERT_TRUE(quillonStarted) << quillon.errorString().toStdString();
+    context.api.port = quillon.port();
+    context.rpcPort = quillon.port();
+    ASSERT_TRUE(datagrams.listen(QHostAddress("127.0.0.6"), 0));
+    RtkLinkSettings settings;
+    settings.bindAddress = QHostAddress::LocalHost;
+    settings.targetPort = datagrams.port();
+    settings.datagramCheck = [](const QHostAddress& address, quint16) {
+      EXPECT_TRUE(address.isLoopback()) << address.toString().toStdString();
+      return address.isLoopback();
+    };
+    link = std::make_unique<RtkManager>(timers, settings, [this] { return now; });
+    navigator.pushPage(PageSpec{QUrl("qrc:/home.qml"), {}});
+    QObject::connect(&navigator, &Navigator::pushed,
+                     [this](const QUrl& page, const QVariantMap& properties) {
+                       pushedPage = page;
+                       pushedProperties = properties;
+                     });
+  }
+  std::unique_ptr<SlamDevice> controllerOf(const QString& serial) {
+    BaseSlamDevice record;
+    record.sn = serial;
+    auto device = SlamControllerFactory::createController(record, context);
+    device->setIp(QStringLiteral("127.0.0.6"));
+    device->setConnectState(SlamConnectErrorState::connected);
+    return device;
+  }
+  // Opens the page the way the debug and settings pages do, and builds what was pushed.
+  void openPageOf(SlamDevice& device) {
+    view = std::make_unique<QQuickView>();
+    SlamRtkDataPages& pages = composeRtkDataPages(navigator, *view->rootContext(), *link);
+    pages.open(&device);
+    ASSERT_EQ(pushedPage, SlamRtkDataPages::pageUrl());
+    view->setInitialProperties(pushedProperties);
+    view->resize(900, 640);
+    view->setSource(QUrl::fromLocalFile(
+        QDir(QString::fromUtf8(VEYRUN_SETTINGS_QML_DIR)).filePath("rtk/SlamRtkDataPage.qml")));
+    ASSERT_EQ(view->status(), QQuickView::Ready)
+        << view->errors().value(0).toString().toStdString();
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+  }
+  [[nodiscard]] QStringList entries() const {
+    auto* controller = view->rootObject()->property("view").value<QObject*>();
+    return controller ? controller->property("entries").toStringList() : QStringList{};
+  }
+  void tick() {
+    now = now.addSecs(3);
+    timers.advance(std::chrono::seconds(3));
+  }
+
+  emulator::ScannerEmulator quillon{{.model = emulator::ScannerModel::quillon,
+                                     .serial = QStringLiteral("QUILLON2204006"),
+                                     .address = QHostAddress("127.0.0.6")}};
+  bool quillonStarted = quillon.start();
+  emulator::RtkDatagramService datagrams;
+  test::ManualTimerSource timers;
+  QDateTime now = QDateTime(QDate(2026, 5, 1), QTime(8, 0));
+  std::unique_ptr<RtkManager> link;
+  Navigator navigator;
+  QUrl pushedPage;
+  QVariantMap pushedProperties;
+  std::unique_ptr<QQuickView> view;
+};
+
+TEST_F(SlamRtkDataLinkTest, theRelayedCutOfTheCurrentQuillonAppearsStampedOnItsPage) {
+  auto device = controllerOf(QStringLiteral("QUILLON2204006"));
+  datagrams.setHelloReplies(
+      {"junk$GPGGA,063000.00,3030.0000000,N,11430.0000000,E,5,15,0.7,30.1,M,-10.2,M,,*5C\r\n"
+       "$GPGSV,3,1,12,01,40,083,46*7A\r\n"});
+  link->switchDevice(SlamRtkDevice::of(*device));
+  openPageOf(*device);
+  EXPECT_TRUE(entries().isEmpty());
+
+  tick();
+  ASSERT_TRUE(test::waitUntil([&] { return entries().size() == 1; }, 10s));
+  const QRegularExpression stamp(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\]\n)");
+  const QString entry = entries().first();
+  ASSERT_TRUE(stamp.match(entry).hasMatch()) << entry.toStdString();
+  EXPECT_EQ(QString(entry).remove(stamp),
+            "$GPGGA,063000.00,3030.0000000,N,11430.0000000,E,5,15,0.7,30.1,M,-10.2,M,,*5C\r\n"
+            "$GPGSV,3,1,12,01,40,083,46*7A");
+  tick();
+  ASSERT_TRUE(test::waitUntil([&] { return entries().size() == 2; }, 10s));
+}
+
+TEST_F(SlamRtkDataLinkTest, aPellarsPageStaysEmptyWhileItsRepliesArrive) {
+  auto device = controllerOf(QStringLiteral("PELLAR220400077"));
+  datagrams.setHelloReplies({"$GPGGA,063000.00,3030.0,N,11430.0,E,5,15,0.7,30.1,M,,M,,*5C\r\n"});
+  auto quillonController = controllerOf(QStringLiteral("QUILLON2204006"));
+  // The link runs from the first quillon on; the pellar is greeted but has no module.
+  link->switchDevice(SlamRtkDevice::of(*quillonController));
+  link->switchDevice(SlamRtkDevice::of(*device));
+  openPageOf(*device);
+  tick();
+  ASSERT_TRUE(test::waitUntil([&] { return !datagrams.received().isEmpty(); }, 10s));
+  test::waitUntil([] { return false; }, 200ms);
+  EXPECT_TRUE(entries().isEmpty());
 }
 
 }  // namespace
