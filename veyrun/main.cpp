@@ -17,6 +17,7 @@
 #include "generated/ravlo/CloudEnginManager.h"
 #include "kavo/KavoStartup.h"
 #include "kavo/generated/AppLocalizationsDelegate.h"
+#include "kavo/ui/common/ModalLayer.h"
 #include "kavo/ui/coord/GpsStateExt.h"
 #include "route/ControllerRegistry.h"
 #include "route/Navigator.h"
@@ -36,6 +37,7 @@
 #include "slam/src/gcp/GroundControlPointHelper.h"
 #include "ui/addDevice/AddDevicePage.h"
 #include "ui/debug/DiagnosticsPages.h"
+#include "ui/debug/log/LogExportPage.h"
 #include "ui/desktop_setting/DesktopPages.h"
 #include "ui/dev_upgrade/SlamFirmwarePages.h"
 #include "ui/home/DeviceHomeComposition.h"
@@ -46,10 +48,12 @@
 #include "ui/my/MyPages.h"
 #include "ui/projectList/ProjectPages.h"
 #include "ui/settings/SettingsPageComposition.h"
+#include "ui/settings/rtk/RtkSettingsPages.h"
 #include "ui/slam/WorkScreensStartup.h"
 #include "utils/EventBusUtils.h"
 #include "utils/location/LocationController.h"
 #include "widgets/dialog/QtTimerSource.h"
+#include "widgets/overlay/ToastService.h"
 
 namespace {
 
@@ -193,9 +197,13 @@ int main(int argc, char* argv[]) {
           if (shown) shown->pushNamed(route);
         });
     auto& accountPages = veyrun::AccountPages::compose(navigator, context);
-    veyrun::MyPages::compose(navigator, context, app, accountPages, [](QObject& page) {
-      new veyrun::SlamMixin(veyrun::SlamRepository::instance(), &page);
-    });
+    veyrun::MyPages::compose(
+        navigator, context, app, accountPages,
+        [](QObject& page) { new veyrun::SlamMixin(veyrun::SlamRepository::instance(), &page); },
+        [] {
+          veyrun::LogExportPage::show(
+              {.layer = kavo::ModalLayer::instance(), .toasts = veyrun::ToastService::instance()});
+        });
     veyrun::ProjectPages::compose(navigator, context);
     // The service staff's scanner tools; the user page's debug entry pushes "/debug".
     veyrun::DiagnosticsPages::compose(navigator, context);
@@ -214,6 +222,7 @@ int main(int argc, char* argv[]) {
                             veyrun::deviceHomeBase(deviceCloud, [] { return workScreens; }));
     veyrun::composeDeviceHome(navigator, context);
     veyrun::composeSettingsShell(navigator, context, appViewer);
+    veyrun::composeRtkSettingsPages(navigator, context);
     veyrun::composeAddDevicePage(context);
     workScreens =
         &veyrun::composeWorkScreens(navigator, context, &kavo::GpsStateExt::displayName, appViewer);

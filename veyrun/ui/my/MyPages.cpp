@@ -36,7 +36,8 @@ void MyPages::registerPages() {
 }
 
 MyPages& MyPages::compose(Navigator& navigator, QQmlContext& context, AppController& app,
-                          AccountPages& account, std::function<void(QObject& page)> watchDevice) {
+                          AccountPages& account, std::function<void(QObject& page)> watchDevice,
+                          std::function<void()> exportLog) {
   auto timers = std::make_unique<QtTimerSource>();
   auto* pages = new MyPages(Deps{.navigator = navigator,
                                  .dialogs = OvDialog::instance(),
@@ -49,6 +50,7 @@ MyPages& MyPages::compose(Navigator& navigator, QQmlContext& context, AppControl
                                  .watchDevice = std::move(watchDevice)},
                             &navigator);
   pages->ownTimers = std::move(timers);
+  pages->exportLog = std::move(exportLog);
   context.setContextProperty(QStringLiteral("myPages"), pages);
   registerPages();
   return *pages;
@@ -80,8 +82,7 @@ QObject* MyPages::safeCenterView(QObject* owner) {
           .settings = SafeCenterSettings::fromPreferences(deps.global.prefs()),
           .pack = {},
           .upload = {},
-          // The log export's dialog is not in this build yet.
-          .exportLog = {},
+          .exportLog = exportLog,
       },
       owner));
 }

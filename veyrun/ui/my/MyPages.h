@@ -45,8 +45,10 @@ class MyPages : public QObject {
   // "/my" and "/safeCenter" in the shell's route table.
   static void registerPages();
   // The run's side over the app's services, owned by the navigator, with its context property.
+  // `exportLog` runs the safety centre's log export; without it the row only logs.
   static MyPages& compose(Navigator& navigator, QQmlContext& context, AppController& app,
-                          AccountPages& account, std::function<void(QObject& page)> watchDevice);
+                          AccountPages& account, std::function<void(QObject& page)> watchDevice,
+                          std::function<void()> exportLog = {});
 
   // The views of the two pages, owned by `owner`.
   Q_INVOKABLE QObject* userView(QObject* owner);
@@ -54,6 +56,7 @@ class MyPages : public QObject {
 
  private:
   Deps deps;
+  std::function<void()> exportLog;
   // The run's timers when the composition made them.
   std::unique_ptr<TimerSource> ownTimers;
 };
