@@ -48,7 +48,6 @@
 #include "ui/my/MyPages.h"
 #include "ui/projectList/ProjectPages.h"
 #include "ui/settings/SettingsPageComposition.h"
-#include "ui/settings/rtk/RtkSettingsPages.h"
 #include "ui/slam/WorkScreensStartup.h"
 #include "utils/EventBusUtils.h"
 #include "utils/location/LocationController.h"
@@ -222,7 +221,6 @@ int main(int argc, char* argv[]) {
                             veyrun::deviceHomeBase(deviceCloud, [] { return workScreens; }));
     veyrun::composeDeviceHome(navigator, context);
     veyrun::composeSettingsShell(navigator, context, appViewer);
-    veyrun::composeRtkSettingsPages(navigator, context);
     veyrun::composeAddDevicePage(context);
     workScreens =
         &veyrun::composeWorkScreens(navigator, context, &kavo::GpsStateExt::displayName, appViewer);
