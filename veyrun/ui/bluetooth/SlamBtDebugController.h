@@ -1,0 +1,99 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QBluetoothDeviceInfo>
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include "slam/service/BluetoothLEConnection.h"
+#include "ui/bluetooth/BluetoothMsg.h"
+#include "ui/bluetooth/BluetoothMsgModel.h"
+#include "utils/Observable.h"
+
+namespace veyrun {
+
+class SlamBtManager;
+
+// The scanner Bluetooth LE debug page: one provisioning connection at a time, driven by
+// hand, with what the link reports in the received box. A second pick disconnects the
+// earlier connection and stops listening to it first. UI thread only.
+class SlamBtDebugController : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QString title READ title NOTIFY deviceChanged)
+  Q_PROPERTY(bool autoScroll READ autoScroll WRITE setAutoScroll NOTIFY switchesChanged)
+  Q_PROPERTY(bool ggaOnly READ ggaOnly WRITE setGgaOnly NOTIFY switchesChanged)
+  Q_PROPERTY(QString wifiName READ wifiName WRITE setWifiName NOTIFY inputChanged)
+  Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY inputChanged)
+  Q_PROPERTY(bool canSet READ canSet NOTIFY inputChanged)
+  Q_PROPERTY(QObject* received READ receivedModel CONSTANT)
+  Q_PROPERTY(QObject* sent READ sentModel CONSTANT)
+
+ public:
+  explicit SlamBtDebugController(const SlamBtManager& manager, QObject* parent = nullptr);
+  ~SlamBtDebugController() override;
+
+  // The connection's device name, or "无设备" without one.
+  [[nodiscard]] QString title() const;
+  [[nodiscard]] bool autoScroll() const { return scrollFollows; }
+  void setAutoScroll(bool on);
+  [[nodiscard]] bool ggaOnly() const {
+    return filter.includes().contains(QStringLiteral("$GPGGA"));
+  }
+  void setGgaOnly(bool on);
+  [[nodiscard]] QString wifiName() const { return ssid; }
+  void setWifiName(const QString& name);
+  [[nodiscard]] QString password() const { return passphrase; }
+  void setPassword(const QString& text);
+  [[nodiscard]] bool canSet() const { return !ssid.isEmpty(); }
+  [[nodiscard]] BluetoothMsgModel* receivedModel() { return &received; }
+  [[nodiscard]] BluetoothMsgModel* sentModel() { return &sent; }
+
+  // A device picked in the scanner dialog: wraps it into a new connection and connects it.
+  void pick(const QBluetoothDeviceInfo& device);
+  // The same, awaitable: ends when the connection attempt has ended.
+  [[nodiscard]] QCoro::Task<> connectTo(QBluetoothDeviceInfo device);
+
+  // The buttons; without a connection they do nothing, except "列表", which adds "null".
+  Q_INVOKABLE void list();
+  Q_INVOKABLE void status();
+  Q_INVOKABLE void reconnect();
+  Q_INVOKABLE void history();
+  Q_INVOKABLE void set();
+  [[nodiscard]] QCoro::Task<> showWiFiList();
+  [[nodiscard]] QCoro::Task<> readStatus();
+  [[nodiscard]] QCoro::Task<> sendReconnect();
+  [[nodiscard]] QCoro::Task<> readHistory();
+  [[nodiscard]] QCoro::Task<> sendWiFi();
+
+  // A line for the received box.
+  void updateText(const QString& text);
+
+ signals:
+  void deviceChanged();
+  void switchesChanged();
+  void inputChanged();
+  // A received line was added; the page follows it while auto-scroll is on.
+  void receivedAdded();
+
+ private:
+  void retireConnection();
+
+  const SlamBtManager& manager;
+  MessageFilter filter;
+  BluetoothMsgModel received;
+  BluetoothMsgModel sent;
+  bool scrollFollows = true;
+  QString ssid;
+  QString passphrase;
+  std::unique_ptr<BluetoothLEConnection> connection;
+  Subscription textSubscription;
+  // Earlier connections, disconnected, kept until the page goes so that an operation still
+  // winding down on one never outlives it.
+  std::vector<std::unique_ptr<BluetoothLEConnection>> retired;
+};
+
+}  // namespace veyrun
