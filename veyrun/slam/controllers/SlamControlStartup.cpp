@@ -30,6 +30,8 @@
 #include "slam/models/SlamModelTable.h"
 #include "slam/service/SlamDeviceManager.h"
 #include "slam/service/SlamHttp.h"
+#include "slam/src/rtk/RtkLinkSwitch.h"
+#include "slam/src/rtk/RtkManager.h"
 #include "utils/EventBusUtils.h"
 #include "utils/location/LocationController.h"
 #include "widgets/dialog/OvDialog.h"
@@ -54,11 +56,14 @@ QPointer<Navigator>& shellNavigator() {
 std::unique_ptr<SlamConnectChecks> makeConnectChecks(SlamRepository& repository,
                                                      SlamRepositoryClock& clock,
                                                      ToastLayer& toasts) {
+  // The datagram link follows every scanner that becomes current, for the rest of the run.
+  static RtkLinkSwitch rtkLink(RtkManager::instance());
   return std::make_unique<DeviceConnectChecks>(DeviceConnectChecksDeps{
       .currentDevice = [&repository] { return repository.currentDevice(); },
       .clock = clock,
       .toasts = toasts,
       .dialogs = OvDialog::instance(),
+      .rtk = &rtkLink,
       .checkDeviceUpgradeStatus = []() -> QCoro::Task<> {
         auto* firmware = SlamFirmwareRepo::installed();
         if (firmware) co_await firmware->checkDeviceUpgradeStatus();

@@ -4,6 +4,7 @@
 
 #include "RtkDatagramService.h"
 #include "slam/controllers/ControllerFixture.h"
+#include "slam/src/rtk/RtkLinkSwitch.h"
 #include "slam/src/rtk/RtkManager.h"
 #include "slam/src/rtk/SlamRtkDevice.h"
 #include "support/ManualTimerSource.h"
@@ -90,6 +91,18 @@ TEST_F(SlamRtkLinkTest, aConnectedQuillonControllerIsGreetedAndItsFixDecoded) {
   advance(3s);
   test::waitUntil([] { return false; }, 200ms);
   EXPECT_EQ(datagrams.received().size(), sent);
+}
+
+TEST_F(SlamRtkLinkTest, theConnectChecksHandOverTheCurrentScannerToTheLink) {
+  SlamDevicePtr device = quillonController();
+  RtkLinkSwitch handOver(*manager);
+  handOver.switchDevice(device);
+  ASSERT_NE(manager->current(), nullptr);
+  EXPECT_EQ(manager->current()->serial(), "QUILLON2204001");
+  EXPECT_NE(manager->getRtkModule(*manager->current()), nullptr);
+  EXPECT_NE(manager->localPort(), 0);
+  handOver.switchDevice(nullptr);
+  EXPECT_EQ(manager->current()->serial(), "QUILLON2204001");
 }
 
 }  // namespace
