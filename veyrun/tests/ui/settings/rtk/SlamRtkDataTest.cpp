@@ -173,6 +173,20 @@ TEST_F(SlamRtkDataPageTest, listsTheRelayedTextNewestOnTopAndStopsWhenThePageGoe
   emit relay.data("after");
 }
 
+TEST_F(SlamRtkDataPageTest, aBurstOf1000TextsLeavesTheNewest101OnThePage) {
+  show(subscriptionTo(relay));
+  for (int i = 0; i < 1000; ++i) emit relay.data("$GPGGA," + QString::number(i) + "*00");
+  ASSERT_TRUE(test::waitUntil([&] { return rows() == 101; }, 5s));
+  ASSERT_TRUE(test::waitUntil([&] { return item("rtkDataEntry0") != nullptr; }, 5s));
+  EXPECT_EQ(item("rtkDataEntry0")->property("text").toString(),
+            "[2024-05-01 13:07:09]\n$GPGGA,999*00");
+  auto* list = item("rtkDataList");
+  QMetaObject::invokeMethod(list, "positionViewAtEnd");
+  ASSERT_TRUE(test::waitUntil([&] { return item("rtkDataEntry100") != nullptr; }, 5s));
+  EXPECT_EQ(item("rtkDataEntry100")->property("text").toString(),
+            "[2024-05-01 13:07:09]\n$GPGGA,899*00");
+}
+
 TEST_F(SlamRtkDataPageTest, aScannerWithoutRtkShowsAnEmptyListThatNeverChanges) {
   show({});
   emit relay.data("$GPGGA,1*5C");

@@ -133,6 +133,56 @@ Item {
             tryCompare(harness, "toasts", "Succeed!|Operation failed!", 5000)
         }
 
+        function test_clearingTheTargetKeepsTheSourceAndWritesNoFile() {
+            const dialog = openDialog()
+            mouseClick(findChild(dialog, "orientationSwitch"))
+            const button = findChild(dialog, "projectionButton")
+            tryVerify(() => button.enabled)
+            mouseClick(button)
+            const nav = findChild(dialog, "jobConfigNavigator")
+            tryCompare(nav, "busy", false)
+            const page = nav.currentItem
+
+            const source = findChild(page, "sourceField")
+            source.forceActiveFocus()
+            const sources = findChild(page, "sourceSuggestions")
+            tryVerify(() => sources.count > 0 && sources.visible && sources.height > 0)
+            waitForRendering(sources)
+            mouseClick(sources.itemAtIndex(0))
+            compare(source.text, "WGS 84")
+
+            const target = findChild(page, "targetField")
+            target.forceActiveFocus()
+            target.selectAll()
+            keyClick(Qt.Key_Backspace)
+            for (const c of "utm zone 50") keyClick(c)
+            const targets = findChild(page, "targetSuggestions")
+            tryCompare(targets, "count", 2)
+            tryVerify(() => targets.visible && targets.height > 0)
+            waitForRendering(targets)
+            mouseClick(targets.itemAtIndex(0))
+            compare(target.text, "WGS 84 / UTM zone 50N")
+
+            mouseClick(findChild(page, "targetClear"))
+            compare(target.text, "")
+            compare(source.text, "WGS 84")
+
+            dialog.forceActiveFocus()
+            keyClick(Qt.Key_Escape)
+            tryCompare(nav, "depth", 1)
+            tryCompare(nav, "busy", false)
+            compare(button.text,
+                    "Some parameters are missing. Please configure all projection parameters.")
+            mouseClick(findChild(dialog, "confirmButton"))
+            // Without both sides the job goes without orientation.
+            tryCompare(harness, "resultText", '{"realtimeOrientation":false}')
+            tryCompare(harness, "startRequests", 1, 5000)
+            // The job starts; with one side missing no projection file is attempted.
+            tryCompare(harness, "toasts", "Succeed!", 5000)
+            wait(300)
+            compare(harness.toasts, "Succeed!")
+        }
+
         function test_escapeOnTheRootPageClosesWithoutAResult() {
             const dialog = openDialog()
             keyClick(Qt.Key_Escape)
