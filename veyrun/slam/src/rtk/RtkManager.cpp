@@ -9,6 +9,7 @@
 
 #include "kavo/common/log/LogWriteExt.h"
 #include "slam/models/SlamRtkSupport.h"
+#include "slam/src/rtk/RtkDatagram.h"
 #include "utils/log/LogUtils.h"
 #include "widgets/dialog/QtTimerSource.h"
 
@@ -17,30 +18,6 @@ namespace veyrun {
 namespace {
 
 const QString managerTag = QStringLiteral("RtkManager");
-
-// The receiver text of a datagram: from the first "$" to before the last carriage return.
-std::optional<QByteArray> rtkCut(const QByteArray& bytes) {
-  const qsizetype dollar = bytes.indexOf('$');
-  const qsizetype lastCr = bytes.lastIndexOf('\r');
-  if (dollar < 0 || lastCr <= 0 || dollar >= lastCr) return std::nullopt;
-  return bytes.sliced(dollar, lastCr - dollar);
-}
-
-// ASCII with every byte above 0x7F shown as a replacement character, for the log.
-QString lenientAscii(const QByteArray& bytes) {
-  QString text;
-  text.reserve(bytes.size());
-  for (const char byte : bytes) {
-    const auto value = static_cast<unsigned char>(byte);
-    text.append(value > 0x7F ? QChar(QChar::ReplacementCharacter) : QChar(value));
-  }
-  return text;
-}
-
-bool isAscii(const QByteArray& bytes) {
-  return std::all_of(bytes.begin(), bytes.end(),
-                     [](char byte) { return static_cast<unsigned char>(byte) <= 0x7F; });
-}
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "RtkDatagramService.h"
 #include "kavo/common/log/OvLogWriter.h"
 #include "slam/src/rtk/RtkManager.h"
+#include "support/LogLines.h"
 #include "support/ManualTimerSource.h"
 #include "support/TempFolders.h"
 #include "support/TestTimeout.h"
@@ -135,6 +136,10 @@ TEST_F(RtkManagerTest, helloEveryTickDecodesTheFixAndSilenceReopensOnANewPort) {
   EXPECT_NE(scanner.received().at(5).senderPort, firstPort);
   EXPECT_EQ(scanner.received().at(5).senderPort, manager->localPort());
   EXPECT_EQ(timers.pendingCount(), 1u);
+  const QString log = test::logLines(folders.get().appSupport).join('\n');
+  EXPECT_TRUE(log.contains("device Q1")) << log.toStdString();
+  EXPECT_TRUE(log.contains("send message"));
+  EXPECT_TRUE(log.contains("clear rtk data lastTime:"));
 }
 
 TEST_F(RtkManagerTest, aFixFromAnotherHostChangesNothing) {
@@ -178,6 +183,7 @@ TEST_F(RtkManagerTest, datagramsWithoutACutAreDroppedAndOthersAreCut) {
   const QString text = QString::fromUtf8(log.readAll());
   EXPECT_TRUE(text.contains(QStringLiteral("$GPGSV,1,\uFFFD*00"))) << text.toStdString();
   EXPECT_FALSE(text.contains(QStringLiteral("GPGGA,1,2,3")));
+  EXPECT_TRUE(test::logLines(folders.get().appSupport).join('\n').contains("readUdpMessage"));
 }
 
 TEST_F(RtkManagerTest, aMaximalDatagramIsHandledInOnePiece) {
