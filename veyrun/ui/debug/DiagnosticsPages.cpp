@@ -136,6 +136,12 @@ DiagnosticsPages& DiagnosticsPages::compose(Navigator& navigator, QQmlContext& c
                   context.contextProperty(QStringLiteral("workPages")).value<QObject*>());
               return pages ? pages->registerController(std::move(device)) : nullptr;
             },
+            .openJobConfig =
+                [&context](SlamDevicePtr device) {
+                  auto* pages = qobject_cast<SlamPages*>(
+                      context.contextProperty(QStringLiteral("workPages")).value<QObject*>());
+                  if (pages) pages->askJobConfig(std::move(device));
+                },
         };
       },
       &navigator);
@@ -179,7 +185,7 @@ QObject* DiagnosticsPages::manageBlock(QObject* owner) {
                                               .preferences = deps->preferences,
                                               .showFloatingStatus = deps->showFloatingStatus,
                                               .openRtkData = rtkDataOpener(owner),
-                                              .openJobConfig = {}},
+                                              .openJobConfig = deps->openJobConfig},
                                owner));
 }
 

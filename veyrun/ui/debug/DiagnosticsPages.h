@@ -47,6 +47,8 @@ struct DiagnosticsDeps {
   std::function<void()> showFloatingStatus{};
   // The work screens' registration of a work page controller for an embedded working view.
   std::function<std::unique_ptr<QObject>(std::shared_ptr<SlamDevice>)> registerWorkController{};
+  // The work screens' job configuration dialog for a scanner, its result ignored.
+  std::function<void(std::shared_ptr<SlamDevice>)> openJobConfig{};
 };
 
 // The service staff's scanner tools on the shell: the views their pages make (QML context

@@ -7,6 +7,7 @@
 #include "route/Routes.h"
 #include "slam/controllers/SlamDevice.h"
 #include "ui/slam/control/SlamPageController.h"
+#include "utils/Detached.h"
 
 namespace veyrun {
 
@@ -91,6 +92,15 @@ std::unique_ptr<QObject> SlamPages::registerController(std::shared_ptr<SlamDevic
                                                 [self](const QObject* gone) {
                                                   if (self) self->dropEmbedded(gone);
                                                 });
+}
+
+void SlamPages::askJobConfig(std::shared_ptr<SlamDevice> device) {
+  if (!device) return;
+  SlamWorkDialogs& dialogs = services.workDialogs;
+  detach([](SlamWorkDialogs& shown, std::shared_ptr<SlamDevice> held) -> QCoro::Task<> {
+    const std::optional<SlamJobConfig> ignored = co_await shown.askJobConfig(held.get());
+    static_cast<void>(ignored);
+  }(dialogs, std::move(device)));
 }
 
 void SlamPages::dropEmbedded(const QObject* controller) {

@@ -35,6 +35,9 @@ class SlamPages : public QObject {
   // `device` (which outlives the handle) under the page's name. Dropping the handle first
   // takes down the views embedded over it, then removes the controller.
   [[nodiscard]] std::unique_ptr<QObject> registerController(std::shared_ptr<SlamDevice> device);
+  // The job configuration dialog for `device` outside a work page; the result is dropped and
+  // nothing starts.
+  void askJobConfig(std::shared_ptr<SlamDevice> device);
   // The page is left: its state goes on the next turn, once the items reading it are done.
   Q_INVOKABLE void close(QObject* page);
 

@@ -381,5 +381,22 @@ TEST_F(WorkPageFlowTest, theTcpStreamPageShowsTheWorkingViewOverItsSampleScanner
   EXPECT_EQ(registry.find(name), nullptr);
 }
 
+TEST_F(WorkPageFlowTest, theDiagnosticsJobConfigurationShowsTheDialogAndStartsNothing) {
+  DiagnosticsPages::compose(*navigator, *root);
+  auto* diagnostics =
+      qobject_cast<DiagnosticsPages*>(root->contextProperty("diagnosticsPages").value<QObject*>());
+  ASSERT_NE(diagnostics, nullptr);
+  QObject owner;
+  QObject* manage = diagnostics->manageBlock(&owner);
+  ASSERT_NE(manage, nullptr);
+  ASSERT_TRUE(QMetaObject::invokeMethod(manage, "jobConfig"));
+  ASSERT_TRUE(waitUntil([&] { return shown("jobConfigNavigator") != nullptr; }, 5s));
+  screenshot("diagnostics-job-config");
+  tap("confirmButton");
+  ASSERT_TRUE(waitUntil([&] { return shown("jobConfigNavigator") == nullptr; }, 5s));
+  QTest::qWait(300);
+  EXPECT_EQ(scanner->requestsTo("/slam/start_work").size(), 0U);
+}
+
 }  // namespace
 }  // namespace veyrun
