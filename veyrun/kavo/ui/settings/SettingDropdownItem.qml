@@ -3,8 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import "../ThemeColor.js" as ThemeColor
 
-// A drop-down row: shows `valueText` and offers `items` (each {"value", "text"}); a choice
-// reports its value.
+// A drop-down row: shows `valueText` and offers `items` (each {"value", "text"}, and "add"
+// true for an entry that adds, drawn with the add icon); a choice reports its value.
 SettingItem {
     id: row
 
@@ -24,6 +24,31 @@ SettingItem {
             textRole: "text"
             displayText: row.valueText
             onActivated: (index) => row.chosen(row.items[index].value)
+            delegate: ItemDelegate {
+                required property var modelData
+                required property int index
+                objectName: "settingDropdownEntry" + index
+                width: ListView.view ? ListView.view.width : implicitWidth
+                highlighted: box.highlightedIndex === index
+                contentItem: RowLayout {
+                    spacing: 6 * uiDimens.w
+                    Text {
+                        Layout.fillWidth: true
+                        text: modelData.text
+                        textFormat: Text.PlainText
+                        color: ThemeColor.textPrimary
+                        font.pixelSize: 14 * uiDimens.sp
+                        elide: Text.ElideRight
+                    }
+                    Image {
+                        objectName: "settingDropdownAdd"
+                        visible: modelData.add === true
+                        source: "../../assets/images/icon_add.svg"
+                        sourceSize.width: 20 * uiDimens.w
+                        sourceSize.height: 20 * uiDimens.w
+                    }
+                }
+            }
             contentItem: Text {
                 leftPadding: 12 * uiDimens.w
                 verticalAlignment: Text.AlignVCenter

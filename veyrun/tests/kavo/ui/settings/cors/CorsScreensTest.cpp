@@ -255,7 +255,14 @@ TEST_F(CorsScreensTest, HistoryDialogPicksDeletesAndConfirms) {
 
 TEST_F(CorsScreensTest, CustomOpensTheServerAddPageWhoseServersReachTheDropDown) {
   const auto before = item("corsServerRow")->property("items").toList().size();
-  QMetaObject::invokeMethod(item("corsServerRow"), "chosen", Q_ARG(QVariant, QVariant(-1)));
+  // The drop-down's first entry, "custom", carries the add icon; a server's does not.
+  ASSERT_TRUE(tap("settingDropdown"));
+  ASSERT_TRUE(turnUntil([&] { return item("settingDropdownEntry0") != nullptr; }));
+  const auto icons = visibleNamed("settingDropdownAdd");
+  ASSERT_EQ(icons.size(), 1U);
+  EXPECT_TRUE(item("settingDropdownEntry0")->isAncestorOf(icons.front()));
+  screenshot("server-dropdown");
+  ASSERT_TRUE(tap("settingDropdownEntry0"));
   ASSERT_TRUE(turnUntil([&] { return text("kavoHeaderTitle") == "custom"; }));
   // It slides in from the right edge.
   QQuickItem* page = item("serverLabelRow");
