@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Kavo.L10n as Kavo
+import Veyrun.L10n as App
 import "../.."
 
 // The point's photos: "2/5" in a clear header, one photo per page (zoom 0.5 to 4.1), and
@@ -98,7 +99,7 @@ Rectangle {
         Repeater {
             model: [
                 { name: "takeButton", label: Kavo.S.takePhoto, glyph: "\u25c9", on: true },
-                { name: "deleteButton", label: Kavo.S.delete, glyph: "\u2716", on: false }
+                { name: "deleteButton", label: App.S.delete, glyph: "\u2716", on: false }
             ]
             delegate: Column {
                 required property var modelData

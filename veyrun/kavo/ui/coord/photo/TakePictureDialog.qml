@@ -1,5 +1,6 @@
 import QtQuick
 import Kavo.L10n as Kavo
+import Veyrun.L10n as App
 
 // The confirmation of a capture: the photo over "Redo" and "Save". Neither a tap outside
 // nor the back key closes it.
@@ -50,7 +51,7 @@ Item {
             Repeater {
                 model: [
                     { name: "redoButton", label: Kavo.S.reShooting, glyph: "\u21bb" },
-                    { name: "savePhotoButton", label: Kavo.S.save, glyph: "\u2713" }
+                    { name: "savePhotoButton", label: App.S.save, glyph: "\u2713" }
                 ]
                 delegate: Item {
                     id: choice

@@ -15,6 +15,7 @@
 #include "FakeCameraProvider.h"
 #include "TileServerStandIn.h"
 #include "app/Preferences.h"
+#include "generated/l10n/AppLocalizationDelegate.h"
 #include "kavo/data/ProjectRepository.h"
 #include "kavo/route/KavoRoutes.h"
 #include "kavo/support/TransformationStandIn.h"
@@ -211,6 +212,8 @@ class Setup : public QObject {
   void qmlEngineAvailable(QQmlEngine* engine) {
     registerKitTypes();
     CoordPages::registerTypes();
+    // The photo dialog and gallery take "Save" and "Delete" from the app's texts.
+    veyrun::l10n::AppLocalizationDelegate().registerQmlModule();
     const QString pages = QString(QUICK_TEST_SOURCE_DIR);
     veyrun::Routes::registerPage(QStringLiteral("/"),
                                  {QUrl::fromLocalFile(pages + "/Blank.qml"), {}});

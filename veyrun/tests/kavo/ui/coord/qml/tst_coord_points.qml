@@ -163,6 +163,8 @@ Item {
             tryCompare(findChild(root, "kavoModalContent"), "opacity", 1, 3000)
             waitForRendering(root)
             harness.saveArtifact(camera, "coord-confirm.png")
+            // The app's "Save", not the module's lower-case one.
+            compare(findChild(root, "savePhotoButton").modelData.label, "Save")
             mouseClick(findChild(root, "savePhotoButton"))
             tryVerify(() => !harness.modalActive())
             tryCompare(camera.photos, "imageCount", 1)
@@ -282,6 +284,7 @@ Item {
             }
             tryCompare(findChild(gallery, "galleryTitle"), "text", "3/3")
             const remove = findChild(gallery, "deleteButton")
+            compare(remove.modelData.label, "Delete")
             mouseClick(remove.children[0])
             tryCompare(findChild(gallery, "galleryTitle"), "text", "2/2")
             mouseClick(remove.children[0])
