@@ -48,6 +48,7 @@
 #include "ui/my/MyPages.h"
 #include "ui/projectList/ProjectPages.h"
 #include "ui/settings/SettingsPageComposition.h"
+#include "ui/settings/rtk/RtkSettingsPages.h"
 #include "ui/slam/WorkScreensStartup.h"
 #include "utils/EventBusUtils.h"
 #include "utils/location/LocationController.h"
@@ -221,6 +222,7 @@ int main(int argc, char* argv[]) {
                             veyrun::deviceHomeBase(deviceCloud, [] { return workScreens; }));
     veyrun::composeDeviceHome(navigator, context);
     veyrun::composeSettingsShell(navigator, context, appViewer);
+    veyrun::composeRtkSettingsPages(navigator, context);
     veyrun::composeAddDevicePage(context);
     workScreens =
         &veyrun::composeWorkScreens(navigator, context, &kavo::GpsStateExt::displayName, appViewer);

@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Controls
+import "../../../../../widgets/qml"
+import "../../../../../kavo/ui/common"
+
+// The main window's layers as the app's root stacks them: the navigator's pages, the
+// module's modal layer and the toasts.
+Item {
+    id: screens
+    width: 375
+    height: 667
+
+    StackView {
+        id: pageStack
+        objectName: "pageStack"
+        anchors.fill: parent
+    }
+    Connections {
+        target: navigator
+        function onPushed(page, properties) { pageStack.push(page, properties, StackView.Immediate) }
+        function onPopped() { pageStack.pop(StackView.Immediate) }
+    }
+    KavoModalLayer {
+        anchors.fill: parent
+        modal: kavoModal
+        blurSource: pageStack
+    }
+    ToastLayer {
+        anchors.fill: parent
+        service: toastService
+    }
+}

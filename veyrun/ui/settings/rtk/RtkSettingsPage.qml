@@ -1,0 +1,239 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Veyrun.L10n
+import Kavo.L10n as Kavo
+import "../../../kavo/ui"
+import "../../../kavo/ui/settings"
+import "../../../kavo/ui/ThemeColor.js" as ThemeColor
+
+// A scanner's RTK settings: the title bar with the data icon, the scanner's own NTRIP state,
+// the caster, its account and mount point, and "save" fixed at the foot. Lays out and binds.
+Rectangle {
+    id: page
+    objectName: "rtkSettingsPage"
+
+    // The scanner (a SlamDevice).
+    required property QtObject device
+    readonly property QtObject form: rtkSettingsPages.form(page.device, page)
+    readonly property QtObject status: page.form ? page.form.status : null
+    readonly property string images: "../../../kavo/assets/images/"
+
+    color: "white"
+
+    KavoPageHeader {
+        id: header
+        anchors.top: parent.top
+        width: parent.width
+        title: S.settingsPageDeviceRtk
+        backAction: function() { rtkSettingsPages.back() }
+
+        ToolButton {
+            objectName: "rtkDataButton"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            width: 44 * uiDimens.w
+            height: 44 * uiDimens.w
+            text: "\u2263"
+            font.pixelSize: 22 * uiDimens.sp
+            palette.buttonText: "white"
+            onClicked: rtkDataPages.open(page.device)
+        }
+    }
+
+    Flickable {
+        anchors.top: header.bottom
+        anchors.bottom: saveButton.top
+        width: parent.width
+        contentHeight: rows.implicitHeight + 2 * 20 * uiDimens.w
+        clip: true
+        visible: page.form !== null
+
+        ColumnLayout {
+            id: rows
+            x: 20 * uiDimens.w
+            y: 20 * uiDimens.w
+            width: page.width - 2 * 20 * uiDimens.w
+            spacing: 0
+
+            SettingLabel {
+                objectName: "rtkStateCaption"
+                text: S.deviceModelState
+            }
+            Rectangle {
+                objectName: "rtkStatusPanel"
+                Layout.fillWidth: true
+                Layout.preferredHeight: statusRows.implicitHeight + 2 * 12 * uiDimens.w
+                Layout.bottomMargin: 20 * uiDimens.w
+                radius: 8 * uiDimens.w
+                color: ThemeColor.inputBackground
+                visible: page.status !== null
+
+                ColumnLayout {
+                    id: statusRows
+                    x: 12 * uiDimens.w
+                    y: 12 * uiDimens.w
+                    width: parent.width - 2 * 12 * uiDimens.w
+                    spacing: 6 * uiDimens.w
+
+                    Text {
+                        objectName: "rtkStatusAddress"
+                        text: Kavo.S.connectUrl + ": " + (page.status ? page.status.serverAddress : "")
+                        textFormat: Text.PlainText
+                        font.pixelSize: 14 * uiDimens.sp
+                    }
+                    Text {
+                        objectName: "rtkStatusUsername"
+                        text: Kavo.S.username + ": " + (page.status ? page.status.username : "")
+                        textFormat: Text.PlainText
+                        font.pixelSize: 14 * uiDimens.sp
+                    }
+                    Text {
+                        objectName: "rtkStatusMountPoint"
+                        text: Kavo.S.mountPoint + ": " + (page.status ? page.status.mountPoint : "")
+                        textFormat: Text.PlainText
+                        font.pixelSize: 14 * uiDimens.sp
+                    }
+                    RowLayout {
+                        spacing: 8 * uiDimens.w
+                        Text {
+                            text: S.slamSettingsRtkRTCM + ":"
+                            textFormat: Text.PlainText
+                            font.pixelSize: 14 * uiDimens.sp
+                        }
+                        Rectangle {
+                            objectName: "rtkStatusRtcm"
+                            readonly property bool warning: page.status !== null && page.status.rtcmTimeout
+                            implicitWidth: rtcmText.implicitWidth + 12 * uiDimens.w
+                            implicitHeight: rtcmText.implicitHeight + 4 * uiDimens.w
+                            radius: 4 * uiDimens.w
+                            color: "transparent"
+                            border.width: warning ? 1 : 0
+                            border.color: "orange"
+                            Text {
+                                id: rtcmText
+                                objectName: "rtkStatusRtcmText"
+                                anchors.centerIn: parent
+                                text: parent.warning ? S.slamSettingsRtkRTCMReceiveTimeout
+                                                     : S.slamSettingsRtkRTCMReceiveNormal
+                                textFormat: Text.PlainText
+                                color: parent.warning ? "orange" : ThemeColor.textPrimary
+                                font.pixelSize: 14 * uiDimens.sp
+                            }
+                        }
+                    }
+                    Text {
+                        objectName: "rtkStatusAccountError"
+                        visible: page.status !== null && page.status.nTripError
+                        text: S.slamSettingsRtkAccountError
+                        textFormat: Text.PlainText
+                        color: "orange"
+                        font.pixelSize: 14 * uiDimens.sp
+                    }
+                }
+            }
+
+            SettingDropdownItem {
+                objectName: "rtkServerRow"
+                Layout.fillWidth: true
+                label: Kavo.S.connectServer
+                items: page.form ? page.form.serverItems : []
+                valueText: page.form ? page.form.currentServerName : ""
+                onChosen: (value) => page.form.chooseServer(value)
+            }
+            SettingTextItem {
+                objectName: "rtkAddressRow"
+                Layout.fillWidth: true
+                value: page.form ? page.form.addressText : ""
+            }
+            SettingTextFieldItem {
+                objectName: "rtkUsernameRow"
+                Layout.fillWidth: true
+                Layout.bottomMargin: 20 * uiDimens.w
+                fieldName: "rtkUsernameField"
+                label: Kavo.S.username
+                hint: page.form ? page.form.accountHint : ""
+                text: page.form ? page.form.usernameText : ""
+                onEdited: (text) => page.form.editUsername(text)
+            }
+            SettingTextFieldItem {
+                objectName: "rtkPasswordRow"
+                Layout.fillWidth: true
+                Layout.bottomMargin: 20 * uiDimens.w
+                fieldName: "rtkPasswordField"
+                label: Kavo.S.password
+                hint: page.form ? page.form.accountHint : ""
+                obscureText: true
+                text: page.form ? page.form.passwordText : ""
+                onEdited: (text) => page.form.editPassword(text)
+            }
+            SettingLabel {
+                objectName: "rtkMountPointCaption"
+                text: Kavo.S.mountPoint
+            }
+            SettingSelectItem {
+                objectName: "rtkMountPointRow"
+                Layout.fillWidth: true
+                value: page.form ? page.form.mountPoint : ""
+                onTapped: {
+                    page.forceActiveFocus()
+                    page.form.tapMountPoint()
+                }
+
+                ToolButton {
+                    objectName: "rtkRefreshButton"
+                    width: 44 * uiDimens.w
+                    height: 44 * uiDimens.w
+                    enabled: page.form !== null && !page.form.isGetting
+                    opacity: enabled ? 1 : 0.4
+                    onClicked: {
+                        page.forceActiveFocus()
+                        page.form.refresh()
+                    }
+                    contentItem: Item {
+                        Image {
+                            objectName: "rtkRefreshProgress"
+                            anchors.centerIn: parent
+                            width: 24 * uiDimens.w
+                            height: width
+                            visible: page.form !== null && page.form.isGetting
+                            source: page.images + "ic_progress.svg"
+                            sourceSize: Qt.size(width, height)
+                            RotationAnimator on rotation {
+                                from: 0
+                                to: 360
+                                duration: 800
+                                loops: Animation.Infinite
+                                running: page.form !== null && page.form.isGetting
+                            }
+                        }
+                        Text {
+                            anchors.centerIn: parent
+                            visible: page.form === null || !page.form.isGetting
+                            text: "\u27F3"
+                            textFormat: Text.PlainText
+                            color: ThemeColor.primary
+                            font.pixelSize: 22 * uiDimens.sp
+                        }
+                    }
+                }
+            }
+            Item { Layout.preferredHeight: 20 * uiDimens.w }
+        }
+    }
+
+    CommonButton {
+        id: saveButton
+        objectName: "rtkSaveButton"
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 20 * uiDimens.w
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: parent.width - 2 * 20 * uiDimens.w
+        text: Kavo.S.save
+        enabled: page.form !== null && page.form.canSave
+        onPressed: {
+            page.form.save()
+            page.forceActiveFocus()
+        }
+    }
+}

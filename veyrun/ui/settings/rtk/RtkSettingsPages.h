@@ -1,0 +1,84 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+#include "kavo/rtk/core/NtripSourceGetter.h"
+
+class QQmlContext;
+
+namespace kavo {
+class KavoConfigManager;
+class ModalLayer;
+}  // namespace kavo
+
+namespace veyrun {
+
+class Navigator;
+class SecureStore;
+class SlamApi;
+class SlamDevice;
+class TimerSource;
+class ToastService;
+
+// The scanner the "/settings/rtk" route was last opened with; null before, or once it is gone.
+[[nodiscard]] SlamDevice* settingsDevice();
+
+// How the form reaches the scanner of a page.
+struct RtkScannerAccess {
+  SlamApi& api;
+  std::function<bool()> isConnected;
+  // The scanner the status panel reads; may be null.
+  SlamDevice* device = nullptr;
+};
+
+struct RtkSettingsPagesDeps {
+  // Looked up when a form is made: the module's services come up after the shell.
+  std::function<kavo::KavoConfigManager&()> configs;
+  std::function<SecureStore&()> oldAccounts;
+  std::function<ToastService&()> toasts;
+  std::function<kavo::ModalLayer&()> modal;
+  Navigator& navigator;
+  TimerSource& timers;
+  // The scanner behind a page's device object; none for an object that is no scanner.
+  std::function<std::optional<RtkScannerAccess>(QObject* device)> scannerOf;
+  // The status panel's controller of a scanner, parented to the form; may be empty.
+  std::function<QObject*(SlamDevice* device, QObject* parent)> makeStatus = {};
+  // The folder holding "kavo/", for the module's add-server page.
+  QUrl kavoRoot = QUrl(QStringLiteral("qrc:/"));
+  kavo::NtripSourceSettings ntrip = {};
+};
+
+// Makes the RTK settings page's form for a scanner (QML context "rtkSettingsPages"). UI
+// thread only; the navigator and timers outlive it.
+class RtkSettingsPages : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit RtkSettingsPages(RtkSettingsPagesDeps deps, QObject* parent = nullptr);
+
+  [[nodiscard]] static QUrl pageUrl();
+  // Registers "/settings/rtk" for a scanner argument, which becomes `settingsDevice`.
+  static void registerRoute();
+
+  // The form of `device`, owned by `owner`; null for an object that is no scanner.
+  Q_INVOKABLE QObject* form(QObject* device, QObject* owner);
+  Q_INVOKABLE void back();
+
+ private:
+  RtkSettingsPagesDeps deps;
+};
+
+// The API service and connection state of a SlamDevice; none for another object.
+[[nodiscard]] std::optional<RtkScannerAccess> slamScannerAccess(QObject* device);
+// The NTRIP status panel's controller of `device` on `timers`, reading from now.
+[[nodiscard]] QObject* makeNtripStatus(SlamDevice* device, TimerSource& timers, QObject* parent);
+
+// Registers the route and puts `rtkSettingsPages` on the shell over the run's services.
+void composeRtkSettingsPages(Navigator& navigator, QQmlContext& context);
+
+}  // namespace veyrun
