@@ -36,6 +36,7 @@
 #include "slam/service/SlamDeviceManager.h"
 #include "slam/src/gcp/GroundControlPointHelper.h"
 #include "ui/addDevice/AddDevicePage.h"
+#include "ui/bluetooth/KavoDebugPages.h"
 #include "ui/debug/DiagnosticsPages.h"
 #include "ui/debug/log/LogExportPage.h"
 #include "ui/desktop_setting/DesktopPages.h"
@@ -207,6 +208,8 @@ int main(int argc, char* argv[]) {
     veyrun::ProjectPages::compose(navigator, context);
     // The service staff's scanner tools; the user page's debug entry pushes "/debug".
     veyrun::DiagnosticsPages::compose(navigator, context);
+    // The receiver debug page "/bluetooth", which the diagnostics entry page pushes.
+    veyrun::KavoDebugPages::compose(navigator, context);
     veyrun::FirmwareStartup::composeShell(navigator, context);
     veyrun::SlamControlStartup::composeShell(navigator);
     veyrun::composeFirmwarePages(veyrun::ControllerRegistry::instance(), context);

@@ -40,6 +40,11 @@ void BluetoothScanner::close() {
   scanning = false;
 }
 
+void BluetoothScanner::dismiss() {
+  close();
+  deleteLater();
+}
+
 void BluetoothScanner::pick(int row) {
   if (row < 0 || row >= found.size() || !onPicked) return;
   onPicked(std::next(found.cbegin(), row).value());

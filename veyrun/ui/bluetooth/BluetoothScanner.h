@@ -49,7 +49,9 @@ class BluetoothScanner : public QObject {
   // when the adapter turns on. Once only.
   void show();
   // Ends the scan and the result subscription; the destructor does it when not done.
-  void close();
+  Q_INVOKABLE void close();
+  // Closes and lets the event loop delete the picker (the dialog's close).
+  Q_INVOKABLE void dismiss();
 
   // Hands the device of that row to the caller; ignored when out of range.
   Q_INVOKABLE void pick(int row);

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QObject>
+
+#include "ui/bluetooth/BluetoothScanner.h"
+#include "ui/bluetooth/KavoDebugController.h"
+
+class QQmlContext;
+
+namespace veyrun {
+
+class Navigator;
+class QmlDialogLayer;
+
+// What "/bluetooth" makes its controller and its device picker from. The page's QML asks for
+// both with itself as owner, so they go with the page.
+class KavoDebugPages : public QObject {
+  Q_OBJECT
+
+ public:
+  using ControllerFactory = std::function<std::unique_ptr<KavoDebugController>()>;
+  using ScannerFactory = std::function<std::unique_ptr<BluetoothScanner>(
+      BluetoothScannerForm, BluetoothScanner::OnPicked)>;
+
+  // `navigator` (may be null) outlives the pages.
+  KavoDebugPages(ControllerFactory makeController, ScannerFactory makeScanner, Navigator* navigator,
+                 std::function<QmlDialogLayer*()> dialogs = {}, QObject* parent = nullptr);
+
+  Q_INVOKABLE QObject* controller(QObject* owner);
+  // A general-form picker, shown at once, whose pick goes to the page's controller.
+  Q_INVOKABLE QObject* scanner(QObject* owner, QObject* controller);
+  Q_INVOKABLE void back();
+  // A standard dialog titled `title` with one line per text; both buttons close it.
+  Q_INVOKABLE void showLines(const QString& title, const QStringList& lines);
+
+  // Registers "/bluetooth" and puts the production factories in the context as
+  // "kavoDebugPages".
+  static void compose(Navigator& navigator, QQmlContext& context);
+
+ private:
+  ControllerFactory makeController;
+  ScannerFactory makeScanner;
+  Navigator* navigator;
+  std::function<QmlDialogLayer*()> dialogs;
+};
+
+}  // namespace veyrun
