@@ -279,11 +279,15 @@ TEST_F(RtkSettingsScreenTest, ADisconnectedScannerSaysNoDeviceAndGetsNothing) {
   EXPECT_TRUE(quillon.requestsTo("/rtk/set_ntrip_server").empty());
 }
 
-TEST(RtkSettingsRouteTest, TheRouteTakesAScannerAndKeepsItAsTheSettingsDevice) {
+TEST_F(RtkSettingsScreenTest, TheRouteTakesAScannerAndKeepsItAsTheSettingsDevice) {
   RtkSettingsPages::registerRoute();
+  Navigator shell;
   QObject notAScanner;
+  EXPECT_FALSE(shell.pushNamed("/settings/rtk", QVariant::fromValue<QObject*>(&notAScanner)));
   EXPECT_FALSE(slamScannerAccess(&notAScanner).has_value());
-  EXPECT_EQ(RtkSettingsPages::pageUrl(), QUrl("qrc:/ui/settings/rtk/RtkSettingsPage.qml"));
+  EXPECT_EQ(pages.form(&notAScanner, &notAScanner), nullptr);
+  EXPECT_TRUE(shell.pushNamed("/settings/rtk", QVariant::fromValue<QObject*>(device.get())));
+  EXPECT_EQ(settingsDevice(), device.get());
 }
 
 }  // namespace
