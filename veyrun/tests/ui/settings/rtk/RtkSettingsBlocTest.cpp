@@ -292,7 +292,10 @@ INSTANTIATE_TEST_SUITE_P(
                     ScriptedReply::withEnvelope({{"code", 1}, {"message", "bad account"}}), 2},
         FailureCase{"mesHttp500", "/rtk/set_ntrip_mes", ScriptedReply::withStatus(500), 2},
         FailureCase{"mesDropped", "/rtk/set_ntrip_mes",
-                    ScriptedReply::doing(ScriptedReply::Action::closeWithoutAnswer), 2}),
+                    ScriptedReply::doing(ScriptedReply::Action::closeWithoutAnswer), 2},
+        // The link gives up on a silent scanner after its inactivity time-out.
+        FailureCase{"mesSilent", "/rtk/set_ntrip_mes",
+                    ScriptedReply::doing(ScriptedReply::Action::silent), 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RtkSettingsBlocTest, ADisconnectedScannerGetsNothingAndSaysNoDevice) {

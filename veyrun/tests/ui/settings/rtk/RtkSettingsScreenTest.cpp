@@ -279,6 +279,27 @@ TEST_F(RtkSettingsScreenTest, ADisconnectedScannerSaysNoDeviceAndGetsNothing) {
   EXPECT_TRUE(quillon.requestsTo("/rtk/set_ntrip_server").empty());
 }
 
+TEST_F(RtkSettingsScreenTest, WhileAFetchRunsRefreshIsDisabledAndTheRowStillOpensThePicker) {
+  fillForm("rover", "pw");
+  caster.setAnswer({}, TestCaster::Mode::silent);
+  const auto asked = caster.requests().size();
+  ASSERT_TRUE(tap("rtkRefreshButton"));
+  ASSERT_TRUE(turnUntil([&] { return caster.requests().size() > asked; }));
+  ASSERT_TRUE(turnUntil([&] { return item("rtkRefreshProgress") != nullptr; }));
+  EXPECT_FALSE(item("rtkRefreshButton")->property("enabled").toBool());
+  ASSERT_TRUE(tap("rtkMountPointRow"));
+  ASSERT_TRUE(turnUntil([&] { return text("kavoDialogTitle") == "Mount Point"; }));
+  // Confirming untouched reports the row chosen when it opened.
+  ASSERT_TRUE(tap("kavoDialogConfirm"));
+  EXPECT_EQ(text("rtkMountPointRow", "value"), "MP2");
+  // The caster never answers: the fetch ends on its time-out, silently, rows kept.
+  timers.advance(10001ms);
+  ASSERT_TRUE(turnUntil([&] { return item("rtkRefreshButton")->property("enabled").toBool(); }));
+  EXPECT_EQ(item("rtkRefreshProgress"), nullptr);
+  EXPECT_EQ(text("rtkMountPointRow", "value"), "MP2");
+  EXPECT_EQ(toast(), "");
+}
+
 TEST_F(RtkSettingsScreenTest, TheRouteTakesAScannerAndKeepsItAsTheSettingsDevice) {
   RtkSettingsPages::registerRoute();
   Navigator shell;
