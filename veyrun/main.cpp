@@ -37,6 +37,7 @@
 #include "slam/src/gcp/GroundControlPointHelper.h"
 #include "ui/addDevice/AddDevicePage.h"
 #include "ui/bluetooth/KavoDebugPages.h"
+#include "ui/bluetooth/SlamBtDebugPages.h"
 #include "ui/debug/DiagnosticsPages.h"
 #include "ui/debug/log/LogExportPage.h"
 #include "ui/desktop_setting/DesktopPages.h"
@@ -210,6 +211,7 @@ int main(int argc, char* argv[]) {
     veyrun::DiagnosticsPages::compose(navigator, context);
     // The receiver debug page "/bluetooth", which the diagnostics entry page pushes.
     veyrun::KavoDebugPages::compose(navigator, context);
+    veyrun::SlamBtDebugPages::compose(navigator, context);
     veyrun::FirmwareStartup::composeShell(navigator, context);
     veyrun::SlamControlStartup::composeShell(navigator);
     veyrun::composeFirmwarePages(veyrun::ControllerRegistry::instance(), context);

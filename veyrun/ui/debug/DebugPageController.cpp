@@ -11,6 +11,7 @@
 #include "slam/controllers/ConnectionController.h"
 #include "slam/controllers/SlamRepository.h"
 #include "slam/models/SlamWifi.h"
+#include "ui/bluetooth/SlamBtDebugPages.h"
 #include "ui/debug/DiagnosticsSettings.h"
 #include "ui/debug/PrefixForm.h"
 #include "widgets/dialog/OvDialog.h"
@@ -70,8 +71,7 @@ void DebugPageController::openTcpCloud() {
 }
 
 void DebugPageController::openSlamBtDebug() {
-  // The scanner Bluetooth debug page is not part of this build.
-  qInfo().noquote() << "SlamBtDebug: no such page in this build";
+  deps.navigator.pushPage({QUrl(QString::fromLatin1(SlamBtDebugPages::pageUrl)), {}});
 }
 
 void DebugPageController::openKavoDebug() {

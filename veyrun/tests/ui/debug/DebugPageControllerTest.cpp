@@ -180,8 +180,11 @@ TEST_F(DebugPageTest, theEntriesOpenTheirPagesAndAMissingRouteOpensNothing) {
             "qrc:/ui/debug/slam_debug/SlamDebug.qml");
   // Not registered in this build: the shell prints one line and opens nothing.
   page->openKavoDebug();
-  page->openSlamBtDebug();
   EXPECT_EQ(navigator.routes().size(), 1U);
+  // The scanner Bluetooth LE debug page is pushed as a page of its own, without a route name.
+  page->openSlamBtDebug();
+  ASSERT_EQ(navigator.routes().size(), 2U);
+  EXPECT_EQ(navigator.routes().back().page.page.toString(), "qrc:/ui/bluetooth/SlamBtDebug.qml");
   page->updateSlamWifiPrefix();
   EXPECT_TRUE(page->prefixDialogShown());
   page->closePrefixDialog();

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QObject>
+
+#include "ui/bluetooth/BluetoothScanner.h"
+#include "ui/bluetooth/SlamBtDebugController.h"
+
+class QQmlContext;
+
+namespace veyrun {
+
+class Navigator;
+
+// What the scanner Bluetooth LE debug page makes its controller and its device picker from.
+// The page's QML asks for both with itself as owner, so they go with the page.
+class SlamBtDebugPages : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr const char* pageUrl = "qrc:/ui/bluetooth/SlamBtDebug.qml";
+  using ControllerFactory = std::function<std::unique_ptr<SlamBtDebugController>()>;
+  using ScannerFactory = std::function<std::unique_ptr<BluetoothScanner>(
+      BluetoothScannerForm, BluetoothScanner::OnPicked)>;
+
+  // `navigator` (may be null) outlives the pages.
+  SlamBtDebugPages(ControllerFactory makeController, ScannerFactory makeScanner,
+                   Navigator* navigator, QObject* parent = nullptr);
+
+  Q_INVOKABLE QObject* controller(QObject* owner);
+  // A scanner-form picker, shown at once, whose pick goes to the page's controller.
+  Q_INVOKABLE QObject* scanner(QObject* owner, QObject* controller);
+  Q_INVOKABLE void back();
+
+  // Puts the production factories in the context as "slamBtDebugPages".
+  static void compose(Navigator& navigator, QQmlContext& context);
+
+ private:
+  ControllerFactory makeController;
+  ScannerFactory makeScanner;
+  Navigator* navigator;
+};
+
+}  // namespace veyrun
