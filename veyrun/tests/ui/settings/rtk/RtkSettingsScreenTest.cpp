@@ -8,6 +8,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "BuildPath.h"
@@ -298,6 +299,29 @@ TEST_F(RtkSettingsScreenTest, WhileAFetchRunsRefreshIsDisabledAndTheRowStillOpen
   EXPECT_EQ(item("rtkRefreshProgress"), nullptr);
   EXPECT_EQ(text("rtkMountPointRow", "value"), "MP2");
   EXPECT_EQ(toast(), "");
+}
+
+TEST_F(RtkSettingsScreenTest, ChoosingAServerFillsItsAccountAndCustomOpensTheAddPage) {
+  ASSERT_TRUE(test::await(cors->setServer("127.0.0.2", "Second", 2102)));
+  ASSERT_TRUE(test::await(cors->saveAccount("127.0.0.2", "second-user", "second-pw")));
+  QObject* form = item("rtkSettingsPage")->property("form").value<QObject*>();
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(turnUntil([&] { return form->property("serverItems").toList().size() == 3; }));
+  EXPECT_EQ(form->property("serverItems").toList()[0].toMap().value("text").toString(), "Custom");
+  ASSERT_TRUE(QMetaObject::invokeMethod(form, "chooseServer", Q_ARG(int, 1)));
+  ASSERT_TRUE(turnUntil([&] { return text("rtkUsernameField") == "second-user"; }));
+  EXPECT_EQ(text("rtkPasswordField"), "second-pw");
+  EXPECT_EQ(text("rtkAddressRow", "value"), "127.0.0.2:2102");
+  EXPECT_EQ(text("rtkServerRow", "valueText"), "Second");
+
+  QSignalSpy pushes(&navigator, &Navigator::pushed);
+  ASSERT_TRUE(QMetaObject::invokeMethod(form, "chooseServer", Q_ARG(int, -1)));
+  ASSERT_EQ(pushes.size(), 1);
+  EXPECT_TRUE(
+      pushes[0][0].toUrl().toString().endsWith("kavo/ui/settings/cors/CorsServerAddPage.qml"))
+      << pushes[0][0].toUrl().toString().toStdString();
+  // The choice stays the current server.
+  EXPECT_EQ(form->property("currentServerName").toString(), "Second");
 }
 
 TEST_F(RtkSettingsScreenTest, TheRouteTakesAScannerAndKeepsItAsTheSettingsDevice) {
