@@ -195,6 +195,38 @@ TEST_F(KavoDebugControllerTest, setNtripInDevSendsTheAccountAndShowsItsPasswordM
   EXPECT_EQ(records(), 0);
 }
 
+// Every console line while the account goes out and the receiver reads it back.
+QStringList consoleLines;
+
+TEST_F(KavoDebugControllerTest, noConsoleLineOrBoxHoldsTheCasterOrApnPassword) {
+  setEnv("dev");
+  consoleLines.clear();
+  const QtMessageHandler before = qInstallMessageHandler(
+      [](QtMsgType, const QMessageLogContext&, const QString& text) { consoleLines << text; });
+  receiver.setAnswer("MNTRIPMES", Answer::replies,
+                     {"OV,NTRIPMES,0,127.0.0.1,8002,RTCM32_GGB,mbtrwk739158,a9c07e3"});
+  connectReceiver();
+  controller->press(KavoDebugCommand::setNtrip);
+  controller->press(KavoDebugCommand::getNtrip);
+  receiver.sendChunk(ReceiverSimulator::sentence("OV,APN,1,cmnet,apn-user,apn-pw-77"));
+  const bool read = waitUntil([&] {
+    return controller->receivedLines().shownTexts().join('|').contains("NTRIPMES") &&
+           controller->receivedLines().shownTexts().join('|').contains("OV,APN");
+  });
+  qInstallMessageHandler(before);
+  ASSERT_TRUE(read) << controller->receivedLines().shownTexts().join('|').toStdString();
+  const QString boxes = controller->receivedLines().shownTexts().join('\n') + '\n' +
+                        controller->sentLines().shownTexts().join('\n');
+  EXPECT_TRUE(boxes.contains("***"));
+  for (const char* secret : {"a9c07e3", "apn-pw-77"}) {
+    EXPECT_FALSE(boxes.contains(secret)) << secret;
+    for (const QString& line : consoleLines) {
+      EXPECT_FALSE(line.contains(secret)) << line.toStdString();
+    }
+  }
+  EXPECT_TRUE(receiver.writtenNamed("NTRIP").front().contains(",a9c07e3*"));
+}
+
 TEST_F(KavoDebugControllerTest, aChangedTestAccountComesFromTheSecureStore) {
   setEnv("dev");
   ASSERT_TRUE(await(NtripTestAccount::save(*store, {"servicer", "s3cret-ntrip"})));
