@@ -44,6 +44,15 @@ class NoOldAccounts final : public SecureStore {
   QCoro::Task<Result<void, SecureStoreCode>> remove(QString) override { co_return {}; }
 };
 
+// Stands in for the data pages of the shell: records which scanner's page was asked for.
+class DataPagesProbe final : public QObject {
+  Q_OBJECT
+
+ public:
+  Q_INVOKABLE void open(QObject* device) { opened.append(device); }
+  QList<QObject*> opened;
+};
+
 class RtkSettingsScreenTest : public test::ControllerFixture {
  protected:
   static void SetUpTestSuite() {
@@ -83,6 +92,7 @@ class RtkSettingsScreenTest : public test::ControllerFixture {
     root->setContextProperty("kavoModal", &modal);
     root->setContextProperty("toastService", &toasts);
     root->setContextProperty("rtkSettingsPages", &pages);
+    root->setContextProperty("rtkDataPages", &dataPages);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(375, 667);
     view.setSource(QUrl::fromLocalFile(
@@ -206,6 +216,7 @@ class RtkSettingsScreenTest : public test::ControllerFixture {
       .makeStatus = [this](SlamDevice* scanner,
                            QObject* parent) { return makeNtripStatus(scanner, timers, parent); },
       .kavoRoot = QUrl::fromLocalFile(QString(VEYRUN_SOURCE_DIR) + "/")}};
+  DataPagesProbe dataPages;
   QQuickView view;
 };
 
@@ -324,6 +335,12 @@ TEST_F(RtkSettingsScreenTest, ChoosingAServerFillsItsAccountAndCustomOpensTheAdd
   EXPECT_EQ(form->property("currentServerName").toString(), "Second");
 }
 
+TEST_F(RtkSettingsScreenTest, TheDataIconOpensTheDataPageOfTheSameScanner) {
+  ASSERT_TRUE(tap("rtkDataButton"));
+  ASSERT_EQ(dataPages.opened.size(), 1);
+  EXPECT_EQ(dataPages.opened[0], device.get());
+}
+
 TEST_F(RtkSettingsScreenTest, TheRouteTakesAScannerAndKeepsItAsTheSettingsDevice) {
   RtkSettingsPages::registerRoute();
   Navigator shell;
@@ -337,3 +354,5 @@ TEST_F(RtkSettingsScreenTest, TheRouteTakesAScannerAndKeepsItAsTheSettingsDevice
 
 }  // namespace
 }  // namespace veyrun
+
+#include "RtkSettingsScreenTest.moc"
