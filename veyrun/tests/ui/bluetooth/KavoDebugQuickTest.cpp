@@ -24,6 +24,8 @@
 #include "ui/addDevice/BtScanDoubles.h"
 #include "ui/bluetooth/KavoDebugPages.h"
 #include "ui/bluetooth/ReceiverGattBridge.h"
+#include "widgets/dialog/BaseDialog.h"
+#include "widgets/dialog/QmlDialogLayer.h"
 
 namespace veyrun::test {
 namespace {
@@ -70,7 +72,7 @@ class KavoDebugQuickTest : public ::testing::Test {
                   .requestPermission = []() -> QCoro::Task<bool> { co_return true; }},
               form, QStringList{}, std::move(onPicked));
         },
-        nullptr);
+        nullptr, [this] { return &dialogs; });
   }
   void TearDown() override {
     view.reset();
@@ -143,6 +145,7 @@ class KavoDebugQuickTest : public ::testing::Test {
   ScriptedScan scan;
   ManualTimerSource timers;
   BtToasts toasts;
+  QmlDialogLayer dialogs;
   QStringList errors;
   std::unique_ptr<KavoDebugPages> pages;
   std::unique_ptr<QQuickView> view;
@@ -184,6 +187,11 @@ TEST_F(KavoDebugQuickTest, linesAreColouredAndTheGgaSwitchFiltersTheReceivedBox)
   receiver.sendErrorReport(7);
   tap("kavoCommand1");
   ASSERT_TRUE(waitUntil([&] { return page->receivedLines().rowCount() >= 5; }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return dialogs.dialog() != nullptr; }, 10s));
+  EXPECT_EQ(dialogs.dialog()->title(), "RTK版本号");
+  EXPECT_EQ(dialogs.dialog()->content(), "类型: KAVO100\n硬件版本: HW3\n软件版本: 2.1\nSN号: SN1");
+  EXPECT_TRUE(dialogs.dialog()->showConfirm());
+  EXPECT_TRUE(dialogs.dialog()->showCancel());
   settle();
   EXPECT_TRUE(screenshot("receiver-lines"));
 
