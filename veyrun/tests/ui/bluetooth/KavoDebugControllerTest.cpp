@@ -162,6 +162,20 @@ TEST_F(KavoDebugControllerTest, ggaSwitchLeavesOnlyGgaLinesAndOffShowsEverything
   EXPECT_EQ(error.type, BluetoothMsgType::error);
 }
 
+TEST_F(KavoDebugControllerTest, notificationsThatAreNotUtf8OrOnlyBlanksAddNothing) {
+  connectReceiver();
+  QCoreApplication::processEvents();
+  const std::size_t before = controller->receivedLines().all().size();
+  for (const QByteArray& value :
+       {QByteArray("\xff\xfe\xc3"), QByteArray(" \r\n\t "), QByteArray("$GPGGA,ok*00")}) {
+    bridge->peer.notify(emulator::receiverServiceUuid, emulator::receiverNotifyUuid, value);
+  }
+  ASSERT_TRUE(waitUntil([&] { return controller->receivedLines().all().size() > before; }));
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  ASSERT_EQ(controller->receivedLines().all().size(), before + 1);
+  EXPECT_EQ(controller->receivedLines().all().back().text, "$GPGGA,ok*00");
+}
+
 TEST_F(KavoDebugControllerTest, devButtonsOutsideDevSendNothingAndRecordOnceEach) {
   setEnv("prod");
   receiver.setAnswer("GETVER", Answer::replies, {"OV,VER,SN1,1,1,KAVO100"});
