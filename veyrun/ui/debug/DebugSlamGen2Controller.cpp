@@ -133,8 +133,10 @@ void DebugSlamGen2Controller::pressItem(int index) {
   const Item& item = items()[static_cast<std::size_t>(index)];
   switch (item.action) {
     case Action::wifiConfig:
-      // The scanner's settings, led to its Wi-Fi entry.
-      if (shown) Routes::toSettingsPage(deps.navigator, QVariant::fromValue(shown), true);
+      if (shown && !wifiOpen) {
+        wifiOpen = true;
+        emit wifiChanged();
+      }
       return;
     case Action::startWork:
       static_cast<void>(startWork());
@@ -213,6 +215,12 @@ void DebugSlamGen2Controller::watchSheetDevices() {
     sheetWatches.push_back(connect(device.get(), &SlamDevice::connectStateChanged, this,
                                    &DebugSlamGen2Controller::sheetChanged));
   }
+}
+
+void DebugSlamGen2Controller::closeWifi() {
+  if (!wifiOpen) return;
+  wifiOpen = false;
+  emit wifiChanged();
 }
 
 void DebugSlamGen2Controller::closeDeviceSheet() {

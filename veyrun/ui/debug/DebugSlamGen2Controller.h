@@ -39,6 +39,8 @@ class DebugSlamGen2Controller : public QObject {
   Q_PROPERTY(QVariantList commandItems READ commandItems CONSTANT)
   Q_PROPERTY(bool sheetShown READ sheetShown NOTIFY sheetChanged)
   Q_PROPERTY(QVariantList sheetRows READ sheetRows NOTIFY sheetChanged)
+  // The dialog over the page holding the shown scanner's Wi-Fi settings.
+  Q_PROPERTY(bool wifiShown READ wifiShown NOTIFY wifiChanged)
 
  public:
   enum class ItemKind { heading, button };
@@ -64,11 +66,13 @@ class DebugSlamGen2Controller : public QObject {
   [[nodiscard]] bool sheetShown() const { return sheetOpen; }
   // {online, sn} per row, in sheet order.
   [[nodiscard]] QVariantList sheetRows() const;
+  [[nodiscard]] bool wifiShown() const { return wifiOpen; }
 
   Q_INVOKABLE void back();
   Q_INVOKABLE void pressItem(int index);
   Q_INVOKABLE void openDeviceSheet();
   Q_INVOKABLE void closeDeviceSheet();
+  Q_INVOKABLE void closeWifi();
   // Makes the row's scanner current for the whole app and closes the sheet.
   Q_INVOKABLE void pickDevice(int row);
 
@@ -82,6 +86,7 @@ class DebugSlamGen2Controller : public QObject {
   void deviceChanged();
   void statusChanged();
   void sheetChanged();
+  void wifiChanged();
 
  private:
   void follow();
@@ -95,6 +100,7 @@ class DebugSlamGen2Controller : public QObject {
   std::unique_ptr<QObject> status;
   SlamDevicePtr loadingFor;
   bool sheetOpen = false;
+  bool wifiOpen = false;
   SlamDeviceList sheetDevices;
   std::vector<QMetaObject::Connection> sheetWatches;
 };

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import "../../slam/status_dialog"
+import "../settings"
 
 // The command page of a second-generation scanner ("/slamTest"): a top row with the device
 // sheet's button and, for such a current scanner, its status view and the command items.
@@ -170,6 +171,30 @@ Rectangle {
                 width: parent.width
                 text: controlTexts.cancel
                 onClicked: page.view.closeDeviceSheet()
+            }
+        }
+    }
+
+    // "WIFI设置": the shown scanner's Wi-Fi settings in a dialog over the page; the settings'
+    // own back closes it.
+    Rectangle {
+        objectName: "commandWifiDialog"
+        anchors.fill: parent
+        z: 20
+        visible: page.view !== null && page.view.wifiShown
+        color: Qt.rgba(0, 0, 0, 0.5)
+        MouseArea { anchors.fill: parent }
+        QtObject {
+            id: wifiCloser
+            function back() { page.view.closeWifi() }
+        }
+        Loader {
+            anchors.fill: parent
+            anchors.margins: 20 * uiDimens.w
+            active: parent.visible
+            sourceComponent: WifiSettings {
+                device: page.view.device
+                closer: wifiCloser
             }
         }
     }

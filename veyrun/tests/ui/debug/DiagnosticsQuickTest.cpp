@@ -247,6 +247,16 @@ TEST_F(DiagnosticsQuickTest, theCommandPageSendsItsRequestAndItsSheetPicksAScann
   item("statusMainSections")->setProperty("contentY", 0);
   screenshot("command");
 
+  // "WIFI设置" (the second item; the heading above it has the same label) opens the scanner's
+  // Wi-Fi settings in a dialog over the page, and their back arrow closes it.
+  ASSERT_TRUE(QMetaObject::invokeMethod(command, "pressItem", Q_ARG(int, 1)));
+  ASSERT_TRUE(waitUntil(
+      [&] { return item("wifiSettingsPage") && item("wifiSettingsPage")->isVisible(); }, 5s));
+  EXPECT_EQ(item("wifiSettingsPage")->property("device").value<QObject*>(), scanner.get());
+  screenshot("command-wifi");
+  tap("pageHeaderBack");
+  ASSERT_TRUE(waitUntil([&] { return !item("commandWifiDialog")->isVisible(); }, 5s));
+
   tap("commandPick");
   ASSERT_TRUE(waitUntil([&] { return count(view->contentItem(), "sheetRow") == 2; }, 5s));
   screenshot("command-sheet");
