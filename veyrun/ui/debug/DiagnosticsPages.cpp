@@ -40,6 +40,12 @@
 namespace veyrun {
 namespace {
 
+// The work screens' pages, once they have put them in the context.
+SlamPages* workPagesOf(const QQmlContext& context) {
+  return qobject_cast<SlamPages*>(
+      context.contextProperty(QStringLiteral("workPages")).value<QObject*>());
+}
+
 template <typename T>
 QObject* ownedByItsPage(T* view) {
   QQmlEngine::setObjectOwnership(view, QQmlEngine::CppOwnership);
@@ -132,15 +138,13 @@ DiagnosticsPages& DiagnosticsPages::compose(Navigator& navigator, QQmlContext& c
                 },
             .registerWorkController =
                 [&context](std::shared_ptr<SlamDevice> device) -> std::unique_ptr<QObject> {
-              auto* pages = qobject_cast<SlamPages*>(
-                  context.contextProperty(QStringLiteral("workPages")).value<QObject*>());
+              SlamPages* pages = workPagesOf(context);
               return pages ? pages->registerController(std::move(device)) : nullptr;
             },
             .openJobConfig =
                 [&context](SlamDevicePtr device) {
-                  auto* pages = qobject_cast<SlamPages*>(
-                      context.contextProperty(QStringLiteral("workPages")).value<QObject*>());
-                  if (pages) pages->askJobConfig(std::move(device));
+                  if (SlamPages* pages = workPagesOf(context))
+                    pages->askJobConfig(std::move(device));
                 },
         };
       },

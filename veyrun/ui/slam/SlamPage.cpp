@@ -37,23 +37,31 @@ T* cppOwned(T* object) {
 
 }  // namespace
 
-SlamPage::SlamPage(std::shared_ptr<SlamDevice> device, SlamPageServices& services, QObject* parent)
-    : QObject(parent), scanner(std::move(device)), services(services) {
+SlamPageController* SlamPage::registerController(SlamDevice& device, SlamPageServices& services) {
   const QString name = QString::fromLatin1(controllerName);
   // A page opened over another one of its kind takes the name: the last page is the one shown.
   services.controllers.remove(name);
-  services.controllers.registerFactory(
-      name, handOver(std::make_unique<SlamPageController>(
-                *scanner, SlamPageDeps{.timers = services.timers,
-                                       .toasts = services.toasts,
-                                       .deviceTable = services.deviceTable,
-                                       .dialogs = services.workDialogs,
-                                       .webDav = services.webDav,
-                                       .orientedFileRetry = {}})));
-  pageController = qobject_cast<SlamPageController*>(services.controllers.findOrCreate(name));
-  cppOwned(pageController.data());
-  pageController->onInit();
-  pageController->onReady();
+  services.controllers.registerFactory(name,
+                                       handOver(std::make_unique<SlamPageController>(
+                                           device, SlamPageDeps{.timers = services.timers,
+                                                                .toasts = services.toasts,
+                                                                .deviceTable = services.deviceTable,
+                                                                .dialogs = services.workDialogs,
+                                                                .webDav = services.webDav,
+                                                                .orientedFileRetry = {}})));
+  auto* controller = qobject_cast<SlamPageController*>(services.controllers.findOrCreate(name));
+  if (!controller) return nullptr;
+  cppOwned(controller);
+  controller->onInit();
+  controller->onReady();
+  return controller;
+}
+
+SlamPage::SlamPage(std::shared_ptr<SlamDevice> device, SlamPageServices& services, QObject* parent)
+    : QObject(parent),
+      scanner(std::move(device)),
+      services(services),
+      pageController(registerController(*scanner, services)) {
   compose();
 }
 

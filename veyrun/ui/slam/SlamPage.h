@@ -110,6 +110,10 @@ class SlamPage : public QObject {
 
   SlamPage(std::shared_ptr<SlamDevice> device, SlamPageServices& services,
            QObject* parent = nullptr);
+  // Registers a started SlamPageController for `device` under `controllerName`, in place of
+  // any other; the registry owns it. Null when the registry gives none back.
+  static SlamPageController* registerController(SlamDevice& device, SlamPageServices& services);
+
   // The working view alone, over a controller another screen registered under
   // `controllerName`; that screen started it and removes it, and it outlives this page.
   SlamPage(SlamPageController& registered, SlamPageServices& services, QObject* parent = nullptr);

@@ -24,7 +24,10 @@ SlamPage* SlamPages::open(QObject* device, QObject* owner) {
   auto* scanner = qobject_cast<SlamDevice*>(device);
   std::shared_ptr<SlamDevice> shared = scanner && share ? share(scanner) : nullptr;
   if (!shared) return nullptr;
-  auto* page = new SlamPage(std::move(shared), services, owner ? owner : this);
+  return followingTheApp(new SlamPage(std::move(shared), services, owner ? owner : this));
+}
+
+SlamPage* SlamPages::followingTheApp(SlamPage* page) {
   if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
     connect(app, &QGuiApplication::applicationStateChanged, page,
             &SlamPage::onApplicationStateChanged);
@@ -39,11 +42,7 @@ SlamPage* SlamPages::embed(QObject* owner) {
   auto* page = new SlamPage(*registered, services, owner ? owner : this);
   std::erase_if(embedded, [](const QPointer<SlamPage>& shown) { return shown.isNull(); });
   embedded.emplace_back(page);
-  if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-    connect(app, &QGuiApplication::applicationStateChanged, page,
-            &SlamPage::onApplicationStateChanged);
-  }
-  return page;
+  return followingTheApp(page);
 }
 
 namespace {
@@ -72,21 +71,8 @@ class RegisteredController final : public QObject {
 
 std::unique_ptr<QObject> SlamPages::registerController(std::shared_ptr<SlamDevice> device) {
   if (!device) return nullptr;
-  const QString name = QString::fromLatin1(SlamPage::controllerName);
-  services.controllers.remove(name);
-  auto made = std::make_unique<SlamPageController>(*device,
-                                                   SlamPageDeps{.timers = services.timers,
-                                                                .toasts = services.toasts,
-                                                                .deviceTable = services.deviceTable,
-                                                                .dialogs = services.workDialogs,
-                                                                .webDav = services.webDav,
-                                                                .orientedFileRetry = {}});
-  auto owned = std::make_shared<std::unique_ptr<QObject>>(std::move(made));
-  services.controllers.registerFactory(name, [owned] { return std::move(*owned); });
-  auto* controller = qobject_cast<SlamPageController*>(services.controllers.findOrCreate(name));
+  SlamPageController* controller = SlamPage::registerController(*device, services);
   if (!controller) return nullptr;
-  controller->onInit();
-  controller->onReady();
   const QPointer<SlamPages> self(this);
   return std::make_unique<RegisteredController>(services.controllers, QPointer<QObject>(controller),
                                                 [self](const QObject* gone) {

@@ -48,6 +48,8 @@ class SlamPages : public QObject {
   static void registerRoute();
 
  private:
+  // The app's life cycle reaches the page's working view.
+  SlamPage* followingTheApp(SlamPage* page);
   void dropEmbedded(const QObject* controller);
 
   SlamPageServices services;

@@ -19,6 +19,22 @@ using test::waitUntil;
 
 using WorkPageFlowTest = test::WorkPageWorld;
 
+// A screen of the test's QML folder laid over the window's page stack; null (with the
+// reason) when it does not load.
+std::unique_ptr<QObject> placeOverTheWindow(QQmlContext& root, QQuickView& view, const char* file) {
+  QQmlComponent component(root.engine(),
+                          QUrl::fromLocalFile(QDir(QString::fromUtf8(VEYRUN_SLAM_PAGE_TEST_QML_DIR))
+                                                  .filePath(QString::fromLatin1(file))));
+  std::unique_ptr<QObject> host(component.beginCreate(&root));
+  if (!host) {
+    ADD_FAILURE() << component.errorString().toStdString();
+    return nullptr;
+  }
+  qobject_cast<QQuickItem*>(host.get())->setParentItem(view.contentItem());
+  component.completeCreate();
+  return host;
+}
+
 TEST_F(WorkPageFlowTest, slamTakesOnlyAScannerAndOpensItsStandbyPage) {
   const auto before = navigator->routes().size();
   QObject other;
@@ -324,13 +340,8 @@ TEST_F(WorkPageFlowTest, theWorkingViewEmbedsInAnotherScreenOverTheControllerItR
   });
   const QPointer<QObject> registered = registry.findOrCreate(name);
   ASSERT_NE(registered, nullptr);
-  QQmlComponent component(root->engine(),
-                          QUrl::fromLocalFile(QDir(QString::fromUtf8(VEYRUN_SLAM_PAGE_TEST_QML_DIR))
-                                                  .filePath("EmbeddedWorkingPage.qml")));
-  std::unique_ptr<QObject> host(component.beginCreate(root));
-  ASSERT_NE(host, nullptr) << component.errorString().toStdString();
-  qobject_cast<QQuickItem*>(host.get())->setParentItem(view->contentItem());
-  component.completeCreate();
+  std::unique_ptr<QObject> host = placeOverTheWindow(*root, *view, "EmbeddedWorkingPage.qml");
+  ASSERT_NE(host, nullptr);
 
   // The view shows at once, whatever the scanner's state, with its buttons working.
   ASSERT_TRUE(waitUntil([&] { return shown("slamWorkingPage") != nullptr; }, 5s));
@@ -357,14 +368,8 @@ TEST_F(WorkPageFlowTest, theTcpStreamPageShowsTheWorkingViewOverItsSampleScanner
   DiagnosticsPages::compose(*navigator, *root);
   auto& registry = ControllerRegistry::instance();
   const QString name = QString::fromLatin1(SlamPage::controllerName);
-  QQmlComponent component(
-      root->engine(),
-      QUrl::fromLocalFile(
-          QDir(QString::fromUtf8(VEYRUN_SLAM_PAGE_TEST_QML_DIR)).filePath("TcpPageHost.qml")));
-  std::unique_ptr<QObject> host(component.beginCreate(root));
-  ASSERT_NE(host, nullptr) << component.errorString().toStdString();
-  qobject_cast<QQuickItem*>(host.get())->setParentItem(view->contentItem());
-  component.completeCreate();
+  std::unique_ptr<QObject> host = placeOverTheWindow(*root, *view, "TcpPageHost.qml");
+  ASSERT_NE(host, nullptr);
 
   ASSERT_TRUE(waitUntil([&] { return shown("slamWorkingPage") != nullptr; }, 5s));
   auto* registered = qobject_cast<SlamPageController*>(registry.find(name));
