@@ -10,14 +10,10 @@
 #include "route/Navigator.h"
 #include "route/Routes.h"
 #include "slam/controllers/ServiceToastLayer.h"
-#include "slam/src/protocol/gatt/QtBleScanSource.h"
 #include "slam/src/protocol/gatt/QtGattLink.h"
-#include "ui/addDevice/BtScanController.h"
-#include "utils/BluetoothHelper.h"
-#include "utils/QtBluetoothAdapterSource.h"
+#include "ui/bluetooth/QtBluetoothScanners.h"
 #include "widgets/dialog/BaseDialog.h"
 #include "widgets/dialog/QmlDialogLayer.h"
-#include "widgets/dialog/QtTimerSource.h"
 #include "widgets/overlay/ToastService.h"
 
 namespace veyrun {
@@ -50,24 +46,13 @@ class KavoDebugServices : public QObject {
 
   std::unique_ptr<BluetoothScanner> makeScanner(BluetoothScannerForm form,
                                                 BluetoothScanner::OnPicked onPicked) {
-    if (!adapter) adapter = std::make_unique<QtBluetoothAdapterSource>();
-    return std::make_unique<BluetoothScanner>(
-        BluetoothScannerDeps{
-            .adapter = *adapter,
-            .scanner = scan,
-            .timers = timers,
-            .requestPermission = [] { return BluetoothHelper::instance().requestPermission(); }},
-        form,
-        form == BluetoothScannerForm::scanner ? BtScanController::deviceNames() : QStringList{},
-        std::move(onPicked));
+    return bluetooth.make(form, std::move(onPicked));
   }
 
  private:
   std::optional<ServiceToastLayer> toasts;
   KeychainSecureStore secrets;
-  std::unique_ptr<QtBluetoothAdapterSource> adapter;
-  QtBleScanSource scan;
-  QtTimerSource timers;
+  QtBluetoothScanners bluetooth;
 };
 
 }  // namespace

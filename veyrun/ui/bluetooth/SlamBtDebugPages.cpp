@@ -5,39 +5,9 @@
 
 #include "route/Navigator.h"
 #include "slam/service/SlamBtManager.h"
-#include "slam/src/protocol/gatt/QtBleScanSource.h"
-#include "ui/addDevice/BtScanController.h"
-#include "utils/BluetoothHelper.h"
-#include "utils/QtBluetoothAdapterSource.h"
-#include "widgets/dialog/QtTimerSource.h"
+#include "ui/bluetooth/QtBluetoothScanners.h"
 
 namespace veyrun {
-namespace {
-
-// The computer's Bluetooth side for the scanner debug page's picker, made with the first page.
-class SlamBtDebugServices : public QObject {
- public:
-  explicit SlamBtDebugServices(QObject* parent) : QObject(parent) {}
-
-  std::unique_ptr<BluetoothScanner> makeScanner(BluetoothScannerForm form,
-                                                BluetoothScanner::OnPicked onPicked) {
-    if (!adapter) adapter = std::make_unique<QtBluetoothAdapterSource>();
-    return std::make_unique<BluetoothScanner>(
-        BluetoothScannerDeps{
-            .adapter = *adapter,
-            .scanner = scan,
-            .timers = timers,
-            .requestPermission = [] { return BluetoothHelper::instance().requestPermission(); }},
-        form, BtScanController::deviceNames(), std::move(onPicked));
-  }
-
- private:
-  std::unique_ptr<QtBluetoothAdapterSource> adapter;
-  QtBleScanSource scan;
-  QtTimerSource timers;
-};
-
-}  // namespace
 
 SlamBtDebugPages::SlamBtDebugPages(ControllerFactory makeController, ScannerFactory makeScanner,
                                    Navigator* navigator, QObject* parent)
@@ -71,13 +41,13 @@ void SlamBtDebugPages::back() {
 }
 
 void SlamBtDebugPages::compose(Navigator& navigator, QQmlContext& context) {
-  auto* services = new SlamBtDebugServices(&context);
+  auto* bluetooth = new QtBluetoothScanners(&context);
   context.setContextProperty(
       QStringLiteral("slamBtDebugPages"),
       new SlamBtDebugPages(
           [] { return std::make_unique<SlamBtDebugController>(SlamBtManager::instance()); },
-          [services](BluetoothScannerForm form, BluetoothScanner::OnPicked pick) {
-            return services->makeScanner(form, std::move(pick));
+          [bluetooth](BluetoothScannerForm form, BluetoothScanner::OnPicked pick) {
+            return bluetooth->make(form, std::move(pick));
           },
           &navigator, &context));
 }
