@@ -5,11 +5,13 @@
 #include <exception>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <thread>
 
 #include "ovoutofcore/filesystem_checks.h"
 #include "ovoutofcore/outofcore_error.h"
+#include "ovoutofcore/parallel_lod_insertion.h"
 #include "pcd/ConsoleLog.h"
 
 namespace pcl::ovoutofcore {
@@ -120,9 +122,14 @@ std::uint64_t OutofcoreOctreeBase<ContainerT, PointT>::addCloudWithLod(
     const PointCloudConstPtr& cloud) {
   if (!cloud) return 0;
   const std::unique_lock writer(readWriteLock);
-  // Sampling and splitting stay on this thread in the order that fixes the samples; the nodes'
-  // point files, which cost most (compression), are written meanwhile on all cores.
-  NodeWriteQueue queue(std::max(1u, std::thread::hardware_concurrency()));
+  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  if (const std::optional<std::uint64_t> stored =
+          ParallelLodInsertion<ContainerT, PointT>::tryInsert(*root, cloud->points, threads)) {
+    return *stored;
+  }
+  // Node by node: sampling and splitting stay on this thread in the order that fixes the samples;
+  // the nodes' point files, which cost most (compression), are written meanwhile on all cores.
+  NodeWriteQueue queue(threads);
   writes = &queue;
   const std::unique_ptr<NodeWriteQueue*, void (*)(NodeWriteQueue**)> detach(
       &writes, [](NodeWriteQueue** slot) { *slot = nullptr; });

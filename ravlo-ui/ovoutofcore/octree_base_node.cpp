@@ -257,15 +257,9 @@ void OutofcoreOctreeBaseNode<ContainerT, PointT>::createChild(std::size_t octant
         nodeMetadata->index_path_.string() + "\n");
     return;
   }
-  const Eigen::Vector3d& bbMin = nodeMetadata->bb_min_;
-  const Eigen::Vector3d half = (nodeMetadata->bb_max_ - bbMin) / 2.0;
   Eigen::Vector3d childMin;
   Eigen::Vector3d childMax;
-  for (int axis = 0; axis < 3; ++axis) {
-    const double upper = (octant >> axis) & 1u ? 1.0 : 0.0;
-    childMin[axis] = bbMin[axis] + upper * half[axis];
-    childMax[axis] = bbMin[axis] + (upper + 1.0) * half[axis];
-  }
+  childBox(nodeMetadata->bb_min_, nodeMetadata->bb_max_, octant, childMin, childMax);
   children[octant] = std::make_unique<OutofcoreOctreeBaseNode>(
       childMin, childMax, childDirectory(octant).string(), this);
   ++numChildren;
@@ -376,7 +370,7 @@ void OutofcoreOctreeBaseNode<ContainerT, PointT>::splitIntoOctants(
   for (AlignedPointTVector& list : lists) list.reserve(points.size() / 8);
   for (const PointT& point : points) {
     if (!skipBBCheck && !containsPoint(point)) continue;
-    lists[octantOf(point)].push_back(point);
+    lists[octantAround(nodeMetadata->midpoint_, point)].push_back(point);
   }
 }
 
@@ -447,10 +441,24 @@ fs::path OutofcoreOctreeBaseNode<ContainerT, PointT>::childDirectory(std::size_t
 }
 
 template <typename ContainerT, typename PointT>
-std::size_t OutofcoreOctreeBaseNode<ContainerT, PointT>::octantOf(const PointT& point) const {
+std::size_t OutofcoreOctreeBaseNode<ContainerT, PointT>::octantAround(const Eigen::Vector3d& mid,
+                                                                      const PointT& point) {
   const Eigen::Vector3d p = widened(point);
-  const Eigen::Vector3d& mid = nodeMetadata->midpoint_;
   return (p.x() >= mid.x() ? 1u : 0u) | (p.y() >= mid.y() ? 2u : 0u) | (p.z() >= mid.z() ? 4u : 0u);
+}
+
+template <typename ContainerT, typename PointT>
+void OutofcoreOctreeBaseNode<ContainerT, PointT>::childBox(const Eigen::Vector3d& minBB,
+                                                           const Eigen::Vector3d& maxBB,
+                                                           std::size_t octant,
+                                                           Eigen::Vector3d& childMin,
+                                                           Eigen::Vector3d& childMax) {
+  const Eigen::Vector3d half = (maxBB - minBB) / 2.0;
+  for (int axis = 0; axis < 3; ++axis) {
+    const double upper = (octant >> axis) & 1u ? 1.0 : 0.0;
+    childMin[axis] = minBB[axis] + upper * half[axis];
+    childMax[axis] = minBB[axis] + (upper + 1.0) * half[axis];
+  }
 }
 
 template <typename ContainerT, typename PointT>

@@ -20,6 +20,8 @@ namespace pcl::ovoutofcore {
 
 template <typename ContainerT, typename PointT>
 class OutofcoreOctreeBase;
+template <typename ContainerT, typename PointT>
+class ParallelLodInsertion;
 
 // One node of an out-of-core octree: an axis-aligned box with at most eight children (one per
 // octant), one point file and one index file in a folder of its own. Inner nodes keep a random
@@ -134,16 +136,22 @@ class OutofcoreOctreeBaseNode : public pcl::octree::OctreeNode {
   [[nodiscard]] bool containsPoint(const PointT& point) const;
   [[nodiscard]] static bool pointInBox(const Eigen::Vector3d& minBB, const Eigen::Vector3d& maxBB,
                                        const PointT& point);
+  // The octant of point around mid: bit 0 for x >= mid.x, bit 1 for y, bit 2 for z.
+  [[nodiscard]] static std::size_t octantAround(const Eigen::Vector3d& mid, const PointT& point);
+  // The box of the child in octant of a node whose box is minBB to maxBB.
+  static void childBox(const Eigen::Vector3d& minBB, const Eigen::Vector3d& maxBB,
+                       std::size_t octant, Eigen::Vector3d& childMin, Eigen::Vector3d& childMax);
 
   [[nodiscard]] const OutofcoreOctreeNodeMetadata& metadata() const { return *nodeMetadata; }
 
  private:
+  friend class ParallelLodInsertion<ContainerT, PointT>;
+
   void init_root_node(const Eigen::Vector3d& bbMin, const Eigen::Vector3d& bbMax, Tree* owner,
                       const std::filesystem::path& rootIndexPath);
   [[nodiscard]] Tree& owningTree() const { return *rootNode->tree; }
   [[nodiscard]] std::uint64_t treeDepth() const;
   [[nodiscard]] std::filesystem::path childDirectory(std::size_t octant) const;
-  [[nodiscard]] std::size_t octantOf(const PointT& point) const;
   // insertPoints on this node's point file, on the tree's write queue while an insertion runs.
   void storePoints(AlignedPointTVector points);
 

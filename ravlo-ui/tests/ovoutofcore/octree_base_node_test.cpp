@@ -5,14 +5,18 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <random>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <pcl/console/print.h>
 #include <pcl/exceptions.h>
 
 #include "BuildPath.h"
@@ -426,5 +430,143 @@ TEST_F(OctreeBaseNodeTest, WritingNodeFilesMeanwhileLeavesTheTreeOfWritingThemIn
   EXPECT_TRUE(builtTree(*queued, folder.path() / "queued" / "queued.oct_idx") == expected);
   EXPECT_EQ(queuedNext, inTurnNext);
 }
+
+}  // namespace
+
+namespace {
+
+// A cloud in [0, 8 scale] that reaches every branch of the insertion: a dense part, an octant so
+// sparse that its nodes keep each point by chance instead of drawing, points on the planes and
+// bounds of the cells below the root, points outside the root's box and points with NaN
+// coordinates.
+Cloud::Ptr awkwardCloud(std::size_t count, float low, unsigned seed, float scale) {
+  auto cloud = std::make_shared<Cloud>();
+  std::size_t sparse = 0;
+  const Cloud::Ptr spread = ravlo::test::randomCloud(count, low, 8.0f, seed);
+  for (const auto& point : spread->points) {
+    const bool inOctantSeven = point.x >= 4 && point.y >= 4 && point.z >= 4;
+    if (inOctantSeven && ++sparse > 40) continue;
+    cloud->push_back(point);
+  }
+  for (int x = 0; x <= 8; ++x) {
+    for (int y = 0; y <= 8; ++y) {
+      for (int z = 0; z <= 8; z += 2) cloud->push_back(pointAt(x, y, z));
+    }
+  }
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (const auto& point : {pointAt(-1, 2, 2), pointAt(9, 1, 1), pointAt(2, 8.5f, 3),
+                            pointAt(nan, 1, 1), pointAt(1, nan, nan), pointAt(3, 3, 3)}) {
+    cloud->push_back(point);
+  }
+  for (std::size_t i = 0; i < cloud->size(); ++i) {
+    cloud->points[i].getVector3fMap() *= scale;
+    cloud->points[i].rgba = 0xFF000000u | i;
+  }
+  cloud->width = static_cast<std::uint32_t>(cloud->size());
+  cloud->height = 1;
+  return cloud;
+}
+
+// What an insertion printed, at every level, with the names that differ between two trees
+// (folders, node file ids) and the read times taken out, line by line in sorted order: the point
+// files are written on several threads, so their lines interleave.
+std::vector<std::string> comparableLines(std::string text, const std::string& treeName) {
+  for (std::size_t at = text.find(treeName); at != std::string::npos;
+       at = text.find(treeName, at)) {
+    text.replace(at, treeName.size(), "TREE");
+  }
+  static const std::regex id("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}");
+  static const std::regex time(" in [0-9.e+-]+ ms");
+  text = std::regex_replace(std::regex_replace(text, id, "ID"), time, " in T ms");
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+struct BuildCase {
+  std::string name;
+  // Children freed between the insertions, so the second one has to load them from disk first.
+  bool releaseBeforeSecond;
+  // Far enough out (2^24) the root's upper margin vanishes in the bound: the planes of the cells
+  // are then floats, so points lie exactly on them and on the root's upper bound.
+  float scale;
+};
+
+class AllCoresBuildTest : public OctreeBaseNodeTest, public testing::WithParamInterface<BuildCase> {
+ protected:
+  struct Outcome {
+    BuiltTree built;
+    std::vector<std::pair<fs::path, std::uint64_t>> cloudSizes;
+    std::vector<std::string> lines;
+    std::uint64_t stored = 0;
+    std::uint32_t nextDraw = 0;
+  };
+
+  // Two insertions into a fresh tree, with the sampling engine at its fresh-process state.
+  template <class Insert>
+  Outcome build(const std::string& name, const Insert& insert) {
+    pcl::ovoutofcore::nodeSamplingEngine.seed(std::mt19937::default_seed);
+    const double edge = 8.0 * GetParam().scale;
+    const auto tree =
+        std::make_unique<Tree>(3, Eigen::Vector3d::Zero(), Eigen::Vector3d::Constant(edge),
+                               folder.path() / name / (name + ".oct_idx"), "ECEF");
+    const pcl::console::VERBOSITY_LEVEL verbosity = pcl::console::getVerbosityLevel();
+    pcl::console::setVerbosityLevel(pcl::console::L_DEBUG);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    Outcome outcome;
+    outcome.stored = insert(*tree, first);
+    if (GetParam().releaseBeforeSecond) tree->rootNode()->releaseChildren();
+    outcome.stored += insert(*tree, second);
+    const std::string printed =
+        testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    pcl::console::setVerbosityLevel(verbosity);
+    outcome.nextDraw = pcl::ovoutofcore::nodeSamplingEngine();
+    const fs::path rootIndex = folder.path() / name / (name + ".oct_idx");
+    outcome.built = builtTree(*tree, rootIndex);
+    for (const DiskNode& node : ravlo::test::walkTree(rootIndex)) {
+      outcome.cloudSizes.emplace_back(node.folder, node.record.cloud_size_);
+    }
+    outcome.lines = comparableLines(printed, (folder.path() / name).string());
+    return outcome;
+  }
+
+  const Cloud::Ptr first = awkwardCloud(30000, 0.0f, 31, GetParam().scale);
+  const Cloud::Ptr second = awkwardCloud(6000, 2.0f, 32, GetParam().scale);
+};
+
+// The build as the tree runs it (spread over the cores) against the root's own node-by-node
+// insertion: every node file point for point, every counter, every index file's count, the log
+// and the sampling engine's state afterwards.
+TEST_P(AllCoresBuildTest, LeavesTheTreeOfTheNodeByNodeInsertion) {
+  const Outcome expected = build("inTurn", [](Tree& tree, const Cloud::Ptr& cloud) {
+    return tree.rootNode()->addDataToLeaf_and_genLOD(cloud->points, false);
+  });
+  const Outcome actual = build(
+      "allCores", [](Tree& tree, const Cloud::Ptr& cloud) { return tree.addCloudWithLod(cloud); });
+
+  ASSERT_GT(expected.built.nodes.size(), 300u);
+  ASSERT_TRUE(std::any_of(expected.lines.begin(), expected.lines.end(), [](const auto& line) {
+    return line.find("Adding data to the leaves") != std::string::npos;
+  }));
+  EXPECT_EQ(actual.stored, expected.stored);
+  EXPECT_TRUE(actual.built == expected.built);
+  for (std::size_t i = 0; i < std::min(actual.built.nodes.size(), expected.built.nodes.size());
+       ++i) {
+    ASSERT_EQ(actual.built.nodes[i], expected.built.nodes[i]) << expected.built.nodes[i].first;
+  }
+  EXPECT_EQ(actual.built.perDepth, expected.built.perDepth);
+  EXPECT_EQ(actual.cloudSizes, expected.cloudSizes);
+  EXPECT_EQ(actual.lines, expected.lines);
+  EXPECT_EQ(actual.nextDraw, expected.nextDraw);
+}
+
+INSTANTIATE_TEST_SUITE_P(Insertions, AllCoresBuildTest,
+                         testing::Values(BuildCase{"intoTheTreeInMemory", false, 1.0f},
+                                         BuildCase{"onTheCellPlanes", false, 16777216.0f},
+                                         BuildCase{"afterChildrenWereFreed", true, 1.0f}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
