@@ -7,7 +7,12 @@
 // probe that reads its cache. Every 5 s it samples the process's resident memory (VmRSS in
 // /proc/self/status) and the bytes of out-of-core clouds the viewer holds, then prints how flat the
 // resident memory stayed after the first minute and how the cache compares with its configured
-// budget. Usage: bench_live_memory [--seconds N]   (default 600: ten minutes)
+// budget. The camera does what a user watching the scan does, in turns of 30 s: 10 s following
+// the scanner (the app's follow button), 10 s still following but turned round by a mouse drag
+// to look back along the scanned trail, then 10 s on the whole scan (manual roaming and the
+// window's global view), so the file query reads the trees' nodes from disk near and far.
+// Usage: bench_live_memory [--seconds N] [--partial] [--library PATH]   (default 600 s)
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +22,7 @@
 #include <iomanip>
 #include <iostream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,23 +50,48 @@ using veyrun::emulator::ScannerEmulator;
 constexpr int cloudPoints = 20000;
 constexpr int periodMs = 100;
 constexpr int sampleMs = 5000;
+constexpr int cacheSampleMs = 500;
+constexpr int cameraTurnMs = 30000;
+constexpr int lookBackMs = 10000;
+constexpr int globalViewMs = 20000;
+// Half a turn at the window's 0.12 degrees per dragged pixel.
+constexpr float halfTurnPixels = 1500.0f;
 constexpr double firstMinute = 60.0;
 
 struct Sample {
   double seconds = 0.0;
   double residentMiB = 0.0;
   double cacheMiB = 0.0;
+  // The highest cache figure of the half-second reads since the previous sample.
+  double cacheHighMiB = 0.0;
 };
 
-double residentMiB() {
+// A field of /proc/self/status in kB, as MiB.
+double statusMiB(const std::string& field) {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) {
-      return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    if (line.rfind(field, 0) == 0) {
+      return std::strtod(line.c_str() + field.size(), nullptr) / 1024.0;
     }
   }
   return 0.0;
+}
+
+double residentMiB() {
+  return statusMiB("VmRSS:");
+}
+
+// The allocator's view, to tell live data from pages it keeps: bytes in use in its arenas,
+// bytes free in them, and blocks it mapped on their own.
+std::string heapText() {
+  const struct mallinfo2 info = mallinfo2();
+  std::ostringstream text;
+  text << std::fixed << std::setprecision(1) << "heap in use "
+       << static_cast<double>(info.uordblks) / (1 << 20) << " MiB, free in arenas "
+       << static_cast<double>(info.fordblks) / (1 << 20) << ", mapped blocks "
+       << static_cast<double>(info.hblkhd) / (1 << 20);
+  return text.str();
 }
 
 // The scanner walks 0.3 m along x per cloud and sees points up to 15 m around it, so the tree
@@ -131,9 +162,11 @@ void printSummary(const std::vector<Sample>& samples, double budgetMiB) {
   const double first = settled.front().residentMiB;
   double cacheHigh = 0.0;
   double cacheSum = 0.0;
+  std::size_t cacheUsed = 0;
   for (const Sample& s : settled) {
-    cacheHigh = std::max(cacheHigh, s.cacheMiB);
+    cacheHigh = std::max(cacheHigh, s.cacheHighMiB);
     cacheSum += s.cacheMiB;
+    cacheUsed += s.cacheHighMiB > 0.0 ? 1 : 0;
   }
   std::cout << std::fixed << std::setprecision(1);
   std::cout << "resident memory after the first minute: first " << first << " MiB, lowest "
@@ -142,8 +175,9 @@ void printSummary(const std::vector<Sample>& samples, double budgetMiB) {
             << 100.0 * high->residentMiB / first << " % (flat within 10 % means at most 110 %)\n";
   std::cout << "out-of-core cache after the first minute: mean "
             << cacheSum / static_cast<double>(settled.size()) << " MiB, highest " << cacheHigh
-            << " MiB, budget " << budgetMiB << " MiB; highest / budget "
-            << 100.0 * cacheHigh / budgetMiB << " % (within 10 % means at most 110 %)\n";
+            << " MiB (half-second reads), budget " << budgetMiB << " MiB; highest / budget "
+            << 100.0 * cacheHigh / budgetMiB << " % (within 10 % means at most 110 %); in use in "
+            << cacheUsed << " of " << settled.size() << " sampling periods\n";
 }
 
 // The probe's reads of the loaded library: the same handle as the facade's, so the same state.
@@ -153,13 +187,19 @@ struct Probe {
             reinterpret_cast<std::int64_t (*)()>(library.resolve("ravloProbeOutOfCoreBytes"))),
         renderCacheBytes(
             reinterpret_cast<std::int64_t (*)()>(library.resolve("ravloProbeRenderCacheBytes"))),
-        windowRunning(reinterpret_cast<bool (*)()>(library.resolve("ravloProbeWindowRunning"))) {}
+        windowRunning(reinterpret_cast<bool (*)()>(library.resolve("ravloProbeWindowRunning"))),
+        resetGlobalView(reinterpret_cast<void (*)()>(library.resolve("apiResetGlobalView"))),
+        dragView(reinterpret_cast<void (*)(float, float)>(library.resolve("ravloProbeDragView"))) {}
   [[nodiscard]] bool complete() const {
-    return outOfCoreBytes != nullptr && renderCacheBytes != nullptr && windowRunning != nullptr;
+    return outOfCoreBytes != nullptr && renderCacheBytes != nullptr && windowRunning != nullptr &&
+           resetGlobalView != nullptr && dragView != nullptr;
   }
   std::int64_t (*outOfCoreBytes)();
   std::int64_t (*renderCacheBytes)();
   bool (*windowRunning)();
+  // The window's double click; the app's facade has no call for it.
+  void (*resetGlobalView)();
+  void (*dragView)(float dx, float dy);
 };
 
 }  // namespace
@@ -234,31 +274,70 @@ int main(int argc, char** argv) {
     scanner.dataPorts().sendPayloads(DataPort::pointCloud, {path.nextCloud()});
     ++sent;
   });
+  // Follow the scanner, look back along the trail, then look at the whole scan, in turns.
+  enum class Shot { none, follow, lookBack, global };
+  Shot shot = Shot::none;
+  long globalViews = 0;
+  QTimer camera;
+  QElapsedTimer cameraClock;
+  QObject::connect(&camera, &QTimer::timeout, [&] {
+    const qint64 inTurn = cameraClock.elapsed() % cameraTurnMs;
+    const Shot next = inTurn < lookBackMs     ? Shot::follow
+                      : inTurn < globalViewMs ? Shot::lookBack
+                                              : Shot::global;
+    if (next == shot) return;
+    shot = next;
+    const bool follow = shot != Shot::global;
+    // Switching to follow also drops the previous turn's drag.
+    if (!engine.setRoamingMode(follow ? veyrun::RoamingMode::follow
+                                      : veyrun::RoamingMode::manual)) {
+      std::cerr << "the viewer refused the roaming mode\n";
+    }
+    if (shot == Shot::lookBack) viewer.dragView(halfTurnPixels, 0.0f);
+    if (shot == Shot::global) {
+      viewer.resetGlobalView();
+      ++globalViews;
+    }
+  });
   std::vector<Sample> samples;
   QElapsedTimer clock;
+  double cacheHigh = 0.0;
+  QTimer cacheReader;
+  QObject::connect(&cacheReader, &QTimer::timeout, [&] {
+    cacheHigh = std::max(cacheHigh, static_cast<double>(viewer.outOfCoreBytes()) / (1 << 20));
+  });
   QTimer sampler;
   QObject::connect(&sampler, &QTimer::timeout, [&] {
-    const Sample s{clock.elapsed() / 1000.0, residentMiB(),
-                   static_cast<double>(viewer.outOfCoreBytes()) / (1 << 20)};
+    const double cache = static_cast<double>(viewer.outOfCoreBytes()) / (1 << 20);
+    const Sample s{clock.elapsed() / 1000.0, residentMiB(), cache, std::max(cacheHigh, cache)};
+    cacheHigh = 0.0;
     samples.push_back(s);
     if (samples.size() % 6 == 0) {
       std::cout << std::fixed << std::setprecision(1) << "t " << s.seconds << " s: resident "
-                << s.residentMiB << " MiB, out-of-core cache " << s.cacheMiB << " MiB, clouds sent "
-                << sent << ", payloads pushed " << pushed << std::endl;
+                << s.residentMiB << " MiB, out-of-core cache " << s.cacheMiB << " MiB (highest "
+                << s.cacheHighMiB << "), clouds sent " << sent << ", payloads pushed " << pushed
+                << "; " << heapText() << std::endl;
     }
   });
   clock.start();
+  cameraClock.start();
   feed.start(periodMs);
+  camera.start(periodMs);
+  cacheReader.start(cacheSampleMs);
   sampler.start(sampleMs);
   spinUntil([&] { return clock.elapsed() >= static_cast<qint64>(seconds * 1000.0); },
             static_cast<int>(seconds * 1000.0) + 1000);
   feed.stop();
+  camera.stop();
+  cacheReader.stop();
   sampler.stop();
 
   const double budgetMiB = static_cast<double>(viewer.renderCacheBytes()) / (1 << 20);
   std::cout << "clouds sent " << sent << " of " << cloudPoints << " points, payloads pushed "
-            << pushed << ", refused " << refused << "\n";
+            << pushed << ", refused " << refused << "; global views " << globalViews << "\n";
   printSummary(samples, budgetMiB);
+  // Between the samples too, such as during a tree build.
+  std::cout << "peak resident memory of the whole run (VmHWM): " << statusMiB("VmHWM:") << " MiB\n";
 
   client.disconnect();
   (void)engine.closeWindow();
