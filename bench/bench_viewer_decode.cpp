@@ -1,5 +1,6 @@
-// Payload decoding of the viewer library against a plain memcpy of the same bytes (for
-// Draco, against Draco's own decoder call alone). Prints ours / reference as a speed ratio.
+// Payload decoding of the viewer library (raw and composed clouds, poses) against a plain memcpy
+// of the same bytes (for Draco, against Draco's own decoder call alone). Prints ours / reference as
+// a speed ratio.
 #include <cstring>
 #include <random>
 #include <string>
@@ -16,6 +17,7 @@
 #include "ScannerPayloads.h"
 #include "cloud/ComposeFrameDecoder.h"
 #include "cloud/DracoCloudDecoder.h"
+#include "cloud/PoseDecoder.h"
 #include "cloud/RawCloudDecoder.h"
 
 namespace {
@@ -34,6 +36,15 @@ std::vector<veyrun::payloads::XyzPoint> points(std::size_t count) {
 
 Bytes rawPayload(std::size_t count) {
   return veyrun::payloads::rawCloud(points(count));
+}
+
+// `count` pose records, as the scanner pushes them.
+Bytes posePayload(std::size_t count) {
+  std::vector<veyrun::payloads::Pose> records(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    records[i].x = static_cast<double>(i);
+  }
+  return veyrun::payloads::poses(records);
 }
 
 Bytes composedPayload(std::size_t count) {
@@ -138,6 +149,15 @@ void referenceCompose(benchmark::State& state) {
   memcpyOf(state, composedPayload);
 }
 
+void oursPose(benchmark::State& state) {
+  decodeEach(state, posePayload,
+             [](const Bytes& payload) { return ravlo::decodeLastPose(payload); });
+}
+
+void referencePose(benchmark::State& state) {
+  memcpyOf(state, posePayload);
+}
+
 void oursDraco(benchmark::State& state) {
   decodeEach(state, dracoPayload,
              [](const Bytes& payload) { return ravlo::decodeDracoCloud(payload); });
@@ -160,6 +180,8 @@ BENCHMARK(cloudSizeRaw)->Name("same-work/raw")->Arg(20000)->Arg(100000)->Repetit
 BENCHMARK(oursCompose)->Name("ours/compose")->Arg(20000)->Repetitions(repetitions);
 BENCHMARK(referenceCompose)->Name("reference/compose")->Arg(20000)->Repetitions(repetitions);
 BENCHMARK(cloudSizeCompose)->Name("same-work/compose")->Arg(20000)->Repetitions(repetitions);
+BENCHMARK(oursPose)->Name("ours/pose")->Arg(1)->Arg(64)->Repetitions(repetitions);
+BENCHMARK(referencePose)->Name("reference/pose")->Arg(1)->Arg(64)->Repetitions(repetitions);
 BENCHMARK(oursDraco)->Name("ours/draco")->Arg(100000)->Repetitions(repetitions);
 BENCHMARK(referenceDraco)->Name("reference/draco")->Arg(100000)->Repetitions(repetitions);
 

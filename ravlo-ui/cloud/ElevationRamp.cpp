@@ -1,6 +1,12 @@
 #include "ElevationRamp.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <utility>
+
+#include "ElevationRampAvx2.h"
+#include "FiniteFloats.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -82,19 +88,132 @@ template <const std::array<float, 6>& stops>
 
 #endif
 
-}  // namespace
+#if defined(RAVLO_RAMP_AVX2)
 
-void elevationColors(std::span<const float> heights, std::span<std::uint32_t> packed) {
+[[gnu::target("avx2")]] std::size_t elevationColorsAvx2(std::span<const float> heights,
+                                                        std::uint32_t* packed) {
   std::size_t i = 0;
+  for (; i + 8 <= heights.size(); i += 8) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(packed + i),
+                        lanes8::packedColors(_mm256_loadu_ps(heights.data() + i)));
+  }
+  return i;
+}
+
+// Whole groups of eight points; returns the points done and clears `finite` when one of their
+// coordinates is not.
+[[gnu::target("avx2")]] std::size_t pointColorsAvx2(const std::uint8_t* xyz, std::size_t count,
+                                                    std::uint32_t* packed, bool& finite) {
+  __m256i largest = _mm256_setzero_si256();
+  std::size_t k = 0;
+  for (; k + 8 <= count; k += 8) {
+    const lanes8::PointGroup group = lanes8::loadGroup(xyz + 12 * k);
+    largest = lanes8::largestExponents(largest, group);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(packed + k),
+                        lanes8::packedColors(lanes8::heights(group)));
+  }
+  finite = finite && lanes8::allFinite(largest);
+  return k;
+}
+
+bool hasAvx2() {
+  return __builtin_cpu_supports("avx2") != 0;
+}
+
+#endif
+
+struct KernelList {
+  std::array<RampKernel, 3> kernels{};
+  std::size_t size = 0;
+};
+
+KernelList availableKernels() {
+  KernelList list;
+  list.kernels[list.size++] = RampKernel::scalar;
 #if defined(__SSE2__)
-  for (; i + 4 <= heights.size(); i += 4) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(packed.data() + i),
-                     packedColors(_mm_loadu_ps(heights.data() + i)));
+  list.kernels[list.size++] = RampKernel::sse2;
+#endif
+#if defined(RAVLO_RAMP_AVX2)
+  if (hasAvx2()) {
+    list.kernels[list.size++] = RampKernel::avx2;
   }
 #endif
-  for (; i < heights.size(); ++i) {
+  return list;
+}
+
+const KernelList& kernelList() {
+  static const KernelList list = availableKernels();
+  return list;
+}
+
+// Whole registers of `kernel`; returns the heights done.
+std::size_t elevationColorsWide(std::span<const float> heights, std::uint32_t* packed,
+                                RampKernel kernel) {
+  std::size_t i = 0;
+  switch (kernel) {
+    case RampKernel::scalar:
+      break;
+    case RampKernel::sse2:
+#if defined(__SSE2__)
+      for (; i + 4 <= heights.size(); i += 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(packed + i),
+                         packedColors(_mm_loadu_ps(heights.data() + i)));
+      }
+#endif
+      break;
+    case RampKernel::avx2:
+#if defined(RAVLO_RAMP_AVX2)
+      i = elevationColorsAvx2(heights, packed);
+#endif
+      break;
+  }
+  return i;
+}
+
+}  // namespace
+
+std::span<const RampKernel> rampKernels() {
+  const KernelList& list = kernelList();
+  return std::span(list.kernels.data(), list.size);
+}
+
+RampKernel fastestRampKernel() {
+  const KernelList& list = kernelList();
+  return list.kernels[list.size - 1];
+}
+
+void elevationColors(std::span<const float> heights, std::span<std::uint32_t> packed,
+                     RampKernel kernel) {
+  for (std::size_t i = elevationColorsWide(heights, packed.data(), kernel); i < heights.size();
+       ++i) {
     packed[i] = packedColor(heights[i]);
   }
+}
+
+bool pointElevationColors(std::span<const std::uint8_t> xyz, std::span<std::uint32_t> packed,
+                          RampKernel kernel) {
+  constexpr std::size_t pointBytes = 12;
+  const std::size_t count = xyz.size() / pointBytes;
+  bool finite = true;
+  std::size_t k = 0;
+#if defined(RAVLO_RAMP_AVX2)
+  if (kernel == RampKernel::avx2) {
+    k = pointColorsAvx2(xyz.data(), count, packed.data(), finite);
+  }
+#endif
+  // The rest a short run of heights at a time, gathered where they stay in L1.
+  constexpr std::size_t run = 64;
+  std::array<float, run> heights{};
+  while (k < count) {
+    const std::size_t n = std::min(run, count - k);
+    for (std::size_t i = 0; i < n; ++i) {
+      std::memcpy(&heights[i], xyz.data() + pointBytes * (k + i) + 8, sizeof(float));
+    }
+    elevationColors(std::span(heights.data(), n), packed.subspan(k, n), kernel);
+    finite = finite && allFinite(xyz.subspan(pointBytes * k, pointBytes * n));
+    k += n;
+  }
+  return finite;
 }
 
 }  // namespace ravlo

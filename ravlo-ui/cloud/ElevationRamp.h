@@ -38,9 +38,25 @@ inline constexpr std::array<float, 6> blue{255.0f, 255.0f, 0.0f, 0.0f, 0.0f, 0.0
   return {channel(ramp::red), channel(ramp::green), channel(ramp::blue)};
 }
 
+// The code that colours a run of heights; every one gives the scalar ramp's bytes.
+enum class RampKernel { scalar, sse2, avx2 };
+
+// The kernels this build can run on this processor, fastest last (scalar always first).
+[[nodiscard]] std::span<const RampKernel> rampKernels();
+
+// The fastest of rampKernels().
+[[nodiscard]] RampKernel fastestRampKernel();
+
 // elevationColor of every height, packed as the point's rgba word (b, g, r, a = 255 from the
-// low byte up); `packed` holds at least as many words as `heights`. Same bytes as the scalar
-// ramp, four heights at a time where the target has SSE2.
-void elevationColors(std::span<const float> heights, std::span<std::uint32_t> packed);
+// low byte up); `packed` holds at least as many words as `heights`.
+void elevationColors(std::span<const float> heights, std::span<std::uint32_t> packed,
+                     RampKernel kernel = fastestRampKernel());
+
+// The same for the z of each point of `xyz` (x, y, z float32 triples, a whole number of them),
+// one word per point; also tells whether every coordinate is finite, as one read of the points
+// serves both.
+[[nodiscard]] bool pointElevationColors(std::span<const std::uint8_t> xyz,
+                                        std::span<std::uint32_t> packed,
+                                        RampKernel kernel = fastestRampKernel());
 
 }  // namespace ravlo

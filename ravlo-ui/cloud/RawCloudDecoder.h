@@ -5,6 +5,7 @@
 
 #include "CloudTypes.h"
 #include "DecodeError.h"
+#include "ElevationRamp.h"
 
 namespace ravlo {
 
@@ -12,7 +13,8 @@ namespace ravlo {
 [[nodiscard]] DecodeResult<CloudPtr> decodeRawCloud(std::span<const std::uint8_t> payload);
 
 // x, y, z float32 triples (little-endian, a whole number of them, at least one) as a cloud
-// coloured by height; dense when every coordinate is finite.
-[[nodiscard]] CloudPtr heightColouredCloud(std::span<const std::uint8_t> xyz);
+// coloured by height; dense when every coordinate is finite. Every kernel builds the same bytes.
+[[nodiscard]] CloudPtr heightColouredCloud(std::span<const std::uint8_t> xyz,
+                                           RampKernel kernel = fastestRampKernel());
 
 }  // namespace ravlo

@@ -2,6 +2,7 @@
 // cloud against the plain per-point rules, across block and register boundaries.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -42,6 +43,12 @@ std::vector<float> edgeHeights() {
                              std::numeric_limits<float>::denorm_min(),
                              -1e30f,
                              1e30f};
+  // Blends that a fused multiply-add would round to the byte below: the ramp rounds the
+  // product and the sum apart.
+  for (const std::uint32_t bits : {0x40616162u, 0x40730ca6u, 0x408376abu, 0x4091d1d3u, 0x40a497ccu,
+                                   0x40d1deacu, 0x416f9f3eu}) {
+    heights.push_back(std::bit_cast<float>(bits));
+  }
   for (int k = 0; k <= 5; ++k) {
     const float stop = -2.0f + 22.0f * static_cast<float>(k) / 5.0f;
     heights.insert(heights.end(),
@@ -50,17 +57,80 @@ std::vector<float> edgeHeights() {
   return heights;
 }
 
+const char* kernelName(RampKernel kernel) {
+  switch (kernel) {
+    case RampKernel::scalar:
+      return "scalar";
+    case RampKernel::sse2:
+      return "sse2";
+    case RampKernel::avx2:
+      return "avx2";
+  }
+  return "?";
+}
+
 TEST(ElevationColorsTest, EveryHeightInEveryLaneGetsTheScalarRampsColour) {
   std::vector<float> heights = edgeHeights();
   for (float z = -3.0f; z < 21.0f; z += 0.0009765625f) heights.push_back(z);
-  // Each height once in every lane position, and a tail that is no whole register.
-  for (std::size_t shift = 0; shift < 4; ++shift) {
-    const std::vector<float> shifted(heights.begin() + static_cast<std::ptrdiff_t>(shift),
-                                     heights.end());
-    std::vector<std::uint32_t> packed(shifted.size());
-    elevationColors(shifted, packed);
-    for (std::size_t i = 0; i < shifted.size(); ++i) {
-      ASSERT_EQ(packed[i], scalarPacked(shifted[i])) << "z " << shifted[i] << " shift " << shift;
+  for (const RampKernel kernel : rampKernels()) {
+    // Each height once in every lane position, and a tail that is no whole register.
+    for (std::size_t shift = 0; shift < 8; ++shift) {
+      const std::vector<float> shifted(heights.begin() + static_cast<std::ptrdiff_t>(shift),
+                                       heights.end());
+      std::vector<std::uint32_t> packed(shifted.size());
+      elevationColors(shifted, packed, kernel);
+      for (std::size_t i = 0; i < shifted.size(); ++i) {
+        ASSERT_EQ(packed[i], scalarPacked(shifted[i]))
+            << "z " << shifted[i] << " shift " << shift << " kernel " << kernelName(kernel);
+      }
+    }
+  }
+}
+
+std::vector<std::uint8_t> xyzBytes(const std::vector<XyzPoint>& points) {
+  std::vector<std::uint8_t> bytes(points.size() * 12);
+  std::memcpy(bytes.data(), points.data(), bytes.size());
+  return bytes;
+}
+
+TEST(PointElevationColorsTest, EveryHeightInEveryLaneOfAPointGroupGetsTheScalarRampsColour) {
+  std::vector<XyzPoint> points;
+  for (const float z : edgeHeights()) points.push_back({1.0f, 2.0f, z});
+  for (float z = -3.0f; z < 21.0f; z += 0.0078125f) points.push_back({-z, z, z});
+  for (const RampKernel kernel : rampKernels()) {
+    for (std::size_t shift = 0; shift < 8; ++shift) {
+      const std::vector<XyzPoint> shifted(points.begin() + static_cast<std::ptrdiff_t>(shift),
+                                          points.end());
+      std::vector<std::uint32_t> packed(shifted.size());
+      const bool finite = pointElevationColors(xyzBytes(shifted), packed, kernel);
+      EXPECT_EQ(finite, shift >= 4) << kernelName(kernel);  // NaN and infinities come first
+      for (std::size_t i = 0; i < shifted.size(); ++i) {
+        ASSERT_EQ(packed[i], scalarPacked(shifted[i].z))
+            << "z " << shifted[i].z << " shift " << shift << " kernel " << kernelName(kernel);
+      }
+    }
+  }
+}
+
+// One non-finite coordinate at every point and axis of runs that end inside, at and past a
+// group of eight.
+TEST(PointElevationColorsTest, OneNonFiniteCoordinateAnywhereIsSeen) {
+  for (const RampKernel kernel : rampKernels()) {
+    for (const std::size_t count : {1u, 7u, 8u, 9u, 16u, 17u, 23u}) {
+      const std::vector<XyzPoint> finitePoints(count, XyzPoint{1.0f, 2.0f, 3.0f});
+      std::vector<std::uint32_t> packed(count);
+      EXPECT_TRUE(pointElevationColors(xyzBytes(finitePoints), packed, kernel));
+      for (std::size_t point = 0; point < count; ++point) {
+        for (int axis = 0; axis < 3; ++axis) {
+          for (const float bad : {std::nanf(""), infinity, -infinity}) {
+            std::vector<XyzPoint> points = finitePoints;
+            (&points[point].x)[axis] = bad;
+            EXPECT_FALSE(pointElevationColors(xyzBytes(points), packed, kernel))
+                << kernelName(kernel) << " count " << count << " point " << point << " axis "
+                << axis << " value " << bad;
+          }
+        }
+      }
     }
   }
 }
@@ -94,12 +164,51 @@ void expectHeightColoured(const Cloud& cloud, const std::vector<XyzPoint>& point
 }
 
 TEST(RawCloudBlocksTest, EveryPointKeepsItsCoordinatesAndItsHeightsColour) {
-  for (const std::size_t count : {1u, 3u, 4u, 5u, 255u, 256u, 257u, 1031u}) {
+  for (const std::size_t count :
+       {1u, 3u, 4u, 5u, 7u, 8u, 9u, 255u, 256u, 257u, 511u, 512u, 513u, 520u, 521u, 1031u}) {
     std::vector<XyzPoint> points = mixedPoints(std::max<std::size_t>(count, 40));
     points.resize(count);
     const auto cloud = decodeRawCloud(veyrun::payloads::rawCloud(points));
     ASSERT_TRUE(cloud) << count;
     expectHeightColoured(**cloud, points);
+  }
+}
+
+// Every point's 32 bytes (padding included) from each kernel, against the scalar one's, for
+// counts around groups of eight and blocks of points.
+TEST(HeightColouredCloudTest, EveryKernelBuildsTheScalarKernelsBytes) {
+  for (const std::size_t count : {1u, 2u, 7u, 8u, 9u, 15u, 16u, 17u, 511u, 512u, 513u, 1031u}) {
+    std::vector<XyzPoint> points = mixedPoints(std::max<std::size_t>(count, 40));
+    points.resize(count);
+    const std::vector<std::uint8_t> bytes = xyzBytes(points);
+    const CloudPtr scalar = heightColouredCloud(bytes, RampKernel::scalar);
+    expectHeightColoured(*scalar, points);
+    for (const RampKernel kernel : rampKernels()) {
+      const CloudPtr cloud = heightColouredCloud(bytes, kernel);
+      ASSERT_EQ(cloud->size(), count);
+      EXPECT_EQ(cloud->is_dense, scalar->is_dense) << kernelName(kernel) << " count " << count;
+      for (std::size_t i = 0; i < count; ++i) {
+        ASSERT_EQ(std::memcmp(&cloud->points[i], &scalar->points[i], sizeof(Point)), 0)
+            << kernelName(kernel) << " count " << count << " point " << i;
+      }
+    }
+  }
+}
+
+TEST(HeightColouredCloudTest, OneNonFiniteCoordinateAtAGroupOrBlockEdgeMakesItNotDense) {
+  constexpr std::size_t count = 1031;
+  for (const RampKernel kernel : rampKernels()) {
+    for (const std::size_t point : {0u, 7u, 8u, 511u, 512u, 1023u, 1024u, 1029u, 1030u}) {
+      for (int axis = 0; axis < 3; ++axis) {
+        std::vector<XyzPoint> points(count, XyzPoint{1.0f, 2.0f, 3.0f});
+        (&points[point].x)[axis] = std::nanf("");
+        EXPECT_FALSE(heightColouredCloud(xyzBytes(points), kernel)->is_dense)
+            << kernelName(kernel) << " point " << point << " axis " << axis;
+      }
+    }
+    EXPECT_TRUE(
+        heightColouredCloud(xyzBytes(std::vector<XyzPoint>(count, XyzPoint{1, 2, 3})), kernel)
+            ->is_dense);
   }
 }
 
