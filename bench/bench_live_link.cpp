@@ -33,6 +33,7 @@
 #include "SpinUntil.h"
 #include "slam/helper/Base64Text.h"
 #include "slam/helper/HttpServerManager.h"
+#include "slam/helper/LiveBufferAllocator.h"
 #include "slam/helper/LiveDataSink.h"
 #include "slam/helper/LiveHttpDispatch.h"
 #include "slam/service/LiveHttpPorts.h"
@@ -386,6 +387,9 @@ using veyrun::bench::RatioPair;
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The app's process starts with this allocator setting (main.cpp); the references run in the
+  // same process under it too.
+  veyrun::keepLiveBuffersMapped();
   QCoreApplication app(argc, argv);
   // The links' console lines (one per connect and close) would bury the tables.
   QLoggingCategory::setFilterRules(QStringLiteral("veyrun.*.info=false"));

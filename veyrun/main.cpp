@@ -30,6 +30,7 @@
 #include "slam/firmware/FirmwareStartup.h"
 #include "slam/firmware/SlamFirmwareRepo.h"
 #include "slam/helper/HttpServerManager.h"
+#include "slam/helper/LiveBufferAllocator.h"
 #include "slam/helper/PushClient.h"
 #include "slam/helper/SlamDataHelper.h"
 #include "slam/models/SlamModelTable.h"
@@ -152,6 +153,7 @@ veyrun::WifiStateHelper& installWifiStateHelper(veyrun::WifiControl* wifi) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  veyrun::keepLiveBuffersMapped();
   static const kavo::l10n::AppLocalizationsDelegate moduleDelegate;
   veyrun::l10n::installMessageSeam({kavo::l10n::moduleLoad()}, {&moduleDelegate});
   veyrun::StartupHooks hooks;
