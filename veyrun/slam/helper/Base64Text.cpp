@@ -91,7 +91,56 @@ __attribute__((target("avx2"))) qsizetype decodeBlocksAvx2(const unsigned char* 
   return taken;
 }
 
+// The sextet of each of the 128 ASCII characters, or the top bit for one outside the alphabet.
+constexpr std::array<char, 128> asciiSextets = [] {
+  std::array<char, 128> table{};
+  for (int c = 0; c < 128; ++c) {
+    const int value = sextet(static_cast<unsigned char>(c));
+    table[std::size_t(c)] = static_cast<char>(value < 0 ? 0x80 : value);
+  }
+  return table;
+}();
+
+// Where each of a step's 48 bytes sits in its 32-bit lane of packed bits, first byte highest.
+constexpr std::array<char, 64> packOrder = [] {
+  std::array<char, 64> order{};
+  for (int j = 0; j < 48; ++j) order[std::size_t(j)] = static_cast<char>(j / 3 * 4 + 2 - j % 3);
+  return order;
+}();
+
+// As decodeBlocksAvx2, 64 characters to 48 bytes per step: one two-table byte lookup turns
+// them into their values, and a character at or above 128 or outside the alphabet shows in
+// the top bit of either. Stores 48 bytes only, so it needs no more room than it fills.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) qsizetype decodeBlocksAvx512(
+    const unsigned char* in, qsizetype characters, unsigned char* to, qsizetype room, bool& valid) {
+  const __m512i lowTable = _mm512_loadu_si512(asciiSextets.data());
+  const __m512i highTable = _mm512_loadu_si512(asciiSextets.data() + 64);
+  const __m512i pairs = _mm512_set1_epi32(0x01400140);
+  const __m512i quads = _mm512_set1_epi32(0x00011000);
+  const __m512i order = _mm512_loadu_si512(packOrder.data());
+  constexpr __mmask64 stepBytes = (__mmask64{1} << 48) - 1;
+  qsizetype taken = 0;
+  qsizetype written = 0;
+  while (characters - taken >= 64 && room - written >= 48) {
+    const __m512i chars = _mm512_loadu_si512(in + taken);
+    const __m512i values = _mm512_permutex2var_epi8(lowTable, chars, highTable);
+    if (_mm512_movepi8_mask(_mm512_or_si512(values, chars)) != 0) {
+      valid = false;
+      return taken;
+    }
+    const __m512i packed = _mm512_madd_epi16(_mm512_maddubs_epi16(values, pairs), quads);
+    _mm512_mask_storeu_epi8(to + written, stepBytes,
+                            _mm512_maskz_permutexvar_epi8(stepBytes, order, packed));
+    taken += 64;
+    written += 48;
+  }
+  return taken;
+}
+
 const bool hasAvx2 = __builtin_cpu_supports("avx2");
+const bool hasAvx512Vbmi = __builtin_cpu_supports("avx512f") &&
+                           __builtin_cpu_supports("avx512bw") &&
+                           __builtin_cpu_supports("avx512vbmi");
 #endif
 
 }  // namespace
@@ -112,14 +161,17 @@ std::optional<QByteArray> decodeBase64Text(QByteArrayView text) {
   auto* to = reinterpret_cast<unsigned char*>(out.data());
   qsizetype q = 0;
 #if defined(__x86_64__)
-  if (hasAvx2) {
+  // The wide steps first, then the narrower ones on what is left, then the scalar tail.
+  const auto run = [&](auto blocks) {
     bool valid = true;
-    const qsizetype taken = decodeBlocksAvx2(in, quads * 4, to, size, valid);
-    if (!valid) return std::nullopt;
-    q = taken / 4;
+    const qsizetype taken = blocks(in, (quads - q) * 4, to, size - q * 3, valid);
+    q += taken / 4;
     in += taken;
     to += taken / 4 * 3;
-  }
+    return valid;
+  };
+  if (hasAvx512Vbmi && !run(decodeBlocksAvx512)) return std::nullopt;
+  if (hasAvx2 && !run(decodeBlocksAvx2)) return std::nullopt;
 #endif
   std::uint32_t bad = 0;
   for (; q < quads; ++q, in += 4, to += 3) {

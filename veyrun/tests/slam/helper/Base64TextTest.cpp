@@ -99,5 +99,18 @@ TEST(Base64TextTest, refusesAnyOneCharacterOutsideTheAlphabetWhereverItIs) {
   }
 }
 
+// Every byte value at the first, last and middle characters of the wide steps and of the
+// scalar tail: a character above 127 must not pass for the ASCII one its low bits name.
+TEST(Base64TextTest, judgesEveryByteAtEveryEdgeOfTheDecodingStepsAsQtDoes) {
+  const QByteArray good = QByteArray(99, '\x5a').toBase64();  // 132 characters
+  for (const qsizetype at : {0, 1, 31, 32, 47, 63, 64, 95, 127, 128, 131}) {
+    for (int c = 0; c < 256; ++c) {
+      QByteArray text = good;
+      text[at] = char(c);
+      expectSameAsQt(text);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace veyrun
