@@ -1,5 +1,7 @@
 #include "pcd/PCDReader.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -9,6 +11,9 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <string_view>
+#include <thread>
+#include <vector>
 
 #include <pcl/conversions.h>
 #include <pcl/io/lzf.h>
@@ -105,9 +110,77 @@ void toTypedCloud(const pcl::PCLPointCloud2& blob, pcl::PointCloud<pcl::PointXYZ
   cloud.is_dense = blob.is_dense == 1;
 }
 
-// Decompresses the block at dataIndex and lays its planes out as points; 0 or -1.
+// The body of our own point files and caches: x, y, z as floats and rgba as an unsigned word,
+// nothing else, in that order. A typed read lays such planes straight into typed points.
+bool isPlainXyzRgba(const pcl::PCLPointCloud2& cloud) {
+  static constexpr std::array<std::string_view, 4> names{"x", "y", "z", "rgba"};
+  if (cloud.fields.size() != names.size() || cloud.point_step != 16) return false;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const pcl::PCLPointField& field = cloud.fields[i];
+    const std::uint8_t type = i < 3 ? pcl::PCLPointField::FLOAT32 : pcl::PCLPointField::UINT32;
+    if (field.name != names[i] || field.datatype != type || field.count != 1 ||
+        field.offset != 4 * i) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool finiteBits(std::uint32_t bits) {
+  return (bits & 0x7F800000u) != 0x7F800000u;
+}
+
+// Below this many points a thread costs more than it saves.
+constexpr std::uint64_t pointsPerThread = 1 << 17;
+
+// x, y, z and rgba planes of points into points made as PCL's conversion makes them (the fourth
+// coordinate 1), on a few threads for a large cloud; whether every coordinate is finite.
+bool planesToPoints(const std::uint8_t* planes, std::uint64_t points,
+                    pcl::PointCloud<pcl::PointXYZRGBA>::VectorType& out) {
+  const std::uint64_t threads = std::clamp<std::uint64_t>(
+      points / pointsPerThread, 1, std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<char> finite(threads, 1);
+  const auto fill = [&](std::uint64_t part) {
+    const std::uint64_t begin = points * part / threads;
+    const std::uint64_t end = points * (part + 1) / threads;
+    bool allFinite = true;
+    for (std::uint64_t i = begin; i < end; ++i) {
+      std::uint32_t words[4];
+      for (std::uint64_t plane = 0; plane < 4; ++plane) {
+        std::memcpy(&words[plane], planes + (plane * points + i) * 4, 4);
+      }
+      allFinite &= finiteBits(words[0]) && finiteBits(words[1]) && finiteBits(words[2]);
+      pcl::PointXYZRGBA& point = out[i];
+      std::memcpy(point.data, words, 12);
+      point.rgba = words[3];
+    }
+    finite[part] = allFinite ? 1 : 0;
+  };
+  {
+    std::vector<std::jthread> helpers;
+    for (std::uint64_t part = 1; part < threads; ++part) helpers.emplace_back(fill, part);
+    fill(0);
+  }
+  return std::all_of(finite.begin(), finite.end(), [](char f) { return f != 0; });
+}
+
+}  // namespace
+
+// The points a typed read lays a plain x, y, z, rgba body into, bypassing the generic cloud's
+// bytes; filled says whether it did.
+struct detail::DirectPoints {
+  pcl::PointCloud<pcl::PointXYZRGBA>::VectorType points;
+  bool filled = false;
+  bool dense = true;
+};
+
+namespace {
+
+// Decompresses the block at dataIndex and lays its planes out as points: into direct's typed
+// points when it is given and the body is a plain one, else into the cloud's bytes; 0 or -1.
 int unpackCompressed(std::span<const std::uint8_t> file, pcl::PCLPointCloud2& cloud,
-                     std::uint64_t dataIndex, std::uint64_t neededBytes) {
+                     std::uint64_t dataIndex, std::uint64_t neededBytes,
+                     detail::DirectPoints* direct) {
   if (dataIndex > file.size() || file.size() - dataIndex < 8) {
     logError(smallerThanExpected);
     return -1;
@@ -163,20 +236,48 @@ int unpackCompressed(std::span<const std::uint8_t> file, pcl::PCLPointCloud2& cl
     return -1;
   }
 
+  const std::uint64_t points = pointsOf(cloud);
+  const bool typed = direct != nullptr && dataSize == neededBytes && isPlainXyzRgba(cloud);
+  // The typed points of a large cloud are made (and their pages mapped) while the block
+  // decompresses.
+  std::exception_ptr sizingFailure;
+  std::jthread sizing;
+  if (typed && points < pointsPerThread) {
+    direct->points.resize(points);
+  } else if (typed) {
+    sizing = std::jthread([direct, points, &sizingFailure] {
+      try {
+        direct->points.resize(points);
+      } catch (...) {
+        sizingFailure = std::current_exception();
+      }
+    });
+  }
   auto planeData = std::make_unique_for_overwrite<std::uint8_t[]>(uncompressedSize);
   errno = 0;
   const unsigned decompressed =
       pcl::lzfDecompress(block + 8, compressedSize, planeData.get(), uncompressedSize);
+  const int decompressError = errno;
+  if (sizing.joinable()) {
+    sizing.join();
+    if (sizingFailure) std::rethrow_exception(sizingFailure);
+  }
   if (decompressed != uncompressedSize) {
-    const int error = errno;
+    const int error = decompressError;
+    if (typed) direct->points = {};
     logError(readPrefix + "Size of decompressed lzf data (" + std::to_string(decompressed) +
              ") does not match value stored in PCD header (" + std::to_string(uncompressedSize) +
              "). Errno: " + std::to_string(error) + "\n");
     return -1;
   }
 
+  if (typed) {
+    direct->dense = planesToPoints(planeData.get(), points, direct->points);
+    direct->filled = true;
+    cloud.data.clear();
+    return 0;
+  }
   cloud.data.assign(dataSize, 0);
-  const std::uint64_t points = pointsOf(cloud);
   const std::uint8_t* from = planeData.get();
   for (const FieldPlane& plane : planes) {
     copyStrided(from, plane.bytesPerPoint, cloud.data.data() + plane.offset, cloud.point_step,
@@ -293,8 +394,13 @@ int PCDReader::readBodyASCII(std::istream& stream, pcl::PCLPointCloud2& cloud, i
   return 0;
 }
 
+int PCDReader::readBodyMapped(std::span<const std::uint8_t> file, pcl::PCLPointCloud2& cloud,
+                              int pcdVersion, bool compressed, std::uint64_t dataIndex) {
+  return readBodyMapped(file, cloud, pcdVersion, compressed, dataIndex, nullptr);
+}
+
 int PCDReader::readBodyMapped(std::span<const std::uint8_t> file, pcl::PCLPointCloud2& cloud, int,
-                              bool compressed, std::uint64_t dataIndex) {
+                              bool compressed, std::uint64_t dataIndex, DirectPoints* direct) {
   if (!layoutFits(cloud, readPrefix)) return -1;
   const std::optional<std::uint64_t> needed = checkedProduct(pointsOf(cloud), cloud.point_step);
   if (!needed) {
@@ -302,7 +408,7 @@ int PCDReader::readBodyMapped(std::span<const std::uint8_t> file, pcl::PCLPointC
     return -1;
   }
   if (compressed) {
-    if (unpackCompressed(file, cloud, dataIndex, *needed) != 0) return -1;
+    if (unpackCompressed(file, cloud, dataIndex, *needed, direct) != 0) return -1;
   } else {
     if (dataIndex > file.size() || file.size() - dataIndex < *needed) {
       logError(smallerThanExpected);
@@ -311,7 +417,7 @@ int PCDReader::readBodyMapped(std::span<const std::uint8_t> file, pcl::PCLPointC
     const std::uint8_t* body = file.data() + dataIndex;
     cloud.data.assign(body, body + *needed);
   }
-  cloud.is_dense = allRealsFinite(cloud);
+  cloud.is_dense = direct != nullptr && direct->filled ? direct->dense : allRealsFinite(cloud);
   return 0;
 }
 
@@ -338,7 +444,8 @@ int PCDReader::readAsciiFile(const std::string& fileName, pcl::PCLPointCloud2& c
 }
 
 int PCDReader::readBinaryFile(const std::string& fileName, pcl::PCLPointCloud2& cloud,
-                              int pcdVersion, bool compressed, std::uint64_t dataIndex) {
+                              int pcdVersion, bool compressed, std::uint64_t dataIndex,
+                              DirectPoints* direct) {
   std::optional<ReadOnlyFile> file = ReadOnlyFile::open(fileName);
   if (!file) {
     logError(readPrefix + "Failure to open file " + fileName + "\n");
@@ -369,12 +476,18 @@ int PCDReader::readBinaryFile(const std::string& fileName, pcl::PCLPointCloud2& 
     logError(readPrefix + "Error mapping view of file, " + fileName + "\n");
     return -1;
   }
-  return readBodyMapped(file->bytes(), cloud, pcdVersion, compressed, dataIndex);
+  return readBodyMapped(file->bytes(), cloud, pcdVersion, compressed, dataIndex, direct);
 }
 
 int PCDReader::read(const std::string& fileName, pcl::PCLPointCloud2& cloud,
                     Eigen::Vector4f& origin, Eigen::Quaternionf& orientation, int& pcdVersion,
                     int offset) {
+  return readFile(fileName, cloud, origin, orientation, pcdVersion, offset, nullptr);
+}
+
+int PCDReader::readFile(const std::string& fileName, pcl::PCLPointCloud2& cloud,
+                        Eigen::Vector4f& origin, Eigen::Quaternionf& orientation, int& pcdVersion,
+                        int offset, DirectPoints* direct) {
   const auto started = std::chrono::steady_clock::now();
   if (fileName.empty() || !fileExists(fileName)) {
     logError(readPrefix + "Could not find file '" + fileName + "'.\n");
@@ -386,9 +499,10 @@ int PCDReader::read(const std::string& fileName, pcl::PCLPointCloud2& cloud,
       readHeader(fileName, cloud, origin, orientation, pcdVersion, encoding, dataIndex, offset);
   if (result < 0) return result;
 
-  result = encoding == asciiEncoding ? readAsciiFile(fileName, cloud, pcdVersion, dataIndex)
-                                     : readBinaryFile(fileName, cloud, pcdVersion,
-                                                      encoding == compressedEncoding, dataIndex);
+  result = encoding == asciiEncoding
+               ? readAsciiFile(fileName, cloud, pcdVersion, dataIndex)
+               : readBinaryFile(fileName, cloud, pcdVersion, encoding == compressedEncoding,
+                                dataIndex, direct);
 
   const std::chrono::duration<double, std::milli> elapsed =
       std::chrono::steady_clock::now() - started;
@@ -408,9 +522,19 @@ int PCDReader::read(const std::string& fileName, pcl::PCLPointCloud2& cloud,
 int PCDReader::read(const std::string& fileName, pcl::PointCloud<pcl::PointXYZRGBA>& cloud) {
   pcl::PCLPointCloud2 blob;
   int pcdVersion = 0;
-  const int result =
-      read(fileName, blob, cloud.sensor_origin_, cloud.sensor_orientation_, pcdVersion, 0);
+  DirectPoints direct;
+  const int result = readFile(fileName, blob, cloud.sensor_origin_, cloud.sensor_orientation_,
+                              pcdVersion, 0, &direct);
   if (result != 0) return result;
+  if (direct.filled) {
+    // What PCL's conversion sets besides the points.
+    cloud.header = blob.header;
+    cloud.points.swap(direct.points);
+    cloud.width = blob.width;
+    cloud.height = blob.height;
+    cloud.is_dense = blob.is_dense == 1;
+    return 0;
+  }
   // The conversion makes a typed point of 32 bytes for every point the header declares, and
   // points of no bytes would let a few header lines ask for billions of them.
   if (blob.point_step == 0 && pointsOf(blob) != 0) {

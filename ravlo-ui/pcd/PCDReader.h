@@ -12,6 +12,11 @@
 
 namespace pcl::ovio {
 
+namespace detail {
+// Typed points that a typed read fills straight from a body laid out like them.
+struct DirectPoints;
+}  // namespace detail
+
 // Reads PCD 0.7 files in the ascii, binary and binary_compressed encodings into PCL's generic cloud
 // or a typed cloud of PointXYZRGBA. Every failure is one error message through PCL's console and a
 // negative result; the needed bytes are checked against the file before any body is allocated.
@@ -52,10 +57,19 @@ class PCDReader : public FileReader {
   [[nodiscard]] int read(const std::string& fileName, pcl::PointCloud<pcl::PointXYZRGBA>& cloud);
 
  private:
+  using DirectPoints = detail::DirectPoints;
+
+  [[nodiscard]] int readFile(const std::string& fileName, pcl::PCLPointCloud2& cloud,
+                             Eigen::Vector4f& origin, Eigen::Quaternionf& orientation,
+                             int& pcdVersion, int offset, DirectPoints* direct);
+  [[nodiscard]] int readBodyMapped(std::span<const std::uint8_t> file, pcl::PCLPointCloud2& cloud,
+                                   int pcdVersion, bool compressed, std::uint64_t dataIndex,
+                                   DirectPoints* direct);
   [[nodiscard]] int readAsciiFile(const std::string& fileName, pcl::PCLPointCloud2& cloud,
                                   int pcdVersion, std::uint64_t dataIndex);
   [[nodiscard]] int readBinaryFile(const std::string& fileName, pcl::PCLPointCloud2& cloud,
-                                   int pcdVersion, bool compressed, std::uint64_t dataIndex);
+                                   int pcdVersion, bool compressed, std::uint64_t dataIndex,
+                                   DirectPoints* direct);
 };
 
 // Reads fileName into cloud, dropping the viewpoint. Returns 0, or read's negative result.

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -582,6 +583,77 @@ TEST(PCDReaderTest, HeaderReadOfAHugeCloudAllocatesNothing) {
   EXPECT_EQ(std::uint64_t{cloud.width} * cloud.height, 1000000000000u);
   EXPECT_TRUE(cloud.data.empty());
   EXPECT_EQ(readWithOurs(file).result, -1);
+}
+
+struct LargeTypedCase {
+  std::string name;
+  // The one point with a non-finite coordinate on that axis, if any.
+  std::optional<std::size_t> nonFinitePoint;
+  int axis;
+  float value;
+};
+
+class LargeTypedReadTest : public testing::TestWithParam<LargeTypedCase> {};
+
+// A cloud large enough to be laid out on several threads, organized in rows, written by PCL:
+// every point, the rows and the density as PCL's own typed read gives them.
+TEST_P(LargeTypedReadTest, ReadsLikePclReadsIt) {
+  const ScratchFolder folder;
+  const std::string file = folder.file("large.pcd");
+  pcl::PointCloud<pcl::PointXYZRGBA> cloud = randomCloud(600000, 17);
+  cloud.width = 1200;
+  cloud.height = 500;
+  if (const auto point = GetParam().nonFinitePoint) {
+    cloud[*point].data[GetParam().axis] = GetParam().value;
+  }
+  ASSERT_EQ(pcl::io::savePCDFileBinaryCompressed(file, cloud), 0);
+
+  pcl::PointCloud<pcl::PointXYZRGBA> theirs;
+  ASSERT_EQ(pcl::io::loadPCDFile(file, theirs), 0);
+  pcl::PointCloud<pcl::PointXYZRGBA> ours;
+  pcl::ovio::PCDReader reader;
+  ASSERT_EQ(reader.read(file, ours), 0);
+  ASSERT_EQ(ours.size(), theirs.size());
+  EXPECT_EQ(ours.width, theirs.width);
+  EXPECT_EQ(ours.height, theirs.height);
+  EXPECT_EQ(ours.is_dense, theirs.is_dense);
+  EXPECT_EQ(ours.is_dense, !GetParam().nonFinitePoint.has_value());
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < ours.size(); ++i) {
+    if (std::memcmp(ours[i].data, theirs[i].data, 16) != 0 || ours[i].rgba != theirs[i].rgba) {
+      ADD_FAILURE() << "point " << i;
+      if (++differing == 10) break;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clouds, LargeTypedReadTest,
+                         testing::Values(LargeTypedCase{"finite", std::nullopt, 0, 0.0f},
+                                         LargeTypedCase{"nanXAtTheStart", 0, 0, std::nanf("")},
+                                         LargeTypedCase{"infinityYInTheMiddle", 299999, 1,
+                                                        std::numeric_limits<float>::infinity()},
+                                         LargeTypedCase{"nanZAtTheEnd", 599999, 2, std::nanf("")}),
+                         [](const auto& info) { return info.param.name; });
+
+// A typed read that fails on the block leaves the caller's points as they were.
+TEST(PCDReaderTest, TypedReadOfADamagedBlockKeepsTheCloud) {
+  const ScratchFolder folder;
+  const std::string file = compressedFile(folder);
+  std::string bytes = readBytes(file);
+  bytes[bodyPosition(bytes) + 8] = '\xFF';
+  writeBytes(file, bytes);
+  pcl::PointCloud<pcl::PointXYZRGBA> cloud = randomCloud(3, 9);
+  const pcl::PointCloud<pcl::PointXYZRGBA> before = cloud;
+  pcl::ovio::PCDReader reader;
+  ConsoleCapture console;
+  EXPECT_EQ(reader.read(file, cloud), -1);
+  EXPECT_EQ(console.text(), readPrefix +
+                                "Size of decompressed lzf data (0) does not match value stored in "
+                                "PCD header (64). Errno: 22\n");
+  ASSERT_EQ(cloud.size(), before.size());
+  for (std::size_t i = 0; i < cloud.size(); ++i) {
+    EXPECT_EQ(std::memcmp(cloud[i].data, before[i].data, 16), 0) << "point " << i;
+  }
 }
 
 }  // namespace
