@@ -1,5 +1,7 @@
 #include "ovoutofcore/octree_disk_container.h"
 
+#include <utility>
+
 #include <pcl/point_cloud.h>
 
 #include "ovoutofcore/node_file_id.h"
@@ -61,6 +63,22 @@ void OutofcoreOctreeDiskContainer<PointT>::insertPoints(const AlignedPointTVecto
     }
   }
   cloud.insert(cloud.end(), points.begin(), points.end());
+  write(cloud);
+}
+
+template <typename PointT>
+void OutofcoreOctreeDiskContainer<PointT>::insertPoints(AlignedPointTVector&& points) {
+  if (fs::exists(point_file_)) {
+    insertPoints(std::as_const(points));
+    return;
+  }
+  pcl::PointCloud<PointT> cloud;
+  cloud.points = std::move(points);
+  write(cloud);
+}
+
+template <typename PointT>
+void OutofcoreOctreeDiskContainer<PointT>::write(pcl::PointCloud<PointT>& cloud) const {
   // One row: an organized old file would otherwise no longer match its point count.
   cloud.width = static_cast<std::uint32_t>(cloud.size());
   cloud.height = 1;

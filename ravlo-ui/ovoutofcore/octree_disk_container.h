@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <pcl/point_cloud.h>
 #include <pcl/point_types.h>
 #include <Eigen/StdVector>
 
@@ -31,12 +32,16 @@ class OutofcoreOctreeDiskContainer {
   // PCLException after an error line when the existing file cannot be read or the new one cannot
   // be written (pcl::IOException from the writer); the old file then stays as it was.
   void insertPoints(const AlignedPointTVector& points);
+  // The same; points that start a new file are written from where they are, without a copy.
+  void insertPoints(AlignedPointTVector&& points);
 
   // width x height from the file's header, read afresh; 0 when the file is missing (the reader logs
   // it) or its header is unreadable.
   [[nodiscard]] std::uint64_t storedPointCount() const;
 
  private:
+  void write(pcl::PointCloud<PointT>& cloud) const;
+
   std::string point_file_;
   std::uint64_t stored_count_ = 0;
 };

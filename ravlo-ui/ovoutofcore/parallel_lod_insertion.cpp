@@ -205,12 +205,15 @@ std::uint64_t ParallelLodInsertion<ContainerT, PointT>::visit(Node& node, std::u
       root.owningTree().incrementPointsInLOD(depth, kept);
       const std::uint64_t count = nodeCounts[depth][key];
       writes.submit([file = node.payload, cloud, list, count, kept, flags = codes.data()] {
-        Points stored;
-        stored.reserve(kept);
+        Points stored(kept);
+        // The points lie far apart in the cloud: fetching a few ahead hides most of the misses.
+        constexpr std::uint64_t ahead = 16;
+        std::uint64_t at = 0;
         for (std::uint64_t i = 0; i < count; ++i) {
-          if (flags[list[i]] & insideLeaf) stored.push_back(cloud[list[i]]);
+          if (i + ahead < count) __builtin_prefetch(cloud + list[i + ahead]);
+          if (kept == count || (flags[list[i]] & insideLeaf) != 0) stored[at++] = cloud[list[i]];
         }
-        file->insertPoints(stored);
+        file->insertPoints(std::move(stored));
       });
     }
     node.nodeMetadata->cloud_size_ = kept;
@@ -243,10 +246,9 @@ std::uint64_t ParallelLodInsertion<ContainerT, PointT>::visit(Node& node, std::u
   if (sampled != 0) {
     root.owningTree().incrementPointsInLOD(depth, sampled);
     writes.submit([file = node.payload, cloud, list, ranks = std::move(ranks)] {
-      Points sample;
-      sample.reserve(ranks.size());
-      for (const std::uint32_t rank : ranks) sample.push_back(cloud[list[rank]]);
-      file->insertPoints(sample);
+      Points sample(ranks.size());
+      for (std::size_t i = 0; i < ranks.size(); ++i) sample[i] = cloud[list[ranks[i]]];
+      file->insertPoints(std::move(sample));
     });
   }
   node.nodeMetadata->cloud_size_ = sampled;
