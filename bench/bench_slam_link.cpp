@@ -1,9 +1,9 @@
 // Scanner link throughput against the in-process scanner emulator: request
 // round trips through SlamHttp and a service beside bare QNetworkAccessManager
 // GETs, and JSON-RPC notifications to a bus listener beside bare QWebSocket
-// text messages (and beside the same socket parsing each text as JSON and posting it on, the
-// work the link cannot leave out). Prints ours ÷ reference as speed ratios of the medians of
-// several runs, ours and the reference taking turns.
+// text messages (and beside the same socket reading each text as the link's JSON-RPC codec does
+// and posting it on, the work the link cannot leave out). Prints ours ÷ reference as speed ratios
+// of the medians of several runs, ours and the reference taking turns.
 #include <iostream>
 
 #include <QCoreApplication>
@@ -124,17 +124,31 @@ void bareWebSocketText(benchmark::State& state) {
   runBareWebSocket(state, [](const QString&, qint64& received) { ++received; });
 }
 
-// The same socket with the work a notification link cannot leave out: each text parsed as
-// JSON, its method and parameters taken, and handed on in a posted event, as the bus does.
-void bareWebSocketJson(benchmark::State& state) {
+// The same socket with the work a notification link cannot leave out, the JSON reading of
+// ours step for step: each text parsed (a parse error or a batch would be refused), its
+// "method", "id" and "jsonrpc" members looked up, the version compared as text, the parameters
+// checked to be an object, and method and parameters handed on in a posted event, as the bus
+// does.
+void bareWebSocketJsonRpc(benchmark::State& state) {
   runBareWebSocket(state, [](const QString& text, qint64& received) {
-    const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || document.isArray()) return;
+    const QJsonObject message = document.object();
+    const QJsonValue method = message.value(QLatin1StringView("method"));
+    const QJsonValue id = message.value(QLatin1StringView("id"));
+    const QJsonValue version = message.value(QLatin1StringView("jsonrpc"));
+    if (!version.isString() || version.toString() != QLatin1StringView("2.0") ||
+        !method.isString() || !id.isUndefined()) {
+      return;
+    }
+    const QJsonValue params = message.value(QLatin1StringView("params"));
+    if (!params.isObject()) return;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [&received, method = message.value(QLatin1StringView("method")).toString(),
-         params = message.value(QLatin1StringView("params")).toObject()] {
-          benchmark::DoNotOptimize(method);
-          benchmark::DoNotOptimize(params);
+        [&received, name = method.toString(), object = params.toObject()] {
+          benchmark::DoNotOptimize(name);
+          benchmark::DoNotOptimize(object);
           ++received;
         },
         Qt::QueuedConnection);
@@ -156,8 +170,8 @@ int main(int argc, char** argv) {
                                   repetitions);
   veyrun::bench::registerRepeated("reference/QWebSocket text messages", bareWebSocketText,
                                   repetitions);
-  veyrun::bench::registerRepeated("reference/QWebSocket text messages parsed and posted",
-                                  bareWebSocketJson, repetitions);
+  veyrun::bench::registerRepeated("reference/QWebSocket text messages read as JSON-RPC and posted",
+                                  bareWebSocketJsonRpc, repetitions);
   veyrun::bench::initializeInterleaved(argc, argv);
   veyrun::bench::RunRecorder recorder(veyrun::bench::RunRecorder::Key::function,
                                       {"items_per_second"});
@@ -168,7 +182,7 @@ int main(int argc, char** argv) {
   veyrun::bench::printRatio(recorder, "ours/SlamRpc notifications to bus",
                             "reference/QWebSocket text messages", "speed, medians");
   veyrun::bench::printRatio(recorder, "ours/SlamRpc notifications to bus",
-                            "reference/QWebSocket text messages parsed and posted",
+                            "reference/QWebSocket text messages read as JSON-RPC and posted",
                             "speed, medians");
   return 0;
 }
