@@ -1,7 +1,9 @@
 // Building an out-of-core tree of depth 3 from one PCD file of 2,000,000 PointXYZRGBA points: ours
 // (read the file, create the tree, addCloudWithLod, release it) against PCL's
 // `pcl_outofcore_process -depth 3 -gen_lod`, each run in a fresh folder. Prints both times, both
-// trees' total file sizes and the two ratios ours / PCL (below 1: ours is faster or smaller).
+// trees' total file sizes, the two ratios ours / PCL (below 1: ours is faster or smaller), the
+// speed ours / PCL (above 1: ours is faster), and the input's size with our points per depth,
+// which show what the level-of-detail copies add on disk.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -62,6 +64,7 @@ class BenchFolder {
 
 BenchFolder* folder = nullptr;
 std::map<std::string, std::uintmax_t> treeBytes;
+std::vector<std::uint64_t> ourPointsPerDepth;
 
 std::uintmax_t totalFileSize(const fs::path& tree) {
   std::uintmax_t bytes = 0;
@@ -91,6 +94,9 @@ void buildOurs(benchmark::State& state) {
     {
       pcl::ovoutofcore::OutofcoreOctreeBase<> octree(3, min, max, tree / "tree.oct_idx", "ECEF");
       benchmark::DoNotOptimize(octree.addCloudWithLod(cloud));
+      ourPointsPerDepth.clear();
+      for (std::uint64_t depth = 0; depth <= octree.treeMetadata().getTreeDepth(); ++depth)
+        ourPointsPerDepth.push_back(octree.treeMetadata().getLodPointCount(depth));
     }
     state.PauseTiming();
     treeBytes["ours"] = totalFileSize(tree);
@@ -144,6 +150,24 @@ int main(int argc, char** argv) {
   }
   if (const auto time = recorder.ratio("ours/build_depth3_lod", "pcl/build_depth3_lod")) {
     std::cout << "ratio ours / pcl, build time: " << *time << '\n';
+  }
+  if (const auto time = recorder.ratio("pcl/build_depth3_lod", "ours/build_depth3_lod")) {
+    std::cout << "speed ours / pcl, build: " << *time << '\n';
+  }
+  const std::uintmax_t inputBytes = fs::file_size(benchFolder.input());
+  std::cout << "input size: " << inputBytes << " bytes\n";
+  for (const auto& [who, bytes] : treeBytes) {
+    std::cout << "ratio tree / input, " << who << ": "
+              << static_cast<double>(bytes) / static_cast<double>(inputBytes) << '\n';
+  }
+  if (!ourPointsPerDepth.empty()) {
+    std::uint64_t all = 0;
+    std::cout << "our points per depth:";
+    for (const std::uint64_t points : ourPointsPerDepth) {
+      std::cout << ' ' << points;
+      all += points;
+    }
+    std::cout << " (" << all << " stored for " << pointCount << " input points)\n";
   }
   if (treeBytes.count("ours") && treeBytes.count("pcl") && treeBytes["pcl"] > 0) {
     std::cout << "ratio ours / pcl, tree size: "
