@@ -6,6 +6,7 @@
 #include <iomanip>
 #include <iostream>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <system_error>
 #include <thread>
@@ -378,12 +379,9 @@ void BlockSearcher::BuildTree(BuildStart start) {
 void BlockSearcher::runBuild(const BuildStart& start) {
   const std::string& folder = start.folder;
   const std::shared_ptr<SearchBlock> block = currentBlock();
-  CloudPtr snapshot;
-  {
-    const std::size_t n = block->size();
-    const std::lock_guard lock(block->m_mtx);
-    snapshot = block->CopyPoints(n);
-  }
+  // The tree reads the block's own points: searches go on meanwhile, insertions wait for the
+  // lease (their points are in the next block too), and no copy of the block is made.
+  std::optional<SearchBlock::PointsLease> lease(std::in_place, *block);
   std::size_t number = 0;
   {
     const std::lock_guard lock(m_mtxTrees);
@@ -400,7 +398,8 @@ void BlockSearcher::runBuild(const BuildStart& start) {
   bool kept = false;
   bool stale = false;
   try {
-    CreateOocTree(*record, indexPath, snapshot);
+    CreateOocTree(*record, indexPath, lease->points());
+    lease.reset();
     const std::lock_guard lock(m_mtxTrees);
     stale = isStale();
     if (!stale) {
@@ -411,6 +410,8 @@ void BlockSearcher::runBuild(const BuildStart& start) {
     logLine("ooc tree " + indexPath.string() + " not built: " + e.what());
     stale = isStale();
   }
+  // Before the swap, which waits for the insertions that wait for the lease.
+  lease.reset();
   record->bBuilding = false;
   if (!kept) {
     record->tree.reset();
@@ -429,7 +430,7 @@ void BlockSearcher::runBuild(const BuildStart& start) {
 }
 
 void BlockSearcher::CreateOocTree(OocTreeRecord& record, const fs::path& indexPath,
-                                  const CloudPtr& cloud) {
+                                  const std::shared_ptr<const Cloud>& cloud) {
   record.bBuilding = true;
   const auto start = std::chrono::steady_clock::now();
   constexpr double inf = std::numeric_limits<double>::infinity();

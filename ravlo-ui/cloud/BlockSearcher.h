@@ -98,7 +98,7 @@ class BlockSearcher : public CRavloSearcher {
   void runBuild(const BuildStart& start);
   // Creates and fills the tree of record at indexPath; passes on the tree's exceptions.
   static void CreateOocTree(OocTreeRecord& record, const std::filesystem::path& indexPath,
-                            const CloudPtr& cloud);
+                            const std::shared_ptr<const Cloud>& cloud);
   static std::vector<std::string> QueryTreeFiles(OocTreeRecord& record,
                                                  const std::array<double, 24>& planes,
                                                  const std::array<double, 3>& eye);

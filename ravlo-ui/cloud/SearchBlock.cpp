@@ -56,8 +56,11 @@ std::size_t SearchBlock::AddPoints(const Cloud& cloud) {
 
 void SearchBlock::InsertPending(CloudPtr taken) {
   std::unique_lock lock(m_mtx, std::defer_lock);
-  // A running view search holds the lock for its whole length.
-  while (!lock.try_lock()) {
+  // A running view search holds the lock for its whole length; a lease keeps the points still.
+  while (!lock.try_lock() || lent) {
+    if (lock.owns_lock()) {
+      lock.unlock();
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   // A batch that throws keeps what it inserted so far; the flag below is cleared either way.
@@ -109,14 +112,15 @@ void SearchBlock::WaitForInsertion() {
   }
 }
 
-CloudPtr SearchBlock::CopyPoints(std::size_t count) const {
-  CloudPtr copy = makeCloud();
-  const std::size_t n = std::min(count, m_pCloud->points.size());
-  copy->points.assign(m_pCloud->points.begin(),
-                      m_pCloud->points.begin() + static_cast<std::ptrdiff_t>(n));
-  copy->width = static_cast<std::uint32_t>(n);
-  copy->height = 1;
-  return copy;
+SearchBlock::PointsLease::PointsLease(SearchBlock& block) : block(block) {
+  const std::lock_guard lock(block.m_mtx);
+  block.lent = true;
+  cloud = block.m_pCloud;
+}
+
+SearchBlock::PointsLease::~PointsLease() {
+  const std::lock_guard lock(block.m_mtx);
+  block.lent = false;
 }
 
 std::size_t SearchBlock::size() const {

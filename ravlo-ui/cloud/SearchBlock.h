@@ -39,8 +39,20 @@ class SearchBlock {
   // The points of the column half around center in x and y and 500 above and below it.
   // The caller holds m_mtx.
   [[nodiscard]] CloudPtr SearchColumn(const std::array<float, 4>& center, float half) const;
-  // A copy of the first count stored points (fewer when fewer are stored). The caller holds m_mtx.
-  [[nodiscard]] CloudPtr CopyPoints(std::size_t count) const;
+  // The stored points, lent to a reader that works without m_mtx (a tree build): while the
+  // lease lives insertions wait and searches go on, so the points neither change nor move.
+  class PointsLease {
+   public:
+    explicit PointsLease(SearchBlock& block);
+    ~PointsLease();
+    PointsLease(const PointsLease&) = delete;
+    PointsLease& operator=(const PointsLease&) = delete;
+    [[nodiscard]] const std::shared_ptr<const Cloud>& points() const { return cloud; }
+
+   private:
+    SearchBlock& block;
+    std::shared_ptr<const Cloud> cloud;
+  };
   // Empties the cloud and its octree under m_mtx.
   void ResetBlock();
   // Drops the points that wait for insertion; the caller holds the pending cloud's lock.
@@ -63,6 +75,8 @@ class SearchBlock {
   CloudPtr m_pPending = makeCloud();
   std::atomic<std::uint32_t> m_nPending{0};
   std::atomic<bool> m_bInserting{false};
+  // Set while a PointsLease lives; written under m_mtx.
+  bool lent = false;
   std::atomic<std::size_t> cloudSize{0};
   std::size_t reserve;
   std::thread insertion;

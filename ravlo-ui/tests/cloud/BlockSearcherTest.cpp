@@ -1,4 +1,5 @@
 #include "cloud/BlockSearcher.h"
+#include "cloud/SearchBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,33 @@ TEST_P(CellLeafTest, GrowsWithDistanceWithinBounds) {
 INSTANTIATE_TEST_SUITE_P(Rows, CellLeafTest,
                          ::testing::Values(LeafRow{150.0f, 0.1875f}, LeafRow{10.0f, 0.05f},
                                            LeafRow{2000.0f, 1.5f}));
+
+TEST(SearchBlockTest, LeasedPointsStayWhileInsertionsWaitAndSearchesGoOn) {
+  SearchBlock block(100000);
+  (void)block.AddPoints(*gridCloud(201, 100, 0.1f));
+  block.WaitForInsertion();
+  ASSERT_EQ(block.size(), 20100u);
+  {
+    const SearchBlock::PointsLease lease(block);
+    const Point* first = lease.points()->points.data();
+    (void)block.AddPoints(*gridCloud(201, 100, 0.1f, 0.0f, 0.0f, 50.0f));
+    ASSERT_TRUE(block.isInserting());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(block.isInserting());
+    EXPECT_EQ(block.size(), 20100u);
+    EXPECT_EQ(lease.points()->points.size(), 20100u);
+    EXPECT_EQ(lease.points()->points.data(), first);
+    {
+      const std::unique_lock lock(block.m_mtx, std::try_to_lock);
+      ASSERT_TRUE(lock.owns_lock());
+      EXPECT_EQ(block.SearchColumn({10.0f, 5.0f, 0.0f, 1.0f}, 15.0f)->points.size(), 20100u);
+    }
+  }
+  block.WaitForInsertion();
+  EXPECT_EQ(block.size(), 40200u);
+  const std::lock_guard lock(block.m_mtx);
+  EXPECT_EQ(block.SearchColumn({10.0f, 5.0f, 50.0f, 1.0f}, 15.0f)->points.size(), 40200u);
+}
 
 class BlockSearcherTest : public ::testing::Test {
  protected:

@@ -292,6 +292,49 @@ TEST_F(OocSearcherDiskTest, QueryListsTheNearestNodeFilesWithinTheBudget) {
   EXPECT_EQ(sortedKeys(files), expected);
 }
 
+TEST_F(OocSearcherDiskTest, TreeReadsTheBlockWhileCloudsAndSearchesGoOn) {
+  ASSERT_TRUE(searcher.SetCachePath(root.string()));
+  searcher.waitForDiskWork();
+  StdoutCapture capture;
+  searcher.AddCloud(gridCloud(201, 100, 0.1f, 0.0f, 0.0f, 5.0f));
+  ASSERT_TRUE(eventually([&] { return searcher.currentBlockSize() == 20100u; }));
+  searcher.waitForInsertions();
+  searcher.m_nBuildThreshold = 20000;
+  searcher.AddCloud(gridCloud(1, 1, 1.0f, 3.0f, 3.0f, 5.0f));
+  // Each cloud is a batch of its own, so insertions into both blocks start during the build.
+  std::size_t later = 0;
+  for (int i = 0; i < 5 && searcher.isBuilding(); ++i) {
+    searcher.AddCloud(gridCloud(201, 100, 0.1f, 30.0f, 0.0f, 5.0f + static_cast<float>(i)));
+    ++later;
+    (void)searcher.Search({10.0f, 5.0f, 5.0f, 1.0f}, 40.0f);
+  }
+  searcher.waitForDiskWork();
+  // No second build from the clouds that follow.
+  searcher.m_nBuildThreshold = 2000000;
+  const std::string log = capture.stop();
+  ASSERT_EQ(searcher.treeCount(), 1u) << log;
+  // The tree holds the block as it was when the build began, all of it and nothing else.
+  const std::size_t at = log.find(" ms, cloud size: ");
+  ASSERT_NE(at, std::string::npos) << log;
+  const std::size_t stored = std::stoul(log.substr(at + 17));
+  EXPECT_NE(log.find(" ms, cloud size: " + std::to_string(stored) +
+                     " ,after build size: " + std::to_string(stored)),
+            std::string::npos)
+      << log;
+  EXPECT_EQ((stored - 20100) % 20100, 0u) << stored;
+  std::uint64_t inLeaves = 0;
+  for (const auto& node : deepestNodesByDistance(cache / "tree0", {0.0f, 0.0f, 0.0f})) {
+    inLeaves += node.cloud_size_;
+  }
+  EXPECT_EQ(inLeaves, stored);
+  // Every cloud from the threshold on is in the block that took over; one more cloud sends
+  // the points still waiting for insertion.
+  searcher.waitForInsertions();
+  searcher.AddCloud(gridCloud(201, 100, 0.1f, 60.0f, 0.0f, 5.0f));
+  EXPECT_TRUE(eventually([&] { return searcher.currentBlockSize() == 1 + (later + 1) * 20100; }))
+      << later << " " << searcher.currentBlockSize();
+}
+
 TEST_F(OocSearcherDiskTest, TamperedIndexFileIsSkipped) {
   ASSERT_TRUE(searcher.SetCachePath(root.string()));
   buildOneTree();
