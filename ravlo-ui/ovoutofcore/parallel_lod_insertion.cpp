@@ -203,8 +203,10 @@ std::uint64_t ParallelLodInsertion<ContainerT, PointT>::visit(Node& node, std::u
     const std::uint64_t kept = leafKept[key];
     if (kept != 0) {
       root.owningTree().incrementPointsInLOD(depth, kept);
+      node.nodeMetadata->cloud_size_ = kept;
       const std::uint64_t count = nodeCounts[depth][key];
-      writes.submit([file = node.payload, cloud, list, count, kept, flags = codes.data()] {
+      writes.submit([file = node.payload, record = node.nodeMetadata, cloud, list, count, kept,
+                     flags = codes.data()] {
         Points stored(kept);
         // The points lie far apart in the cloud: fetching a few ahead hides most of the misses.
         constexpr std::uint64_t ahead = 16;
@@ -214,11 +216,13 @@ std::uint64_t ParallelLodInsertion<ContainerT, PointT>::visit(Node& node, std::u
           if (kept == count || (flags[list[i]] & insideLeaf) != 0) stored[at++] = cloud[list[i]];
         }
         file->insertPoints(std::move(stored));
+        record->saveMetadataToDisk();
       });
+      return kept;
     }
-    node.nodeMetadata->cloud_size_ = kept;
+    node.nodeMetadata->cloud_size_ = 0;
     node.saveNodeIndex(false);
-    return kept;
+    return 0;
   }
 
   // The draws of sampleForLod, which depend only on how many candidates there are.
@@ -245,14 +249,19 @@ std::uint64_t ParallelLodInsertion<ContainerT, PointT>::visit(Node& node, std::u
   const std::size_t sampled = ranks.size();
   if (sampled != 0) {
     root.owningTree().incrementPointsInLOD(depth, sampled);
-    writes.submit([file = node.payload, cloud, list, ranks = std::move(ranks)] {
-      Points sample(ranks.size());
-      for (std::size_t i = 0; i < ranks.size(); ++i) sample[i] = cloud[list[ranks[i]]];
-      file->insertPoints(std::move(sample));
-    });
+    node.nodeMetadata->cloud_size_ = sampled;
+    // The index follows its node's points, as in the node-by-node insertion, on the same writer.
+    writes.submit(
+        [file = node.payload, record = node.nodeMetadata, cloud, list, ranks = std::move(ranks)] {
+          Points sample(ranks.size());
+          for (std::size_t i = 0; i < ranks.size(); ++i) sample[i] = cloud[list[ranks[i]]];
+          file->insertPoints(std::move(sample));
+          record->saveMetadataToDisk();
+        });
+  } else {
+    node.nodeMetadata->cloud_size_ = 0;
+    node.saveNodeIndex(false);
   }
-  node.nodeMetadata->cloud_size_ = sampled;
-  node.saveNodeIndex(false);
 
   std::uint64_t stored = 0;
   for (std::size_t octant = 0; octant < 8; ++octant) {
