@@ -5,6 +5,8 @@
 #include <cmath>
 #include <sstream>
 
+#include <malloc.h>
+
 #include "../app/ViewerLog.h"
 #include "CloudThinning.h"
 #include "WorkItem.h"
@@ -18,6 +20,8 @@ constexpr std::size_t unthinnedLimit = 5000;
 constexpr std::size_t feedLimit = 10000;
 constexpr std::uint32_t rethinEvery = 20;
 constexpr float focusTolerance = 5.0f;
+// A cloud of 8,192 points and more.
+constexpr int ownMappingFrom = 256 * 1024;
 
 void append(Cloud& to, const Cloud& from) {
   to.points.insert(to.points.end(), from.points.begin(), from.points.end());
@@ -33,6 +37,14 @@ void eraseFront(Cloud& cloud, std::size_t count) {
   cloud.width = static_cast<std::uint32_t>(cloud.points.size());
 }
 
+// Point buffers are made and freed by many short-lived threads (cut merges, insertions, search
+// and query pools, the display set). Left alone, the allocator raises its mapping threshold to
+// the largest buffer freed, so later buffers land in the threads' arenas, which keep the pages;
+// a fixed threshold gives each large buffer its own mapping, returned when it is freed.
+void keepLargeBuffersMapped() {
+  (void)mallopt(M_MMAP_THRESHOLD, ownMappingFrom);
+}
+
 void resetCloud(Cloud& cloud) {
   emptyCloud(cloud);
   cloud.height = 1;
@@ -45,6 +57,7 @@ LivePcManager::LivePcManager() : LivePcManager(std::make_unique<BlockSearcher>()
 
 LivePcManager::LivePcManager(std::unique_ptr<BlockSearcher> searcher)
     : PcManager(std::move(searcher)), blocks(static_cast<BlockSearcher&>(this->searcher())) {
+  keepLargeBuffersMapped();
   const std::size_t room = static_cast<std::size_t>(fullWindowSize) * 20000;
   m_pRecentCloud->points.reserve(room);
   m_pTmpCloud->points.reserve(room);

@@ -1,6 +1,7 @@
 #include "cloud/LivePcManager.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <atomic>
 #include <cmath>
@@ -260,6 +261,24 @@ TEST_F(ManagerThreadFaultTest, FeedThreadLogsTheFailedHandOverAndFeedsTheNextOne
   EXPECT_EQ(testing::occurrences(log, "ThreadFeedSearcher pass failed: no thread for the build\n"),
             1u)
       << log;
+}
+
+TEST(LivePcManagerMemoryTest, PointBufferMadeAfterOneWasFreedHasItsOwnMapping) {
+  const LivePcManager manager;
+  std::thread([] {
+    const auto mapped = [] { return mallinfo2().hblkhd; };
+    constexpr std::size_t points = 40000;
+    {
+      std::vector<Point> freed(points);
+      freed.back().x = 1.0f;
+    }
+    // Left to itself the allocator would now serve this one from the thread's arena, whose
+    // pages it keeps after the free.
+    const std::size_t before = mapped();
+    std::vector<Point> next(points);
+    next.back().x = 2.0f;
+    EXPECT_GE(mapped() - before, points * sizeof(Point));
+  }).join();
 }
 
 }  // namespace
