@@ -336,8 +336,10 @@ int main(int argc, char** argv) {
   std::cout << "clouds sent " << sent << " of " << cloudPoints << " points, payloads pushed "
             << pushed << ", refused " << refused << "; global views " << globalViews << "\n";
   printSummary(samples, budgetMiB);
-  // Between the samples too, such as during a tree build.
-  std::cout << "peak resident memory of the whole run (VmHWM): " << statusMiB("VmHWM:") << " MiB\n";
+  // Between the samples too, such as during a tree build. Flushed before the window closes,
+  // which may end the process.
+  std::cout << "peak resident memory of the whole run (VmHWM): " << statusMiB("VmHWM:") << " MiB"
+            << std::endl;
 
   client.disconnect();
   (void)engine.closeWindow();
