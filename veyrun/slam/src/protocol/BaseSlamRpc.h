@@ -10,6 +10,7 @@
 #include "slam/src/protocol/ConnectionState.h"
 #include "slam/src/protocol/DeviceNotification.h"
 #include "slam/src/protocol/JsonRpcPeer.h"
+#include "slam/src/protocol/NotificationBus.h"
 #include "slam/src/protocol/SlamRpcSettings.h"
 #include "utils/Observable.h"
 
@@ -45,7 +46,7 @@ class BaseSlamRpc : public QObject {
   // Closes and drops the peer, then posts `disconnected`.
   void close();
 
-  [[nodiscard]] Broadcast<DeviceNotification>& eventBus() { return notifications; }
+  [[nodiscard]] NotificationBus& eventBus() { return notifications; }
 
  signals:
   // Listeners run at once, inside the posting step.
@@ -62,7 +63,7 @@ class BaseSlamRpc : public QObject {
   SlamRpcSettings settings;
   bool retry = false;
   std::unique_ptr<JsonRpcPeer> peer;
-  Broadcast<DeviceNotification> notifications;
+  NotificationBus notifications;
 };
 
 }  // namespace veyrun
