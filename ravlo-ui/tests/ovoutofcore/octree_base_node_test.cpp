@@ -504,7 +504,7 @@ class AllCoresBuildTest : public OctreeBaseNodeTest, public testing::WithParamIn
     std::uint32_t nextDraw = 0;
   };
 
-  // Two insertions into a fresh tree, with the sampling engine at its fresh-process state.
+  // Three insertions into a fresh tree, with the sampling engine at its fresh-process state.
   template <class Insert>
   Outcome build(const std::string& name, const Insert& insert) {
     pcl::ovoutofcore::nodeSamplingEngine.seed(std::mt19937::default_seed);
@@ -520,6 +520,8 @@ class AllCoresBuildTest : public OctreeBaseNodeTest, public testing::WithParamIn
     outcome.stored = insert(*tree, first);
     if (GetParam().releaseBeforeSecond) tree->rootNode()->releaseChildren();
     outcome.stored += insert(*tree, second);
+    // Where the children were freed, the second insertion has loaded them back from disk.
+    outcome.stored += insert(*tree, third);
     const std::string printed =
         testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
     pcl::console::setVerbosityLevel(verbosity);
@@ -535,6 +537,7 @@ class AllCoresBuildTest : public OctreeBaseNodeTest, public testing::WithParamIn
 
   const Cloud::Ptr first = awkwardCloud(30000, 0.0f, 31, GetParam().scale);
   const Cloud::Ptr second = awkwardCloud(6000, 2.0f, 32, GetParam().scale);
+  const Cloud::Ptr third = awkwardCloud(4000, 1.0f, 33, GetParam().scale);
 };
 
 // The build as the tree runs it (spread over the cores) against the root's own node-by-node
