@@ -1,41 +1,44 @@
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <exception>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 namespace pcl::ovoutofcore {
 
-// Runs work(chunk) for chunk 0 to chunks - 1, each on a thread of its own (chunk 0 on the
-// caller's), and returns once all have run. The first exception is rethrown after every chunk has
-// ended.
+// Runs work(chunk) for chunk 0 to chunks - 1 on up to threads threads, the caller's among them, and
+// returns once all have run. Chunks are handed out one at a time, so a thread that a loaded system
+// holds back delays the one chunk it holds, not a fixed share of the work. The first exception is
+// rethrown after every thread has ended; chunks not yet begun are then skipped.
 template <class Work>
-void forEachChunk(std::size_t chunks, const Work& work) {
-  std::vector<std::exception_ptr> raised(chunks);
-  {
-    std::vector<std::jthread> helpers;
-    helpers.reserve(chunks > 0 ? chunks - 1 : 0);
-    for (std::size_t chunk = 1; chunk < chunks; ++chunk) {
-      helpers.emplace_back([&work, &raised, chunk] {
-        try {
-          work(chunk);
-        } catch (...) {
-          raised[chunk] = std::current_exception();
-        }
-      });
-    }
-    if (chunks > 0) {
+void forEachChunk(std::size_t chunks, std::size_t threads, const Work& work) {
+  std::atomic<std::size_t> next{0};
+  std::mutex failureLock;
+  std::exception_ptr failure;
+  const auto run = [&] {
+    for (std::size_t chunk = next++; chunk < chunks; chunk = next++) {
       try {
-        work(std::size_t{0});
+        work(chunk);
       } catch (...) {
-        raised[0] = std::current_exception();
+        const std::lock_guard lock(failureLock);
+        if (!failure) failure = std::current_exception();
+        next = chunks;
       }
     }
+  };
+  {
+    std::vector<std::jthread> helpers;
+    const std::size_t helperCount =
+        std::min(threads, chunks) > 0 ? std::min(threads, chunks) - 1 : 0;
+    helpers.reserve(helperCount);
+    for (std::size_t i = 0; i < helperCount; ++i) helpers.emplace_back(run);
+    run();
   }
-  for (const std::exception_ptr& failure : raised) {
-    if (failure) std::rethrow_exception(failure);
-  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace pcl::ovoutofcore

@@ -20,8 +20,12 @@ constexpr std::uint32_t outsideRoot = 0xFFFFFFFFu;
 constexpr std::uint32_t insideLeaf = 0x80000000u;
 // 8^5 leaves per chunk histogram; deeper trees take the node-by-node insertion.
 constexpr std::uint64_t deepestPlannedTree = 5;
-// Fewer points than this per thread are not worth a thread.
-constexpr std::size_t pointsPerChunk = 1024;
+// Work is handed out in chunks of at least this many points, and in up to maxChunks chunks so that
+// a thread held back by a loaded system delays little; the chunks' histograms of all leaves stay
+// within about histogramEntries counts.
+constexpr std::size_t pointsPerChunk = 4096;
+constexpr std::size_t maxChunks = 64;
+constexpr std::size_t histogramEntries = std::size_t{1} << 18;
 
 std::size_t nodesAtDepth(std::uint64_t depth) {
   return std::size_t{1} << (3 * depth);
@@ -54,10 +58,12 @@ ParallelLodInsertion<ContainerT, PointT>::ParallelLodInsertion(Node& root, const
     : root(root),
       points(points),
       treeDepth(root.treeDepth()),
-      chunks(std::clamp<std::size_t>(points.size() / pointsPerChunk, 1,
-                                     std::max<std::size_t>(threads, 1))),
-      writerThreads(std::max<std::size_t>(threads, 1)),
-      writes(writerThreads) {}
+      chunks(std::clamp<std::size_t>(
+          points.size() / pointsPerChunk, 1,
+          std::max(std::max<std::size_t>(threads, 1),
+                   std::min(maxChunks, histogramEntries / nodesAtDepth(root.treeDepth()))))),
+      workerThreads(std::max<std::size_t>(threads, 1)),
+      writes(workerThreads) {}
 
 template <typename ContainerT, typename PointT>
 std::size_t ParallelLodInsertion<ContainerT, PointT>::chunkBegin(std::size_t chunk) const {
@@ -104,7 +110,7 @@ void ParallelLodInsertion<ContainerT, PointT>::classify() {
   chunkLeafCounts.assign(chunks, {});
   std::vector<std::vector<std::uint32_t>> chunkKept(chunks);
   const std::size_t leaves = nodesAtDepth(treeDepth);
-  forEachChunk(chunks, [&](std::size_t chunk) {
+  forEachChunk(chunks, workerThreads, [&](std::size_t chunk) {
     std::vector<std::uint32_t>& counts = chunkLeafCounts[chunk];
     std::vector<std::uint32_t>& kept = chunkKept[chunk];
     counts.assign(leaves, 0);
@@ -176,7 +182,7 @@ void ParallelLodInsertion<ContainerT, PointT>::sortIndices() {
   for (std::uint64_t depth = 0; depth <= treeDepth; ++depth) {
     order[depth].resize(nodeCounts[0][0]);
   }
-  forEachChunk(chunks, [&](std::size_t chunk) {
+  forEachChunk(chunks, workerThreads, [&](std::size_t chunk) {
     std::vector<std::vector<std::uint64_t>>& at = next[chunk];
     const std::size_t end = chunkBegin(chunk + 1);
     for (std::size_t i = chunkBegin(chunk); i < end; ++i) {

@@ -54,7 +54,7 @@ class ParallelLodInsertion {
   const Points& points;
   std::uint64_t treeDepth = 0;
   std::size_t chunks = 1;
-  std::size_t writerThreads = 1;
+  std::size_t workerThreads = 1;
   // [depth][key]: key holds the octants from the root down, three bits each, the first highest.
   std::vector<std::vector<Box>> boxes;
   // Per point: its leaf key, with insideLeaf when the leaf's box holds it; outsideRoot when the

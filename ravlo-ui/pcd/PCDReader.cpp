@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -132,6 +133,9 @@ bool finiteBits(std::uint32_t bits) {
 
 // Below this many points a thread costs more than it saves.
 constexpr std::uint64_t pointsPerThread = 1 << 17;
+// Points are handed to the threads in parts of this many, so that a thread held back by a loaded
+// system delays one part, not a fixed share.
+constexpr std::uint64_t pointsPerPart = 1 << 15;
 
 // x, y, z and rgba planes of points into points made as PCL's conversion makes them (the fourth
 // coordinate 1), on a few threads for a large cloud; whether every coordinate is finite.
@@ -139,29 +143,32 @@ bool planesToPoints(const std::uint8_t* planes, std::uint64_t points,
                     pcl::PointCloud<pcl::PointXYZRGBA>::VectorType& out) {
   const std::uint64_t threads = std::clamp<std::uint64_t>(
       points / pointsPerThread, 1, std::max(1u, std::thread::hardware_concurrency()));
-  std::vector<char> finite(threads, 1);
-  const auto fill = [&](std::uint64_t part) {
-    const std::uint64_t begin = points * part / threads;
-    const std::uint64_t end = points * (part + 1) / threads;
-    bool allFinite = true;
-    for (std::uint64_t i = begin; i < end; ++i) {
-      std::uint32_t words[4];
-      for (std::uint64_t plane = 0; plane < 4; ++plane) {
-        std::memcpy(&words[plane], planes + (plane * points + i) * 4, 4);
+  const std::uint64_t parts = (points + pointsPerPart - 1) / pointsPerPart;
+  std::atomic<std::uint64_t> nextPart{0};
+  std::atomic<bool> allFinite{true};
+  const auto fill = [&] {
+    for (std::uint64_t part = nextPart++; part < parts; part = nextPart++) {
+      const std::uint64_t end = std::min(points, (part + 1) * pointsPerPart);
+      bool finite = true;
+      for (std::uint64_t i = part * pointsPerPart; i < end; ++i) {
+        std::uint32_t words[4];
+        for (std::uint64_t plane = 0; plane < 4; ++plane) {
+          std::memcpy(&words[plane], planes + (plane * points + i) * 4, 4);
+        }
+        finite &= finiteBits(words[0]) && finiteBits(words[1]) && finiteBits(words[2]);
+        pcl::PointXYZRGBA& point = out[i];
+        std::memcpy(point.data, words, 12);
+        point.rgba = words[3];
       }
-      allFinite &= finiteBits(words[0]) && finiteBits(words[1]) && finiteBits(words[2]);
-      pcl::PointXYZRGBA& point = out[i];
-      std::memcpy(point.data, words, 12);
-      point.rgba = words[3];
+      if (!finite) allFinite = false;
     }
-    finite[part] = allFinite ? 1 : 0;
   };
   {
     std::vector<std::jthread> helpers;
-    for (std::uint64_t part = 1; part < threads; ++part) helpers.emplace_back(fill, part);
-    fill(0);
+    for (std::uint64_t helper = 1; helper < threads; ++helper) helpers.emplace_back(fill);
+    fill();
   }
-  return std::all_of(finite.begin(), finite.end(), [](char f) { return f != 0; });
+  return allFinite;
 }
 
 }  // namespace
