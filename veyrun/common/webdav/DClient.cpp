@@ -12,6 +12,7 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include "common/webdav/DirectRequest.h"
 #include "common/webdav/MultistatusParser.h"
 
 namespace veyrun {
@@ -47,6 +48,22 @@ QString folderPath(const QString& path) {
   return folder;
 }
 
+// "/a/", "/a/b/" for "a/b/c".
+QStringList parentFolders(const QString& path) {
+  const QStringList segments = path.split('/', Qt::SkipEmptyParts);
+  QStringList parents;
+  QString parent = QStringLiteral("/");
+  for (qsizetype i = 0; i + 1 < segments.size(); ++i) {
+    parent += segments[i] + '/';
+    parents.append(parent);
+  }
+  return parents;
+}
+
+bool isAccepted(const std::vector<int>& accepted, int status) {
+  return std::find(accepted.begin(), accepted.end(), status) != accepted.end();
+}
+
 // Connection, proxy and protocol failures: no usable answer, whatever status came.
 bool isTransportFailure(QNetworkReply::NetworkError error) {
   const int code = int(error);
@@ -57,6 +74,46 @@ template <class T = void>
 tl::unexpected<Error<DavError>> responseError(int status, const QString& what) {
   return failure(DavError{DavErrorKind::response, status},
                  QStringLiteral("%1 answered %2").arg(what).arg(status));
+}
+
+DirectRequest::Outgoing directRequest(const char* verb, QUrl url,
+                                      std::chrono::milliseconds timeout) {
+  DirectRequest::Outgoing outgoing;
+  outgoing.url = std::move(url);
+  outgoing.verb = QByteArray(verb);
+  outgoing.transferTimeout = timeout;
+  return outgoing;
+}
+
+// One request of a file upload over a connection of its own. The account goes out once the
+// server asked for Basic alone, as the manager does, and is kept in learnt for the next such
+// requests; nothing comes back when the server asks for more, so the manager answers that
+// step. A body is read again from its start when the request is resent.
+QCoro::Task<DavResult<std::optional<AnswerHead>>> sendDirect(DirectRequest::Outgoing outgoing,
+                                                             QByteArray& learnt, QByteArray basic) {
+  const bool preemptive = !learnt.isEmpty();
+  DirectRequest::Outgoing first = outgoing;
+  if (preemptive) first.headers.emplace_back(header("Authorization"), learnt);
+  auto answer = co_await DirectRequest::send(std::move(first));
+  if (!answer) co_return tl::unexpected(answer.error());
+  if (answer->status != 401) co_return std::optional<AnswerHead>(std::move(*answer));
+  if (preemptive) {
+    // Refused: the next request starts without an account again.
+    learnt.clear();
+    co_return std::optional<AnswerHead>(std::move(*answer));
+  }
+  if (!answer->asksOnlyBasic()) co_return std::optional<AnswerHead>();
+  learnt = std::move(basic);
+  if (outgoing.body && !outgoing.body->seek(0)) {
+    co_return failure(
+        DavError{DavErrorKind::file, 0},
+        QStringLiteral("cannot read the file again: ") + outgoing.body->errorString());
+  }
+  outgoing.headers.emplace_back(header("Authorization"), learnt);
+  auto again = co_await DirectRequest::send(std::move(outgoing));
+  if (!again) co_return tl::unexpected(again.error());
+  if (again->status == 401) learnt.clear();
+  co_return std::optional<AnswerHead>(std::move(*again));
 }
 
 }  // namespace
@@ -99,16 +156,23 @@ QUrl DClient::urlFor(const QString& path) const {
   return QUrl::fromEncoded(root + encoded, QUrl::StrictMode);
 }
 
-QCoro::Task<DavResult<DClient::Answer>> DClient::send(Request outgoing) {
-  const QUrl url = urlFor(outgoing.path);
+std::optional<Error<DavError>> DClient::refusal(const QUrl& url, const QString& path) const {
   if (base.host().isEmpty()) {
-    co_return failure(DavError{DavErrorKind::network, 0},
-                      QStringLiteral("no scanner address for %1").arg(outgoing.path));
+    return failure(DavError{DavErrorKind::network, 0},
+                   QStringLiteral("no scanner address for %1").arg(path))
+        .value();
   }
   if (settings.allowRequest && !settings.allowRequest(url)) {
-    co_return failure(DavError{DavErrorKind::network, 0},
-                      QStringLiteral("request to %1 refused").arg(url.host()));
+    return failure(DavError{DavErrorKind::network, 0},
+                   QStringLiteral("request to %1 refused").arg(url.host()))
+        .value();
   }
+  return std::nullopt;
+}
+
+QCoro::Task<DavResult<DClient::Answer>> DClient::send(Request outgoing) {
+  const QUrl url = urlFor(outgoing.path);
+  if (auto refused = refusal(url, outgoing.path)) co_return tl::unexpected(std::move(*refused));
   QNetworkRequest request(url);
   request.setTransferTimeout(int(settings.transferTimeout.count()));
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -310,10 +374,8 @@ QCoro::Task<DavResult<QString>> DClient::downloadToBinaryString(QString path) {
 }
 
 QCoro::Task<DavResult<void>> DClient::makeParents(QString path) {
-  const QStringList segments = path.split('/', Qt::SkipEmptyParts);
-  QString parent = QStringLiteral("/");
-  for (qsizetype i = 0; i + 1 < segments.size(); ++i) {
-    parent += segments[i] + '/';
+  const QStringList parents = parentFolders(path);
+  for (const QString& parent : parents) {
     if (auto made = co_await expect(Request::of("MKCOL", parent), folderMade); !made) {
       co_return made;
     }
@@ -329,6 +391,49 @@ QCoro::Task<DavResult<void>> DClient::upload(QByteArray bytes, QString path) {
   co_return co_await expect(std::move(put), written);
 }
 
+QByteArray DClient::basicAccount() const {
+  // As the manager encodes it, so both ways send the same account.
+  return "Basic " + (user + ':' + password).toLatin1().toBase64();
+}
+
+QCoro::Task<DavResult<void>> DClient::directParents(QString path, bool& byManager) {
+  const QStringList parents = parentFolders(path);
+  for (const QString& parent : parents) {
+    if (byManager) {
+      auto made = co_await expect(Request::of("MKCOL", parent), folderMade);
+      if (!made) co_return made;
+      continue;
+    }
+    auto made =
+        co_await sendDirect(directRequest("MKCOL", urlFor(parent), settings.transferTimeout),
+                            directAuthorization, basicAccount());
+    if (!made) co_return tl::unexpected(made.error());
+    if (!made->has_value()) {
+      byManager = true;
+      auto again = co_await expect(Request::of("MKCOL", parent), folderMade);
+      if (!again) co_return again;
+      continue;
+    }
+    if (!isAccepted(folderMade, (*made)->status)) {
+      co_return responseError((*made)->status, "MKCOL " + parent);
+    }
+  }
+  co_return DavResult<void>();
+}
+
+QCoro::Task<DavResult<void>> DClient::managerPut(QFile& file, QString remotePath,
+                                                 DavProgress onProgress) {
+  if (!file.seek(0)) {
+    co_return failure(DavError{DavErrorKind::file, 0},
+                      file.fileName() + QStringLiteral(": ") + file.errorString());
+  }
+  Request put = Request::of("PUT", remotePath);
+  put.bodyDevice = &file;
+  put.uploadProgress = std::move(onProgress);
+  put.headers.emplace_back(header("Content-Length"), QByteArray::number(file.size()));
+  co_return co_await expect(std::move(put), written);
+}
+
 QCoro::Task<DavResult<void>> DClient::uploadFile(QString localPath, QString remotePath,
                                                  DavProgress onProgress) {
   QFile file(localPath);
@@ -336,13 +441,43 @@ QCoro::Task<DavResult<void>> DClient::uploadFile(QString localPath, QString remo
     co_return failure(DavError{DavErrorKind::file, 0},
                       localPath + QStringLiteral(": ") + file.errorString());
   }
-  if (auto checked = co_await checkServer(remotePath); !checked) co_return checked;
-  if (auto made = co_await makeParents(remotePath); !made) co_return made;
-  Request put = Request::of("PUT", remotePath);
-  put.bodyDevice = &file;
-  put.uploadProgress = std::move(onProgress);
-  put.headers.emplace_back(header("Content-Length"), QByteArray::number(file.size()));
-  co_return co_await expect(std::move(put), written);
+  // The manager hands a body to its own thread in small steps; over plain HTTP the file goes
+  // out over a connection of our own instead, in large writes from this thread.
+  const DirectRequest::Outgoing check =
+      directRequest("OPTIONS", urlFor(remotePath), settings.transferTimeout);
+  const bool plainHttp = base.scheme() == QLatin1String("http");
+  DavResult<std::optional<AnswerHead>> checked;
+  if (plainHttp) {
+    if (auto refused = refusal(check.url, remotePath)) co_return tl::unexpected(*refused);
+    checked = co_await sendDirect(check, directAuthorization, basicAccount());
+  }
+  if (!checked) co_return tl::unexpected(checked.error());
+  if (!checked->has_value()) {
+    // Not plain HTTP, or the server asks for more than Basic: the manager does it all.
+    auto byManager = co_await checkServer(remotePath);
+    if (!byManager) co_return byManager;
+    auto made = co_await makeParents(remotePath);
+    if (!made) co_return made;
+    co_return co_await managerPut(file, remotePath, std::move(onProgress));
+  }
+  if ((*checked)->status != 200) {
+    co_return responseError((*checked)->status, "OPTIONS " + remotePath);
+  }
+  bool byManager = false;
+  auto made = co_await directParents(remotePath, byManager);
+  if (!made) co_return made;
+  if (byManager) co_return co_await managerPut(file, remotePath, std::move(onProgress));
+  DirectRequest::Outgoing put = directRequest("PUT", urlFor(remotePath), settings.transferTimeout);
+  put.body = &file;
+  put.bodySize = file.size();
+  put.onProgress = onProgress;
+  auto answer = co_await sendDirect(std::move(put), directAuthorization, basicAccount());
+  if (!answer) co_return tl::unexpected(answer.error());
+  if (!answer->has_value()) co_return co_await managerPut(file, remotePath, std::move(onProgress));
+  if (!isAccepted(written, (*answer)->status)) {
+    co_return responseError((*answer)->status, "PUT " + remotePath);
+  }
+  co_return DavResult<void>();
 }
 
 QCoro::Task<DavResult<void>> DClient::mkdir() {

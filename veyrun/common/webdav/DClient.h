@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <QByteArray>
@@ -13,8 +14,10 @@
 
 #include "app/IntPreference.h"
 #include "common/webdav/DavError.h"
+#include "common/webdav/DavProgress.h"
 #include "common/webdav/FileInfo.h"
 
+class QFile;
 class QIODevice;
 class QNetworkReply;
 
@@ -34,9 +37,6 @@ struct DavSettings {
   // request without sending it (tests keep all traffic on loopback).
   std::function<bool(const QUrl&)> allowRequest;
 };
-
-// Bytes done and total bytes of a transfer (total -1 when unknown).
-using DavProgress = std::function<void(qint64 done, qint64 total)>;
 
 // A WebDAV client of a scanner's file service: one base URL and one account.
 // Paths are relative to the base URL; each segment is percent-encoded, so a
@@ -134,6 +134,14 @@ class DClient : public QObject {
   [[nodiscard]] QCoro::Task<DavResult<void>> checkServer(QString path);
   [[nodiscard]] QCoro::Task<DavResult<void>> makeParents(QString path);
   [[nodiscard]] QCoro::Task<DavResult<QByteArray>> get(QString path);
+  // Why a request to url must not be sent, if it must not.
+  [[nodiscard]] std::optional<Error<DavError>> refusal(const QUrl& url, const QString& path) const;
+  // Makes the parent folders over connections of our own; from the first one the server wants
+  // the manager for, byManager is set and the manager makes the rest.
+  [[nodiscard]] QCoro::Task<DavResult<void>> directParents(QString path, bool& byManager);
+  [[nodiscard]] QCoro::Task<DavResult<void>> managerPut(QFile& file, QString remotePath,
+                                                        DavProgress onProgress);
+  [[nodiscard]] QByteArray basicAccount() const;
   void answerChallenge(QNetworkReply* reply, class QAuthenticator* authenticator);
   [[nodiscard]] bool isOwnServer(const QUrl& url) const;
 
@@ -142,6 +150,9 @@ class DClient : public QObject {
   QString password;
   DavSettings settings;
   QNetworkAccessManager manager;
+  // The Basic account once a server asked for it on a connection of our own; sent with the
+  // next such requests as the manager sends what it learnt.
+  QByteArray directAuthorization;
 };
 
 }  // namespace veyrun

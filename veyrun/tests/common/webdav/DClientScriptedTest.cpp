@@ -275,5 +275,187 @@ TEST(webdavClientScriptedTest, aDownloadAnsweredWithAnotherStatusWritesNothing) 
   EXPECT_LT(peer.bodyBytesSent(), 64 * mebibyte);
 }
 
+// A local file of distinct bytes, larger than what one write to the connection moves.
+QString packageFile(const QTemporaryDir& local, qsizetype bytes = 3 * mebibyte + 17) {
+  const QString path = local.filePath("package.bin");
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return {};
+  QByteArray content(bytes, Qt::Uninitialized);
+  for (qsizetype i = 0; i < bytes; ++i) content[i] = char((i * 7 + i / 4096) & 0xff);
+  file.write(content);
+  return path;
+}
+
+QByteArray fileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const QByteArray basicChallenge = "WWW-Authenticate: Basic realm=\"r\"\r\n";
+
+// A Basic-only server's answers to an upload: the check, first without the account, then the
+// parent folder and the PUT.
+void scriptBasicUpload(ScriptedHttpServer& peer, const QByteArray& putAnswer) {
+  peer.script(ScriptedHttpServer::reply(401, {}, basicChallenge));
+  peer.script(ScriptedHttpServer::reply(200));
+  peer.script(ScriptedHttpServer::reply(201));
+  peer.script(putAnswer);
+}
+
+std::vector<QByteArray> methods(const ScriptedHttpServer& peer) {
+  std::vector<QByteArray> seen;
+  for (const auto& request : peer.requests()) seen.push_back(request.method);
+  return seen;
+}
+
+const ScriptedHttpServer::Received* lastOf(const ScriptedHttpServer& peer, const char* method) {
+  const ScriptedHttpServer::Received* found = nullptr;
+  for (const auto& request : peer.requests()) {
+    if (request.method == method) found = &request;
+  }
+  return found;
+}
+
+TEST(webdavClientScriptedTest, aFileGoesWholeWithTheAccountTheOtherRequestsCarry) {
+  ScriptedHttpServer peer;
+  peer.script(ScriptedHttpServer::reply(401, {}, basicChallenge));
+  peer.script(ScriptedHttpServer::reply(207, folderOnly));
+  scriptBasicUpload(peer, ScriptedHttpServer::reply(201));
+  QTemporaryDir local;
+  const QString package = packageFile(local);
+  // Not plain ASCII, so both ways of sending the account must encode it alike.
+  DClient dav(peer.url(), QString::fromUtf8("quibex"), QString::fromUtf8("pässwört"),
+              shortTimeout());
+  ASSERT_TRUE(test::await(dav.ls("x")));
+  qint64 lastDone = -1;
+  bool ordered = true;
+  auto sent =
+      test::await(dav.uploadFile(package, "/OTA/new package.bin", [&](qint64 done, qint64 total) {
+        ordered = ordered && done >= lastDone && total == QFileInfo(package).size();
+        lastDone = done;
+      }));
+  ASSERT_TRUE(sent) << sent.error().detail.toStdString();
+  const std::vector<QByteArray> expected{"PROPFIND", "PROPFIND", "OPTIONS",
+                                         "OPTIONS",  "MKCOL",    "PUT"};
+  ASSERT_EQ(methods(peer), expected);
+  const auto& listing = peer.requests()[1];
+  const auto& check = peer.requests()[2];
+  const auto& mkcol = peer.requests()[4];
+  const auto& put = peer.requests()[5];
+  EXPECT_FALSE(check.headers.contains("authorization"))
+      << "the account goes out only once the server asked for it";
+  EXPECT_EQ(mkcol.target, "/OTA/");
+  EXPECT_EQ(put.target, "/OTA/new%20package.bin");
+  EXPECT_TRUE(listing.headers.value("authorization").startsWith("Basic "));
+  for (const auto* request : {&peer.requests()[3], &mkcol, &put}) {
+    EXPECT_EQ(request->headers.value("authorization"), listing.headers.value("authorization"))
+        << request->method.toStdString();
+  }
+  EXPECT_EQ(put.headers.value("content-length"), QByteArray::number(QFileInfo(package).size()));
+  EXPECT_TRUE(put.body == fileBytes(package)) << "the body differs from the file";
+  EXPECT_TRUE(ordered);
+  EXPECT_EQ(lastDone, QFileInfo(package).size());
+}
+
+// The same requests as the manager sends for an upload, the account once asked for and then
+// with every request; a second upload sends it at once.
+TEST(webdavClientScriptedTest, uploadsAskTheServerAsBefore) {
+  ScriptedHttpServer peer;
+  scriptBasicUpload(peer, ScriptedHttpServer::reply(201));
+  peer.script(ScriptedHttpServer::reply(200));
+  peer.script(ScriptedHttpServer::reply(405));
+  peer.script(ScriptedHttpServer::reply(204));
+  QTemporaryDir local;
+  DClient dav(peer.url(), "quibex", "quibex", shortTimeout());
+  ASSERT_TRUE(test::await(dav.uploadFile(packageFile(local), "/OTA/a.bin")));
+  ASSERT_TRUE(test::await(dav.uploadFile(packageFile(local), "/OTA/a.bin")));
+  const std::vector<QByteArray> expected{"OPTIONS", "OPTIONS", "MKCOL", "PUT",
+                                         "OPTIONS", "MKCOL",   "PUT"};
+  ASSERT_EQ(methods(peer), expected);
+  for (std::size_t i = 1; i < peer.requests().size(); ++i) {
+    EXPECT_EQ(peer.requests()[i].headers.value("authorization"), "Basic cXVpYmV4OnF1aWJleA==") << i;
+  }
+}
+
+TEST(webdavClientScriptedTest, aServerThatAsksForDigestNeverGetsTheAccountInClear) {
+  const QByteArray digest =
+      "WWW-Authenticate: Digest realm=\"r\", nonce=\"5eed\", qop=\"auth\", algorithm=MD5\r\n";
+  ScriptedHttpServer peer;
+  peer.script(ScriptedHttpServer::reply(401, {}, digest));
+  peer.script(ScriptedHttpServer::reply(401, {}, digest));
+  peer.script(ScriptedHttpServer::reply(200));
+  peer.script(ScriptedHttpServer::reply(201));
+  peer.script(ScriptedHttpServer::reply(201));
+  QTemporaryDir local;
+  const QString package = packageFile(local, 200 * 1024);
+  DClient dav(peer.url(), "quibex", "quibex", shortTimeout());
+  auto sent = test::await(dav.uploadFile(package, "/OTA/p.bin"));
+  ASSERT_TRUE(sent) << sent.error().detail.toStdString();
+  for (const auto& request : peer.requests()) {
+    EXPECT_FALSE(request.headers.value("authorization").startsWith("Basic"))
+        << request.method.toStdString();
+  }
+  const auto* put = lastOf(peer, "PUT");
+  ASSERT_TRUE(put);
+  EXPECT_EQ(peer.requests().size(), 5u);
+  EXPECT_TRUE(put->headers.value("authorization").startsWith("Digest "))
+      << put->headers.value("authorization").toStdString();
+  EXPECT_TRUE(put->body == fileBytes(package));
+}
+
+struct PutStatusCase {
+  const char* name;
+  int status;
+  bool success;
+};
+
+class webdavClientPutStatusTest : public ::testing::TestWithParam<PutStatusCase> {};
+
+TEST_P(webdavClientPutStatusTest, onlyTheWrittenStatusesSucceed) {
+  ScriptedHttpServer peer;
+  scriptBasicUpload(peer, ScriptedHttpServer::reply(GetParam().status, "<html>page</html>"));
+  QTemporaryDir local;
+  DClient dav(peer.url(), "quibex", "quibex", shortTimeout());
+  auto sent = test::await(dav.uploadFile(packageFile(local), "/OTA/p.bin"));
+  if (GetParam().success) {
+    EXPECT_TRUE(sent) << sent.error().detail.toStdString();
+  } else {
+    ASSERT_FALSE(sent);
+    EXPECT_EQ(sent.error().code, (DavError{DavErrorKind::response, GetParam().status}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, webdavClientPutStatusTest,
+    ::testing::Values(PutStatusCase{"ok", 200, true}, PutStatusCase{"created", 201, true},
+                      PutStatusCase{"noContent", 204, true}, PutStatusCase{"moved", 302, false},
+                      PutStatusCase{"refused", 401, false}, PutStatusCase{"full", 507, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class webdavClientBrokenPutTest : public ::testing::TestWithParam<bool> {};
+
+// A server that stops answering part-way through its head, or drops the connection mid-body.
+TEST_P(webdavClientBrokenPutTest, failsInTimeWithANetworkError) {
+  ScriptedHttpServer peer;
+  peer.script(ScriptedHttpServer::reply(401, {}, basicChallenge));
+  peer.script(ScriptedHttpServer::reply(200));
+  peer.script(ScriptedHttpServer::reply(201));
+  if (GetParam()) {
+    peer.scriptCutMidBody();
+  } else {
+    peer.script("HTTP/1.1 201 Created\r\nContent-Le");
+  }
+  QTemporaryDir local;
+  DClient dav(peer.url(), "quibex", "quibex", shortTimeout());
+  auto sent = test::await(dav.uploadFile(packageFile(local), "/OTA/p.bin"));
+  ASSERT_FALSE(sent);
+  EXPECT_EQ(sent.error().code.kind, DavErrorKind::network) << sent.error().detail.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, webdavClientBrokenPutTest, ::testing::Values(false, true),
+                         [](const auto& info) {
+                           return std::string(info.param ? "cutMidBody" : "silentHead");
+                         });
+
 }  // namespace
 }  // namespace veyrun

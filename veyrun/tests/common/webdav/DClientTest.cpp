@@ -235,6 +235,30 @@ TEST_F(webdavClientTest, uploadFileStreamsWithProgress) {
   EXPECT_EQ(missing.error().code.kind, DavErrorKind::file);
 }
 
+// Uploads to the real server: one that asks for Digest, and the calibration root that refuses
+// bodies above 64 KiB and answers so before the body has gone out.
+TEST_F(webdavClientTest, uploadFileReachesADigestServerAndReportsARefusedBody) {
+  QTemporaryDir local;
+  const QByteArray bytes(1024 * 1024 + 3, 'd');
+  {
+    QFile file(local.filePath("pkg.bin"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+  }
+  const QString name = folder + "-pkg.bin";
+  DClient digest(apache.url() + "digest/", "quibex", "quibex", loopbackOnly());
+  auto put = test::await(digest.uploadFile(local.filePath("pkg.bin"), name));
+  ASSERT_TRUE(put) << put.error().detail.toStdString();
+  EXPECT_EQ(readAll(QDir(apache.documentRoot()).filePath("digest/" + name)), bytes);
+
+  DClient calibration(QStringLiteral("http://127.0.0.1:%1/").arg(apache.calibrationPort()),
+                      "brumqelt4", "brumqelt4", loopbackOnly());
+  auto refused = test::await(calibration.uploadFile(local.filePath("pkg.bin"), name));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().code, (DavError{DavErrorKind::response, 413}))
+      << refused.error().detail.toStdString();
+}
+
 struct AccountCase {
   const char* name;
   const char* user;

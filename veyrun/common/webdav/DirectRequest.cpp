@@ -1,0 +1,151 @@
+#include "common/webdav/DirectRequest.h"
+
+#include <QIODevice>
+
+#include <qcoro/qcorosignal.h>
+
+namespace veyrun {
+namespace {
+
+// What one read of the body and one write to the socket move.
+constexpr qint64 bodyChunkBytes = 1 << 20;
+// Body bytes waiting in the socket's buffer before reading more of the file.
+constexpr qint64 inFlightBytes = 2 << 20;
+// Progress reports between the first and the last, at most this often.
+constexpr qint64 reportIntervalMs = 100;
+
+tl::unexpected<Error<DavError>> directNetworkFailure(const QString& detail) {
+  return failure(DavError{DavErrorKind::network, 0}, detail);
+}
+
+}  // namespace
+
+QCoro::Task<DavResult<AnswerHead>> DirectRequest::send(Outgoing outgoing) {
+  DirectRequest request(std::move(outgoing));
+  request.start();
+  if (!request.outcome) co_await qCoro(&request, &DirectRequest::finished);
+  co_return std::move(*request.outcome);
+}
+
+DirectRequest::DirectRequest(Outgoing outgoing) : out(std::move(outgoing)) {
+  idle.setSingleShot(true);
+  idle.setInterval(out.transferTimeout);
+  connect(&idle, &QTimer::timeout, this, [this] {
+    finish(directNetworkFailure(
+        out.verb + ' ' + out.url.path() +
+        QStringLiteral(": nothing moved for %1 ms").arg(out.transferTimeout.count())));
+  });
+  connect(&socket, &QTcpSocket::connected, this, [this] {
+    idle.start();
+    writeHead();
+    pump();
+  });
+  connect(&socket, &QTcpSocket::bytesWritten, this, &DirectRequest::onWritten);
+  connect(&socket, &QTcpSocket::readyRead, this, &DirectRequest::onReadable);
+  connect(&socket, &QTcpSocket::errorOccurred, this, &DirectRequest::onSocketError);
+}
+
+void DirectRequest::start() {
+  idle.start();
+  socket.connectToHost(out.url.host(), quint16(out.url.port(80)));
+}
+
+QByteArray DirectRequest::headBytes() const {
+  QUrl host = out.url;
+  host.setUserInfo({});
+  QByteArray head =
+      out.verb + ' ' +
+      out.url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment) +
+      " HTTP/1.1\r\nHost: " + host.authority(QUrl::FullyEncoded).toLatin1() + "\r\n";
+  for (const auto& [name, value] : out.headers) head += name + ": " + value + "\r\n";
+  if (out.body) head += "Content-Length: " + QByteArray::number(out.bodySize) + "\r\n";
+  // Only the head of the answer is read, so the server need not keep the connection.
+  head += "Connection: close\r\n\r\n";
+  return head;
+}
+
+void DirectRequest::writeHead() {
+  const QByteArray head = headBytes();
+  headSize = head.size();
+  socket.write(head);
+}
+
+void DirectRequest::pump() {
+  if (outcome || !out.body) return;
+  while (queued < out.bodySize && socket.bytesToWrite() < inFlightBytes) {
+    const qint64 want = std::min(bodyChunkBytes, out.bodySize - queued);
+    if (chunk.size() < want) chunk.resize(want);
+    const qint64 got = out.body->read(chunk.data(), want);
+    if (got <= 0) {
+      finish(failure(DavError{DavErrorKind::file, 0},
+                     QStringLiteral("the file to send ended after %1 of %2 bytes")
+                         .arg(queued)
+                         .arg(out.bodySize)));
+      return;
+    }
+    socket.write(chunk.constData(), got);
+    queued += got;
+  }
+}
+
+void DirectRequest::onWritten(qint64 bytes) {
+  written += bytes;
+  idle.start();
+  report();
+  pump();
+}
+
+void DirectRequest::report() {
+  if (!out.onProgress || !out.body) return;
+  const qint64 sent = std::clamp(written - headSize, qint64(0), out.bodySize);
+  if (sent == reported) return;
+  // The first and the last report always go out; the others at most every interval.
+  const bool last = sent == out.bodySize;
+  if (reported >= 0 && !last && sinceReport.isValid() && sinceReport.elapsed() < reportIntervalMs) {
+    return;
+  }
+  reported = sent;
+  sinceReport.start();
+  out.onProgress(sent, out.bodySize);
+}
+
+void DirectRequest::onReadable() {
+  received += socket.readAll();
+  idle.start();
+  for (;;) {
+    const AnswerHeadRead read = readAnswerHead(received);
+    if (read.state == AnswerHeadRead::State::incomplete) return;
+    if (read.state == AnswerHeadRead::State::malformed) {
+      finish(directNetworkFailure(out.verb + ' ' + out.url.path() +
+                                  QStringLiteral(": not an HTTP answer")));
+      return;
+    }
+    if (read.head.status >= 200) {
+      // An answer before the whole body went out ends the request too: the server will not
+      // read the rest.
+      finish(read.head);
+      return;
+    }
+    received.remove(0, read.head.length);
+  }
+}
+
+void DirectRequest::onSocketError() {
+  if (outcome) return;
+  // What came with the close may hold the whole answer.
+  if (socket.bytesAvailable() > 0) onReadable();
+  if (outcome) return;
+  finish(directNetworkFailure(out.verb + ' ' + out.url.path() + QStringLiteral(": ") +
+                              socket.errorString()));
+}
+
+void DirectRequest::finish(DavResult<AnswerHead> result) {
+  if (outcome) return;
+  outcome = std::move(result);
+  idle.stop();
+  socket.abort();
+  // Queued: the awaiting coroutine ends this object, which must not happen inside its slots.
+  QMetaObject::invokeMethod(this, &DirectRequest::finished, Qt::QueuedConnection);
+}
+
+}  // namespace veyrun

@@ -1,0 +1,37 @@
+// The upload's reading of an answer's head on any bytes: a complete head has a three-digit
+// status and ends inside what arrived, and a prefix of the bytes never reads as more complete.
+#include <cstddef>
+#include <cstdint>
+
+#include <QByteArray>
+
+#include "FuzzCheck.h"
+#include "common/webdav/AnswerHead.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using veyrun::AnswerHeadRead;
+  using veyrun::fuzz::check;
+  const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  const AnswerHeadRead read = veyrun::readAnswerHead(bytes);
+  if (read.state == AnswerHeadRead::State::complete) {
+    check(read.head.status >= 100 && read.head.status <= 999);
+    check(read.head.length > 0 && read.head.length <= bytes.size());
+    check(read.head.length <= veyrun::maxAnswerHeadBytes);
+    for (const auto& [name, value] : read.head.fields) {
+      check(!name.isEmpty() && name == name.toLower());
+      check(!value.contains('\n'));
+    }
+    (void)read.head.asksOnlyBasic();
+    // The head alone reads the same.
+    const AnswerHeadRead alone = veyrun::readAnswerHead(bytes.left(read.head.length));
+    check(alone.state == AnswerHeadRead::State::complete && alone.head.status == read.head.status &&
+          alone.head.length == read.head.length);
+  }
+  if (bytes.size() > 1) {
+    const AnswerHeadRead shorter = veyrun::readAnswerHead(bytes.chopped(1));
+    if (read.state == AnswerHeadRead::State::incomplete) {
+      check(shorter.state == AnswerHeadRead::State::incomplete);
+    }
+  }
+  return 0;
+}
