@@ -321,7 +321,8 @@ TEST_F(OocSearcherDiskTest, TreeReadsTheBlockWhileCloudsAndSearchesGoOn) {
                      " ,after build size: " + std::to_string(stored)),
             std::string::npos)
       << log;
-  EXPECT_EQ((stored - 20100) % 20100, 0u) << stored;
+  // Clouds that were inserted before the build began are in it too.
+  EXPECT_GE(stored, 20100u);
   std::uint64_t inLeaves = 0;
   for (const auto& node : deepestNodesByDistance(cache / "tree0", {0.0f, 0.0f, 0.0f})) {
     inLeaves += node.cloud_size_;
