@@ -389,7 +389,7 @@ using veyrun::bench::RatioPair;
 int main(int argc, char** argv) {
   // The app's process starts with this allocator setting (main.cpp); the references run in the
   // same process under it too.
-  veyrun::keepLiveBuffersMapped();
+  veyrun::keepFreedHeapTop();
   QCoreApplication app(argc, argv);
   // The links' console lines (one per connect and close) would bury the tables.
   QLoggingCategory::setFilterRules(QStringLiteral("veyrun.*.info=false"));

@@ -153,7 +153,7 @@ veyrun::WifiStateHelper& installWifiStateHelper(veyrun::WifiControl* wifi) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  veyrun::keepLiveBuffersMapped();
+  veyrun::keepFreedHeapTop();
   static const kavo::l10n::AppLocalizationsDelegate moduleDelegate;
   veyrun::l10n::installMessageSeam({kavo::l10n::moduleLoad()}, {&moduleDelegate});
   veyrun::StartupHooks hooks;

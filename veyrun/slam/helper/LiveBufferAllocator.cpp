@@ -6,13 +6,12 @@
 
 namespace veyrun {
 
-void keepLiveBuffersMapped() {
+void keepFreedHeapTop() {
 #if defined(__GLIBC__)
-  // glibc raises these itself after a large block is freed, up to 32 MiB and twice that;
-  // a run of small clouds never frees one, so it kept trimming at its 128 KiB start.
-  constexpr int mapThreshold = 32 << 20;
-  (void)mallopt(M_MMAP_THRESHOLD, mapThreshold);
-  (void)mallopt(M_TRIM_THRESHOLD, 2 * mapThreshold);
+  // Room for the buffers of a few POSTs of 20,000-point clouds (about 1.6 MiB each) and no
+  // more, as every thread's arena may keep this much.
+  constexpr int keptBytes = 4 << 20;
+  (void)mallopt(M_TRIM_THRESHOLD, keptBytes);
 #endif
 }
 

@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include <array>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -9,23 +10,26 @@
 namespace veyrun {
 namespace {
 
-// A body of a 20,000-point cloud POST, and a little more.
-constexpr std::size_t bodyBytes = 1 << 20;
+// The buffers of one POST of a 20,000-point cloud, in pieces the heap serves (below the size
+// at which a block gets a mapping of its own).
+constexpr std::size_t pieceBytes = 64 * 1024;
+constexpr std::size_t pieces = 24;
 
-// glibc's own starting thresholds mapped a block this size on its own and unmapped it at its
-// free, and trimmed a freed heap top this size: the next request faulted every page in again.
-TEST(LiveBufferAllocatorTest, aFreedBodySizedBlockStaysWithTheProcessForTheNextRequest) {
-  keepLiveBuffersMapped();
-  const struct mallinfo2 before = mallinfo2();
-  void* body = std::malloc(bodyBytes);
-  ASSERT_NE(body, nullptr);
-  static_cast<volatile char*>(body)[bodyBytes - 1] = 1;
+// With glibc's own 128 KiB trim threshold the freed top of the heap went back to the kernel at
+// the last free, and the next request faulted every page in again.
+TEST(LiveBufferAllocatorTest, theFreedBuffersOfARequestStayWithTheProcessForTheNext) {
+  keepFreedHeapTop();
+  std::array<void*, pieces> buffers{};
+  for (void*& buffer : buffers) {
+    buffer = std::malloc(pieceBytes);
+    ASSERT_NE(buffer, nullptr);
+    static_cast<volatile char*>(buffer)[pieceBytes - 1] = 1;
+  }
   const struct mallinfo2 held = mallinfo2();
-  EXPECT_EQ(held.hblkhd, before.hblkhd) << "the block was mapped on its own";
-  std::free(body);
+  for (auto it = buffers.rbegin(); it != buffers.rend(); ++it) std::free(*it);
   const struct mallinfo2 after = mallinfo2();
-  EXPECT_EQ(after.arena, held.arena) << "the heap was trimmed at the block's free";
-  EXPECT_GE(after.fordblks, bodyBytes) << "the freed block is not kept for reuse";
+  EXPECT_EQ(after.arena, held.arena) << "the heap was trimmed at the last free";
+  EXPECT_GE(after.fordblks, pieces * pieceBytes) << "the freed buffers are not kept for reuse";
 }
 
 }  // namespace
