@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ResidentMemory.h"
+
 namespace veyrun {
 namespace {
 
@@ -18,6 +20,9 @@ constexpr std::size_t pieces = 24;
 // With glibc's own 128 KiB trim threshold the freed top of the heap went back to the kernel at
 // the last free, and the next request faulted every page in again.
 TEST(LiveBufferAllocatorTest, theFreedBuffersOfARequestStayWithTheProcessForTheNext) {
+  // A sanitizer brings its own allocator, which neither takes these settings nor reports in
+  // mallinfo2.
+  if (!test::residentMemoryShowsWhatIsHeld) GTEST_SKIP() << "not glibc's allocator";
   keepFreedHeapTop();
   std::array<void*, pieces> buffers{};
   for (void*& buffer : buffers) {
