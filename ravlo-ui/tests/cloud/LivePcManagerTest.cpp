@@ -264,6 +264,10 @@ TEST_F(ManagerThreadFaultTest, FeedThreadLogsTheFailedHandOverAndFeedsTheNextOne
 }
 
 TEST(LivePcManagerMemoryTest, PointBufferMadeAfterOneWasFreedHasItsOwnMapping) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's own allocator neither takes glibc's settings nor reports "
+                  "through mallinfo2";
+#endif
   const LivePcManager manager;
   std::thread([] {
     const auto mapped = [] { return mallinfo2().hblkhd; };
