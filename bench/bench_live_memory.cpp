@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
@@ -344,5 +345,14 @@ int main(int argc, char** argv) {
   client.disconnect();
   (void)engine.closeWindow();
   spinUntil([&] { return closed; }, 20000);
+  // The viewer empties its cache folder after the window has gone; the temporary folder goes
+  // once that has ended.
+  const std::filesystem::path cache = folder.root() / "cloud" / "oocCache";
+  spinUntil(
+      [&] {
+        std::error_code error;
+        return std::filesystem::is_empty(cache, error) || error;
+      },
+      60000);
   return 0;
 }

@@ -72,14 +72,9 @@ BlockSearcher::BlockSearcher()
       m_pNextBlock(std::make_shared<SearchBlock>(blockReserve(defaultBuildThreshold))) {}
 
 BlockSearcher::~BlockSearcher() {
-  {
-    const std::lock_guard lock(buildThreadMutex);
-    if (buildThread.joinable()) {
-      buildThread.join();
-    }
-  }
+  joinBuildThread();
+  // Queues the emptying of the folder; it runs on after the searcher is gone.
   ClearAll();
-  joinDiskThreads();
 }
 
 void BlockSearcher::AddCloud(const CloudPtr& cloud) {
@@ -316,19 +311,9 @@ void BlockSearcher::DeleteTempFiles() {
   if (folder.empty()) {
     return;
   }
-  const std::lock_guard lock(deleteThreadMutex);
-  // The previous emptying removes every trash folder it lists, so it has to end before
-  // a new trash folder is made, or it could take that folder while entries move in.
-  if (deleteThread.joinable()) {
-    deleteThread.join();
-  }
   // A folder deleted from outside is only logged; a later clear empties it again.
   (void)OocCacheFolder::moveAside(folder);
-  m_bDeletingTemp = true;
-  deleteThread = std::thread([this, folder] {
-    runWorkItem("ooc cache emptying", [&] { OocCacheFolder::removeTrash(folder); });
-    m_bDeletingTemp = false;
-  });
+  OocCacheFolder::removeTrashLater(folder, m_bDeletingTemp);
 }
 
 void BlockSearcher::ClearTrees() {
@@ -342,21 +327,15 @@ void BlockSearcher::ClearTrees() {
 }
 
 void BlockSearcher::waitForDiskWork() {
-  while (m_bBuilding || m_bDeletingTemp) {
+  while (m_bBuilding || isDeletingTemp()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
 
-void BlockSearcher::joinDiskThreads() {
-  {
-    const std::lock_guard lock(buildThreadMutex);
-    if (buildThread.joinable()) {
-      buildThread.join();
-    }
-  }
-  const std::lock_guard lock(deleteThreadMutex);
-  if (deleteThread.joinable()) {
-    deleteThread.join();
+void BlockSearcher::joinBuildThread() {
+  const std::lock_guard lock(buildThreadMutex);
+  if (buildThread.joinable()) {
+    buildThread.join();
   }
 }
 

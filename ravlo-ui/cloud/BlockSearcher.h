@@ -20,9 +20,10 @@ namespace ravlo {
 // The searcher's in-memory side: the current and next block of cut points at search
 // resolution and the view search that fills the display slots around the look-at point.
 // Its disk side: the cache folder "oocCache", one out-of-core tree built from every full block
-// and the file query over those trees. Builds and folder emptying run on threads the searcher
-// owns; destruction waits for them. AddCloud from one feeding thread, Search from one search
-// thread, QueryFiles from one query thread, ClearAll from any thread.
+// and the file query over those trees. Builds run on a thread the searcher owns, which
+// destruction waits for; the folder emptying runs on the cache folder's removal thread, which
+// outlives the searcher, so a close never waits for the disk. AddCloud from one feeding thread,
+// Search from one search thread, QueryFiles from one query thread, ClearAll from any thread.
 class BlockSearcher : public CRavloSearcher {
  public:
   static constexpr std::uint32_t defaultBuildThreshold = 2000000;
@@ -64,7 +65,7 @@ class BlockSearcher : public CRavloSearcher {
   [[nodiscard]] std::string cachePath() const;
   [[nodiscard]] std::size_t treeCount() const;
   [[nodiscard]] bool isBuilding() const { return m_bBuilding; }
-  [[nodiscard]] bool isDeletingTemp() const { return m_bDeletingTemp; }
+  [[nodiscard]] bool isDeletingTemp() const { return *m_bDeletingTemp > 0; }
   // Waits until no build and no folder emptying runs; for callers that need the files settled.
   void waitForDiskWork();
 
@@ -82,7 +83,7 @@ class BlockSearcher : public CRavloSearcher {
   // Starts a tree build of the current block into start.folder; a clear or a new cache path
   // before it ends makes the build stale, and a stale build is dropped.
   virtual void BuildTree(BuildStart start);
-  // Moves the folder's contents aside at once and deletes them on the emptying thread.
+  // Moves the folder's contents aside at once and queues their deletion.
   virtual void DeleteTempFiles();
   virtual void ClearTrees();
 
@@ -103,7 +104,7 @@ class BlockSearcher : public CRavloSearcher {
                                                  const std::array<double, 24>& planes,
                                                  const std::array<double, 3>& eye);
   void swapBlocks();
-  void joinDiskThreads();
+  void joinBuildThread();
 
   // Guards the two block pointers; blocks are shared so a swap never frees one in use.
   mutable std::mutex blocksMutex;
@@ -118,14 +119,14 @@ class BlockSearcher : public CRavloSearcher {
   std::vector<std::shared_ptr<OocTreeRecord>> m_vecTrees;
   // Bumped by every clear: a build that started before it throws its tree away.
   std::atomic<std::uint64_t> treeGeneration{0};
-  std::atomic<bool> m_bDeletingTemp{false};
+  // Emptyings of this searcher queued or running; shared with them, since they may end after it.
+  std::shared_ptr<std::atomic<unsigned>> m_bDeletingTemp =
+      std::make_shared<std::atomic<unsigned>>(0);
   std::array<double, 24> m_pFrustumPlanes{};
   std::vector<std::vector<std::string>> m_vecTreeFiles;
-  // Guard the thread objects, not the work they do.
+  // Guards the thread object, not the work it does.
   std::mutex buildThreadMutex;
-  std::mutex deleteThreadMutex;
   std::thread buildThread;
-  std::thread deleteThread;
 };
 
 }  // namespace ravlo

@@ -4,13 +4,17 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <mutex>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "../app/ViewerLog.h"
+#include "SerialWorkQueue.h"
+#include "WorkItem.h"
 
 namespace ravlo {
 
@@ -23,6 +27,16 @@ bool isTrash(const fs::path& entry) {
 }
 
 std::atomic<unsigned long> trashCounter{0};
+
+// Held while a trash folder is made and filled and while a removal lists the trash folders, so
+// a removal never takes a folder that entries are still moving into.
+std::mutex trashMutex;
+
+// Process-wide: the removals outlive every searcher; the queue runs what is left at unload.
+SerialWorkQueue& removals() {
+  static SerialWorkQueue queue;
+  return queue;
+}
 
 }  // namespace
 
@@ -59,6 +73,7 @@ bool OocCacheFolder::moveAside(const fs::path& folder) {
   if (!isSafe(folder)) {
     return false;
   }
+  const std::lock_guard lock(trashMutex);
   std::error_code error;
   fs::path trash;
   do {
@@ -90,14 +105,20 @@ bool OocCacheFolder::moveAside(const fs::path& folder) {
 }
 
 void OocCacheFolder::removeTrash(const fs::path& folder) {
-  std::error_code error;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    const fs::path entry = it->path();
-    if (!isTrash(entry)) {
-      continue;
+  std::vector<fs::path> trash;
+  {
+    const std::lock_guard lock(trashMutex);
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+      if (isTrash(it->path())) {
+        trash.push_back(it->path());
+      }
     }
+  }
+  for (const fs::path& entry : trash) {
     std::error_code removeError;
-    const bool isFolder = it->is_directory(removeError) && !it->is_symlink(removeError);
+    const fs::file_status status = fs::symlink_status(entry, removeError);
+    const bool isFolder = fs::is_directory(status);
     // remove_all removes links themselves, never what they point at.
     fs::remove_all(entry, removeError);
     if (removeError) {
@@ -105,6 +126,19 @@ void OocCacheFolder::removeTrash(const fs::path& folder) {
                 << removeError.message() << '\n';
     }
   }
+}
+
+void OocCacheFolder::removeTrashLater(const fs::path& folder,
+                                      std::shared_ptr<std::atomic<unsigned>> pending) {
+  ++*pending;
+  removals().post([folder, pending = std::move(pending)] {
+    runWorkItem("ooc cache emptying", [&] { removeTrash(folder); });
+    --*pending;
+  });
+}
+
+void OocCacheFolder::waitForRemovals() {
+  removals().drain();
 }
 
 }  // namespace ravlo

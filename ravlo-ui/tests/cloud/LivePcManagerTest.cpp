@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "DataCloudFixtures.h"
+#include "cloud/OocCacheFolder.h"
 #include "support/StdoutCapture.h"
 #include "support/TempDir.h"
 
@@ -222,6 +223,11 @@ class ManagerThreadFaultTest : public ::testing::Test {
     auto owned = std::make_unique<FaultySearcher>();
     searcher = owned.get();
     manager = std::make_unique<LivePcManager>(std::move(owned));
+  }
+  ~ManagerThreadFaultTest() override {
+    manager.reset();
+    // The cache folder empties after the manager is gone; dir goes once that has ended.
+    OocCacheFolder::waitForRemovals();
   }
 
   testing::TempDir dir;

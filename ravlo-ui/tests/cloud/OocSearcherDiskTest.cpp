@@ -13,6 +13,7 @@
 
 #include "DataCloudFixtures.h"
 #include "cloud/BlockSearcher.h"
+#include "cloud/OocCacheFolder.h"
 #include "cloud/OocFileSelection.h"
 #include "ovoutofcore/outofcore_node_data.h"
 #include "support/StdoutCapture.h"
@@ -159,6 +160,11 @@ class OocSearcherDiskTest : public ::testing::Test {
   TempDir dir;
   fs::path root;
   fs::path cache;
+  // Between the two: the folder's last emptying, queued by the searcher's destruction, ends
+  // before the folder goes.
+  struct RemovalsWaited {
+    ~RemovalsWaited() { OocCacheFolder::waitForRemovals(); }
+  } removalsWaited;
   HookedSearcher searcher;
 };
 
@@ -361,6 +367,25 @@ TEST_F(OocSearcherDiskTest, ClearAllDropsTreesAndNumberingRestarts) {
   buildOneTree();
   EXPECT_EQ(searcher.treeCount(), 1u);
   EXPECT_TRUE(fs::is_regular_file(cache / "tree0" / "tree0.oct_idx"));
+}
+
+TEST_F(OocSearcherDiskTest, ClearsInARowMoveEveryEntryAsideWhileEarlierEmptyingsRun) {
+  ASSERT_TRUE(searcher.SetCachePath(root.string()));
+  searcher.waitForDiskWork();
+  StdoutCapture capture;
+  // Each clear moves its entries one by one while the emptyings of the clears before it list
+  // the folder for their trash.
+  for (int round = 0; round < 60; ++round) {
+    for (int entry = 0; entry < 40; ++entry) {
+      std::ofstream(cache / (std::to_string(round) + "_" + std::to_string(entry))) << "x";
+    }
+    searcher.ClearAll();
+  }
+  searcher.waitForDiskWork();
+  const std::string log = capture.stop();
+  EXPECT_EQ(log.find("not moved aside"), std::string::npos) << log;
+  EXPECT_EQ(log.find("not emptied"), std::string::npos) << log;
+  EXPECT_EQ(entries(cache), 0u);
 }
 
 TEST_F(OocSearcherDiskTest, BuildIntoAnExistingFolderFailsCleanlyAndStillSwaps) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <thread>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "app/ViewerState.h"
 #include "cloud/DataPath.h"
 #include "cloud/LivePcManager.h"
+#include "cloud/OocCacheFolder.h"
 #include "include/ravlo_ui.h"
 #include "render/Math3D.h"
 #include "support/FrameGrabber.h"
@@ -57,6 +60,8 @@ class DataPathWindowTest : public ::testing::Test {
   }
   void TearDown() override {
     window.reset();
+    // The cache folder empties after the window is gone; cacheRoot goes once that has ended.
+    OocCacheFolder::waitForRemovals();
     setPcManagerFactory({});
     setViewerWorkersFactory({});
     setLasSaverFactory({});
@@ -303,6 +308,37 @@ TEST_F(DataPathWindowTest, FullBlockBecomesAnOutOfCoreTreeWhoseFilesTheViewLoads
   ASSERT_TRUE(std::regex_search(log, size, std::regex(" ms, cloud size: (\\d+) ,after")));
   EXPECT_GT(std::stoull(size[1].str()), 2000000u);
   EXPECT_TRUE(viewLoaded) << log;
+}
+
+TEST_F(DataPathWindowTest, CloseDoesNotWaitForTheCacheFolderToEmptyAndItStillEmpties) {
+  namespace fs = std::filesystem;
+  const std::string root = cacheRoot.path().string();
+  ASSERT_TRUE(apiSetCachePath(root.c_str(), static_cast<std::int32_t>(root.size())));
+  OocCacheFolder::waitForRemovals();
+  // What a long preview leaves in the folder: many trees of node files.
+  const fs::path cache = cacheRoot.path() / "oocCache";
+  for (int tree = 0; tree < 40; ++tree) {
+    for (int node = 0; node < 10; ++node) {
+      const fs::path folder =
+          cache / ("tree" + std::to_string(tree)) / std::to_string(node) / std::to_string(node);
+      fs::create_directories(folder);
+      for (int file = 0; file < 120; ++file) {
+        std::ofstream(folder / (std::to_string(file) + "_node.pcd")) << "points";
+      }
+    }
+  }
+  std::atomic<bool> closed{false};
+  std::thread closer([&] {
+    window->close();
+    closed = true;
+  });
+  const bool closedInTime = waitUntil([&] { return closed.load(); }, std::chrono::seconds(120));
+  // Looked at as soon as the close has returned: the trees' files are still being removed.
+  const bool leftToEmpty = !fs::is_empty(cache);
+  closer.join();
+  EXPECT_TRUE(closedInTime);
+  EXPECT_TRUE(leftToEmpty);
+  EXPECT_TRUE(waitUntil([&] { return fs::is_empty(cache); }, std::chrono::seconds(120)));
 }
 
 }  // namespace
