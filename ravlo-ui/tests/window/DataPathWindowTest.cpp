@@ -315,14 +315,16 @@ TEST_F(DataPathWindowTest, CloseDoesNotWaitForTheCacheFolderToEmptyAndItStillEmp
   const std::string root = cacheRoot.path().string();
   ASSERT_TRUE(apiSetCachePath(root.c_str(), static_cast<std::int32_t>(root.size())));
   OocCacheFolder::waitForRemovals();
-  // What a long preview leaves in the folder: many trees of node files.
+  // What a long preview leaves in the folder: many trees of node files. Enough of them that
+  // removing them takes several times as long as the rest of the close (about 1.7 s here
+  // against 0.1-0.2 s), so the look below never comes too late.
   const fs::path cache = cacheRoot.path() / "oocCache";
   for (int tree = 0; tree < 40; ++tree) {
     for (int node = 0; node < 10; ++node) {
       const fs::path folder =
           cache / ("tree" + std::to_string(tree)) / std::to_string(node) / std::to_string(node);
       fs::create_directories(folder);
-      for (int file = 0; file < 120; ++file) {
+      for (int file = 0; file < 360; ++file) {
         std::ofstream(folder / (std::to_string(file) + "_node.pcd")) << "points";
       }
     }
