@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "app/Messages.h"
+#include "app/WindowMirroring.h"
 #include "utils/Detached.h"
 #include "utils/log/LogUtils.h"
 
@@ -23,6 +24,7 @@ QString AppController::localeName() const {
 void AppController::setLocale(const SupportedLocale& locale) {
   current = locale;
   global.setLocale(locale);
+  WindowMirroring::follow(locale);
   LogUtils::i(QStringLiteral("_MyAppState"), QStringLiteral("setLocale"),
               QStringLiteral("语言修改") + nameOf(locale));
   // Both families load; the look-up tells the screens once both are in.
@@ -48,6 +50,7 @@ void AppController::hideBottomBar() {
 
 void AppController::startWith(const QLocale& system) {
   current = resolveLocale(system);
+  WindowMirroring::follow(*current);
   detach(loadTexts(*current));
   Q_EMIT localeChanged();
 }

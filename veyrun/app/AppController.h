@@ -10,8 +10,9 @@
 
 namespace veyrun {
 
-// The one holder of the app's current locale; changing it stores the choice
-// and reloads the message catalogues. UI thread only.
+// The one holder of the app's current locale; changing it stores the choice, turns the
+// windows to the language's reading direction and reloads the message catalogues. UI
+// thread only.
 class AppController : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString localeName READ localeName NOTIFY localeChanged)

@@ -33,15 +33,22 @@ Item {
         y: uiDimens.isPhone ? (frame.tall ? frame.height * 0.12 : (frame.height - 250) / 2) : 0
         height: uiDimens.isPhone ? (frame.tall ? frame.height * 0.77 : 250) : frame.height
 
-        Rectangle {
+        Image {
+            objectName: "statusBackground"
             visible: frame.tall
-            anchors.left: parent.left
+            anchors.fill: parent
+            source: "images/status_big_bg.png"
+            fillMode: Image.PreserveAspectCrop
+            verticalAlignment: Image.AlignTop
+        }
+        Image {
+            objectName: "statusCornerPicture"
+            anchors.top: parent.top
             anchors.right: parent.right
-            height: 160
-            gradient: Gradient {
-                GradientStop { position: 0; color: "#E3ECFF" }
-                GradientStop { position: 1; color: "white" }
-            }
+            width: 120
+            height: 120
+            source: "images/status_back.png"
+            sourceSize: Qt.size(240, 240)
         }
 
         Item {

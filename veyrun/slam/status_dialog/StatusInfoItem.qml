@@ -76,14 +76,21 @@ Item {
                 font.pixelSize: 13 * item.scale
                 color: parent.border.color
             }
+            // The hint names the view a tap opens; once tapped it gives way to that view
+            // until the pointer leaves.
+            property bool tipTaken: false
             ToolTip.text: item.row.title || ""
-            ToolTip.visible: safetyArea.containsMouse
+            ToolTip.visible: safetyArea.containsMouse && !tipTaken
             MouseArea {
                 id: safetyArea
                 anchors.fill: parent
                 hoverEnabled: true
                 enabled: item.row.enabled === true
-                onClicked: item.safetyClicked()
+                onClicked: {
+                    safety.tipTaken = true
+                    item.safetyClicked()
+                }
+                onExited: safety.tipTaken = false
             }
         }
     }

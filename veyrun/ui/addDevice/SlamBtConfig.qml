@@ -94,13 +94,15 @@ Item {
             visible: bt.control.isScanning
             running: visible
         }
-        Text {
+        // A drawn icon: the arrow glyph of the fonts here comes out dark on the dark bar.
+        Image {
             objectName: "btRefresh"
             anchors.centerIn: parent
+            width: 28 * bt.w
+            height: width
             visible: !bt.control.isScanning
-            text: "\u21BB"
-            color: "white"
-            font.pixelSize: 24 * uiDimens.sp
+            source: "images/icon_refresh.svg"
+            sourceSize: Qt.size(width, height)
             TapHandler { onTapped: bt.control.scan() }
         }
     }

@@ -156,12 +156,14 @@ Item {
                     placeholderText: S.loginPageFormEnterYourCode
                     inputMethodHints: Qt.ImhDigitsOnly
                     font.pixelSize: page.inputFont
-                    rightPadding: sendSuffix.width + 8
+                    rightPadding: sendSuffix.width + 20 * uiDimens.w
                     onTextEdited: page.view.setCode(text)
                     ValidateCodeSuffix {
                         id: sendSuffix
                         objectName: "registerSend"
                         anchors.right: parent.right
+                        // Off the field's edge, as the field's text is.
+                        anchors.rightMargin: 12 * uiDimens.w
                         anchors.verticalCenter: parent.verticalCenter
                         controller: page.view.sendButton
                     }

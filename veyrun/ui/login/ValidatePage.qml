@@ -75,11 +75,13 @@ Item {
                     inputMethodHints: Qt.ImhDigitsOnly
                     font.pixelSize: page.inputFont
                     onTextEdited: page.view.setCode(text)
-                    rightPadding: validateSuffix.width + 8
+                    rightPadding: validateSuffix.width + 20 * uiDimens.w
                     ValidateCodeSuffix {
                         id: validateSuffix
                         objectName: "validateSend"
                         anchors.right: parent.right
+                        // Off the field's edge, as the field's text is.
+                        anchors.rightMargin: 12 * uiDimens.w
                         anchors.verticalCenter: parent.verticalCenter
                         controller: page.view.sendButton
                     }

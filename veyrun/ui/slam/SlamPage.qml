@@ -74,6 +74,7 @@ Item {
     Rectangle { anchors.fill: parent; color: "black" }
 
     Loader {
+        id: body
         objectName: "slamBody"
         anchors.fill: parent
         active: page.layers !== null
@@ -114,18 +115,33 @@ Item {
             width: 300 * page.w
             height: savingColumn.implicitHeight + 30 * page.w
             padding: 0
+            backdrop: body
+            // A dark glass over the dimmed page, so the white texts read.
+            fill: Qt.rgba(0.16, 0.18, 0.26, 0.72)
             Column {
                 id: savingColumn
                 x: 25 * page.w
                 y: 15 * page.w
                 width: 250 * page.w
-                LottieAnimation {
+                Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: 70
                     height: 70
-                    source: Qt.resolvedUrl("../../assets/anim/cube_black.json")
-                    loops: LottieAnimation.Infinite
-                    autoPlay: true
+                    LottieAnimation {
+                        anchors.fill: parent
+                        visible: GraphicsInfo.api !== GraphicsInfo.Software
+                        source: Qt.resolvedUrl("../../assets/anim/cube_black.json")
+                        loops: LottieAnimation.Infinite
+                        autoPlay: true
+                    }
+                    // The software renderer draws no vector animation: its cube, still.
+                    Image {
+                        objectName: "savingStill"
+                        anchors.fill: parent
+                        visible: GraphicsInfo.api === GraphicsInfo.Software
+                        source: "../../assets/images/cube_still.svg"
+                        sourceSize: Qt.size(width, height)
+                    }
                 }
                 Text {
                     objectName: "savingTitle"
@@ -135,20 +151,44 @@ Item {
                     textFormat: Text.PlainText
                     font.bold: true
                     color: "white"
-                    style: Text.Outline
-                    styleColor: Qt.rgba(0, 0, 0, 0.35)
                 }
                 Item { width: 1; height: 10 }
-                Text {
+                // The two notes, each behind an orange bullet drawn as a disc: not every font
+                // has the coloured emoji.
+                Column {
                     objectName: "savingNotes"
+                    readonly property string text: "🟠 " + S.slamStateSavingDataNote1 + "\n🟠 "
+                                                   + S.slamStateSavingDataNote2
                     width: parent.width
-                    text: "🟠 " + S.slamStateSavingDataNote1 + "\n🟠 " + S.slamStateSavingDataNote2
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    lineHeight: 1.5
-                    color: "white"
-                    style: Text.Outline
-                    styleColor: Qt.rgba(0, 0, 0, 0.35)
+                    Repeater {
+                        model: [S.slamStateSavingDataNote1, S.slamStateSavingDataNote2]
+                        Row {
+                            required property string modelData
+                            width: parent.width
+                            spacing: 6
+                            Item {
+                                width: 12
+                                // The first line's height: the bullet sits beside it.
+                                height: noteText.implicitHeight / Math.max(1, noteText.lineCount)
+                                Rectangle {
+                                    anchors.centerIn: parent
+                                    width: 10
+                                    height: 10
+                                    radius: 5
+                                    color: "#FF8A00"
+                                }
+                            }
+                            Text {
+                                id: noteText
+                                width: parent.width - 18
+                                text: modelData
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                lineHeight: 1.5
+                                color: "white"
+                            }
+                        }
+                    }
                 }
             }
         }

@@ -24,13 +24,25 @@ NotificationContainer {
             Layout.fillWidth: true
             Layout.fillHeight: true
             spacing: 8
-            LottieAnimation {
-                objectName: "initAnimation"
+            Item {
                 Layout.preferredWidth: 96
                 Layout.preferredHeight: 96
-                source: Qt.resolvedUrl("../../assets/anim/cube_initing_black.json")
-                loops: LottieAnimation.Infinite
-                autoPlay: true
+                LottieAnimation {
+                    objectName: "initAnimation"
+                    anchors.fill: parent
+                    visible: GraphicsInfo.api !== GraphicsInfo.Software
+                    source: Qt.resolvedUrl("../../assets/anim/cube_initing_black.json")
+                    loops: LottieAnimation.Infinite
+                    autoPlay: true
+                }
+                // The software renderer draws no vector animation: the cube being built, still.
+                Image {
+                    objectName: "initStill"
+                    anchors.fill: parent
+                    visible: GraphicsInfo.api === GraphicsInfo.Software
+                    source: "../../assets/images/cube_initing_still.svg"
+                    sourceSize: Qt.size(width, height)
+                }
             }
             Text {
                 objectName: "initText"

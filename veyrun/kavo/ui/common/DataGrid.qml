@@ -50,13 +50,19 @@ Item {
                     required property int index
                     width: grid.widthOf(index + grid.frozenCount)
                     height: grid.rowHeight
+                    // A long title takes a second line before it is cut.
                     Text {
+                        objectName: "dataGridTitle"
                         anchors.fill: parent
                         anchors.leftMargin: 4 * uiDimens.w
+                        anchors.rightMargin: 2 * uiDimens.w
                         verticalAlignment: Text.AlignVCenter
                         text: grid.stateManager.columnTitle(index + grid.frozenCount)
                         textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
                         elide: Text.ElideRight
+                        lineHeight: 0.9
                         font.bold: true
                         font.pixelSize: 12 * uiDimens.sp
                     }
@@ -143,6 +149,34 @@ Item {
         columnWidthProvider: (column) => column < grid.frozenCount ? 0 : grid.widthOf(column)
         rowHeightProvider: () => grid.rowHeight
         delegate: Cell {}
+        // Columns beyond the right edge: the bar stays and shows how far the table runs.
+        ScrollBar.horizontal: ScrollBar {
+            objectName: "dataGridScrollBar"
+            policy: body.contentWidth > body.width + 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        }
+    }
+    // The cut edge fades out while more columns lie to the right.
+    Rectangle {
+        objectName: "dataGridMoreCue"
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        width: 24 * uiDimens.w
+        visible: body.contentWidth > body.width + 1 && !body.atXEnd
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: "#00FFFFFF" }
+            GradientStop { position: 1; color: "#E0FFFFFF" }
+        }
+        Text {
+            anchors.right: parent.right
+            anchors.rightMargin: 2 * uiDimens.w
+            y: (grid.rowHeight - height) / 2
+            text: "›"
+            color: ThemeColor.primary
+            font.bold: true
+            font.pixelSize: 20 * uiDimens.sp
+        }
     }
 
     TableView {

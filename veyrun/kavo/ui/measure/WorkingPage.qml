@@ -33,6 +33,7 @@ Item {
             }
 
             Rectangle {
+                id: innerDisc
                 anchors.fill: parent
                 anchors.margins: parent.width * 0.06
                 radius: width / 2
@@ -46,18 +47,34 @@ Item {
             id: animation
             objectName: "workingAnimation"
             anchors.fill: disc
+            visible: GraphicsInfo.api !== GraphicsInfo.Software
             source: "../../assets/anim/static_base_working_bg.json"
             loops: LottieAnimation.Infinite
             autoPlay: true
         }
+        // The software renderer draws no vector animation: its rings, still.
+        Image {
+            objectName: "workingStill"
+            anchors.fill: disc
+            visible: GraphicsInfo.api === GraphicsInfo.Software
+            source: "../../assets/images/static_working_still.svg"
+            sourceSize: Qt.size(width, height)
+        }
 
+        // Kept inside the inner circle: a long translation shrinks rather than spills over.
         Text {
             objectName: "workingText"
             anchors.centerIn: disc
+            width: innerDisc.width * 0.7
+            horizontalAlignment: Text.AlignHCenter
             text: Kavo.S.working
             textFormat: Text.PlainText
             color: "white"
+            style: Text.Raised
+            styleColor: "#2A46C8"
             font.pixelSize: 22 * uiDimens.sp
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 12 * uiDimens.sp
         }
     }
 

@@ -24,7 +24,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        spacing: 6 * uiDimens.w
+        spacing: 4 * uiDimens.w
 
         RowLayout {
             Layout.fillWidth: true

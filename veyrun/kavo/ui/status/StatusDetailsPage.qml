@@ -33,9 +33,15 @@ Rectangle {
             width: parent.width
             height: 90 * uiDimens.w
 
+            // Narrow at the top and bottom: the caption and the two rows of cells share the
+            // 90 units without touching.
             StatusArea {
+                objectName: "statusArea"
                 anchors.fill: parent
-                anchors.margins: 12 * uiDimens.w
+                anchors.leftMargin: 12 * uiDimens.w
+                anchors.rightMargin: 12 * uiDimens.w
+                anchors.topMargin: 4 * uiDimens.w
+                anchors.bottomMargin: 6 * uiDimens.w
             }
         }
     }

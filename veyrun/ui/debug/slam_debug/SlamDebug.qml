@@ -54,6 +54,8 @@ Rectangle {
                     objectName: "manageRtk"
                     text: "RTK数据"
                     palette.buttonText: "white"
+                    // The white label on a filled blue, not on the style's light face.
+                    palette.button: "#0021FA"
                     font.pixelSize: 15
                     onClicked: page.manage.rtkData()
                 }
@@ -61,6 +63,8 @@ Rectangle {
                     objectName: "manageJob"
                     text: "作业配置"
                     palette.buttonText: "white"
+                    // The white label on a filled blue, not on the style's light face.
+                    palette.button: "#0021FA"
                     font.pixelSize: 15
                     onClicked: page.manage.jobConfig()
                 }

@@ -1,9 +1,10 @@
 import QtQuick
 
 // The consent line: an optional check box, the lead text, then the links to the user and the
-// privacy agreement. It keeps no tick: `checked` comes from the owner, and a tap on the box or
-// the lead text asks for the other value through `toggled`.
-Flow {
+// privacy agreement. The texts wrap beside the box, so a wrapped link starts under the lead
+// text, never under the box. It keeps no tick: `checked` comes from the owner, and a tap on
+// the box or the lead text asks for the other value through `toggled`.
+Row {
     id: line
 
     // An AgreementLine (accountPages.agreement).
@@ -19,7 +20,6 @@ Flow {
 
     width: parent ? parent.width : implicitWidth
     spacing: 0
-    leftPadding: centered ? Math.max(0, (width - implicitContentWidth) / 2) : 0
     readonly property real implicitContentWidth: (box.visible ? box.width : 0)
         + (lead.visible ? lead.implicitWidth : 0) + userLink.implicitWidth + privacyLink.implicitWidth
 
@@ -40,47 +40,55 @@ Flow {
             onClicked: line.toggled(!line.checked)
         }
     }
-    Text {
-        id: lead
-        objectName: "agreementLead"
-        visible: text !== ""
-        height: box.visible ? box.height : implicitHeight
-        verticalAlignment: Text.AlignVCenter
-        text: line.leadText === undefined ? line.links.leadText : line.leadText
-        textFormat: Text.PlainText
-        color: "#999999"
-        font.pixelSize: line.fontSize
-        MouseArea {
-            anchors.fill: parent
-            onClicked: line.toggled(!line.checked)
+    Flow {
+        id: texts
+        width: line.width - (box.visible ? box.width : 0)
+        leftPadding: line.centered ? Math.max(0, (line.width - line.implicitContentWidth) / 2) : 0
+        // Wrapped lines sit close under each other, the first beside the box's middle.
+        topPadding: box.visible ? Math.max(0, (box.height - lead.implicitHeight) / 2) : 0
+
+        TextMetrics {
+            id: blank
+            font: lead.font
+            text: " "
         }
-    }
-    Text {
-        id: userLink
-        objectName: "agreementUserLink"
-        height: lead.height
-        verticalAlignment: Text.AlignVCenter
-        text: line.links.userAgreementText
-        textFormat: Text.PlainText
-        color: "#FF3F67FF"
-        font.pixelSize: line.fontSize
-        MouseArea {
-            anchors.fill: parent
-            onClicked: line.links.openUserAgreement()
+        Text {
+            id: lead
+            objectName: "agreementLead"
+            visible: text !== ""
+            rightPadding: line.links.leadSpaced ? blank.advanceWidth : 0
+            text: line.leadText === undefined ? line.links.leadText : line.leadText
+            textFormat: Text.PlainText
+            color: "#999999"
+            font.pixelSize: line.fontSize
+            MouseArea {
+                anchors.fill: parent
+                onClicked: line.toggled(!line.checked)
+            }
         }
-    }
-    Text {
-        id: privacyLink
-        objectName: "agreementPrivacyLink"
-        height: lead.height
-        verticalAlignment: Text.AlignVCenter
-        text: line.links.privacyAgreementText
-        textFormat: Text.PlainText
-        color: "#FF3F67FF"
-        font.pixelSize: line.fontSize
-        MouseArea {
-            anchors.fill: parent
-            onClicked: line.links.openPrivacyAgreement()
+        Text {
+            id: userLink
+            objectName: "agreementUserLink"
+            text: line.links.userAgreementText
+            textFormat: Text.PlainText
+            color: "#FF3F67FF"
+            font.pixelSize: line.fontSize
+            MouseArea {
+                anchors.fill: parent
+                onClicked: line.links.openUserAgreement()
+            }
+        }
+        Text {
+            id: privacyLink
+            objectName: "agreementPrivacyLink"
+            text: line.links.privacyAgreementText
+            textFormat: Text.PlainText
+            color: "#FF3F67FF"
+            font.pixelSize: line.fontSize
+            MouseArea {
+                anchors.fill: parent
+                onClicked: line.links.openPrivacyAgreement()
+            }
         }
     }
 }

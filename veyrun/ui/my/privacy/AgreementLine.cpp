@@ -25,6 +25,10 @@ QString AgreementLine::privacyAgreementText() const {
          QStringLiteral("》");
 }
 
+bool AgreementLine::leadSpaced() const {
+  return !(isZh && isZh());
+}
+
 void AgreementLine::openUserAgreement() {
   openDocument(navigator, Agreements::userAgreement(),
                Messages::text("agreementUserAgreement", "User Agreement"));

@@ -17,6 +17,7 @@ class AgreementLine : public QObject {
   Q_PROPERTY(QString leadText READ leadText CONSTANT)
   Q_PROPERTY(QString userAgreementText READ userAgreementText CONSTANT)
   Q_PROPERTY(QString privacyAgreementText READ privacyAgreementText CONSTANT)
+  Q_PROPERTY(bool leadSpaced READ leadSpaced CONSTANT)
 
  public:
   // isZh: whether the app's language is Chinese (zh, zh_CN), read when the texts are.
@@ -26,6 +27,9 @@ class AgreementLine : public QObject {
   // "《User Agreement》" followed by the separator.
   [[nodiscard]] QString userAgreementText() const;
   [[nodiscard]] QString privacyAgreementText() const;
+  // Whether a blank parts the lead text from the first link: every language but Chinese,
+  // which writes them together.
+  [[nodiscard]] bool leadSpaced() const;
 
   Q_INVOKABLE void openUserAgreement();
   Q_INVOKABLE void openPrivacyAgreement();

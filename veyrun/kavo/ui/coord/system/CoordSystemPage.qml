@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import "../.."
+import "../../ThemeColor.js" as ThemeColor
 
 // The coordinate-system editor: the header, five tabs of parameter rows and, in create mode,
 // "Apply" and "Save" over the bottom edge. The page's controller holds every rule; this only
@@ -48,6 +49,32 @@ Rectangle {
                         text: modelData
                         width: implicitWidth
                     }
+                }
+            }
+            // The bar scrolls: while tabs lie beyond its right edge the edge fades out under
+            // an arrow.
+            Rectangle {
+                objectName: "coordSystemTabsMore"
+                anchors.right: tabs.right
+                anchors.top: tabs.top
+                anchors.bottom: tabs.bottom
+                width: 36 * uiDimens.w
+                visible: tabs.contentWidth > tabs.width + 1 && tabs.contentItem
+                         && !tabs.contentItem.atXEnd
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0; color: "#00FFFFFF" }
+                    GradientStop { position: 0.6; color: "#F0FFFFFF" }
+                    GradientStop { position: 1; color: "white" }
+                }
+                Text {
+                    anchors.right: parent.right
+                    anchors.rightMargin: 6 * uiDimens.w
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "›"
+                    color: ThemeColor.primary
+                    font.bold: true
+                    font.pixelSize: 22 * uiDimens.sp
                 }
             }
 
