@@ -12,7 +12,9 @@ Item {
 
     Column {
         id: models
-        x: 16 * guidePage.w
+        // Anchored, so a right-to-left language puts the list at the right.
+        anchors.left: parent.left
+        anchors.leftMargin: 16 * guidePage.w
         width: guidePage.width * 0.35
         spacing: 10 * guidePage.w
 

@@ -12,15 +12,19 @@ Item {
     AnimatedImage {
         id: picture
         objectName: "nfcPicture"
-        x: 16 * nfcPage.w
+        // Anchored, so a right-to-left language puts the picture at the right.
+        anchors.left: parent.left
+        anchors.leftMargin: 16 * nfcPage.w
         width: nfcPage.phone ? nfcPage.width - 32 * nfcPage.w : nfcPage.width * 0.45
         fillMode: Image.PreserveAspectFit
         source: "images/instruct_nfc.gif"
     }
     Column {
-        x: nfcPage.phone ? 0 : picture.x + picture.width + 20 * nfcPage.w
+        anchors.right: parent.right
+        anchors.rightMargin: nfcPage.phone ? 0 : 16 * nfcPage.w
         y: nfcPage.phone ? picture.y + picture.height + 16 * nfcPage.w : 0
-        width: nfcPage.phone ? nfcPage.width : nfcPage.width - x - 16 * nfcPage.w
+        width: nfcPage.phone ? nfcPage.width
+                             : nfcPage.width - picture.width - 52 * nfcPage.w
         spacing: 6 * nfcPage.w
 
         Text {

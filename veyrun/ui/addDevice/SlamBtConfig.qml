@@ -312,6 +312,8 @@ Item {
             }
             TextField {
                 objectName: "btPasswordField"
+                // Latin text and digits: left to right in every language.
+                LayoutMirroring.enabled: false
                 width: wifiDialog.availableWidth
                 placeholderText: S.settingsWiFiPassword
                 echoMode: TextInput.Password

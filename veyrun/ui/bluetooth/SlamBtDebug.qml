@@ -89,6 +89,8 @@ Rectangle {
         }
         TextField {
             objectName: "slamBtPassword"
+            // Latin text and digits: left to right in every language.
+            LayoutMirroring.enabled: false
             width: (inputs.width - setButton.width - 4 * 6) / 2
             placeholderText: "密码"
             echoMode: TextInput.Password

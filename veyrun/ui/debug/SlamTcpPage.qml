@@ -30,6 +30,8 @@ Rectangle {
         }
         TextField {
             objectName: "tcpAddress"
+            // Latin text and digits: left to right in every language.
+            LayoutMirroring.enabled: false
             anchors.verticalCenter: parent.verticalCenter
             width: top.width - 56 - connect.width - 20 * uiDimens.w
             placeholderText: "TCP IP地址"

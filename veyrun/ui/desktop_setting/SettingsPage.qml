@@ -78,11 +78,13 @@ Item {
                         readonly property bool marked: page.controller.currentIndex === index
                         objectName: "localeItem" + index
                         text: modelData
-                        leftPadding: 32
+                        // The mark's side follows the reading direction.
+                        leftPadding: mirrored ? 12 : 32
+                        rightPadding: mirrored ? 32 : 12
                         onTriggered: page.controller.setLocaleAt(index)
 
                         indicator: Text {
-                            x: 10
+                            x: localeItem.mirrored ? localeItem.width - width - 10 : 10
                             anchors.verticalCenter: parent.verticalCenter
                             visible: localeItem.marked
                             text: "\u2713"

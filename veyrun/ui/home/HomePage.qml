@@ -32,6 +32,8 @@ Item {
 
     component SerialField: TextField {
         objectName: "serialField"
+        // Latin text and digits: left to right in every language.
+        LayoutMirroring.enabled: false
         Layout.fillWidth: true
         placeholderText: "SerialNumber"
         text: page.home.serialText
@@ -120,6 +122,8 @@ Item {
                         SerialField {}
                         TextField {
                             objectName: "codeField"
+                            // Latin text and digits: left to right in every language.
+                            LayoutMirroring.enabled: false
                             Layout.fillWidth: true
                             placeholderText: S.forwardServiceParamCode
                             text: page.home.codeText
@@ -247,6 +251,8 @@ Item {
                         PanelText { text: S.settingsPreviewPointSize; Layout.fillWidth: true }
                         TextField {
                             objectName: "pointSizeText"
+                            // Latin text and digits: left to right in every language.
+                            LayoutMirroring.enabled: false
                             readOnly: true
                             implicitWidth: 56
                             text: page.pageState.pointSizeText

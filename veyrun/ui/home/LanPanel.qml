@@ -23,6 +23,8 @@ ColumnLayout {
 
     TextField {
         objectName: "addressField"
+        // Latin text and digits: left to right in every language.
+        LayoutMirroring.enabled: false
         Layout.alignment: Qt.AlignRight
         Layout.preferredWidth: 240
         placeholderText: "IPAddress"

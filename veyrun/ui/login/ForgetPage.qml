@@ -71,6 +71,8 @@ Item {
                 spacing: 2
                 TextField {
                     objectName: "forgetEmailField"
+                    // Latin text and digits: left to right in every language.
+                    LayoutMirroring.enabled: false
                     width: parent.width
                     text: page.shared.emailText
                     placeholderText: S.loginPageFormEmail

@@ -86,6 +86,8 @@ Item {
                 spacing: 2
                 TextField {
                     objectName: "loginEmailField"
+                    // Latin text and digits: left to right in every language.
+                    LayoutMirroring.enabled: false
                     width: parent.width
                     text: page.shared.emailText
                     placeholderText: S.loginPageFormEmail
@@ -108,6 +110,8 @@ Item {
                 spacing: 2
                 TextField {
                     objectName: "loginPasswordField"
+                    // Latin text and digits: left to right in every language.
+                    LayoutMirroring.enabled: false
                     width: parent.width
                     text: page.view.password
                     placeholderText: S.loginPageFormPassword

@@ -61,6 +61,8 @@ Item {
                 TextField {
                     id: modifyOldInput
                     objectName: "modifyOldField"
+                    // Latin text and digits: left to right in every language.
+                    LayoutMirroring.enabled: false
                     width: parent.width
                     text: page.view.oldPassword
                     placeholderText: S.loginPageFormEnterOldPassword
@@ -83,6 +85,8 @@ Item {
                 TextField {
                     id: passwordNewInput
                     objectName: "passwordNewField"
+                    // Latin text and digits: left to right in every language.
+                    LayoutMirroring.enabled: false
                     width: parent.width
                     text: page.view.password
                     placeholderText: S.loginPageFormEnterNewPassword
@@ -105,6 +109,8 @@ Item {
                 TextField {
                     id: passwordConfirmInput
                     objectName: "passwordConfirmField"
+                    // Latin text and digits: left to right in every language.
+                    LayoutMirroring.enabled: false
                     width: parent.width
                     text: page.view.confirmation
                     placeholderText: S.loginPageFormEnterConfirmPassword

@@ -60,6 +60,8 @@ Item {
                 TextField {
                     id: passwordNewInput
                     objectName: "passwordNewField"
+                    // Latin text and digits: left to right in every language.
+                    LayoutMirroring.enabled: false
                     width: parent.width
                     text: page.view.password
                     placeholderText: S.loginPageFormEnterNewPassword
@@ -82,6 +84,8 @@ Item {
                 TextField {
                     id: passwordConfirmInput
                     objectName: "passwordConfirmField"
+                    // Latin text and digits: left to right in every language.
+                    LayoutMirroring.enabled: false
                     width: parent.width
                     text: page.view.confirmation
                     placeholderText: S.loginPageFormEnterConfirmPassword

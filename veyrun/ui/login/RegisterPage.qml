@@ -87,6 +87,8 @@ Item {
                 spacing: 2
                 TextField {
                     objectName: "registerEmailField"
+                    // Latin text and digits: left to right in every language.
+                    LayoutMirroring.enabled: false
                     width: parent.width
                     text: page.shared.emailText
                     placeholderText: S.loginPageFormEmail
@@ -109,6 +111,8 @@ Item {
                 spacing: 2
                 TextField {
                     objectName: "registerPasswordField"
+                    // Latin text and digits: left to right in every language.
+                    LayoutMirroring.enabled: false
                     width: parent.width
                     text: page.view.password
                     placeholderText: S.loginPageFormPassword
@@ -130,6 +134,8 @@ Item {
                 spacing: 2
                 TextField {
                     objectName: "registerConfirmField"
+                    // Latin text and digits: left to right in every language.
+                    LayoutMirroring.enabled: false
                     width: parent.width
                     text: page.view.confirmation
                     placeholderText: S.loginPageFormConfirmPassword
@@ -151,6 +157,8 @@ Item {
                 spacing: 2
                 TextField {
                     objectName: "registerCodeField"
+                    // Latin text and digits: left to right in every language.
+                    LayoutMirroring.enabled: false
                     width: parent.width
                     text: page.view.code
                     placeholderText: S.loginPageFormEnterYourCode

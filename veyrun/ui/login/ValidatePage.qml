@@ -69,6 +69,8 @@ Item {
                 TextField {
                     id: validateCodeInput
                     objectName: "validateCodeField"
+                    // Latin text and digits: left to right in every language.
+                    LayoutMirroring.enabled: false
                     width: parent.width
                     text: page.view.code
                     placeholderText: S.loginPageFormEnterYourCode

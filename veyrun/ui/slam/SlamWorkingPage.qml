@@ -20,6 +20,8 @@ Rectangle {
     readonly property QtObject points: slam ? slam.recordPointControls : null
     readonly property bool working: controller ? controller.isWorking : false
     readonly property bool panelOpen: state ? state.isPanelOpen : false
+    // Right-to-left languages put the start/stop button at the left.
+    readonly property bool mirrored: LayoutMirroring.enabled
 
     color: "#101418"
 
@@ -32,7 +34,8 @@ Rectangle {
 
     Column {
         objectName: "viewButtons"
-        x: 16 * view.w
+        anchors.left: parent.left
+        anchors.leftMargin: 16 * view.w
         anchors.bottom: parent.bottom
         anchors.bottomMargin: (view.portrait ? 130 : 40) * view.w
         spacing: 12 * view.w
@@ -63,7 +66,8 @@ Rectangle {
         size: 60 * view.w
         fontSize: 12 * uiDimens.sp
         isWorking: view.working
-        x: view.portrait ? (view.width - width) / 2 : view.width - width - 24 * view.w
+        x: view.portrait ? (view.width - width) / 2
+                         : view.mirrored ? 24 * view.w : view.width - width - 24 * view.w
         y: view.portrait ? view.height - height - 110 * view.w : (view.height - height) / 2
         onStart: view.state.startWork()
         onStop: view.state.endWork()
@@ -71,7 +75,8 @@ Rectangle {
 
     Loader {
         objectName: "recordPointControls"
-        x: 16 * view.w
+        anchors.left: parent.left
+        anchors.leftMargin: 16 * view.w
         y: view.headerHeight + 12 * view.w
         active: view.points !== null
         visible: view.working
@@ -101,7 +106,8 @@ Rectangle {
         id: toggle
         objectName: "panelToggle"
         visible: view.portrait
-        x: 16 * view.w
+        anchors.left: parent.left
+        anchors.leftMargin: 16 * view.w
         y: panel.y - height - 12 * view.w
         width: 44 * view.w
         height: width
@@ -124,7 +130,8 @@ Rectangle {
     SlamViewCircleButton {
         objectName: "rotationButton"
         visible: uiDimens.isPhone
-        x: view.width - width - 16 * view.w
+        anchors.right: parent.right
+        anchors.rightMargin: 16 * view.w
         y: view.height - height - (view.portrait ? 130 : 40) * view.w
         source: "images/icon_rotate.svg"
         onClicked: view.state.rotate(view.portrait)

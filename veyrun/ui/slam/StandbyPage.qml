@@ -17,6 +17,8 @@ Rectangle {
     readonly property QtObject standBy: pageState ? pageState.standBy : null
     readonly property QtObject shot: pageState ? pageState.capture : null
     readonly property bool connected: standBy ? standBy.isConnected : false
+    // Right-to-left languages put the test shot at the right and "Start work" at the left.
+    readonly property bool mirrored: LayoutMirroring.enabled
 
     color: "#0B1220"
 
@@ -36,7 +38,8 @@ Rectangle {
         visible: page.connected
         diameter: (page.phone ? 120 : 168) * page.w
         loading: page.shot ? page.shot.isLoading : false
-        x: page.phone ? (page.width - width) / 2 : 40 * page.w
+        x: page.phone ? (page.width - width) / 2
+                      : page.mirrored ? page.width - width - 40 * page.w : 40 * page.w
         y: page.phone ? startButton.y - height - 24 * page.w : page.height - height - 40 * page.w
         onClicked: page.pageState.toCapture()
     }
@@ -47,7 +50,8 @@ Rectangle {
         visible: page.connected
         width: (page.phone ? 240 : 220) * page.w
         height: 48 * page.w
-        x: page.phone ? (page.width - width) / 2 : page.width - width - 40 * page.w
+        x: page.phone ? (page.width - width) / 2
+                      : page.mirrored ? 40 * page.w : page.width - width - 40 * page.w
         y: page.phone ? page.height - height - 40 * page.w
                       : shotButton.y + (shotButton.height - height) / 2
         text: S.deviceControlTestStartWork

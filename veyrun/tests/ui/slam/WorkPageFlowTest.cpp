@@ -5,6 +5,8 @@
 
 #include <QQmlComponent>
 
+#include "app/AppController.h"
+#include "route/ControllerRegistry.h"
 #include "ui/debug/DiagnosticsPages.h"
 #include "ui/slam/SlamPages.h"
 #include "ui/slam/WorkPageWorld.h"
@@ -35,6 +37,31 @@ std::unique_ptr<QObject> placeOverTheWindow(QQmlContext& root, QQuickView& view,
   return host;
 }
 
+// Where an item's middle lies across the window: 0 at the left edge, 1 at the right.
+double across(const QQuickItem& item) {
+  return item.mapToScene(QPointF(item.width() / 2, 0)).x() / item.window()->width();
+}
+
+TEST_F(WorkPageFlowTest, arabicMirrorsTheWorkPageAtOnceAndEnglishDoesNot) {
+  auto* app = qobject_cast<AppController*>(
+      ControllerRegistry::instance().find(QString::fromLatin1(AppController::registryName)));
+  ASSERT_NE(app, nullptr);
+  app->setLocale({QStringLiteral("ar"), {}});
+  openPage();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(waitUntil([&] { return shown("standbyStartWork") != nullptr; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return text("landscapeHeaderName") == "Hall scanner"; }, 5s));
+  // The back arrow at the reading side's start, "Start work" at its end, the shot opposite.
+  EXPECT_TRUE(waitUntil([&] { return across(*shown("landscapeHeaderBack")) > 0.5; }, 5s));
+  EXPECT_LT(across(*shown("standbyStartWork")), 0.5);
+  screenshot("standby-tablet-ar");
+
+  app->setLocale({QStringLiteral("en"), {}});
+  EXPECT_TRUE(waitUntil([&] { return across(*shown("landscapeHeaderBack")) < 0.5; }, 5s));
+  EXPECT_GT(across(*shown("standbyStartWork")), 0.5);
+  screenshot("standby-tablet-en");
+}
+
 TEST_F(WorkPageFlowTest, slamTakesOnlyAScannerAndOpensItsStandbyPage) {
   const auto before = navigator->routes().size();
   QObject other;
@@ -54,6 +81,10 @@ TEST_F(WorkPageFlowTest, slamTakesOnlyAScannerAndOpensItsStandbyPage) {
   ASSERT_TRUE(waitUntil([&] { return requestsTo("/slam/start_cloud_point") > 0; }, 5s));
   ASSERT_TRUE(waitUntil([&] { return requestsTo("/slam/sync_time") > 0; }, 5s));
   ASSERT_TRUE(waitUntil([&] { return text("landscapeHeaderName") == "Hall scanner"; }, 5s));
+  // Once the run state is read the header says "Standby"; before, a connected scanner in its
+  // initiating state reads "Disconnected" there while the page is fully shown.
+  ASSERT_TRUE(follow([&] { return text("workStateText") == "Standby"; }, 5s));
+  EXPECT_DOUBLE_EQ(shown("standbyBackground")->opacity(), 1.0);
   screenshot("standby-tablet");
   resize(390, 844);
   ASSERT_TRUE(waitUntil([&] { return text("slamHeaderTitle") == "Hall scanner"; }, 5s));

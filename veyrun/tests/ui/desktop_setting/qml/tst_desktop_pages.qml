@@ -96,6 +96,54 @@ Item {
             compare(markedItems(openMenu(settings)), [10])
         }
 
+        // Where an item's middle lies across the window, 0 at the left edge, 1 at the right.
+        function across(item) {
+            return item.mapToItem(null, item.width / 2, 0).x / testWindow.Window.width
+        }
+
+        function test_rightToLeftLanguagesMirrorThePages_data() {
+            return [
+                { tag: "arabic", language: "ar", mirrored: true },
+                { tag: "english", language: "en", mirrored: false },
+            ]
+        }
+
+        function test_rightToLeftLanguagesMirrorThePages(row) {
+            harness.reset(row.language, "")
+            const settings = createTemporaryObject(settingsComponent, testWindow)
+            tryCompare(confirmProbe, "text", row.language === "ar" ? "تأكيد" : "Confirm")
+            waitForRendering(settings)
+            harness.saveScreenshot(settings, "i18n/" + row.language + "-settings-direction")
+            // The row starts at the reading side: the icon first, then the label.
+            const icon = findChild(settings, "languageIcon")
+            const label = findChild(settings, "languageLabel")
+            compare(across(icon) > 0.5, row.mirrored)
+            compare(across(label) < across(icon), row.mirrored)
+            // The menu's marks sit at the reading side as well.
+            const menu = openMenu(settings)
+            const current = menu.itemAt(row.language === "ar" ? 6 : 1)
+            compare(current.mirrored, row.mirrored)
+            compare(current.indicator.x > current.width / 2, row.mirrored)
+            menu.close()
+            const about = createTemporaryObject(aboutComponent, testWindow)
+            waitForRendering(about)
+            harness.saveScreenshot(about, "i18n/" + row.language + "-about-direction")
+        }
+
+        function test_switchingToArabicMirrorsAtOnceAndBackToEnglishUnmirrors() {
+            harness.reset("en", "")
+            const settings = createTemporaryObject(settingsComponent, testWindow)
+            const icon = findChild(settings, "languageIcon")
+            verify(across(icon) < 0.5)
+            mouseClick(openMenu(settings).itemAt(6))
+            compare(harness.appLocale, "ar")
+            tryVerify(() => across(icon) > 0.5, 1000, "mirrored as the language is chosen")
+            tryCompare(findChild(settings, "languageButton"), "text", "عربي")
+            mouseClick(openMenu(settings).itemAt(1))
+            compare(harness.appLocale, "en")
+            tryVerify(() => across(icon) < 0.5, 1000)
+        }
+
         function test_choosingTheCurrentLanguageAgainKeepsIt() {
             harness.reset("en", "")
             const page = createTemporaryObject(settingsComponent, testWindow)
