@@ -28,7 +28,8 @@ Item {
         color: "white"
         radius: 10
         clip: true
-        x: uiDimens.isPhone ? 30 : frame.width * 0.58
+        // Tablets: at the reading direction's end, the right or, right to left, the left.
+        x: uiDimens.isPhone ? 30 : frame.LayoutMirroring.enabled ? 0 : frame.width * 0.58
         width: uiDimens.isPhone ? frame.width - 60 : frame.width * 0.42
         y: uiDimens.isPhone ? (frame.tall ? frame.height * 0.12 : (frame.height - 250) / 2) : 0
         height: uiDimens.isPhone ? (frame.tall ? frame.height * 0.77 : 250) : frame.height

@@ -93,6 +93,8 @@ Item {
             height: parent.height * 0.8
             visible: bt.control.isScanning
             running: visible
+            // Light on the dark bar: the style draws its arcs in the palette's dark colour.
+            palette.dark: "white"
         }
         // A drawn icon: the arrow glyph of the fonts here comes out dark on the dark bar.
         Image {

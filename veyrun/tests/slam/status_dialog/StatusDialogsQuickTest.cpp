@@ -40,9 +40,12 @@ struct DialogWorld {
   }
   // The app's language switch; returns once the catalogue of the language is in.
   void setLanguage(const QString& language) {
-    app.setLocale(language == "zh" ? SupportedLocale{"zh", "CN"} : SupportedLocale{"en", {}});
-    const QString title =
-        language == "zh" ? QStringLiteral("设备信息") : QStringLiteral("Device Info");
+    app.setLocale(language == "zh"   ? SupportedLocale{"zh", "CN"}
+                  : language == "ar" ? SupportedLocale{"ar", {}}
+                                     : SupportedLocale{"en", {}});
+    const QString title = language == "zh"   ? QStringLiteral("设备信息")
+                          : language == "ar" ? QStringLiteral("معلومات الجهاز")
+                                             : QStringLiteral("Device Info");
     if (!test::waitUntil(
             [&title] { return Messages::text("deviceInfo", "Device Info") == title; })) {
       qWarning("the catalogue of %s did not load", qPrintable(language));

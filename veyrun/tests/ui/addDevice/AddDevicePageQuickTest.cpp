@@ -211,6 +211,9 @@ TEST_F(AddDevicePageQuickTest, theNfcTabShowsItsInstructions) {
   EXPECT_EQ(text("nfcLine1"), "Use a NFC capable mobile device to");
   EXPECT_EQ(text("nfcLine2"), "touch the NFC sensing area of the SLAM device");
   EXPECT_EQ(text("nfcHint"), "*Only supports PELLAR series");
+  // The drawn animation: the phone's approach, the tag's answer and the tick.
+  ASSERT_TRUE(waitUntil([&] { return item("nfcPicture")->property("frameCount").toInt() > 0; }));
+  EXPECT_EQ(item("nfcPicture")->property("frameCount").toInt(), 15);
   EXPECT_TRUE(screenshot("nfc"));
 }
 

@@ -241,6 +241,10 @@ class AccountHarness : public QObject {
                         .email = email.isEmpty() ? std::nullopt : std::optional<QString>(email)});
   }
   Q_INVOKABLE bool userHeld() const { return Global::instance().user().has_value(); }
+  // The app's language as the shell's locale holder sets it; the windows follow its direction.
+  Q_INVOKABLE void chooseLanguage(const QString& languageTag) {
+    world().app.setLocaleTag(languageTag);
+  }
   // The app's stored locale.
   Q_INVOKABLE void useLocale(const QString& language, const QString& country) {
     Global::instance().setLocale(SupportedLocale{language, country});

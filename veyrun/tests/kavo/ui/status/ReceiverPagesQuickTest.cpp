@@ -11,6 +11,8 @@
 #include <QtQuickTest>
 
 #include "BuildPath.h"
+#include "app/AppController.h"
+#include "app/Global.h"
 #include "kavo/route/KavoRoutes.h"
 #include "kavo/ui/KavoKit.h"
 #include "kavo/ui/common/ModalLayer.h"
@@ -19,6 +21,8 @@
 #include "route/Navigator.h"
 #include "route/Routes.h"
 #include "support/SteppedAnimationDriver.h"
+#include "support/TempFolders.h"
+#include "support/TestGlobal.h"
 #include "widgets/UiDimens.h"
 
 namespace veyrun {
@@ -124,6 +128,9 @@ class ReceiverHarness : public QObject {
     return navigator.routes().empty() ? QString() : navigator.routes().back().page.page.fileName();
   }
 
+  // The app's language as the shell's locale holder sets it ("ar", "en"); the windows follow.
+  Q_INVOKABLE void setLanguage(const QString& languageTag) { app.setLocaleTag(languageTag); }
+
   // From now on QML animations move only on `step`.
   Q_INVOKABLE void holdAnimations() {
     if (!clock) {
@@ -144,6 +151,10 @@ class ReceiverHarness : public QObject {
   void changed();
 
  private:
+  test::TempFolders folders;
+  std::map<QString, QString> secrets;
+  Global global{test::globalDeps(folders, secrets)};
+  AppController app{global};
   kavo::test::ReceiverPagesWorld& world() { return worlds.back()->world; }
 
   Navigator& navigator;

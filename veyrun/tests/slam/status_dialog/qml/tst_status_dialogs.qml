@@ -86,7 +86,32 @@ Item {
             const header = findChild(dialog, "statusFirmware")
             tryCompare(header, "text", "Firmware Version: v0.14.64", 5000)
             verify(texts(dialog, "statusRowLabel").indexOf("RTK") >= 0)
+            // The drawn background across the box and the corner picture at its top right.
+            tryCompare(findChild(dialog, "statusBackground"), "status", Image.Ready)
+            verify(findChild(dialog, "statusBackground").visible)
+            const corner = findChild(dialog, "statusCornerPicture")
+            tryCompare(corner, "status", Image.Ready)
+            const box = findChild(dialog, "statusDialogBox")
+            verify(corner.mapToItem(box, corner.width, 0).x >= box.width - 1)
             harness.saveScreenshot(dialog, "pellar-en")
+        }
+
+        // Arabic puts the close icon and the corner picture at the box's left; English keeps
+        // them at the right.
+        function test_arabicMirrorsTheDialog_data() {
+            return [{ tag: "arabic", language: "ar", mirrored: true },
+                    { tag: "english", language: "en", mirrored: false }]
+        }
+        function test_arabicMirrorsTheDialog(row) {
+            const dialog = open("pellar", true, row.language, "prod")
+            const box = findChild(dialog, "statusDialogBox")
+            const close = findChild(dialog, "statusClose")
+            const middle = (item) => item.mapToItem(null, item.width / 2, 0).x
+            waitForRendering(dialog)
+            compare(middle(close) < middle(box), row.mirrored)
+            compare(middle(findChild(dialog, "statusCornerPicture")) < middle(box), row.mirrored)
+            harness.saveScreenshot(dialog, "pellar-" + row.language + "-direction")
+            harness.setLanguage("en")
         }
 
         function test_pellarInChineseSharesALineBetweenTwoRows() {
@@ -124,6 +149,8 @@ Item {
             compare(findChild(dialog, "statusDialogBox").height, 250)
             const labels = texts(dialog, "statusRowLabel")
             compare(labels, ["ID", "SSID"])
+            verify(!findChild(dialog, "statusBackground").visible)
+            tryCompare(findChild(dialog, "statusCornerPicture"), "status", Image.Ready)
             harness.saveScreenshot(dialog, "pellar-disconnected")
         }
 
@@ -232,6 +259,8 @@ Item {
                 states.push(row ? row.flagState : "missing")
             }
             compare(states, ["set", "clear", "clear", "clear", "clear", "clear", "clear", "clear", "clear", "set"])
+            // The hint of the tapped button gives way to the view it opened.
+            verify(!button.ToolTip.visible)
             harness.saveScreenshot(dialog, "battery")
             mouseClick(findChild(card, "batteryClose"))
             tryVerify(() => harness.dialog.main.batteryView === null, 5000)

@@ -62,6 +62,21 @@ Item {
             compare(code.dial_code, "+44")
             harness.advanceClock(3000)
             compare(findChild(page, "registerSend").text, "57 s")
+            // The count-down keeps off the field's edge.
+            const send = findChild(page, "registerSend")
+            const codeField = findChild(page, "registerCodeField")
+            verify(codeField.width - (send.x + send.width) >= 8, "\"57 s\" at the field's edge")
+            // A wrapped agreement line starts its lines under the lead text, beside the box,
+            // and parts the lead text from the first link with a blank.
+            const line = findChild(page, "registerAgreementPhone")
+            const box = findChild(line, "agreementCheckBox")
+            const lead = findChild(line, "agreementLead")
+            const userLink = findChild(line, "agreementUserLink")
+            const privacy = findChild(line, "agreementPrivacyLink")
+            const boxRight = box.mapToItem(line, box.width, 0).x
+            verify(privacy.mapToItem(line, 0, 0).x >= boxRight, "a link under the box")
+            verify(lead.rightPadding > 0)
+            verify(userLink.mapToItem(line, 0, 0).x >= boxRight)
             harness.saveScreenshot(testWindow, "account-register-countdown")
 
             typeInto(findChild(page, "registerCodeField"), "4321")
@@ -74,6 +89,26 @@ Item {
             compare(signUp.password, "secret-pw")
             compare(signUp.validate, "4321")
             compare(signUp.dial_code, "+44")
+        }
+
+        // Arabic lays the page out from the right: the agreement's box at the right end; the
+        // e-mail and code fields keep their Latin text left to right. English does not mirror.
+        function test_arabicMirrorsTheSignUpPageAndEnglishDoesNot_data() {
+            return [{ tag: "arabic", language: "ar", mirrored: true },
+                    { tag: "english", language: "en", mirrored: false }]
+        }
+        function test_arabicMirrorsTheSignUpPageAndEnglishDoesNot(row) {
+            harness.reset(false)
+            harness.chooseLanguage(row.language)
+            const page = openRegister()
+            const box = findChild(findChild(page, "registerAgreementPhone"), "agreementCheckBox")
+            waitForRendering(page)
+            compare(box.mapToItem(null, box.width / 2, 0).x > testWindow.width / 2, row.mirrored)
+            const code = findChild(page, "registerCodeField")
+            verify(!code.LayoutMirroring.enabled)
+            compare(code.effectiveHorizontalAlignment, TextInput.AlignLeft)
+            harness.saveScreenshot(testWindow, "account-register-" + row.language)
+            harness.chooseLanguage("en")
         }
     }
 }

@@ -59,6 +59,41 @@ Item {
             for (let i = 0; i < text.length; ++i) keyClick(text[i])
         }
 
+        // Where an item's middle lies across the window: 0 at the left edge, 1 at the right.
+        function across(item) { return item.mapToItem(null, item.width / 2, 0).x / root.width }
+
+        function test_rightToLeftLanguagesMirrorTheModulesPages_data() {
+            return [{ tag: "arabic", language: "ar", mirrored: true },
+                    { tag: "english", language: "en", mirrored: false }]
+        }
+
+        function test_rightToLeftLanguagesMirrorTheModulesPages(row) {
+            harness.setLanguage(row.language)
+            verify(harness.open(true, 1))
+            const details = open("status/StatusDetailsPage.qml")
+            waitForRendering(details)
+            compare(across(find(details, "kavoHeaderBack")) > 0.5, row.mirrored)
+            compare(across(find(details, "statusAreaCaption")) > 0.5, row.mirrored)
+            harness.saveArtifact(details, "kavo-status-details-" + row.language + ".png")
+            details.destroy()
+            harness.setLanguage("en")
+        }
+
+        // The caption sits above the two rows of cells, clear of the first icon.
+        function test_statusBandsCaptionClearsItsCells() {
+            verify(harness.open(true, 1))
+            const details = open("status/StatusDetailsPage.qml")
+            waitForRendering(details)
+            const caption = find(details, "statusAreaCaption")
+            const cell = find(details, "statusCellSatellites")
+            const captionBottom = caption.mapToItem(null, 0, caption.height).y
+            verify(captionBottom <= cell.mapToItem(null, 0, 0).y,
+                   "caption bottom " + captionBottom + " over the first cell")
+            const area = find(details, "statusArea")
+            const box = find(details, "statusAreaBox")
+            verify(area.mapToItem(box, 0, area.height).y <= box.height)
+        }
+
         function test_statusDetailsKeepsTheNewest999LinesAndFollowsUnlessHeld() {
             verify(harness.open(true, 1))
             harness.holdAnimations()
@@ -164,6 +199,11 @@ Item {
             const button = find(station, "stopWorkButton")
             verify(button.enabled)
             verify(findText(button, "End Work"))
+            // The software renderer draws the still rings in the animation's place.
+            compare(find(station, "workingStill").visible,
+                    station.GraphicsInfo.api === GraphicsInfo.Software)
+            const label = find(station, "workingText")
+            verify(label.contentWidth <= label.width + 1, "\"working\" stays in the inner circle")
             harness.saveArtifact(station, "kavo-static-station-working.png")
 
             mouseClick(find(button, "commonButtonBox"))
