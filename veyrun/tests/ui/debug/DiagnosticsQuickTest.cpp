@@ -2,6 +2,7 @@
 // emulator generations behind them: taps on the entries, the prefix dialog, the command page
 // and its sheet, the menu, the calibration, time, transfer and battery pages, the TCP page
 // streaming and the camera test; one screenshot per page in test-artifacts/diagnostics-*.png.
+#include <QColor>
 #include <QDir>
 #include <QFileInfo>
 #include <QQmlContext>
@@ -275,6 +276,12 @@ TEST_F(DiagnosticsQuickTest, theMenuAndItsPagesShowTheCurrentScannersState) {
   repository->setCurrentDevice(pellar);
   show("debug/slam_debug/SlamDebug.qml");
   EXPECT_EQ(text("debugTitle"), "SLAM调试");
+  // The two white-labelled buttons stand on a filled face, not on the style's light one.
+  for (const char* name : {"manageRtk", "manageJob"}) {
+    auto* face = item(name)->property("background").value<QQuickItem*>();
+    ASSERT_NE(face, nullptr) << name;
+    EXPECT_EQ(face->property("color").value<QColor>(), QColor(0x00, 0x21, 0xFA)) << name;
+  }
   screenshot("menu");
   tap("manageWork");
   EXPECT_TRUE(toastsShown.isEmpty());

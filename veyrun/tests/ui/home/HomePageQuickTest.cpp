@@ -16,9 +16,13 @@
 #include "BuildPath.h"
 #include "HomePageWorld.h"
 #include "ScannerEmulator.h"
+#include "app/AppController.h"
+#include "app/Global.h"
 #include "app/Messages.h"
 #include "generated/EnglishLeftovers.h"
 #include "generated/l10n/MessageSeam.h"
+#include "support/TempFolders.h"
+#include "support/TestGlobal.h"
 #include "support/TestTimeout.h"
 #include "widgets/AppStyles.h"
 #include "widgets/UiDimens.h"
@@ -83,9 +87,15 @@ class HomeHarness : public QObject {
   Q_INVOKABLE bool scannerStreamRunning() const {
     return !worlds.empty() && worlds.back()->scanner.state().streamRunning;
   }
-  // Loads the app's catalogues of a language, as the language setting does.
+  // Chooses a language through the app's locale holder, as the language setting does, and
+  // returns once its catalogues are in; the windows take its reading direction at once.
   Q_INVOKABLE void useLanguage(const QString& language, const QString& country) {
-    test::await(Messages::load(SupportedLocale{language, country}));
+    bool loaded = false;
+    const auto connection =
+        connect(&app, &AppController::textsLoaded, this, [&loaded] { loaded = true; });
+    app.setLocale(SupportedLocale{language, country});
+    test::waitUntil([&loaded] { return loaded; });
+    disconnect(connection);
   }
   // English texts that the current language replaces, none of which may show.
   Q_INVOKABLE QStringList englishLeftovers() const {
@@ -112,6 +122,11 @@ class HomeHarness : public QObject {
 
  private:
   test::HomePageWorld& current() { return *worlds.back()->world; }
+
+  test::TempFolders folders;
+  std::map<QString, QString> secrets;
+  Global global{test::globalDeps(folders, secrets)};
+  AppController app{global};
 
   std::vector<std::unique_ptr<HomeQuickWorld>> worlds;
 };

@@ -76,6 +76,12 @@ Item {
             return findChild(cell, "dataGridRowCheck")
         }
         function gridText(grid, row, field) { return grid.cellText(row, field) }
+        function collectNamed(item, name, found) {
+            if (!item) return
+            if (item.objectName === name) found.push(item)
+            for (let i = 0; i < item.children.length; ++i) collectNamed(item.children[i], name, found)
+        }
+
 
         // The main road: list, creation, detail, edit, map and a photo.
         function test_theMainRoad() {
@@ -83,7 +89,22 @@ Item {
             // 1. The list of a project with two points.
             let list = openList()
             compare(findChild(list, "pointCount").text, "2")
+            // Every column title reads whole, and the columns beyond the edge show that the
+            // table scrolls.
+            const grid = findChild(list, "pointGrid")
+            waitForRendering(grid)
+            const titles = []
+            collectNamed(grid, "dataGridTitle", titles)
+            verify(titles.length > 0)
+            for (const title of titles) verify(!title.truncated, "cut: " + title.text)
+            const body = findChild(grid, "dataGridBody")
+            verify(body.contentWidth > body.width, "the columns fit; no cue to test")
+            verify(findChild(grid, "dataGridScrollBar").visible)
+            verify(findChild(grid, "dataGridMoreCue").visible)
             harness.saveArtifact(list, "coord-list.png")
+            body.contentX = body.contentWidth - body.width
+            tryVerify(() => !findChild(grid, "dataGridMoreCue").visible)
+            body.contentX = 0
 
             // 2. "New": a name and a BLH position, Save.
             mouseClick(findChild(list, "createButton"))

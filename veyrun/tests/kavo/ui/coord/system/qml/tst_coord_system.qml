@@ -253,7 +253,16 @@ Item {
             verify(!zone.checked)
             verify(findChild(row(projection, "xIsNorthward"), "settingSwitch").checked)
             waitForRendering(page)
+            // The five tabs run past the edge: the edge fades under an arrow until the bar is
+            // scrolled to its end.
+            const tabs = findChild(page, "coordSystemTabs")
+            const more = findChild(page, "coordSystemTabsMore")
+            verify(tabs.contentWidth > tabs.width, "the tabs fit; no cue to test")
+            verify(more.visible)
             verify(harness.saveArtifact(root, "coordsys-view.png"))
+            tabs.contentItem.contentX = tabs.contentWidth - tabs.width
+            tryVerify(() => !more.visible)
+            tabs.contentItem.contentX = 0
         }
 
         function test_screenshotsOfTheFiveTabsInCreateMode() {
