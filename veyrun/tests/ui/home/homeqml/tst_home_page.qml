@@ -223,30 +223,35 @@ Item {
         }
 
         // Where an item's middle lies across the window: 0 at the left edge, 1 at the right.
-        function across(item) { return item.mapToItem(null, item.width / 2, 0).x / item.Window.width }
+        function across(item) { return item.mapToItem(null, item.width / 2, 0).x / testWindow.width }
 
         // Arabic mirrors the console: the mode switch and the LAN card sit where English has
         // them, seen in a mirror; switching back unmirrors at once.
         function test_arabicMirrorsTheConsoleAndEnglishDoesNot() {
             const page = makePage([["SORVIK87654321", "127.0.0.1"]], 0)
             mouseClick(findChild(page, "modeLAN"))
+            // The card is made again when the texts change: each probe looks it up anew.
+            const at = (name) => {
+                const item = findChild(page, name)
+                return item ? across(item) : -1
+            }
+            const card = "deviceCard_SORVIK87654321"
+            tryVerify(() => at(card) >= 0, 5000)
             waitForRendering(page)
-            const mode = findChild(page, "modeLAN")
-            const card = findChild(page, "deviceCard_SORVIK87654321")
-            const english = [across(mode), across(card)]
-            verify(english[0] !== 0.5 && english[1] !== 0.5)
+            const english = [at("modeLAN"), at(card)]
+            verify(Math.abs(english[0] - 0.5) > 0.05 && Math.abs(english[1] - 0.5) > 0.05, english)
             harness.useLanguage("ar", "")
             try {
-                tryVerify(() => Math.abs(across(mode) - (1 - english[0])) < 0.05, 2000,
-                          "mode switch at " + across(mode) + ", English at " + english[0])
-                tryVerify(() => Math.abs(across(card) - (1 - english[1])) < 0.05, 2000,
-                          "card at " + across(card) + ", English at " + english[1])
+                tryVerify(() => Math.abs(at("modeLAN") - (1 - english[0])) < 0.05, 2000,
+                          "mode switch at " + at("modeLAN") + ", English at " + english[0])
+                tryVerify(() => Math.abs(at(card) - (1 - english[1])) < 0.05, 2000,
+                          "card at " + at(card) + ", English at " + english[1])
                 waitForRendering(page)
                 harness.saveScreenshot(page, "i18n/ar-home-direction")
             } finally {
                 harness.useLanguage("en", "")
             }
-            tryVerify(() => Math.abs(across(mode) - english[0]) < 0.01, 2000)
+            tryVerify(() => Math.abs(at("modeLAN") - english[0]) < 0.01, 2000)
         }
 
         function cleanupTestCase() {
