@@ -1,6 +1,7 @@
 import QtQuick
 
 // The header of a status dialog: its title, then the firmware and calibration lines in blue.
+// Each line is as wide as the header, so it starts at the reading side.
 Column {
     id: header
 
@@ -11,6 +12,7 @@ Column {
 
     Text {
         objectName: "statusTitle"
+        width: header.width
         text: header.dialog ? header.dialog.title : ""
         textFormat: Text.PlainText
         font.bold: true
@@ -19,6 +21,7 @@ Column {
     }
     Text {
         objectName: "statusFirmware"
+        width: header.width
         text: header.dialog ? header.dialog.firmwareText : ""
         textFormat: Text.PlainText
         color: "#3F67FF"
@@ -26,6 +29,7 @@ Column {
     }
     Text {
         objectName: "statusCalib"
+        width: header.width
         text: header.dialog ? header.dialog.calibText : ""
         textFormat: Text.PlainText
         color: "#3F67FF"

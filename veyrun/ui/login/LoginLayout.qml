@@ -36,7 +36,9 @@ Item {
 
     Row {
         objectName: "loginAppName"
-        x: 20 * uiDimens.w
+        // Anchored, so a right-to-left language puts the name at the right.
+        anchors.left: parent.left
+        anchors.leftMargin: 20 * uiDimens.w
         y: 60 * uiDimens.w
         spacing: 0
         Text {
