@@ -87,14 +87,24 @@ Item {
         height: 44 * bt.w
         visible: bt.control.isBluetoothOn && !bt.control.hasConnection
         color: Qt.rgba(1, 1, 1, 0.08)
-        BusyIndicator {
+        // The search running: the progress image turning, light on the dark bar.
+        Image {
+            id: scanning
             objectName: "btScanning"
             anchors.centerIn: parent
-            height: parent.height * 0.8
+            width: 28 * bt.w
+            height: width
             visible: bt.control.isScanning
-            running: visible
-            // Light on the dark bar: the style draws its arcs in the palette's dark colour.
-            palette.dark: "white"
+            source: "images/icon_refresh.svg"
+            sourceSize: Qt.size(width, height)
+            opacity: 0.8
+            RotationAnimator on rotation {
+                running: scanning.visible
+                from: 0
+                to: 360
+                duration: 1000
+                loops: Animation.Infinite
+            }
         }
         // A drawn icon: the arrow glyph of the fonts here comes out dark on the dark bar.
         Image {

@@ -117,7 +117,7 @@ Item {
             padding: 0
             backdrop: body
             // A dark glass over the dimmed page, so the white texts read.
-            fill: Qt.rgba(0.16, 0.18, 0.26, 0.72)
+            fill: Qt.rgba(0.16, 0.18, 0.26, 0.85)
             Column {
                 id: savingColumn
                 x: 25 * page.w

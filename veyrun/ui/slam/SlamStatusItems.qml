@@ -19,6 +19,9 @@ Flow {
 
     Column {
         objectName: "rtkStatus"
+        // Figures and their units read left to right in every language.
+        LayoutMirroring.enabled: false
+        LayoutMirroring.childrenInherit: true
         visible: items.status.showRtk
         spacing: 1 * items.w
 
@@ -65,6 +68,9 @@ Flow {
 
     Item {
         objectName: "freeSpace"
+        // Figures and their units read left to right in every language.
+        LayoutMirroring.enabled: false
+        LayoutMirroring.childrenInherit: true
         width: items.status.storageReady ? storage.width : alert.width
         height: items.status.storageReady ? storage.height : alert.height
 
@@ -123,6 +129,9 @@ Flow {
 
     Item {
         objectName: "battery"
+        // Figures and their units read left to right in every language.
+        LayoutMirroring.enabled: false
+        LayoutMirroring.childrenInherit: true
         width: items.status.batteryAsPicture ? 36 * items.w : 28 * items.w
         height: items.status.batteryAsPicture ? 18 * items.w : 28 * items.w
 

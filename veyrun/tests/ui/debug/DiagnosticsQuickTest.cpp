@@ -3,6 +3,7 @@
 // and its sheet, the menu, the calibration, time, transfer and battery pages, the TCP page
 // streaming and the camera test; one screenshot per page in test-artifacts/diagnostics-*.png.
 #include <QColor>
+#include <QImage>
 #include <QDir>
 #include <QFileInfo>
 #include <QQmlContext>
@@ -276,11 +277,16 @@ TEST_F(DiagnosticsQuickTest, theMenuAndItsPagesShowTheCurrentScannersState) {
   repository->setCurrentDevice(pellar);
   show("debug/slam_debug/SlamDebug.qml");
   EXPECT_EQ(text("debugTitle"), "SLAM调试");
-  // The two white-labelled buttons stand on a filled face, not on the style's light one.
+  // The two white-labelled buttons stand on a dark face, not on the style's light one: the
+  // face just inside the left edge, half way down, is drawn dark.
+  waitUntil([] { return false; }, 300ms);
+  const QImage shot = view->grabWindow();
   for (const char* name : {"manageRtk", "manageJob"}) {
-    auto* face = item(name)->property("background").value<QQuickItem*>();
-    ASSERT_NE(face, nullptr) << name;
-    EXPECT_EQ(face->property("color").value<QColor>(), QColor(0x00, 0x21, 0xFA)) << name;
+    QQuickItem* button = item(name);
+    ASSERT_NE(button, nullptr) << name;
+    const QPointF inside = button->mapToScene(QPointF(3, button->height() / 2));
+    const QColor face = shot.pixelColor((inside * view->devicePixelRatio()).toPoint());
+    EXPECT_LT(face.lightness(), 128) << name << " face " << face.name().toStdString();
   }
   screenshot("menu");
   tap("manageWork");

@@ -54,8 +54,8 @@ Rectangle {
                     objectName: "manageRtk"
                     text: "RTK数据"
                     palette.buttonText: "white"
-                    // The white label on a filled blue, not on the style's light face.
-                    palette.button: "#0021FA"
+                    // The white label on the app's dark primary, not on the style's light face.
+                    palette.button: "#2F3564"
                     font.pixelSize: 15
                     onClicked: page.manage.rtkData()
                 }
@@ -63,8 +63,8 @@ Rectangle {
                     objectName: "manageJob"
                     text: "作业配置"
                     palette.buttonText: "white"
-                    // The white label on a filled blue, not on the style's light face.
-                    palette.button: "#0021FA"
+                    // The white label on the app's dark primary, not on the style's light face.
+                    palette.button: "#2F3564"
                     font.pixelSize: 15
                     onClicked: page.manage.jobConfig()
                 }

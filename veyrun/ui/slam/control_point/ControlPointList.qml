@@ -17,13 +17,22 @@ ControlPointPage {
     ColumnLayout {
         anchors.fill: parent
         spacing: 12
-        RecordPointList {
-            objectName: "pointTable"
+        // The table's box, framed, so the rows still to come read as its room and "Back"
+        // under it as the table's button.
+        Rectangle {
+            objectName: "pointTableBox"
             Layout.alignment: Qt.AlignHCenter
             Layout.preferredWidth: 300
             Layout.preferredHeight: page.height * 0.4
-            // Each showing has its own table, editable only while the scanner works now.
-            model: page.points.openTable()
+            color: Qt.rgba(1, 1, 1, 0.04)
+            border.width: 1
+            border.color: Qt.rgba(1, 1, 1, 0.3)
+            RecordPointList {
+                objectName: "pointTable"
+                anchors.fill: parent
+                // Each showing has its own table, editable only while the scanner works now.
+                model: page.points.openTable()
+            }
         }
         OutlinedButton {
             objectName: "pointListBack"

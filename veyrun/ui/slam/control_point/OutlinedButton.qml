@@ -15,6 +15,9 @@ Button {
     }
     background: Rectangle {
         objectName: "outline"
+        // A button's size, not a tag's, where the owner gives none.
+        implicitWidth: 120
+        implicitHeight: 40
         radius: 4
         color: "transparent"
         border.width: 1

@@ -365,7 +365,8 @@ TEST_F(ControlPointScreensTest, theStartCountDownShowsInitialisingThenSeconds) {
   ASSERT_TRUE(waitUntil([&] { return item("initText") != nullptr; }));
   EXPECT_EQ(text("initText"), "Parameter Initializing…");
   EXPECT_EQ(item("remainSeconds"), nullptr);
-  EXPECT_NE(item("initAnimation"), nullptr);
+  // The software renderer draws no vector animation: the still cube stands in its place.
+  EXPECT_NE(item("initStill"), nullptr);
   screenshot("start-initialising");
   harness.insert("startSeconds", 7);
   ASSERT_TRUE(waitUntil([&] { return item("remainSeconds") != nullptr; }));
