@@ -128,6 +128,9 @@ Item {
                 verticalAlignment: Text.AlignVCenter
                 text: cell.cellText
                 textFormat: Text.PlainText
+                // A narrow column's value shrinks a little before it is cut.
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 9 * uiDimens.sp
                 elide: Text.ElideRight
                 font.pixelSize: 12 * uiDimens.sp
             }

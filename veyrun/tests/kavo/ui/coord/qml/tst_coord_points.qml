@@ -91,19 +91,19 @@ Item {
             compare(findChild(list, "pointCount").text, "2")
             // Every column title reads whole, and the columns beyond the edge show that the
             // table scrolls.
-            const grid = findChild(list, "pointGrid")
-            waitForRendering(grid)
+            const pointGrid = findChild(list, "pointGrid")
+            waitForRendering(pointGrid)
             const titles = []
-            collectNamed(grid, "dataGridTitle", titles)
+            collectNamed(pointGrid, "dataGridTitle", titles)
             verify(titles.length > 0)
             for (const title of titles) verify(!title.truncated, "cut: " + title.text)
-            const body = findChild(grid, "dataGridBody")
+            const body = findChild(pointGrid, "dataGridBody")
             verify(body.contentWidth > body.width, "the columns fit; no cue to test")
-            verify(findChild(grid, "dataGridScrollBar").visible)
-            verify(findChild(grid, "dataGridMoreCue").visible)
+            verify(findChild(pointGrid, "dataGridScrollBar").visible)
+            verify(findChild(pointGrid, "dataGridMoreCue").visible)
             harness.saveArtifact(list, "coord-list.png")
             body.contentX = body.contentWidth - body.width
-            tryVerify(() => !findChild(grid, "dataGridMoreCue").visible)
+            tryVerify(() => !findChild(pointGrid, "dataGridMoreCue").visible)
             body.contentX = 0
 
             // 2. "New": a name and a BLH position, Save.
