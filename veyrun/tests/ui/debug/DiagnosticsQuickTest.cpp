@@ -3,9 +3,9 @@
 // and its sheet, the menu, the calibration, time, transfer and battery pages, the TCP page
 // streaming and the camera test; one screenshot per page in test-artifacts/diagnostics-*.png.
 #include <QColor>
-#include <QImage>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
