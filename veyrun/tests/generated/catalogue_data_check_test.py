@@ -163,5 +163,42 @@ class DataCheckTest(unittest.TestCase):
                 self.assertFinding(lang, key, "pinned")
 
 
+class ModuleSpellingTest(unittest.TestCase):
+    """The RTK module's catalogues under the module's rules, on a copy of the module's data."""
+    MODULE = os.path.join(HERE, "..", "..", "kavo", "l10n")
+    MODULE_RULES = os.path.join(HERE, "module_catalogue_rules")
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp()
+        self.l10n = os.path.join(self.dir, "l10n")
+        shutil.copytree(self.MODULE, self.l10n)
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+
+    def test_a_misspelt_russian_or_ukrainian_module_text_is_found(self):
+        cases = [
+            ("ru", "preset", "Предустоновка"),          # one vowel swapped
+            ("ru", "positioningByFixed", "Фиксированое"),  # one consonant dropped
+            ("uk", "preset", "Попереднє налаштуваня"),
+            ("uk", "positioningByFixed", "Фіксованне"),
+        ]
+        for lang, key, value in cases:
+            with self.subTest(lang=lang, key=key):
+                path = os.path.join(self.l10n, f"messages_{lang}.json")
+                with open(path, encoding="utf-8") as f:
+                    data = json.load(f)
+                kept = data[key]
+                data[key] = value
+                with open(path, "w", encoding="utf-8") as f:
+                    json.dump(data, f, ensure_ascii=False, indent=1)
+                proc = run_check(self.l10n, os.path.join(self.MODULE_RULES, f"{lang}.json"))
+                data[key] = kept
+                with open(path, "w", encoding="utf-8") as f:
+                    json.dump(data, f, ensure_ascii=False, indent=1)
+                self.assertEqual(proc.returncode, 1, proc.stdout)
+                self.assertIn(f"messages_{lang}.json [{lang}] {key}: unknown word", proc.stdout)
+
+
 if __name__ == "__main__":
     unittest.main()
