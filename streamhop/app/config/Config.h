@@ -35,7 +35,6 @@ struct Waits {
   std::chrono::milliseconds localRetry{2000};
   std::chrono::milliseconds reconnect{5000};
   std::chrono::milliseconds peerConnect{30000};
-  std::chrono::milliseconds responder{300000};
   bool operator==(const Waits&) const = default;
 };
 

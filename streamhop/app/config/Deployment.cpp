@@ -27,8 +27,8 @@ Result<void> readSystem(const YamlSection& root, System& system) {
   Waits& waits = system.waits;
   for (const auto& r :
        {readWait(*w, "linkRetry", waits.linkRetry), readWait(*w, "localRetry", waits.localRetry),
-        readWait(*w, "reconnect", waits.reconnect), readWait(*w, "peerConnect", waits.peerConnect),
-        readWait(*w, "responder", waits.responder)}) {
+        readWait(*w, "reconnect", waits.reconnect),
+        readWait(*w, "peerConnect", waits.peerConnect)}) {
     if (!r) return r;
   }
   return {};

@@ -1,10 +1,14 @@
 #include "app/config/Deployment.h"
 
+#include <set>
+#include <string>
+
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include "BuildPath.h"
+#include "app/config/YamlDocument.h"
 
 namespace streamhop {
 namespace {
@@ -24,6 +28,19 @@ TEST(DeploymentTest, ShippedFileHoldsTheRelaysDefaults) {
     EXPECT_EQ(server.Password, "plixworbe");
   }
   EXPECT_EQ(deployment->System.waits, Waits{});
+}
+
+// A wait the file names must be one the relay reads: an installer who changes another would
+// change nothing.
+TEST(DeploymentTest, ShippedFileNamesOnlyTheWaitsTheRelayReads) {
+  const auto document = loadYamlFile(STREAMHOP_DEPLOY_FILE);
+  ASSERT_TRUE(document) << document.error().message.toStdString();
+  const YAML::Node waits = (*document)["waits"];
+  ASSERT_TRUE(waits.IsMap());
+  std::set<std::string> named;
+  for (const auto& entry : waits) named.insert(entry.first.as<std::string>());
+  const std::set<std::string> read{"linkRetry", "localRetry", "reconnect", "peerConnect"};
+  EXPECT_EQ(named, read);
 }
 
 class DeploymentFileTest : public ::testing::Test {
@@ -50,7 +67,18 @@ waits:
   EXPECT_EQ(deployment->System.WsHost, "127.0.0.1:8002");
   EXPECT_EQ(deployment->System.waits.reconnect, std::chrono::milliseconds(250));
   EXPECT_EQ(deployment->System.waits.linkRetry, std::chrono::milliseconds(1000));
-  EXPECT_EQ(deployment->System.waits.responder, std::chrono::milliseconds(300000));
+}
+
+TEST_F(DeploymentFileTest, AWaitTheRelayNoLongerReadsIsIgnored) {
+  const auto deployment = LoadDeployment(write(R"(mqtt:
+  broker: "tcp://127.0.0.1:1883"
+iceServers:
+  - url: "127.0.0.1:3478"
+waits:
+  responder: 1
+)"));
+  ASSERT_TRUE(deployment) << deployment.error().message.toStdString();
+  EXPECT_EQ(deployment->System.waits, Waits{});
 }
 
 TEST_F(DeploymentFileTest, BrokerAndIceServersAreRequired) {
