@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "generated/l10n/S.h"
 #include "slam/controllers/PellarController.h"
 #include "slam/status_dialog/CalibVersionRead.h"
 #include "slam/status_dialog/MotorSpeedControl.h"
@@ -48,7 +49,9 @@ std::vector<StatusInfoItem> baseStatusRows(const PellarController& device) {
           statusText("deviceInfoStatusBatteryTemp", "Battery%1Temperature", "2"),
           baseValue([](const BaseStatus& b) { return F::pellarTempText(b.batteryTemp2, true); })),
       halfRow(statusText("deviceInfoStatusPowerType", "Power Type"),
-              baseValue([](const BaseStatus& b) { return F::powerTypeText(b.batteryType); })),
+              baseValue([](const BaseStatus& b) {
+                return l10n::devicePowerTypeText(F::powerTypeCode(b.batteryType));
+              })),
       halfRow(statusText("deviceInfoStatusCurrent", "Current"),
               baseValue([](const BaseStatus& b) { return floorText(b.current, 1, "A"); })),
       halfRow(statusText("deviceInfoStatusVoltageOuter", "External Voltage"),
@@ -63,12 +66,10 @@ std::vector<StatusInfoItem> baseStatusRows(const PellarController& device) {
       halfRow(statusText("deviceInfoStatusMotorState", "Motor State"),
               motor ? countText(motor->state) : none),
       halfRow(statusText("deviceInfoStatusState", "Work Status"),
-              F::workStatusText(device.workStatus ? std::optional<qint64>(*device.workStatus)
-                                                  : std::nullopt)),
+              l10n::deviceWorkStatusText(
+                  device.workStatus ? std::optional<qint64>(*device.workStatus) : std::nullopt)),
       halfRow(statusText("deviceInfoStatusRktPlugin", "RTK"),
-              device.isRtkPlugged()
-                  ? statusText("deviceInfoStatusRktPluginStateConnected", "Connected")
-                  : statusText("deviceInfoStatusRktPluginStateNone", "None")),
+              l10n::deviceRtkPluginStateText(device.isRtkPlugged())),
   };
 }
 

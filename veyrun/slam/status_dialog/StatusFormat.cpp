@@ -65,29 +65,11 @@ QString firmwareVersion(qint64 version) {
   return QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(patch, 2, 10, QLatin1Char('0'));
 }
 
-QString workStatusText(std::optional<qint64> code) {
-  if (!code) return {};
-  switch (*code) {
-    case 0:
-      return text("deviceInfoStatusStateOn", "Power On");
-    case 1:
-      return text("deviceInfoStatusStateOff", "Power Off");
-    case 2:
-      return text("deviceInfoStatusStateStartWork", "Start Work");
-    case 3:
-      return text("deviceInfoStatusStateEndWork", "Standby");
-    default:
-      return {};
+std::optional<qint64> powerTypeCode(std::optional<double> code) {
+  if (!code || !std::isfinite(*code) || *code != std::trunc(*code) || std::fabs(*code) > 1e15) {
+    return std::nullopt;
   }
-}
-
-QString powerTypeText(std::optional<double> code) {
-  const auto is = [&code](double n) { return code && *code == n; };
-  if (is(0)) return text("deviceInfoStatusPowerTypeNone", "None");
-  if (is(1)) return text("deviceInfoStatusPowerTypeBattery", "Battery");
-  if (is(2)) return text("deviceInfoStatusPowerTypeExternal", "External");
-  if (is(3)) return text("deviceInfoStatusPowerTypeTypeC", "typeC");
-  return text("deviceInfoStatusPowerTypeOther", "Other");
+  return static_cast<qint64>(*code);
 }
 
 QString realText(double value) {

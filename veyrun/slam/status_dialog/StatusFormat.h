@@ -14,11 +14,9 @@ namespace StatusFormat {
 // "major.minor.patch" of a firmware version number, the patch with two digits: 30015 gives
 // "3.0.15"; digits above the ten-thousands' pair are dropped.
 [[nodiscard]] QString firmwareVersion(qint64 version);
-// The first generation's work-status code: "Power On", "Power Off", "Start Work", "Standby";
-// any other code or none is the empty text.
-[[nodiscard]] QString workStatusText(std::optional<qint64> code);
-// The first generation's power-type code: "None", "Battery", "External", "typeC", else "Other".
-[[nodiscard]] QString powerTypeText(std::optional<double> code);
+// The first generation's power type as a code of the catalogue's table: a fraction or none is
+// no code (the table's "Other").
+[[nodiscard]] std::optional<qint64> powerTypeCode(std::optional<double> code);
 
 // A real number in its shortest round-trip decimal form with at least one decimal ("0.0").
 [[nodiscard]] QString realText(double value);

@@ -1,4 +1,5 @@
 // The texts of the status views' numbers, as tables of cases.
+#include <limits>
 #include <optional>
 
 #include <QString>
@@ -26,23 +27,22 @@ TEST(StatusFormatTest, firmwareVersionsReadAsThreeParts) {
   }
 }
 
-TEST(StatusFormatTest, workStatusAndPowerTypeCodes) {
+TEST(StatusFormatTest, powerTypesAreCodesOnlyAsWholeNumbers) {
   const struct {
+    std::optional<double> sent;
     std::optional<qint64> code;
-    const char* work;
-    const char* power;
   } cases[] = {
-      {0, "Power On", "None"}, {1, "Power Off", "Battery"}, {2, "Start Work", "External"},
-      {3, "Standby", "typeC"}, {-1, "", "Other"},           {4, "", "Other"},
-      {7, "", "Other"},        {std::nullopt, "", "Other"},
+      {0.0, 0},
+      {3.0, 3},
+      {-1.0, -1},
+      {1.5, std::nullopt},
+      {std::nullopt, std::nullopt},
+      {1e300, std::nullopt},
+      {std::numeric_limits<double>::quiet_NaN(), std::nullopt},
   };
   for (const auto& c : cases) {
-    const std::optional<double> power =
-        c.code ? std::optional<double>(double(*c.code)) : std::nullopt;
-    EXPECT_EQ(F::workStatusText(c.code), QString::fromUtf8(c.work)) << c.code.value_or(-99);
-    EXPECT_EQ(F::powerTypeText(power), QString::fromUtf8(c.power)) << c.code.value_or(-99);
+    EXPECT_EQ(F::powerTypeCode(c.sent), c.code) << c.sent.value_or(-99);
   }
-  EXPECT_EQ(F::powerTypeText(1.5), "Other");
 }
 
 TEST(StatusFormatTest, valueTextsLeaveOutTheUnitOfAnAbsentValue) {
