@@ -169,6 +169,28 @@ TEST(AccountTextsTest, quotedTextsStandAsGiven) {
   });
 }
 
+// English texts that the translated catalogues quote as the English ones, not labels spelled
+// from their keys.
+TEST(AccountTextsTest, englishTextsQuotedByTheTranslationsStandAsGiven) {
+  expectAccountCases({
+      {"aboutPageEnvLocal", "en", {}, "Local"},
+      {"aboutPageEnvProduction", "en", {}, "Production"},
+      {"appUpgradeTitle", "en", {}, "App"},
+      {"connectInternetOtherApp", "en", {}, "us"},
+      {"homeMenuHome", "en", {}, "Home"},
+      {"homeMenuKAVO", "en", {}, "KAVO"},
+      {"kavoSourceQianxun", "en", {}, "Qianxun"},
+      {"loginPage", "en", {}, "Login"},
+      {"normal", "en", {}, "Normal"},
+      {"safeCenterDeleteDialogContent2OtherCompany", "en", {}, "us"},
+      {"settingsNetworkMode", "en", {}, "Mode"},
+      {"settingsPageKavoSettingAccount", "en", {}, "Account"},
+      {"settingsPageKavoSettingConnectPort", "en", {}, "Port"},
+      {"settingsPageKavoSettingConnectServer", "en", {}, "Server"},
+      {"settingsPageKavoSettingPassword", "en", {}, "Password"},
+  });
+}
+
 TEST(AccountTextsTest, accountKindSelectsItsCase) {
   std::vector<AccountCase> cases{
       {"forgetPagePleaseEnterPhone", "en", {"phone"}, "Please enter your phone number"},
