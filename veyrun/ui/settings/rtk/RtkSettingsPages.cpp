@@ -2,6 +2,7 @@
 
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QTimer>
 
 #include "kavo/KavoServices.h"
 #include "kavo/ui/common/ModalLayer.h"
@@ -95,6 +96,8 @@ std::optional<RtkScannerAccess> slamScannerAccess(QObject* object) {
 QObject* makeNtripStatus(SlamDevice* device, TimerSource& timers, QObject* parent) {
   auto* status = new RtkNtripStatusController(device, timers, parent);
   status->onInit();
+  // Ready once the form that shows it is built: the status bits show at once, not a poll later.
+  QTimer::singleShot(0, status, [status] { status->onReady(); });
   return status;
 }
 

@@ -100,6 +100,7 @@ class RtkSettingsScreenTest : public test::ControllerFixture {
     ASSERT_EQ(view.status(), QQuickView::Ready) << view.errors().value(0).toString().toStdString();
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    beforeOpen();
     navigator.pushPage(
         {QUrl::fromLocalFile(QString(VEYRUN_SOURCE_DIR) + "/ui/settings/rtk/RtkSettingsPage.qml"),
          {{"device", QVariant::fromValue<QObject*>(device.get())}}});
@@ -108,6 +109,8 @@ class RtkSettingsScreenTest : public test::ControllerFixture {
       return text("rtkAddressRow", "value") == QStringLiteral("127.0.0.1:%1").arg(caster.port());
     }));
   }
+  // What the scanner reports before its page opens.
+  virtual void beforeOpen() {}
   void TearDown() override {
     modal.close();
     while (navigator.canPop()) navigator.pop();
@@ -267,6 +270,19 @@ TEST_F(RtkSettingsScreenTest, FetchPickTypeAndSaveReachTheScannerAndThePanelRelo
   ASSERT_TRUE(turnUntil([&] { return item("rtkStatusAccountError") != nullptr; }));
   EXPECT_EQ(text("rtkStatusAccountError"), "Account Error");
   screenshot("page-timeout-account-error");
+}
+
+// A scanner whose caster already refuses the account and whose corrections have stopped.
+class RtkSettingsFailingLinkTest : public RtkSettingsScreenTest {
+ protected:
+  void beforeOpen() override { scriptCommandCode(0x6000); }
+};
+
+TEST_F(RtkSettingsFailingLinkTest, TheStatusBitsShowAsThePanelOpensWithoutWaitingForThePoll) {
+  // No timer is advanced: the panel reads the bits once it is ready.
+  ASSERT_TRUE(turnUntil([&] { return text("rtkStatusRtcmText") == "Receive Timeout"; }));
+  ASSERT_TRUE(turnUntil([&] { return item("rtkStatusAccountError") != nullptr; }));
+  EXPECT_EQ(text("rtkStatusAccountError"), "Account Error");
 }
 
 TEST_F(RtkSettingsScreenTest, ARefusedAccountShowsSettingErrorAndStoresNothing) {
