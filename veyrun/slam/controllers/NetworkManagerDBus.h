@@ -34,6 +34,9 @@ inline const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.
 
 // NMDeviceType
 inline constexpr uint deviceTypeWifi = 2;
+// NMDeviceState: at or below unavailable the device cannot connect at all.
+inline constexpr uint deviceStateUnavailable = 20;
+inline constexpr uint deviceStateActivated = 100;
 // NMActiveConnectionState
 enum class ActiveState : uint {
   unknown = 0,

@@ -8,6 +8,8 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
+#include "channel/ChannelRegistry.h"
+#include "channel/WifiStateSender.h"
 #include "slam/controllers/NetworkManagerDBus.h"
 #include "slam/controllers/NetworkManagerJoin.h"
 #include "utils/AsyncMutex.h"
@@ -47,6 +49,15 @@ QCoro::Task<CurrentWifi> readCurrentWifi(QDBusConnection bus) {
                                                QStringLiteral("AddressData"), deadline);
   if (addresses) current.ipv4 = nm::firstAddress(*addresses);
   co_return current;
+}
+
+// The app's handler may be absent or refuse; the host only notes it.
+QCoro::Task<> logRefusedReport(QCoro::Task<tl::expected<void, HostError>> report) {
+  const auto answer = co_await std::move(report);
+  if (!answer) {
+    qCDebug(lcNetworkManagerWifi).noquote()
+        << "host Wi-Fi report refused:" << QString::fromStdString(answer.error().code());
+  }
 }
 
 }  // namespace
@@ -154,17 +165,33 @@ void NetworkManagerWifi::onManagerProperties(const QString& interface, const QVa
   noteConnectivity(next);
 }
 
-void NetworkManagerWifi::onDeviceState(uint /*newState*/, uint /*oldState*/, uint /*reason*/,
+void NetworkManagerWifi::onDeviceState(uint newState, uint oldState, uint /*reason*/,
                                        const QDBusMessage& message) {
-  detach(noteDeviceChange(message.path()));
+  detach(noteDeviceChange(message.path(), newState, oldState));
 }
 
-QCoro::Task<> NetworkManagerWifi::noteDeviceChange(QString device) {
+QCoro::Task<> NetworkManagerWifi::noteDeviceChange(QString device, uint newState, uint oldState) {
   const QPointer<NetworkManagerWifi> self(this);
   const std::optional<QVariant> type = co_await nm::property(
       bus, device, nm::deviceInterface, QStringLiteral("DeviceType"), QDeadlineTimer(readLimit));
   if (!self || !type || type->toUInt() != nm::deviceTypeWifi) co_return;
   emit changes.changed();
+  reportLink(newState, oldState);
+}
+
+void NetworkManagerWifi::reportLink(uint newState, uint oldState) {
+  const bool was = oldState == nm::deviceStateActivated;
+  const bool is = newState == nm::deviceStateActivated;
+  const WifiStateSender host(ChannelRegistry::instance());
+  std::optional<QCoro::Task<tl::expected<void, HostError>>> report;
+  if (is && !was) {
+    report.emplace(host.onAvailable());
+  } else if (was && !is) {
+    report.emplace(host.onLost());
+  } else if (newState <= nm::deviceStateUnavailable && oldState > nm::deviceStateUnavailable) {
+    report.emplace(host.onUnavailable());
+  }
+  if (report) detach(logRefusedReport(std::move(*report)));
 }
 
 void NetworkManagerWifi::noteConnectivity(const Connectivity& next) {

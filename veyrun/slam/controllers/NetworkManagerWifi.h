@@ -21,7 +21,9 @@ class AsyncMutex;
 // and one notice per connectivity change. Without NetworkManager on the bus, or without a
 // Wi-Fi device, there is no Wi-Fi: no facts, joins and switching on answer false, one log line
 // says so; the daemon appearing later is noticed. Every join is a join once and none is
-// refused for lacking internet, whatever the request's flags. UI thread only.
+// refused for lacking internet, whatever the request's flags. As the platform's host side it
+// also sends the app's host Wi-Fi reports: onAvailable when the Wi-Fi device connects, onLost
+// when it leaves that state, onUnavailable when it can no longer connect. UI thread only.
 class NetworkManagerWifi final : public QObject, public WifiControl {
   Q_OBJECT
 
@@ -62,7 +64,8 @@ class NetworkManagerWifi final : public QObject, public WifiControl {
   void onOwnerChanged(const QString& newOwner);
   // Reads whether there is Wi-Fi, logs it when that changed and takes the connectivity.
   [[nodiscard]] QCoro::Task<> checkPresence();
-  [[nodiscard]] QCoro::Task<> noteDeviceChange(QString device);
+  [[nodiscard]] QCoro::Task<> noteDeviceChange(QString device, uint newState, uint oldState);
+  static void reportLink(uint newState, uint oldState);
   void reportPresence(const QString& line);
 
   QDBusConnection bus;

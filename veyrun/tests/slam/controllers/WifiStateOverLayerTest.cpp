@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "channel/ChannelNames.h"
+#include "channel/ChannelRegistry.h"
 #include "slam/controllers/ConnectionController.h"
 #include "slam/controllers/WifiMockFixture.h"
 #include "support/LogLines.h"
@@ -99,6 +101,24 @@ TEST_F(WifiStateOverLayerTest, theControllerFollowsEachConnectivityChangeOnceWit
   EXPECT_EQ(events.count, 2);
   EXPECT_EQ(controller->currentWifi(), QStringLiteral("HomeNet"));
   EXPECT_FALSE(controller->isPellar());
+}
+
+// As the entry wires it, the helper receives the host's Wi-Fi reports on the process's
+// channels, and the layer is the host that sends them: a lost Wi-Fi link is the layer's
+// notice and the host's onLost, each one event.
+TEST_F(WifiStateOverLayerTest, theLayerSendsTheHostsWifiReportsToTheHelper) {
+  state->receiveHostMessages(ChannelRegistry::instance());
+  ASSERT_TRUE(
+      ChannelRegistry::instance().hasHandler(generatedChannelName("WifiStateCallback", "onLost")));
+  mock->setDeviceDisconnected(device);
+  ASSERT_TRUE(waitUntil([&] { return events.count >= 2; }));
+  settle();
+  EXPECT_EQ(events.count, 2);
+  // A change that keeps the link as it was sends no report.
+  mock->setConnectivity(4);
+  ASSERT_TRUE(waitUntil([&] { return events.count >= 3; }));
+  settle();
+  EXPECT_EQ(events.count, 3);
 }
 
 TEST_F(WifiStateOverLayerTest, aProvisioningJoinSwitchesWifiOnAndLogsTheSsidOnly) {
