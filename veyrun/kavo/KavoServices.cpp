@@ -25,10 +25,10 @@ KavoServices::KavoServices(KavoServicesDeps deps)
 
 KavoServices::~KavoServices() = default;
 
-KavoSeams KavoServices::seams() {
+KavoSeams KavoServices::seams(MessageDialogs& dialogs) {
   return KavoSeams{.config = &startConfig,
                    .statusWindow = nullptr,
-                   .dialogs = nullptr,
+                   .dialogs = &dialogs,
                    .announcer = &announcer,
                    .reports = &reportService};
 }

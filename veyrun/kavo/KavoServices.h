@@ -50,8 +50,9 @@ class KavoServices {
   // The installed services of the run.
   [[nodiscard]] static KavoServices& instance() { return veyrun::AppInstance<KavoServices>::get(); }
 
-  // The module start's seams onto these services.
-  [[nodiscard]] KavoSeams seams();
+  // The module start's seams onto these services and the shell's message dialogs; the
+  // floating status window is the module's own.
+  [[nodiscard]] KavoSeams seams(MessageDialogs& dialogs);
   [[nodiscard]] ApnDatabase& apnDatabase() { return apn; }
   [[nodiscard]] KavoConfigManager& configs() { return configManager; }
   [[nodiscard]] ReportService& reports() { return reportService; }

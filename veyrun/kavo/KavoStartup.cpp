@@ -4,8 +4,8 @@
 #include <optional>
 
 #include <QPointer>
-#include <QUuid>
 #include <QQmlContext>
+#include <QUuid>
 
 #include "app/AppController.h"
 #include "app/AppFolders.h"
@@ -45,6 +45,8 @@ struct Composition {
   // The module's modal layer, which the window's content shows.
   std::optional<ModalLayer> modal;
   std::optional<veyrun::AppInstance<ModalLayer>::Scope> modalInstalled;
+  // The module start's message dialogs (the APN hint) on that layer.
+  std::optional<ModalMessageDialogs> dialogs;
   // The coordinate-system page's controllers and the reader of stored systems they use.
   std::optional<veyrun::KeychainSecureStore> keychain;
   std::optional<CoordinateSystemRepository> coordSystems;
@@ -78,6 +80,7 @@ void KavoStartup::compose(veyrun::StartupHooks& hooks) {
     composition->navigator = &navigator;
     composition->modal.emplace();
     composition->modalInstalled.emplace(*composition->modal);
+    composition->dialogs.emplace(*composition->modal);
     context.setContextProperty(QStringLiteral("kavoModal"), &*composition->modal);
     composition->keychain.emplace();
     composition->coordSystems.emplace(*composition->keychain);
@@ -108,7 +111,7 @@ void KavoStartup::compose(veyrun::StartupHooks& hooks) {
     composition->connectivity.emplace();
     composition->services.emplace(KavoServices::production(*composition->connectivity));
     composition->module.emplace(
-        KavoModule::Settings{.seams = composition->services->seams(),
+        KavoModule::Settings{.seams = composition->services->seams(*composition->dialogs),
                              .apnDatabase = &composition->services->apnDatabase(),
                              .casterHost = &firstCasterHost});
     MeasurePages::registerRoutes(QUrl(QStringLiteral("qrc:/")));
@@ -124,16 +127,14 @@ void KavoStartup::compose(veyrun::StartupHooks& hooks) {
     context.setContextProperty(QStringLiteral("kavoStatusWindow"),
                                &composition->module->statusWindow());
     CorsPages::registerRoutes(QUrl(QStringLiteral("qrc:/")));
-    composition->corsPages.emplace(
-        CorsPages::Deps{.receivers = composition->module->repository(),
-                        .configs = composition->services->configs(),
-                        .oldAccounts = composition->services->secureStore(),
-                        .toasts = []() -> veyrun::ToastService& {
-                          return veyrun::ToastService::instance();
-                        },
-                        .modal = *composition->modal,
-                        .navigator = navigator,
-                        .root = QUrl(QStringLiteral("qrc:/"))});
+    composition->corsPages.emplace(CorsPages::Deps{
+        .receivers = composition->module->repository(),
+        .configs = composition->services->configs(),
+        .oldAccounts = composition->services->secureStore(),
+        .toasts = []() -> veyrun::ToastService& { return veyrun::ToastService::instance(); },
+        .modal = *composition->modal,
+        .navigator = navigator,
+        .root = QUrl(QStringLiteral("qrc:/"))});
     context.setContextProperty(QStringLiteral("corsPages"), &*composition->corsPages);
     ReceiverPages::registerRoutes(QUrl(QStringLiteral("qrc:/")));
     composition->receiverPages.emplace(ReceiverPages::Deps{
@@ -189,6 +190,7 @@ void KavoStartup::compose(veyrun::StartupHooks& hooks) {
     composition->keychain.reset();
     composition->services.reset();
     composition->connectivity.reset();
+    composition->dialogs.reset();
     composition->modalInstalled.reset();
     composition->modal.reset();
     if (before) before();

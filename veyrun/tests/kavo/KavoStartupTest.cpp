@@ -12,12 +12,14 @@
 #include "flavors/Flavor.h"
 #include "kavo/KavoModule.h"
 #include "kavo/route/KavoRoutes.h"
+#include "kavo/rtk/RtkHelper.h"
 #include "kavo/ui/common/ModalLayer.h"
 #include "kavo/ui/status/StatusFloatingWindow.h"
 #include "kavo/ui/status/rtk_data/RtkDataModel.h"
 #include "route/Navigator.h"
 #include "route/Routes.h"
 #include "support/TestGlobal.h"
+#include "support/TestTimeout.h"
 
 namespace kavo::test {
 namespace {
@@ -207,6 +209,48 @@ TEST_F(KavoStartupTest, TheShellsCompositionOffersTheReceiversPages) {
   EXPECT_EQ(view->count(), 0);
   hooks.endModules();
   KavoRoutes::clearPages();
+}
+
+// The module started as the app starts it, on the simulated receiver of the debug page: its
+// SIM's APN "12345" is none of the packaged database's names for its operator 222/01, so the
+// module's message dialog asks to change it, and its confirmation opens the APN page above
+// the root.
+TEST_F(KavoStartupTest, TheSimulatedReceiversWrongApnShowsTheHintThatOpensTheApnPage) {
+  veyrun::Routes::clearRegistrations();
+  veyrun::Routes::registerPage("/", {QUrl("qrc:/test/Root.qml"), {}});
+  veyrun::StartupHooks hooks;
+  KavoStartup::compose(hooks);
+  veyrun::AppController app(veyrun::Global::instance());
+  veyrun::Navigator navigator;
+  QQmlEngine engine;
+  hooks.composeShell(app, navigator, *engine.rootContext());
+  ASSERT_TRUE(navigator.pushNamed("/"));
+  veyrun::shellHooksOf(hooks).initKavo(false);
+  RtkHelper::instance().connectTestDevice();
+
+  ModalLayer& layer = ModalLayer::instance();
+  const auto dialog = [&layer]() -> MessageDialog* {
+    return qobject_cast<MessageDialog*>(
+        layer.properties().value(QStringLiteral("dialog")).value<QObject*>());
+  };
+  ASSERT_TRUE(
+      veyrun::test::waitUntil([&] { return dialog() != nullptr; }, 3 * veyrun::test::longWait));
+  EXPECT_EQ(layer.source(), QUrl(QStringLiteral("KavoMessageDialog.qml")));
+  EXPECT_EQ(dialog()->title(), "APN Parameter exception");
+  EXPECT_EQ(dialog()->contentSource(), QUrl(QStringLiteral("KavoMessageText.qml")));
+  EXPECT_EQ(dialog()->contentProperties().value(QStringLiteral("text")).toString(),
+            "KAVO APN parameter may be incorrect, change it?");
+
+  dialog()->confirm();
+  EXPECT_FALSE(layer.active());
+  ASSERT_EQ(navigator.routes().size(), 2u);
+  EXPECT_EQ(navigator.routes().front().name, "/");
+  EXPECT_EQ(navigator.routes().back().name, QString::fromLatin1(Kavo::apnSettingsRoute));
+  EXPECT_EQ(navigator.routes().back().page.page,
+            QUrl(QStringLiteral("qrc:/kavo/ui/settings/apn/ApnSettingsPage.qml")));
+  hooks.endModules();
+  KavoRoutes::clearPages();
+  veyrun::Routes::clearRegistrations();
 }
 
 }  // namespace

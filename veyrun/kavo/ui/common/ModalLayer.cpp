@@ -74,4 +74,19 @@ void showMessageDialog(ModalLayer& layer, const QString& title, std::function<vo
               .owner = dialog});
 }
 
+void ModalMessageDialogs::showMessageDialog(const QString& title, const QString& content,
+                                            std::function<void()> onConfirm) {
+  kavo::showMessageDialog(
+      layer, title,
+      [&layer = layer, onConfirm = std::move(onConfirm)] {
+        // The handler may open a page: the dialog goes first.
+        layer.close();
+        if (onConfirm) onConfirm();
+      },
+      MessageDialog::Options{.barrierDismissible = true,
+                             .contentSource = QUrl(QStringLiteral("KavoMessageText.qml")),
+                             .contentProperties = {{QStringLiteral("text"), content}},
+                             .onCancel = {}});
+}
+
 }  // namespace kavo

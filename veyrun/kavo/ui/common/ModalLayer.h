@@ -9,6 +9,8 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include "kavo/KavoSeams.h"
+
 namespace kavo {
 
 // The module's modal layer, beside the shell's dialog queue: one modal at a time over a
@@ -109,5 +111,17 @@ class MessageDialog : public QObject {
 // Shows the message dialog on the layer and returns at once.
 void showMessageDialog(ModalLayer& layer, const QString& title, std::function<void()> onConfirm,
                        MessageDialog::Options options = {});
+
+// The module start's message dialogs on the module's modal layer: the title, the content as
+// text, cancel and confirm; confirming closes the dialog and then runs the handler.
+class ModalMessageDialogs final : public MessageDialogs {
+ public:
+  explicit ModalMessageDialogs(ModalLayer& layer) : layer(layer) {}
+  void showMessageDialog(const QString& title, const QString& content,
+                         std::function<void()> onConfirm) override;
+
+ private:
+  ModalLayer& layer;
+};
 
 }  // namespace kavo

@@ -1,0 +1,11 @@
+import QtQuick
+
+// A message dialog's content that is only a text.
+Text {
+    objectName: "kavoDialogText"
+    horizontalAlignment: Text.AlignHCenter
+    wrapMode: Text.Wrap
+    textFormat: Text.PlainText
+    font.pixelSize: 15 * uiDimens.sp
+    color: "#666666"
+}
