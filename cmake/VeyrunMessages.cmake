@@ -2,9 +2,9 @@
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 set(VEYRUN_MESSAGES_GENERATOR "${CMAKE_CURRENT_LIST_DIR}/gen_messages.py" CACHE INTERNAL "")
-# The agreement pages' host. Until the maker's host is configured the addresses
-# point under the reserved ".invalid" domain, so they can never reach anyone.
-set(VEYRUN_AGREEMENT_HOST "agreements.veyrun.invalid" CACHE STRING "Host of the agreement pages")
+# The maker's web host, on which the catalogues write the legal documents' addresses. The app
+# shows them on the host of the preference "Agreements.host", this one by default.
+set(VEYRUN_AGREEMENT_HOST "www.orvelrobotics.com")
 
 # veyrun_add_messages(<target> FAMILY <name> NAMESPACE <ns> RANK <n> DATA_DIR <dir>
 #                     INCLUDE_SUBDIR <path> QML_URI <uri>)

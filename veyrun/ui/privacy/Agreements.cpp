@@ -1,15 +1,25 @@
 #include "ui/privacy/Agreements.h"
 
+#include <optional>
+
 #include <QUrl>
 
+#include "app/Global.h"
 #include "app/Messages.h"
 #include "flavors/Flavor.h"
 
 namespace veyrun {
 namespace {
-QString& configuredHost() {
-  static QString host = Agreements::defaultHost();
-  return host;
+
+constexpr TextPreference agreementHost{"Agreements.host", "https://" VEYRUN_AGREEMENT_HOST};
+
+// The path, query and fragment of an address on the maker's host, else none.
+std::optional<QString> onMakersHost(const QUrl& url) {
+  const QUrl maker(agreementHost.defaultText());
+  if (url.scheme() != maker.scheme() || url.host() != maker.host() || url.port() != maker.port()) {
+    return std::nullopt;
+  }
+  return url.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority);
 }
 
 // One document: its catalogue key and English page for the product and the
@@ -37,12 +47,15 @@ QString address(const Document& document) {
   const QString text =
       Messages::text(QString::fromLatin1(key), QStringLiteral("/private/%1_en.html").arg(page));
   const QUrl url(text);
+  QString path = text;
   if (url.scheme() == QStringLiteral("http") || url.scheme() == QStringLiteral("https")) {
-    return text;
+    const auto onMaker = onMakersHost(url);
+    if (!onMaker) return text;
+    path = *onMaker;
   }
   QString base = Agreements::host();
   if (base.endsWith('/')) base.chop(1);
-  return text.startsWith('/') ? base + text : base + '/' + text;
+  return path.startsWith('/') ? base + path : base + '/' + path;
 }
 }  // namespace
 
@@ -63,16 +76,12 @@ QString Agreements::personalInfo() {
   return address({"Personal_Info", "veyrun_person", "Personal_Info_Pimra", "pimra_person"});
 }
 
+TextPreference Agreements::hostPreference() {
+  return agreementHost;
+}
+
 QString Agreements::host() {
-  return configuredHost();
-}
-
-void Agreements::setHost(QString host) {
-  configuredHost() = std::move(host);
-}
-
-QString Agreements::defaultHost() {
-  return QStringLiteral("https://www.orvelrobotics.invalid");
+  return agreementHost.read(Global::instance().prefs());
 }
 
 }  // namespace veyrun

@@ -172,6 +172,8 @@ class AccountHarness : public QObject {
     worlds.push_back(std::make_unique<AccountWorld>());
     world().pages.setFeedbackSettings(
         {.baseUrl = world().cloud.origin(), .timeout = std::chrono::seconds(30)});
+    // The legal documents' host, on loopback as every host of the maker is in these tests.
+    Global::instance().prefs().setText(QStringLiteral("Agreements.host"), documentHost());
     if (zh) Global::instance().setLocale(SupportedLocale{"zh", "CN"});
     // The pages reach the shell's services by these names, as in the app.
     if (context) {
@@ -286,6 +288,7 @@ class AccountHarness : public QObject {
   }
   Q_INVOKABLE bool tokenStored() const { return world().secrets.count("airPortToken") == 1; }
   Q_INVOKABLE QStringList openedUrls() const { return world().opener.opened; }
+  Q_INVOKABLE QString documentHost() const { return world().cloud.origin() + "/docs"; }
   Q_INVOKABLE void selectCountry(QObject* page, const QString& code) {
     auto* view = page ? page->property("view").value<QObject*>() : nullptr;
     auto* input = view ? view->property("phoneInput").value<QObject*>() : nullptr;

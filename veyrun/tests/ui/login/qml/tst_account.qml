@@ -201,6 +201,8 @@ Item {
             compare(harness.topRoute(), "/showWebView")
             const argument = harness.topArgument()
             compare(argument.title, "User Agreement")
+            // The document's page on the host of the preference.
+            compare(argument.url, harness.documentHost() + "/private/veyrun_user_en.html")
             privacy.destroy()
 
             const web = createTemporaryObject(webComponent, testWindow,
