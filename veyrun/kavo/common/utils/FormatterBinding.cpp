@@ -108,6 +108,7 @@ void FormatterBinding::onTextChanged() {
     show(result);
   }
   accepted = current();
+  emit filtered(accepted.text);
 }
 
 void FormatterBinding::onCursorMoved() {

@@ -11,7 +11,8 @@ namespace kavo {
 // Applies a formatter chain to a text field (its `text` and `cursorPosition`): every edit
 // goes through the chain, and a refused one puts the old text and cursor back. In QML:
 // FormatterBinding { target: field; kind: "dms" } (or "floatNumber" with `max` and `min',
-// "projectName", "projectDescription", "antennaHeight").
+// "projectName", "projectDescription", "antennaHeight"; an empty kind lets every edit through).
+// After each change of the field's text it tells the text the chain left in the field.
 class FormatterBinding : public QObject {
   Q_OBJECT
   Q_PROPERTY(QObject* target READ target WRITE setTarget NOTIFY targetChanged)
@@ -39,6 +40,8 @@ class FormatterBinding : public QObject {
  signals:
   void targetChanged();
   void kindChanged();
+  // The field's text once the chain has judged a change, as the field shows it.
+  void filtered(const QString& text);
 
  private slots:
   void onTextChanged();

@@ -46,9 +46,10 @@ Rectangle {
                 label: Kavo.S.pointName
                 errorText: page.controller.nameError
                 text: page.controller.nameText
+                filter: nameFilter
                 onEdited: (text) => page.controller.editName(text)
             }
-            FormatterBinding { target: nameRow.field; kind: "projectName" }
+            FormatterBinding { id: nameFilter; target: nameRow.field; kind: "projectName" }
             SettingTabSelectItem {
                 objectName: "typeRow"
                 Layout.fillWidth: true
@@ -78,9 +79,11 @@ Rectangle {
                         fieldName: "coordField" + coordRow.index
                         label: page.controller.rowLabels[coordRow.index]
                         text: page.controller.rowTexts[coordRow.index]
+                        filter: coordFilter
                         onEdited: (text) => page.controller.editRow(coordRow.index, text)
                     }
                     FormatterBinding {
+                        id: coordFilter
                         target: field.field
                         kind: "floatNumber"
                         max: page.controller.rowBounds[coordRow.index].max

@@ -56,9 +56,10 @@ Rectangle {
             fieldName: "heightField"
             label: Kavo.S.phraseCenterHeightM
             text: page.controller ? page.controller.heightText : ""
+            filter: heightFilter
             onEdited: (text) => page.controller.editHeight(text)
         }
-        FormatterBinding { target: heightRow.field; kind: "floatNumber" }
+        FormatterBinding { id: heightFilter; target: heightRow.field; kind: "floatNumber" }
         Item { Layout.preferredHeight: 60 * uiDimens.w }
     }
 

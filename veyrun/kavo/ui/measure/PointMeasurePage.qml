@@ -74,6 +74,7 @@ Rectangle {
                 fieldName: "heightField"
                 label: Kavo.S.phraseCenterHeightM
                 text: page.controller.heightText
+                filter: heightFilter
                 onEdited: (text) => page.controller.editHeight(text)
 
                 ToolButton {
@@ -98,6 +99,7 @@ Rectangle {
                 }
             }
             FormatterBinding {
+                id: heightFilter
                 target: heightRow.field
                 kind: "antennaHeight"
             }

@@ -46,9 +46,10 @@ Rectangle {
                 label: Kavo.S.projectName
                 errorText: page.controller.nameError
                 text: page.controller.projectName
+                filter: nameFilter
                 onEdited: (text) => page.controller.editName(text)
             }
-            FormatterBinding { target: nameRow.field; kind: "projectName" }
+            FormatterBinding { id: nameFilter; target: nameRow.field; kind: "projectName" }
             SettingTextFieldItem {
                 id: workerRow
                 objectName: "workerRow"
@@ -56,9 +57,10 @@ Rectangle {
                 fieldName: "workerField"
                 label: Kavo.S.operator
                 text: page.controller.workerName
+                filter: workerFilter
                 onEdited: (text) => page.controller.editWorker(text)
             }
-            FormatterBinding { target: workerRow.field; kind: "projectName" }
+            FormatterBinding { id: workerFilter; target: workerRow.field; kind: "projectName" }
             SettingTextFieldItem {
                 id: noteRow
                 objectName: "noteRow"
@@ -66,9 +68,10 @@ Rectangle {
                 fieldName: "noteField"
                 label: Kavo.S.note
                 text: page.controller.note
+                filter: noteFilter
                 onEdited: (text) => page.controller.editNote(text)
             }
-            FormatterBinding { target: noteRow.field; kind: "projectDescription" }
+            FormatterBinding { id: noteFilter; target: noteRow.field; kind: "projectDescription" }
             SettingTextFieldItem {
                 objectName: "creationDateRow"
                 Layout.fillWidth: true

@@ -5,7 +5,8 @@ import "../ThemeColor.js" as ThemeColor
 
 // A settings row with a text field: the label (and an error after it) above a 44-unit box
 // holding the field, then the trailing items. `edited` carries the whole text after each edit
-// by the user; the field then shows `text` again, which the owner keeps.
+// by the user, as the field shows it once the row's `filter` (a FormatterBinding on `field`)
+// has judged it; the field then shows `text` again, which the owner keeps.
 ColumnLayout {
     id: row
 
@@ -21,10 +22,30 @@ ColumnLayout {
     property color textColor: enabled ? ThemeColor.textPrimary : ThemeColor.textHint
     property int maximumLength: 32767
     property string fieldName: "settingTextField"
+    // The input filter on this row's field, when its text is filtered.
+    property QtObject filter: null
     default property alias trailing: trailingRow.data
     readonly property alias field: input
 
     signal edited(string text)
+
+    // An edit waits for the filter: Qt tells the edit before the filter corrects the field.
+    property bool editPending: false
+
+    function report(shown) {
+        row.editPending = false
+        row.edited(shown)
+        input.text = Qt.binding(() => row.text)
+    }
+
+    Connections {
+        target: row.filter
+        ignoreUnknownSignals: true
+        function onFiltered(shown) {
+            if (row.editPending)
+                row.report(shown)
+        }
+    }
 
     // A row keeps its own height inside a layout.
     Layout.fillHeight: false
@@ -67,8 +88,10 @@ ColumnLayout {
                 // The owner decides what the field holds after an edit: the field follows
                 // `text` again, so a character the owner refused is gone at once.
                 onTextEdited: {
-                    row.edited(text)
-                    input.text = Qt.binding(() => row.text)
+                    if (row.filter)
+                        row.editPending = true
+                    else
+                        row.report(text)
                 }
                 background: Rectangle {
                     radius: 6 * uiDimens.w
@@ -83,7 +106,10 @@ ColumnLayout {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 text: "\u00d7"
-                onClicked: input.clear()
+                onClicked: {
+                    input.clear()
+                    row.report(input.text)
+                }
             }
         }
         Row { id: trailingRow; spacing: 4 }

@@ -74,15 +74,10 @@ Flickable {
                         enabled: slot.rowEnabled
                         // The row's first text; from then on the field keeps what is typed.
                         text: slot.text
-                        // The row reports an edit before the formatters had their say: what
-                        // the field shows once they did is what goes to the controller.
-                        onEdited: (typed) => {
-                            field.text = typed
-                            Qt.callLater(field.report)
-                        }
-                        function report() {
-                            field.text = field.field.text
-                            view.editor.edit(view.tab, slot.key, field.field.text)
+                        filter: formatter
+                        onEdited: (shown) => {
+                            field.text = shown
+                            view.editor.edit(view.tab, slot.key, shown)
                         }
                         FormatterBinding {
                             id: formatter

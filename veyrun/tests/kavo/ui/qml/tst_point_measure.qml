@@ -109,10 +109,18 @@ Item {
         function test_theHeightFieldKeepsOnlyDigitsWithOnePointAndAtMost20() {
             const page = openPage(null)
             const height = field(page, "heightField")
-            typeInto(height, "1a2.5x")
-            compare(height.text, "12.5")
-            typeInto(height, "1234567890123456789012345")
-            compare(height.text, "12345678901234567890")
+            // What the page keeps for the measurement is what the field shows.
+            const cases = [
+                {typed: "1a2.5x", shown: "12.5"},
+                {typed: "1234567890123456789012345", shown: "12345678901234567890"},
+                {typed: "-1.5", shown: "1.5"},
+                {typed: "2a", shown: "2"},
+            ]
+            for (const row of cases) {
+                typeInto(height, row.typed)
+                compare(height.text, row.shown, row.typed)
+                compare(page.controller.heightText, row.shown, row.typed + " kept")
+            }
             // An emptied field counts as 0 and shows "0.0" at the next redraw: at once when
             // the height changes with it, else with the next change of the screen.
             typeInto(height, "")

@@ -240,6 +240,7 @@ Item {
             compare(harness.topRoutePage(), "CoordDetailPage.qml")
         }
 
+        // What a row stores is what its field shows once the filters had their say.
         function test_theCreationRowsRefuseWhatTheyCannotHold() {
             openWorld(0)
             verify(harness.pushNamed("/coord/CoordCreatePage"))
@@ -249,26 +250,59 @@ Item {
             compare(findChild(page, "typeRow").tabs, ["Measure", "Control", "Input", "Base"])
             compare(findChild(page, "typeRow").selectedIndex, 2)
             compare(findChild(page, "systemRow").tabs, ["BLH", "ECEF", "ENZ"])
-            const name = findChild(page, "nameField")
-            typeInto(name, "abcdefghijabcdefghijabcdefghijX")
-            compare(name.text.length, 30)
+            const c = page.controller
+            const cases = [
+                {system: "BLH", field: "nameField", typed: "abcdefghijabcdefghijabcdefghijX",
+                 shown: "abcdefghijabcdefghijabcdefghij", stored: () => c.nameText},
+                {system: "BLH", field: "coordField0", typed: "91", shown: "9",
+                 stored: () => c.rowTexts[0]},
+                {system: "BLH", field: "coordField0", typed: "-90", shown: "-90",
+                 stored: () => c.rowTexts[0]},
+                {system: "BLH", field: "coordField1", typed: "-181", shown: "-18",
+                 stored: () => c.rowTexts[1]},
+                {system: "BLH", field: "coordField1", typed: "1a2", shown: "12",
+                 stored: () => c.rowTexts[1]},
+                {system: "ECEF", field: "coordField0", typed: "12a", shown: "12",
+                 stored: () => c.rowTexts[0]},
+                {system: "ECEF", field: "coordField2", typed: "-6378137.5x", shown: "-6378137.5",
+                 stored: () => c.rowTexts[2]},
+            ]
+            let system = "BLH"
+            for (const row of cases) {
+                if (row.system !== system) {
+                    // Another form empties the rows.
+                    mouseClick(findChild(findChild(page, "systemRow"), "tab_" + row.system))
+                    system = row.system
+                    compare(findChild(page, "coordRow0").label, "X")
+                    compare(findChild(page, "coordField0").text, "")
+                }
+                const field = findChild(page, row.field)
+                typeInto(field, row.typed)
+                compare(field.text, row.shown, row.field + " " + row.typed)
+                compare(row.stored(), row.shown, row.field + " " + row.typed + " stored")
+            }
             compare(findChild(page, "saveButton").enabled, true)
-            const latitude = findChild(page, "coordField0")
-            typeInto(latitude, "91")
-            compare(latitude.text, "9")
-            typeInto(latitude, "-90")
-            compare(latitude.text, "-90")
-            const longitude = findChild(page, "coordField1")
-            typeInto(longitude, "-181")
-            compare(longitude.text, "-18")
-            typeInto(longitude, "1a2")
-            compare(longitude.text, "12")
-            // Another form empties the rows.
-            mouseClick(findChild(findChild(page, "systemRow"), "tab_ECEF"))
-            compare(findChild(page, "coordRow0").label, "X")
-            compare(latitude.text, "")
-            typeInto(findChild(page, "coordField2"), "-6378137.5x")
-            compare(findChild(page, "coordField2").text, "-6378137.5")
+        }
+
+        // The edit page's height: a refused character leaves the stored height as shown.
+        function test_theEditedHeightStoresWhatItShows() {
+            openWorld(1)
+            verify(harness.pushNamed("/coord/CoordDetailPage", {"pointId": "p1"}))
+            mouseClick(findChild(topPage(), "modifyButton"))
+            compare(harness.topRoutePage(), "CoordEditPage.qml")
+            const edit = topPage()
+            const height = findChild(edit, "heightField")
+            const cases = [
+                {typed: "2", shown: "2"},
+                {typed: "2a", shown: "2"},
+                {typed: "-1.5", shown: "-1.5"},
+                {typed: "1.2.3", shown: "1.23"},
+            ]
+            for (const row of cases) {
+                typeInto(height, row.typed)
+                compare(height.text, row.shown, row.typed)
+                compare(edit.controller.heightText, row.shown, row.typed + " stored")
+            }
         }
 
         function test_theConfirmationDialogAndTheGallery() {

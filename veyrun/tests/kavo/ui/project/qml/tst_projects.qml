@@ -202,6 +202,23 @@ Item {
             compare(name.text, " " + "a".repeat(29))
             keyClick(Qt.Key_Return)
             compare(name.text.indexOf("\n"), -1)
+            // Each row keeps what its field shows once the filters had their say.
+            const c = page.controller
+            const cases = [
+                {field: "projectNameField", typed: "b".repeat(35), stored: () => c.projectName},
+                {field: "workerField", typed: "w".repeat(35), stored: () => c.workerName},
+                {field: "noteField", typed: "n".repeat(120), stored: () => c.note},
+            ]
+            for (const row of cases) {
+                const input = findChild(page, row.field)
+                input.forceActiveFocus()
+                input.selectAll()
+                keyClick(Qt.Key_Delete)
+                for (const letter of row.typed)
+                    keyClick(letter)
+                verify(input.text.length < row.typed.length, row.field + " " + input.text.length)
+                compare(row.stored(), input.text, row.field + " stored")
+            }
             mouseClick(next)
             compare(harness.topRoute(), "CoordSystemPage.qml")
             compare(pageHost.pages[pageHost.pages.length - 1].createMode, true)
