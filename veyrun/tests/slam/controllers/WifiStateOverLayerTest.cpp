@@ -115,7 +115,7 @@ TEST_F(WifiStateOverLayerTest, theLayerSendsTheHostsWifiReportsToTheHelper) {
   settle();
   EXPECT_EQ(events.count, 2);
   // A change that keeps the link as it was sends no report.
-  mock->setConnectivity(4);
+  mock->setConnectivity(3);
   ASSERT_TRUE(waitUntil([&] { return events.count >= 3; }));
   settle();
   EXPECT_EQ(events.count, 3);
