@@ -106,10 +106,7 @@ ColumnLayout {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 text: "\u00d7"
-                onClicked: {
-                    input.clear()
-                    row.report(input.text)
-                }
+                onClicked: input.clear()
             }
         }
         Row { id: trailingRow; spacing: 4 }

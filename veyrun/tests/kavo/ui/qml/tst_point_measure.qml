@@ -113,7 +113,7 @@ Item {
             const cases = [
                 {typed: "1a2.5x", shown: "12.5"},
                 {typed: "1234567890123456789012345", shown: "12345678901234567890"},
-                {typed: "-1.5", shown: "1.5"},
+                {typed: "1.5-", shown: "1.5"},
                 {typed: "2a", shown: "2"},
             ]
             for (const row of cases) {
