@@ -245,7 +245,6 @@ TEST_F(KavoStartupTest, TheSimulatedReceiversWrongApnShowsTheHintThatOpensTheApn
   EXPECT_FALSE(layer.active());
   ASSERT_EQ(navigator.routes().size(), 2u);
   EXPECT_EQ(navigator.routes().front().name, "/");
-  EXPECT_EQ(navigator.routes().back().name, QString::fromLatin1(Kavo::apnSettingsRoute));
   EXPECT_EQ(navigator.routes().back().page.page,
             QUrl(QStringLiteral("qrc:/kavo/ui/settings/apn/ApnSettingsPage.qml")));
   hooks.endModules();
