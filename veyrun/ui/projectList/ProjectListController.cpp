@@ -85,7 +85,6 @@ ProjectListController::~ProjectListController() {
   // The dialogs report their going; nothing of this screen may answer then.
   isClosing = true;
   for (const TimerSource::Handle handle : timerHandles) deps.timers.cancel(handle);
-  if (loadingHold) deps.toasts.releaseBusy(*loadingHold);
   delete syncing.data();
   delete downloading.data();
   delete searching.data();
@@ -269,7 +268,7 @@ QCoro::Task<> ProjectListController::getProjectList() {
 
 QCoro::Task<> ProjectListController::runRefresh() {
   QPointer<ProjectListController> self(this);
-  loadingHold = deps.toasts.holdBusy();
+  loadingHold = deps.toasts.holdBusy(*this);
   State loading = state;
   loading.isLoading = true;
   setState(std::move(loading));
@@ -305,7 +304,7 @@ QCoro::Task<> ProjectListController::runRefresh() {
 }
 
 void ProjectListController::endRefresh() {
-  if (loadingHold) deps.toasts.releaseBusy(*std::exchange(loadingHold, std::nullopt));
+  loadingHold.release();
   State done = state;
   done.isLoading = false;
   setState(std::move(done));
@@ -637,11 +636,11 @@ QCoro::Task<> ProjectListController::downloadAction() {
   }
   logList("downloadProjectList",
           QStringLiteral("Pellar已连接, sn号： ") + device->sn.value_or(QString()));
-  const ToastService::BusyHold busy = deps.toasts.holdBusy();
+  BusyHold busy = deps.toasts.holdBusy(*this);
   const auto work = co_await device->getWorkStatus();
   static_cast<void>(work);
   if (!self) co_return;
-  deps.toasts.releaseBusy(busy);
+  busy.release();
   if (device->state == DeviceState::Working) {
     const QString word = QStringLiteral("SLAM");
     deps.toasts.showToast(
@@ -671,8 +670,8 @@ QCoro::Task<> ProjectListController::startDownload() {
                                   QStringLiteral("停止下载"));
     co_return;
   }
-  const ToastService::BusyHold reading = deps.toasts.holdBusy(
-      text("projectListDownloadIsReading", QStringLiteral("Syncing projects...")));
+  BusyHold reading = deps.toasts.holdBusy(
+      *this, text("projectListDownloadIsReading", QStringLiteral("Syncing projects...")));
   State turning = state;
   turning.isSyncing = true;
   setState(std::move(turning));
@@ -690,7 +689,7 @@ QCoro::Task<> ProjectListController::startDownload() {
   logList("_startDownload", QStringLiteral("正在读取..."));
   const DownloadResult read = co_await deps.downloader.getAll();
   if (!self) co_return;
-  deps.toasts.releaseBusy(reading);
+  reading.release();
   if (!read) {
     // A turning button refuses every press: clear it, or sync is dead for the screen.
     stopTurning();

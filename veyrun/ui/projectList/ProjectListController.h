@@ -178,7 +178,7 @@ class ProjectListController : public QObject {
   bool isReady = false;
   bool isClosing = false;
   bool refreshPending = false;
-  std::optional<ToastService::BusyHold> loadingHold;
+  BusyHold loadingHold;
   QString searchKeyword;
   QPointer<ProjectSearchDialog> searching;
   QPointer<SyncProgressDialog> syncing;

@@ -492,7 +492,7 @@ QCoro::Task<> RegularSettingsController::formatSsd() {
   QPointer<RegularSettingsController> self(this);
   auto* gen2 = qobject_cast<SlamSeries2nd*>(device.data());
   if (!gen2) co_return;
-  deps.toasts.showBusy();
+  const BusyHold busy = deps.toasts.holdBusy(*this);
   const auto accepted = co_await gen2->formatSsd();
   if (!self) co_return;
   const bool formatted = accepted && *accepted;
@@ -514,7 +514,6 @@ QCoro::Task<> RegularSettingsController::formatSsd() {
     LogUtils::e(regularTag, QStringLiteral("_formatSsd"), QStringLiteral("格式化失败, ") + failure);
     deps.toasts.showToast(failure);
   }
-  deps.toasts.hideBusy();
 }
 
 QCoro::Task<bool> RegularSettingsController::fetchSsdStateWithRetry() {

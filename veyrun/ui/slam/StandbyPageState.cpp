@@ -51,8 +51,7 @@ StandbyPageState::StandbyPageState(std::shared_ptr<SlamDevice> device,
               shared, StandByDeps{.timers = services.timers,
                                   .toasts = services.toasts,
                                   .dialogs = services.dialogs,
-                                  .showBusy = services.showBusy,
-                                  .hideBusy = services.hideBusy,
+                                  .holdBusy = services.holdBusy,
                                   .checkSdCard = services.checkSdCard,
                                   .startJob =
                                       [&services, target] {

@@ -22,8 +22,7 @@ struct StandbyPageServices {
   TimerSource& timers;
   ToastLayer& toasts;
   SlamDialogs& dialogs;
-  std::function<void()> showBusy;
-  std::function<void()> hideBusy;
+  std::function<BusyHold(const QObject& owner)> holdBusy;
   std::function<void(std::shared_ptr<SlamDevice>, StandByDeps::OnOk, StandByDeps::OnError)>
       checkSdCard;
   // The registered work page controller's start of a job on the scanner.

@@ -6,10 +6,12 @@
 #include <optional>
 
 #include <QColor>
+#include <QMetaObject>
 #include <QObject>
 #include <QString>
 
 #include "widgets/dialog/TimerSource.h"
+#include "widgets/overlay/BusyHold.h"
 
 namespace veyrun {
 
@@ -21,8 +23,7 @@ enum class ToastPlacement { bottom, center, top };
 // The toast and busy overlay above every page: one toast at a time (a new one
 // replaces the old and restarts its time) and one busy overlay with an optional
 // status text and progress. The overlay stays while any of its users holds it, so
-// one user's end never closes another's: a user takes a hold of its own, and the
-// callers of showBusy/hideBusy share one. The QML layer only binds to it; texts
+// one user's end never closes another's. The QML layer only binds to it; texts
 // are plain. UI thread only.
 class ToastService : public QObject {
   Q_OBJECT
@@ -59,16 +60,12 @@ class ToastService : public QObject {
                     std::optional<QColor> background = std::nullopt);
   Q_INVOKABLE void hideToast();
 
-  using BusyHold = std::uint64_t;
-
-  // Shows (or updates) the shared hold of the busy overlay; `progress` is clamped into 0..1.
-  void showBusy(const QString& text = {}, std::optional<double> progress = std::nullopt);
-  // Lets go of the shared hold; the overlay stays while another hold remains.
-  Q_INVOKABLE void hideBusy();
-  // A hold of one user; the overlay shows the text of the newest hold.
-  [[nodiscard]] BusyHold holdBusy(const QString& text = {});
-  // Ends that hold; an ended or unknown hold is ignored.
-  void releaseBusy(BusyHold hold);
+  // A hold of one user; the overlay shows the text and progress of the newest hold.
+  [[nodiscard]] BusyHold holdBusy(const QString& text = {},
+                                  std::optional<double> progress = std::nullopt);
+  // The same, also ended when `owner` is destroyed.
+  [[nodiscard]] BusyHold holdBusy(const QObject& owner, const QString& text = {},
+                                  std::optional<double> progress = std::nullopt);
 
   [[nodiscard]] bool toastVisible() const { return toast.visible; }
   [[nodiscard]] QString toastText() const { return toast.text; }
@@ -101,6 +98,15 @@ class ToastService : public QObject {
     bool operator==(const Overlay&) const = default;
   };
 
+  struct Hold {
+    Overlay shown;
+    QMetaObject::Connection ownerGone;
+  };
+  friend class BusyHold;
+
+  void update(std::uint64_t hold, const QString& text, std::optional<double> progress);
+  // An ended or unknown hold is ignored.
+  void release(std::uint64_t hold);
   void setToast(Toast next);
   void setOverlay(Overlay next);
   void showNewestHold();
@@ -109,9 +115,9 @@ class ToastService : public QObject {
   TimerSource& timers;
   Toast toast;
   Overlay overlay;
-  // 0 is the shared hold of showBusy/hideBusy.
-  std::map<BusyHold, Overlay> holds;
-  BusyHold nextHold = 1;
+  // Newest last; a number is never given twice.
+  std::map<std::uint64_t, Hold> holds;
+  std::uint64_t nextHold = 1;
   std::optional<TimerSource::Handle> toastTimer;
 };
 

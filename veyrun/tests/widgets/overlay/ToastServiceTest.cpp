@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <optional>
 
 #include <QSignalSpy>
 
@@ -69,42 +71,66 @@ TEST_F(ToastServiceTest, eachPlacementIsReportedAloneAndReplacedByTheNext) {
 
 TEST_F(ToastServiceTest, busyOverlayShowsUpdatesAndHides) {
   QSignalSpy changes(&service, &ToastService::busyChanged);
-  service.showBusy();
+  BusyHold hold = service.holdBusy();
   EXPECT_TRUE(service.busy());
   EXPECT_FALSE(service.hasProgress());
-  service.showBusy("12.50%\nUpgrading", 0.125);
+  hold.update("12.50%\nUpgrading", 0.125);
   EXPECT_EQ(service.busyText(), "12.50%\nUpgrading");
   EXPECT_DOUBLE_EQ(service.progress(), 0.125);
-  service.showBusy("12.50%\nUpgrading", 0.125);
+  hold.update("12.50%\nUpgrading", 0.125);
   EXPECT_EQ(changes.count(), 2) << "an unchanged state notifies nobody";
-  service.showBusy({}, 7.0);
+  hold.update({}, 7.0);
   EXPECT_DOUBLE_EQ(service.progress(), 1.0);
-  service.showBusy({}, std::numeric_limits<double>::quiet_NaN());
+  hold.update({}, std::numeric_limits<double>::quiet_NaN());
   EXPECT_DOUBLE_EQ(service.progress(), 0.0);
-  service.hideBusy();
+  hold.release();
   EXPECT_FALSE(service.busy());
   EXPECT_FALSE(service.hasProgress());
+  EXPECT_FALSE(hold.held());
+  hold.update("late", 0.5);
+  EXPECT_FALSE(service.busy()) << "a released hold shows nothing again";
 }
 
 // A poll that ends its own wait must not close the overlay of an add still running.
 TEST_F(ToastServiceTest, eachHoldEndsOnlyItself) {
-  const ToastService::BusyHold add = service.holdBusy("adding");
-  const ToastService::BusyHold poll = service.holdBusy();
-  EXPECT_NE(add, poll);
-  service.releaseBusy(poll);
+  BusyHold add = service.holdBusy("adding");
+  BusyHold poll = service.holdBusy();
+  poll.release();
   EXPECT_TRUE(service.busy()) << "the add still holds the overlay";
   EXPECT_EQ(service.busyText(), "adding");
-  service.releaseBusy(poll);
-  service.hideBusy();
-  EXPECT_TRUE(service.busy()) << "the shared hold is not the add's";
-  service.showBusy("upgrading", 0.5);
-  service.releaseBusy(add);
+  poll.release();
   EXPECT_TRUE(service.busy());
-  EXPECT_EQ(service.busyText(), "upgrading");
-  service.hideBusy();
+  {
+    const BusyHold upgrade = service.holdBusy("upgrading", 0.5);
+    add.release();
+    EXPECT_TRUE(service.busy());
+    EXPECT_EQ(service.busyText(), "upgrading");
+  }
+  EXPECT_FALSE(service.busy()) << "a hold ends when its value goes";
+}
+
+// A hold moved on is released once, by its last place; one taken for an owner also ends with it.
+TEST_F(ToastServiceTest, aHoldEndsWithItsLastPlaceOrItsOwner) {
+  std::optional<BusyHold> kept;
+  {
+    BusyHold taken = service.holdBusy("moving");
+    kept.emplace(std::move(taken));
+  }
+  EXPECT_TRUE(service.busy()) << "the moved-from value holds nothing";
+  BusyHold other = service.holdBusy();
+  other = std::move(*kept);
+  EXPECT_EQ(service.busyText(), "moving") << "the assigned-to hold ended";
+  kept.reset();
+  EXPECT_TRUE(service.busy());
+  other.release();
   EXPECT_FALSE(service.busy());
-  service.releaseBusy(add);
-  EXPECT_FALSE(service.busy());
+
+  auto owner = std::make_unique<QObject>();
+  const BusyHold forOwner = service.holdBusy(*owner, "request");
+  EXPECT_TRUE(forOwner.held());
+  owner.reset();
+  EXPECT_FALSE(service.busy()) << "the owner went while its request was out";
+  EXPECT_FALSE(forOwner.held());
 }
 
 // A caller's background goes with its toast only; the next plain toast has the usual look.

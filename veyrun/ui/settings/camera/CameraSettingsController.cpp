@@ -94,7 +94,7 @@ QString CameraSettingsController::noticeText() const {
 
 QCoro::Task<> CameraSettingsController::load() {
   QPointer<CameraSettingsController> self(this);
-  deps.toasts.showBusy();
+  BusyHold busy = deps.toasts.holdBusy(*this);
   State next = state;
   bool loaded = false;
   auto* shared = camera();
@@ -131,7 +131,7 @@ QCoro::Task<> CameraSettingsController::load() {
         settingsText("pellarCameraStateLoadedError", "Failed to obtain camera status"));
   }
   next.isLoaded = loaded;
-  deps.toasts.hideBusy();
+  busy.release();
   next.edit.copy(next.origin);
   setState(next);
   rebuildStepper();
@@ -176,7 +176,7 @@ void CameraSettingsController::onStep(double seconds) {
 QCoro::Task<> CameraSettingsController::writePhotoInterval(double seconds) {
   QPointer<CameraSettingsController> self(this);
   auto* shared = camera();
-  deps.toasts.showBusy();
+  BusyHold busy = deps.toasts.holdBusy(*this);
   bool written = false;
   if (shared) {
     written = co_await shared->setPhotoInterval(seconds);
@@ -195,7 +195,7 @@ QCoro::Task<> CameraSettingsController::writePhotoInterval(double seconds) {
     LogUtils::e(cameraPageTag, QStringLiteral("setPhotoInterval"),
                 QStringLiteral("Fail %1").arg(seconds));
   }
-  deps.toasts.hideBusy();
+  busy.release();
   setState(next);
   // The stepper starts again from what the scanner holds.
   if (!written) rebuildStepper();
@@ -242,7 +242,7 @@ QCoro::Task<> CameraSettingsController::handleSetCameraStatus(bool on) {
 
 QCoro::Task<> CameraSettingsController::confirmSetCameraStatus(bool on) {
   QPointer<CameraSettingsController> self(this);
-  deps.toasts.showBusy();
+  const BusyHold busy = deps.toasts.holdBusy(*this);
   // Each sequence stops at its first failing step: going on would leave a scanner with its
   // camera off that will not work without it.
   bool done = false;
@@ -263,7 +263,6 @@ QCoro::Task<> CameraSettingsController::confirmSetCameraStatus(bool on) {
                     .arg(state.edit.isCameraOn));
     deps.toasts.showToast(settingsText("operationFailed", "Operation failed!"));
   }
-  deps.toasts.hideBusy();
 }
 
 QCoro::Task<bool> CameraSettingsController::setCameraState(bool on) {
@@ -325,7 +324,7 @@ void CameraSettingsController::pickExposure(const QString& text) {
 QCoro::Task<> CameraSettingsController::setExposureParam(int code) {
   QPointer<CameraSettingsController> self(this);
   if (!device) co_return;
-  deps.toasts.showBusy();
+  BusyHold busy = deps.toasts.holdBusy(*this);
   const auto answer = co_await device->setExposureFrequency(code);
   if (!self) co_return;
   State next = state;
@@ -339,7 +338,7 @@ QCoro::Task<> CameraSettingsController::setExposureParam(int code) {
     LogUtils::e(cameraPageTag, QStringLiteral("setExposureParam"), code);
     deps.toasts.showToast(settingsText("operationFailed", "Operation failed!"));
   }
-  deps.toasts.hideBusy();
+  busy.release();
   setState(next);
 }
 

@@ -111,7 +111,7 @@ QCoro::Task<> SorvikCameraController::setCameraConfigByType(CameraType camera,
     LogUtils::i(writeTag, QStringLiteral("setCameraConfigByType"), "Device working, can't set now");
     co_return;
   }
-  toasts.showBusy();
+  BusyHold busy = toasts.holdBusy(*this);
   const auto answer = co_await scanner->setCameraConfigs(camera, control, value);
   if (!self) co_return;
   const bool written = answer && *answer;
@@ -121,7 +121,7 @@ QCoro::Task<> SorvikCameraController::setCameraConfigByType(CameraType camera,
                   .arg(cameraTypeText(camera))
                   .arg(static_cast<int>(control) + 1)
                   .arg(value));
-  toasts.hideBusy();
+  busy.release();
   if (!written) {
     toasts.showToast(settingsText("operationFailed", "Operation failed!"));
     co_return;

@@ -59,6 +59,10 @@ void StandByController::onClose() {
   LogUtils::i(standByTag, QStringLiteral("onClose"), QStringLiteral("standby controller removed"));
 }
 
+BusyHold StandByController::holdBusy() {
+  return deps.holdBusy ? deps.holdBusy(*this) : BusyHold();
+}
+
 void StandByController::setConnected(bool next) {
   if (next == connected) return;
   connected = next;
@@ -68,7 +72,7 @@ void StandByController::setConnected(bool next) {
 QCoro::Task<> StandByController::onDeviceConnected() {
   const QPointer<StandByController> self(this);
   const std::shared_ptr<SlamDevice> scanner = device;
-  if (deps.showBusy) deps.showBusy();
+  const BusyHold syncing = holdBusy();
   getWorkStatus();
   // The clock is not touched while a job runs.
   if (scanner->state != DeviceState::Working) {
@@ -79,7 +83,6 @@ QCoro::Task<> StandByController::onDeviceConnected() {
                       QStringLiteral(" not synced"));
     }
   }
-  if (self && deps.hideBusy) deps.hideBusy();
 }
 
 void StandByController::getWorkStatus() {
@@ -128,7 +131,6 @@ QCoro::Task<> StandByController::runStartWork() {
     // The count is unknown: nothing starts, and the operator hears why.
     LogUtils::e(QStringLiteral("StandbyPage"), QStringLiteral("_startWork"),
                 QStringLiteral("开始工作失败, ") + count.error().detail);
-    if (deps.hideBusy) deps.hideBusy();
     deps.toasts.showToast(standByFailedText());
     co_return;
   }
@@ -136,13 +138,13 @@ QCoro::Task<> StandByController::runStartWork() {
     if (self) static_cast<void>(self->startStep());
   };
   if (*count <= 0) {
-    if (deps.showBusy) deps.showBusy();
+    starting = holdBusy();
     if (!deps.checkSdCard) {
       runStart();
       co_return;
     }
-    deps.checkSdCard(scanner, runStart, [hide = deps.hideBusy](const QString& text) {
-      if (hide) hide();
+    deps.checkSdCard(scanner, runStart, [self](const QString& text) {
+      if (self) self->starting.release();
       LogUtils::e(QStringLiteral("StandbyPage"), QStringLiteral("_startWork"),
                   QStringLiteral("开始工作失败, ") + text);
     });
@@ -184,7 +186,7 @@ QCoro::Task<> StandByController::startStep() {
                          "it and try again.")));
     }
   }
-  if (deps.hideBusy) deps.hideBusy();
+  starting.release();
   deps.toasts.showToast(
       ok ? Messages::text(QStringLiteral("operationSucceeded"), QStringLiteral("Succeed!"))
          : standByFailedText());

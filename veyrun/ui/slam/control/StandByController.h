@@ -13,6 +13,7 @@
 
 #include "slam/controllers/SlamDevice.h"
 #include "widgets/dialog/TimerSource.h"
+#include "widgets/overlay/BusyHold.h"
 
 namespace veyrun {
 
@@ -27,9 +28,8 @@ struct StandByDeps {
   TimerSource& timers;
   ToastLayer& toasts;
   SlamDialogs& dialogs;
-  // The app's blocking loading overlay.
-  std::function<void()> showBusy;
-  std::function<void()> hideBusy;
+  // A hold of the app's blocking loading overlay, ended with the value or with `owner`.
+  std::function<BusyHold(const QObject& owner)> holdBusy;
   // The scanner repository's storage check: always ends in onOk or onError.
   std::function<void(std::shared_ptr<SlamDevice>, OnOk, OnError)> checkSdCard;
   // The registered work page controller's start of a job for this scanner.
@@ -77,6 +77,7 @@ class StandByController : public QObject {
   void stopTimer();
   void scheduleTick();
   void setConnected(bool next);
+  [[nodiscard]] BusyHold holdBusy();
 
   std::shared_ptr<SlamDevice> device;
   StandByDeps deps;
@@ -84,6 +85,8 @@ class StandByController : public QObject {
   bool closed = false;
   std::optional<TimerSource::Handle> timer;
   QMetaObject::Connection connectionWatch;
+  // From the storage check to the start's answer.
+  BusyHold starting;
 };
 
 }  // namespace veyrun

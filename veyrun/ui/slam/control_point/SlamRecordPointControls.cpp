@@ -77,6 +77,7 @@ SlamRecordPointControls::~SlamRecordPointControls() {
   dispose();
   clearNaming();
   if (clearTimer) deps.timers.cancel(*std::exchange(clearTimer, std::nullopt));
+  if (answerTimer) deps.timers.cancel(*std::exchange(answerTimer, std::nullopt));
 }
 
 void SlamRecordPointControls::initState() {
@@ -170,7 +171,7 @@ QCoro::Task<bool> SlamRecordPointControls::setRecordPointMode() {
     LogUtils::i(controlsTag, operation, QStringLiteral("Fail, device not working!"));
     co_return false;
   }
-  const ToastService::BusyHold hold = deps.toasts.holdBusy();
+  BusyHold hold = deps.toasts.holdBusy(*this);
   LogUtils::i(controlsTag, operation, QStringLiteral("To set to: ") + target);
   auto* pellar = dynamic_cast<PellarController*>(&deps.device);
   QString failure;
@@ -190,7 +191,7 @@ QCoro::Task<bool> SlamRecordPointControls::setRecordPointMode() {
     if (!done) {
       failure = done.error().detail;
     } else if (pellar->recordPointStatus() != wasOn) {
-      deps.toasts.releaseBusy(hold);
+      hold.release();
       switching = false;
       setMode(!wasOn);
       toast(QStringLiteral("operationSucceeded"), QStringLiteral("Succeed!"));
@@ -203,7 +204,7 @@ QCoro::Task<bool> SlamRecordPointControls::setRecordPointMode() {
                    target);
     }
   }
-  deps.toasts.releaseBusy(hold);
+  hold.release();
   switching = false;
   toast(QStringLiteral("operationFailed"), QStringLiteral("Operation failed!"));
   LogUtils::i(controlsTag, operation,
@@ -294,13 +295,14 @@ QCoro::Task<bool> SlamRecordPointControls::tryRecord(SlamRecordPointType type) {
   co_return co_await addRecordPointSorvik(type);
 }
 
-void SlamRecordPointControls::endRequestSoon(ToastService::BusyHold hold) {
-  const QPointer<SlamRecordPointControls> self(this);
-  static_cast<void>(deps.timers.startSingleShot(deps.timings.afterAnswer, [self, hold] {
-    if (!self) return;
-    self->deps.toasts.releaseBusy(hold);
-    self->requesting = false;
-  }));
+void SlamRecordPointControls::endRequestSoon(BusyHold hold) {
+  answered = std::move(hold);
+  if (answerTimer) deps.timers.cancel(*answerTimer);
+  answerTimer = deps.timers.startSingleShot(deps.timings.afterAnswer, [this] {
+    answerTimer.reset();
+    answered.release();
+    requesting = false;
+  });
 }
 
 QCoro::Task<bool> SlamRecordPointControls::addRecordPointSorvik(SlamRecordPointType type) {
@@ -314,7 +316,7 @@ QCoro::Task<bool> SlamRecordPointControls::addRecordPointSorvik(SlamRecordPointT
     LogUtils::i(controlsTag, operation, QStringLiteral("Fail, not connected"));
     co_return false;
   }
-  const ToastService::BusyHold hold = deps.toasts.holdBusy();
+  BusyHold hold = deps.toasts.holdBusy(*this);
   requesting = true;
   const QString name = form->name();
   std::optional<QJsonObject> result;
@@ -324,7 +326,7 @@ QCoro::Task<bool> SlamRecordPointControls::addRecordPointSorvik(SlamRecordPointT
     result = co_await deps.device.recordPointWithOnlyName(name);
   }
   if (!self) co_return false;
-  endRequestSoon(hold);
+  endRequestSoon(std::move(hold));
   const bool ok = result && JsonReader::integerOf(result->value(QStringLiteral("status"))) == 1;
   if (ok) {
     if (const auto mark = viewerMarkOf(*result); mark && deps.viewer) {
@@ -348,7 +350,7 @@ QCoro::Task<bool> SlamRecordPointControls::addRecordPointPellar(SlamRecordPointT
                 QStringLiteral("Device not connected"));
     co_return false;
   }
-  const ToastService::BusyHold hold = deps.toasts.holdBusy();
+  BusyHold hold = deps.toasts.holdBusy(*this);
   requesting = true;
   const QString name = form->name();
   const RecordPointGates allowed = gates();
@@ -367,7 +369,7 @@ QCoro::Task<bool> SlamRecordPointControls::addRecordPointPellar(SlamRecordPointT
     ok = recorded && *recorded;
   }
   if (!self) co_return false;
-  endRequestSoon(hold);
+  endRequestSoon(std::move(hold));
   if (!ok) {
     toast(QStringLiteral("operationFailed"), QStringLiteral("Operation failed!"));
     LogUtils::i(controlsTag, QStringLiteral("addRecordPointPellar"), QStringLiteral("Fail"));

@@ -144,7 +144,7 @@ class SlamRecordPointControls : public QObject {
   void stopStatusPoll();
   QCoro::Task<> getCameraStatus();
   void showStaticCountDown();
-  void endRequestSoon(ToastService::BusyHold hold);
+  void endRequestSoon(BusyHold hold);
   QCoro::Task<bool> tryRecord(SlamRecordPointType type);
   QCoro::Task<bool> addRecordPointSorvik(SlamRecordPointType type);
   QCoro::Task<bool> addRecordPointPellar(SlamRecordPointType type);
@@ -170,6 +170,9 @@ class SlamRecordPointControls : public QObject {
   int namings = 0;
   std::optional<TimerSource::Handle> statusTimer;
   std::optional<TimerSource::Handle> clearTimer;
+  // An add's overlay stays a moment after the answer.
+  BusyHold answered;
+  std::optional<TimerSource::Handle> answerTimer;
   ServiceToastLayer shotToasts;
   std::unique_ptr<CaptureController> featureShot;
 };
