@@ -128,17 +128,17 @@ void oursUpload(benchmark::State& state) {
   auto dav = client();
   veyrun::test::ManualTimerSource timers;
   veyrun::ToastService overlay(timers);
+  veyrun::BusyHold busy = overlay.holdBusy();
   for (auto _ : state) {
-    veyrun::DavProgress onProgress = [&overlay](qint64 done, qint64 total) {
+    veyrun::DavProgress onProgress = [&busy](qint64 done, qint64 total) {
       if (total <= 0) return;
       const double share = static_cast<double>(done) / static_cast<double>(total);
-      overlay.showBusy(QString::number(share * 100.0, 'f', 2) + QStringLiteral("%"), share);
+      busy.update(QString::number(share * 100.0, 'f', 2) + QStringLiteral("%"), share);
     };
     if (!QCoro::waitFor(dav.uploadFile(packagePath(), "/OTA/package.bin", std::move(onProgress)))) {
       state.SkipWithError("upload failed");
     }
   }
-  overlay.hideBusy();
 }
 
 void curlUpload(benchmark::State& state) {

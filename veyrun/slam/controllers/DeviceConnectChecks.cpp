@@ -259,10 +259,11 @@ QCoro::Task<> DeviceConnectChecks::updateCalibFile(CalibrationHelper* helper, Sl
                 QStringLiteral("设备工作中，跳过更新标定文件"));
     co_return;
   }
-  if (deps.showBusy) {
-    deps.showBusy(checksText("toastDeviceUpgradingCalibFile",
-                             "Updating calibration file, please stay connected..."));
-  }
+  BusyHold busy =
+      deps.holdBusy ? deps.holdBusy(*this, checksText("toastDeviceUpgradingCalibFile",
+                                                      "Updating calibration file, please stay "
+                                                      "connected..."))
+                    : BusyHold();
   const auto written = co_await helper->tool().write(CalibTarget::of(*device), snOf(*device));
   if (!self) co_return;
   if (!written) {
@@ -274,7 +275,7 @@ QCoro::Task<> DeviceConnectChecks::updateCalibFile(CalibrationHelper* helper, Sl
   co_await deps.clock.sleep(timings.calibResult);
   if (!self) co_return;
   // The overlay goes whatever became current meanwhile; the outcome only for this scanner.
-  if (deps.hideBusy) deps.hideBusy();
+  busy.release();
   if (!isLive(run, device)) co_return;
   deps.toasts.showToast(
       updated ? checksText("toastDeviceUpgradingCalibFileSucceed", "Calibration file updated")

@@ -13,6 +13,7 @@
 
 #include "slam/controllers/SlamConnectChecks.h"
 #include "slam/controllers/SlamDeviceStore.h"
+#include "widgets/overlay/BusyHold.h"
 
 namespace veyrun {
 
@@ -37,9 +38,8 @@ struct DeviceConnectChecksDeps {
   std::function<QCoro::Task<>()> checkDeviceUpgradeStatus = {};
   // The calibration helper of the run; null when none is installed.
   std::function<QCoro::Task<CalibrationHelper*>()> calibration = {};
-  // The app's loading overlay.
-  std::function<void(const QString&)> showBusy = {};
-  std::function<void()> hideBusy = {};
+  // A hold of the app's loading overlay with a text, ended with the value or with `owner`.
+  std::function<BusyHold(const QObject& owner, const QString& text)> holdBusy = {};
   // Opens the scanner's settings page with the Wi-Fi lead.
   std::function<void(const SlamDevicePtr&)> leadToWifiSettings = {};
   // The Wi-Fi name the repository read last, for the disconnect line.

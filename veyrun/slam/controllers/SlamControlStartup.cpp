@@ -69,8 +69,10 @@ std::unique_ptr<SlamConnectChecks> makeConnectChecks(SlamRepository& repository,
         if (firmware) co_await firmware->checkDeviceUpgradeStatus();
       },
       .calibration = [] { return CalibrationHelper::getInstance(); },
-      .showBusy = [](const QString& text) { ToastService::instance().showBusy(text); },
-      .hideBusy = [] { ToastService::instance().hideBusy(); },
+      .holdBusy =
+          [](const QObject& owner, const QString& text) {
+            return ToastService::instance().holdBusy(owner, text);
+          },
       .leadToWifiSettings =
           [](const SlamDevicePtr& device) {
             if (shellNavigator()) {

@@ -158,12 +158,12 @@ void FirmwareTool::showUpdate() {
 QCoro::Task<> FirmwareTool::onUpdate() {
   if (loading) co_return;
   QPointer<FirmwareTool> self(this);
-  deps.toasts.showBusy();
+  BusyHold checking = deps.toasts.holdBusy(*this);
   loading = true;
   emit changed();
-  const auto finishCheck = [this] {
+  const auto finishCheck = [this, &checking] {
     loading = false;
-    deps.toasts.hideBusy();
+    checking.release();
     emit changed();
   };
   if (!isUsablePackageLink(url)) {

@@ -107,12 +107,10 @@ QCoro::Task<> MotorSpeedControl::runConfirm() {
   next = state;
   next.sending = true;
   setState(next);
-  ToastService& overlay = toasts;
-  overlay.showBusy();
+  BusyHold busy = toasts.holdBusy(*this);
   const QString entered = state.text;
   const ControlResult<bool> sent = co_await actions.setRotateSpeed(*speed);
-  // The overlay belongs to the app, not to this view: it goes also when the view is gone.
-  overlay.hideBusy();
+  busy.release();
   if (!self) co_return;
   const bool succeeded = sent && *sent;
   if (succeeded) {

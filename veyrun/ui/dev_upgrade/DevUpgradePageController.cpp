@@ -255,7 +255,7 @@ QCoro::Task<> DevUpgradePageController::showUpgradeProcess(QString path, QString
   KeepAwakeHold awake = deps.keepAwake.hold(QStringLiteral("firmware upload"));
   const std::optional<QString> error = co_await uploadPackage(path, name);
   if (!self) co_return;
-  deps.overlay.hideBusy();
+  uploadHold.release();
   awake.reset();
   State done = state;
   done.isBusy = false;
@@ -328,14 +328,13 @@ QCoro::Task<std::optional<QString>> DevUpgradePageController::uploadPackage(QStr
   const QString uploading = upgradeText(
       "devUpgradePageUpgrading",
       "The firmware is being uploaded, please do not run the application in the background.");
-  deps.overlay.showBusy(QStringLiteral("0.00%\n") + uploading, 0.0);
-  QPointer<ToastService> overlay(&deps.overlay);
+  uploadHold = deps.overlay.holdBusy(QStringLiteral("0.00%\n") + uploading, 0.0);
   // A named local: GCC 12 destroys a closure temporary of a co_await expression twice.
-  DavProgress onProgress = [self, overlay, uploading](qint64 done, qint64 total) {
-    if (!self || !overlay || total <= 0) return;
+  DavProgress onProgress = [self, uploading](qint64 done, qint64 total) {
+    if (!self || total <= 0) return;
     const double share = static_cast<double>(done) / static_cast<double>(total);
-    overlay->showBusy(QString::number(share * 100.0, 'f', 2) + QStringLiteral("%\n") + uploading,
-                      share);
+    self->uploadHold.update(
+        QString::number(share * 100.0, 'f', 2) + QStringLiteral("%\n") + uploading, share);
   };
   const QString remote = QStringLiteral("/OTA/") + name;
   const auto sent = co_await client.uploadFile(path, remote, std::move(onProgress));

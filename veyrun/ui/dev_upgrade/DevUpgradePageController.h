@@ -12,6 +12,7 @@
 #include "slam/service/WebDavHelper.h"
 #include "utils/KeepAwake.h"
 #include "widgets/dialog/TimerSource.h"
+#include "widgets/overlay/BusyHold.h"
 
 namespace veyrun {
 
@@ -114,6 +115,8 @@ class DevUpgradePageController final : public QObject {
   QPointer<SlamDevice> device;
   QPointer<FirmwareTool> hookedTool;
   std::optional<TimerSource::Handle> countdownTimer;
+  // The upload's progress on the app's overlay.
+  BusyHold uploadHold;
   State state;
 };
 

@@ -215,7 +215,7 @@ QCoro::Task<> DeviceHomeView::deleteSelected() {
   QPointer<DeviceHomeView> self(this);
   QPointer<MultiselectController> chosen = followedSelection;
   ToastService& overlay = deps.overlay;
-  const ToastService::BusyHold hold = overlay.holdBusy();
+  BusyHold hold = overlay.holdBusy(*this);
   const DeviceStoreResult<void> deleted = co_await chosen->deleteDevices(deps.store);
   if (deleted) {
     overlay.showToast(homeText("settingsPageDeleteSuccess", "The device has been removed!"));
@@ -224,7 +224,7 @@ QCoro::Task<> DeviceHomeView::deleteSelected() {
     LogUtils::e(gridTag, QStringLiteral("deleteDevices"), deleted.error().detail);
     overlay.showToast(homeText("operationFailed", "Operation failed!"));
   }
-  overlay.releaseBusy(hold);
+  hold.release();
   if (!self) co_return;
   if (self->deps.showBottomBar) self->deps.showBottomBar(true);
   if (chosen) chosen->exit();

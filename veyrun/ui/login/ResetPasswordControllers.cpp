@@ -187,7 +187,7 @@ QCoro::Task<> ValidateController::check() {
   ToastService& toasts = deps.toasts;
   const QPointer<Navigator> navigator(&deps.navigator);
   const ModifyPwdParams params{.phone = phone, .code = typed, .email = email};
-  const ToastService::BusyHold hold = toasts.holdBusy();
+  BusyHold hold = toasts.holdBusy(*this);
   api::ResultData result;
   try {
     auto checkingCode = api::ApiAuth::checkValid(account(), typed);
@@ -197,7 +197,7 @@ QCoro::Task<> ValidateController::check() {
     LogUtils::e(validateTag, QStringLiteral("onTapNext"),
                 describeException(std::current_exception()));
   }
-  toasts.releaseBusy(hold);
+  hold.release();
   if (self) self->checking = false;
   if (!result.isSuccess || !navigator) co_return;
   navigator->pushNamed(QStringLiteral("/resetPassword"), QVariant::fromValue(params));

@@ -34,9 +34,9 @@ QString AreaCodeController::backTip() {
 QCoro::Task<> AreaCodeController::load() {
   QPointer<AreaCodeController> self(this);
   ToastService& overlay = deps.toasts;
-  const ToastService::BusyHold hold = overlay.holdBusy();
+  BusyHold hold = overlay.holdBusy(*this);
   const std::optional<WifiCountryReading> read = co_await readWifiCountry(deps.device);
-  overlay.releaseBusy(hold);
+  hold.release();
   if (!self) co_return;
   savedCountry = chosenCountry = read ? read->country : QString();
   bandText = read ? read->band : QString();
@@ -59,11 +59,11 @@ QCoro::Task<> AreaCodeController::setWifi(std::function<void()> onSuccess) {
   const QString country = chosenCountry;
   const QString band = bandText;
   ToastService& overlay = deps.toasts;
-  const ToastService::BusyHold hold = overlay.holdBusy();
+  BusyHold hold = overlay.holdBusy(*this);
   // No band read counts as 5 GHz, as the scanner's own default.
   const bool taken =
       co_await deps.device.setWifiCountryMode(country, WifiCountryList::modeOf(band));
-  overlay.releaseBusy(hold);
+  hold.release();
   if (!self) co_return;
   if (taken) {
     savedCountry = country;

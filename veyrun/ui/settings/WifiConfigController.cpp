@@ -34,9 +34,9 @@ QCoro::Task<> WifiConfigController::load() {
   const bool onDeviceWifi = co_await deps.connection.isConnectingCurrentDevice(&deps.device);
   if (!self || !onDeviceWifi) co_return;
   ToastService& overlay = deps.toasts;
-  const ToastService::BusyHold hold = overlay.holdBusy();
+  BusyHold hold = overlay.holdBusy(*this);
   const std::optional<WifiCountryReading> read = co_await readWifiCountry(deps.device);
-  overlay.releaseBusy(hold);
+  hold.release();
   if (!self) co_return;
   savedCountry = chosenCountry = read ? read->country : QString();
   savedBand = chosenBand = read ? read->band : QString();
@@ -151,10 +151,10 @@ QCoro::Task<> WifiConfigController::setWifi(std::function<void()> onSuccess) {
   const QString country = chosenCountry;
   const QString band = chosenBand;
   ToastService& overlay = deps.toasts;
-  const ToastService::BusyHold hold = overlay.holdBusy();
+  BusyHold hold = overlay.holdBusy(*this);
   const bool taken =
       co_await deps.device.setWifiCountryMode(country, WifiCountryList::modeOf(band));
-  overlay.releaseBusy(hold);
+  hold.release();
   if (!self) co_return;
   if (taken) {
     savedCountry = country;

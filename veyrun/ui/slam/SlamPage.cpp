@@ -189,7 +189,6 @@ void SlamPage::openWorking() {
       .timers = services.timers,
       .setDevice = services.setHubDevice,
       .setRecordPointCallback = services.setRecordPointCallback,
-      .hideBusy = services.hideBusy,
   });
   cppOwned(controls.get());
   cppOwned(workingView.get());

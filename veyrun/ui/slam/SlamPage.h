@@ -70,7 +70,6 @@ struct SlamPageServices {
       {};
   std::function<bool()> isLogNeeded = {};
   std::function<void(bool)> setLogNeeded = {};
-  std::function<void()> hideBusy = {};
   // Leaves the page; opens the scanner's settings page.
   std::function<void()> back = {};
   std::function<void(SlamDevice&)> openSettingsPage = {};

@@ -64,7 +64,6 @@ void SlamWorkingPageState::settle() {
 }
 
 void SlamWorkingPageState::onDispose() {
-  if (deps.hideBusy) deps.hideBusy();
   State next = state;
   next.areaVisible = false;
   setState(next);

@@ -37,7 +37,6 @@ struct SlamWorkingPageDeps {
   std::function<void(const QString& serial)> setDevice;
   // The live hub's record-point callback; an empty function takes it back.
   std::function<void(std::function<void(const QMap<QString, QString>&)>)> setRecordPointCallback;
-  std::function<void()> hideBusy;
 };
 
 // The working view of the work page: the viewer area, follow mode and dimension, the job's

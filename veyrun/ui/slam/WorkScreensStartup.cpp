@@ -192,7 +192,6 @@ WorkScreens& composeWorkScreens(Navigator& navigator, QQmlContext& context,
               },
           .isLogNeeded = [&hub] { return hub.isLogNeeded(); },
           .setLogNeeded = [&hub](bool needed) { hub.setIsLogNeeded(needed); },
-          .hideBusy = [] { ToastService::instance().hideBusy(); },
           .back =
               [shown] {
                 if (shown) shown->pop();

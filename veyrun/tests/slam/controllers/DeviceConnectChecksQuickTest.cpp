@@ -67,8 +67,7 @@ class DeviceConnectChecksQuickTest : public test::ControllerFixture {
             .rtk = nullptr,
             .checkDeviceUpgradeStatus = {},
             .calibration = {},
-            .showBusy = {},
-            .hideBusy = {},
+            .holdBusy = {},
             .leadToWifiSettings = {},
             .wifiName = {}};
   }

@@ -20,6 +20,7 @@
 #include "support/ManualTimerSource.h"
 #include "widgets/dialog/FakeDialogLayer.h"
 #include "widgets/dialog/OvDialog.h"
+#include "widgets/overlay/ToastService.h"
 
 namespace veyrun {
 namespace {
@@ -82,8 +83,7 @@ class DeviceConnectChecksTest : public ControllerFixture {
           co_return;
         },
         .calibration = {},
-        .showBusy = {},
-        .hideBusy = {},
+        .holdBusy = {},
         .leadToWifiSettings =
             [this](const SlamDevicePtr& device) { leads.push_back(device.get()); },
         .wifiName = [] { return std::optional<QString>(); },
@@ -409,8 +409,12 @@ class CalibrationCheckTest : public DeviceConnectChecksTest {
   DeviceConnectChecksDeps calibDeps() {
     auto made = deps();
     made.calibration = [this]() -> QCoro::Task<CalibrationHelper*> { co_return helper.get(); };
-    made.showBusy = [this](const QString& text) { busy << text; };
-    made.hideBusy = [this] { busy << QStringLiteral("hidden"); };
+    made.holdBusy = [this](const QObject& owner, const QString& text) {
+      return overlay.holdBusy(owner, text);
+    };
+    QObject::connect(&overlay, &ToastService::busyChanged, [this] {
+      busy << (overlay.busy() ? overlay.busyText() : QStringLiteral("hidden"));
+    });
     return made;
   }
   void putOnScanner(const QByteArray& bytes) const {
@@ -441,6 +445,7 @@ class CalibrationCheckTest : public DeviceConnectChecksTest {
   WebDavSettings webDav;
   NoCloud cloud;
   std::unique_ptr<CalibrationHelper> helper;
+  ToastService overlay{timers};
   QStringList busy;
 };
 

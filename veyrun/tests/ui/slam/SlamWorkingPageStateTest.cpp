@@ -80,7 +80,6 @@ class SlamWorkingPageStateTest : public test::WorkScreenFixture {
             [this](std::function<void(const QMap<QString, QString>&)> callback) {
               hubCallback = std::move(callback);
             },
-        .hideBusy = [this] { ++busyHidden; },
     });
   }
   void TearDown() override {
@@ -103,7 +102,6 @@ class SlamWorkingPageStateTest : public test::WorkScreenFixture {
   std::unique_ptr<SlamWorkingPageState> view;
   QString hubDevice;
   std::function<void(const QMap<QString, QString>&)> hubCallback;
-  int busyHidden = 0;
 };
 
 TEST_F(SlamWorkingPageStateTest, openingTakesTheHubAndSettlesTheViewerInTwoDimensions) {
@@ -151,7 +149,6 @@ TEST_F(SlamWorkingPageStateTest, pausedAndResumedTenTimesHoldAndReleaseInStep) {
   }
   EXPECT_EQ(backend.calls.size(), 21);
   EXPECT_EQ(backend.calls.count("inhibit"), 11);
-  EXPECT_EQ(busyHidden, 10);
   view->leave();
   EXPECT_EQ(awake.holders(), 0);
   EXPECT_EQ(backend.calls.last(), "release");
@@ -273,7 +270,6 @@ TEST_F(SlamWorkingPageStateTest, theRotationButtonTurnsAPhoneAndLeavingGivesTheS
         .timers = timers,
         .setDevice = {},
         .setRecordPointCallback = {},
-        .hideBusy = {},
     });
     state->initState();
     int rebuilt = 0;

@@ -92,8 +92,7 @@ class StandbyQuickTest : public test::WorkScreenFixture {
             .timers = timers,
             .toasts = toastLayer,
             .dialogs = slamQueue,
-            .showBusy = [this] { toastService.showBusy(); },
-            .hideBusy = [this] { toastService.hideBusy(); },
+            .holdBusy = [this](const QObject& owner) { return toastService.holdBusy(owner); },
             .checkSdCard =
                 [this](std::shared_ptr<SlamDevice> scanner, StandByDeps::OnOk ok,
                        StandByDeps::OnError error) {

@@ -1,5 +1,7 @@
 #include "ui/debug/slam_debug/SlamCalibController.h"
 
+#include <memory>
+
 #include <QPointer>
 
 #include "app/Messages.h"
@@ -82,17 +84,17 @@ QCoro::Task<> SlamCalibController::downloadFromServer() {
   if (!scanner) co_return;
   const QPointer<SlamCalibController> self(this);
   ToastService& toasts = deps.toasts;
-  toasts.showBusy();
+  BusyHold busy = toasts.holdBusy(*this);
   CalibrationHelper* helper = co_await deps.helper();
   if (!helper) {
-    toasts.hideBusy();
+    busy.release();
     toasts.showToast(QStringLiteral("下载失败"));
     co_return;
   }
   bool failed = false;
   const CalibResult<std::optional<qint64>> downloaded =
       co_await helper->downloadFromServer(scanner->second, [&failed] { failed = true; });
-  toasts.hideBusy();
+  busy.release();
   if (!downloaded || failed) {
     toasts.showToast(QStringLiteral("下载失败"));
     co_return;
@@ -110,7 +112,7 @@ QCoro::Task<> SlamCalibController::updateCalibState() {
   const auto scanner = target();
   if (!scanner) co_return;
   ToastService& toasts = deps.toasts;
-  toasts.showBusy();
+  auto busy = std::make_shared<BusyHold>(toasts.holdBusy(*this));
   CalibrationHelper* helper = co_await deps.helper();
   CalibResult<bool> written = tl::unexpected(
       Error<CalibErrorCode>{CalibErrorCode::fileService, QStringLiteral("no calibration helper")});
@@ -118,9 +120,9 @@ QCoro::Task<> SlamCalibController::updateCalibState() {
     written = co_await helper->tool().write(CalibTarget::of(*scanner->first), scanner->second);
   const bool succeeded = written && *written;
   const QPointer<ToastService> shown(&toasts);
-  static_cast<void>(deps.timers.startSingleShot(toastAfterWrite, [shown, succeeded] {
+  static_cast<void>(deps.timers.startSingleShot(toastAfterWrite, [shown, busy, succeeded] {
+    busy->release();
     if (!shown) return;
-    shown->hideBusy();
     shown->showToast(succeeded
                          ? Messages::text(QStringLiteral("toastDeviceUpgradingCalibFileSucceed"),
                                           QStringLiteral("Calibration file updated"))

@@ -1,5 +1,7 @@
 #include "ui/my/safeCenter/SafeCenterController.h"
 
+#include <memory>
+
 #include <QPointer>
 #include <QVariantMap>
 
@@ -125,10 +127,10 @@ QCoro::Task<> SafeCenterController::deleteAndSignOut(Deps deps) {
   } else {
     account.email = user.email.value_or(QString());
   }
-  const ToastService::BusyHold hold = toasts.holdBusy();
+  BusyHold hold = toasts.holdBusy();
   auto deleting = api::ApiAuth::deleteAccount(deps.settings.deletePath, std::move(account));
   const api::ResultData answer = co_await std::move(deleting);
-  toasts.releaseBusy(hold);
+  hold.release();
   // A refusal was shown by the cloud client; the user stays signed in.
   if (!answer.isSuccess) co_return;
   toasts.showToast(
@@ -165,29 +167,28 @@ void SafeCenterController::uploadLog() {
 
 QCoro::Task<> SafeCenterController::getAndUploadLog(Deps deps) {
   ToastService& toasts = deps.toasts;
-  toasts.showBusy();
+  // The upload goes on when the page goes, and its overlay with it.
+  BusyHold busy = toasts.holdBusy();
   auto packing = deps.pack();
   const Result<QString, LogArchiveError> archive = co_await std::move(packing);
   if (!archive) {
     LogUtils::e(pageTag, QStringLiteral("_getAndUploadLog"), archiveErrorText(archive.error()));
-    toasts.hideBusy();
     co_return;
   }
-  auto uploading = deps.upload(*archive, [shown = &toasts](qint64 sent, qint64 total) {
+  auto uploading = deps.upload(*archive, [shown = &busy](qint64 sent, qint64 total) {
     if (total <= 0) return;
-    shown->showBusy(progressText(sent, total), static_cast<double>(sent) / total);
+    shown->update(progressText(sent, total), static_cast<double>(sent) / total);
   });
   const api::ResultData answer = co_await std::move(uploading);
   if (!isUploaded(answer)) {
     LogUtils::e(pageTag, QStringLiteral("uploadLogFile"),
                 QStringLiteral("Failed to upload log file, ") + uploadErrorText(answer));
-    toasts.hideBusy();
     co_return;
   }
-  toasts.showBusy(QStringLiteral("100%"), 1.0);
-  // The app's overlay outlives the page.
-  (void)deps.timers.startSingleShot(1s, [shown = &toasts] {
-    shown->hideBusy();
+  busy.update(QStringLiteral("100%"), 1.0);
+  (void)deps.timers.startSingleShot(
+      1s, [shown = &toasts, held = std::make_shared<BusyHold>(std::move(busy))] {
+    held->release();
     shown->showToast(Messages::text("operationSucceeded", "Succeed!"));
   });
 }

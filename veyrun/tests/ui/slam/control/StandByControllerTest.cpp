@@ -9,6 +9,7 @@
 #include "slam/controllers/SlamRepositoryClock.h"
 #include "ui/slam/WorkScreenFixture.h"
 #include "widgets/dialog/OvDialog.h"
+#include "widgets/overlay/ToastService.h"
 
 namespace veyrun {
 namespace {
@@ -28,6 +29,13 @@ struct StandByInstantClock : SlamRepositoryClock {
 
 class StandByControllerTest : public test::WorkScreenFixture {
  protected:
+  void SetUp() override {
+    test::WorkScreenFixture::SetUp();
+    QObject::connect(&overlay, &ToastService::busyChanged, [this] {
+      if (overlay.busy() && !busy) ++busyShown;
+      busy = overlay.busy();
+    });
+  }
   void open(const test::WorkModel& model = test::pellarModel) {
     useModel(model);
     if (HasFatalFailure()) return;
@@ -43,8 +51,8 @@ class StandByControllerTest : public test::WorkScreenFixture {
         device, StandByDeps{.timers = timers,
                             .toasts = toasts,
                             .dialogs = slamDialogs,
-                            .showBusy = [this] { ++busyShown, busy = true; },
-                            .hideBusy = [this] { busy = false; },
+                            .holdBusy =
+                                [this](const QObject& owner) { return overlay.holdBusy(owner); },
                             .checkSdCard =
                                 [this](std::shared_ptr<SlamDevice> scanner, StandByDeps::OnOk ok,
                                        StandByDeps::OnError error) {
@@ -73,6 +81,7 @@ class StandByControllerTest : public test::WorkScreenFixture {
 
   StandByInstantClock clock;
   OvDialog queue{timers};
+  ToastService overlay{timers};
   std::unique_ptr<DeviceConnectChecks> checks;
   std::unique_ptr<StandByController> controller;
   bool busy = false;
