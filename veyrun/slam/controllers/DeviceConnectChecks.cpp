@@ -259,11 +259,11 @@ QCoro::Task<> DeviceConnectChecks::updateCalibFile(CalibrationHelper* helper, Sl
                 QStringLiteral("设备工作中，跳过更新标定文件"));
     co_return;
   }
-  BusyHold busy =
-      deps.holdBusy ? deps.holdBusy(*this, checksText("toastDeviceUpgradingCalibFile",
-                                                      "Updating calibration file, please stay "
-                                                      "connected..."))
-                    : BusyHold();
+  BusyHold busy = deps.holdBusy
+                      ? deps.holdBusy(*this, checksText("toastDeviceUpgradingCalibFile",
+                                                        "Updating calibration file, please stay "
+                                                        "connected..."))
+                      : BusyHold();
   const auto written = co_await helper->tool().write(CalibTarget::of(*device), snOf(*device));
   if (!self) co_return;
   if (!written) {

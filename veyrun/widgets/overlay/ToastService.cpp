@@ -69,8 +69,7 @@ BusyHold ToastService::holdBusy(const QObject& owner, const QString& text,
   return made;
 }
 
-void ToastService::update(std::uint64_t hold, const QString& text,
-                          std::optional<double> progress) {
+void ToastService::update(std::uint64_t hold, const QString& text, std::optional<double> progress) {
   const auto found = holds.find(hold);
   if (found == holds.end()) return;
   found->second.shown.text = text;

@@ -12,6 +12,7 @@
 #include "ui/projectList/ProjectSearchDialog.h"
 #include "ui/projectList/ProjectSearchPage.h"
 #include "ui/projectList/SyncProgressDialog.h"
+#include "utils/Detached.h"
 
 namespace veyrun {
 namespace {
@@ -503,6 +504,43 @@ TEST_F(ProjectListControllerTest, closingTheUploadDialogLeavesADialogRaisedMeanw
   EXPECT_TRUE(dialogs.isShowing());
   dialogs.detachLayer();
 }
+
+// The screen goes while the scanner holds its answer: the overlay it showed goes with it.
+struct LeaveRow {
+  const char* name;
+  // The scanner's run state read before the download, or its project list on a file service
+  // that takes the request and never answers.
+  bool holdListing;
+};
+
+class ProjectListLeaveTest : public ProjectListControllerTest,
+                             public ::testing::WithParamInterface<LeaveRow> {};
+
+TEST_P(ProjectListLeaveTest, leavingWhileTheScannerHoldsItsAnswerTakesTheOverlayAway) {
+  QTcpServer silent;
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+  if (GetParam().holdListing) makeDownloader(silent.serverPort());
+  makeCurrent();
+  ProjectListController& list = open();
+  if (!GetParam().holdListing) {
+    emulator::ScriptedReply held;
+    held.action = emulator::ScriptedReply::Action::silent;
+    held.sticky = true;
+    emulator.script().add("/slam/get_work_status", held);
+  }
+  detach(list.syncProjects());
+  ASSERT_TRUE(test::waitUntil([&] { return toastService.busy(); }));
+  if (GetParam().holdListing) {
+    EXPECT_TRUE(test::waitUntil([&] { return silent.hasPendingConnections(); }));
+  }
+  screen.reset();
+  EXPECT_FALSE(toastService.busy()) << "the overlay outlived the screen that showed it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ProjectListLeaveTest,
+                         ::testing::Values(LeaveRow{"workStatusRead", false},
+                                           LeaveRow{"scannersProjectList", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace veyrun

@@ -188,9 +188,9 @@ QCoro::Task<> SafeCenterController::getAndUploadLog(Deps deps) {
   busy.update(QStringLiteral("100%"), 1.0);
   (void)deps.timers.startSingleShot(
       1s, [shown = &toasts, held = std::make_shared<BusyHold>(std::move(busy))] {
-    held->release();
-    shown->showToast(Messages::text("operationSucceeded", "Succeed!"));
-  });
+        held->release();
+        shown->showToast(Messages::text("operationSucceeded", "Succeed!"));
+      });
 }
 
 void SafeCenterController::exportLog() {

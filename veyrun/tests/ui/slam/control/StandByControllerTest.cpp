@@ -48,20 +48,19 @@ class StandByControllerTest : public test::WorkScreenFixture {
         .dialogs = queue,
     });
     controller = std::make_unique<StandByController>(
-        device, StandByDeps{.timers = timers,
-                            .toasts = toasts,
-                            .dialogs = slamDialogs,
-                            .holdBusy =
-                                [this](const QObject& owner) { return overlay.holdBusy(owner); },
-                            .checkSdCard =
-                                [this](std::shared_ptr<SlamDevice> scanner, StandByDeps::OnOk ok,
-                                       StandByDeps::OnError error) {
-                                  ++storageChecks;
-                                  checks->checkSdCard(std::move(scanner), std::move(ok),
-                                                      std::move(error));
-                                },
-                            .startJob = [this] { ++workPageStarts; },
-                            .statusInterval = 2s});
+        device,
+        StandByDeps{.timers = timers,
+                    .toasts = toasts,
+                    .dialogs = slamDialogs,
+                    .holdBusy = [this](const QObject& owner) { return overlay.holdBusy(owner); },
+                    .checkSdCard =
+                        [this](std::shared_ptr<SlamDevice> scanner, StandByDeps::OnOk ok,
+                               StandByDeps::OnError error) {
+                          ++storageChecks;
+                          checks->checkSdCard(std::move(scanner), std::move(ok), std::move(error));
+                        },
+                    .startJob = [this] { ++workPageStarts; },
+                    .statusInterval = 2s});
   }
   void openAndSettle(const test::WorkModel& model = test::pellarModel) {
     open(model);
