@@ -2,14 +2,13 @@
 // goes, and the busy overlay must go with it so that a tap reaches the page below. The app's root
 // QML runs over the navigator and the shell's keys; the settings route is the one the app
 // composes, on the run's installed services, and Escape leaves it as it does in the app. The
-// work screens' controls are destroyed as their pages destroy them.
+// work screens' controls are destroyed as their pages destroy them. The settings pages are the
+// test's resources, under the names the routes give them.
 #include <map>
 #include <memory>
 #include <optional>
 
 #include <QDir>
-#include <QFileInfo>
-#include <QQmlAbstractUrlInterceptor>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -50,19 +49,9 @@ namespace {
 using namespace std::chrono_literals;
 using test::waitUntil;
 
-class NoBrowser final : public UrlOpener {
+class NoUrlOpener final : public UrlOpener {
  public:
   bool open(const QUrl&) override { return false; }
-};
-
-// The app's pages are in its executable's resources; a test reads them from the source tree.
-class SourceTreeUrls final : public QQmlAbstractUrlInterceptor {
- public:
-  QUrl intercept(const QUrl& url, DataType) override {
-    if (url.scheme() != QStringLiteral("qrc")) return url;
-    const QString local = QDir(QString::fromUtf8(VEYRUN_SOURCE_DIR)).filePath(url.path().mid(1));
-    return QFileInfo::exists(local) ? QUrl::fromLocalFile(local) : url;
-  }
 };
 
 // Where a request is out when its screen goes.
@@ -127,7 +116,6 @@ class LeaveMidRequestTest : public test::SettingsFixture,
   // The app's root over the navigator, its first route the page below.
   void showRoot() {
     view = std::make_unique<QQuickView>();
-    view->engine()->addUrlInterceptor(&sourceTree);
     QQmlContext& root = *view->rootContext();
     root.setContextProperty("navigator", &navigator);
     root.setContextProperty("shell", &shell);
@@ -153,6 +141,9 @@ class LeaveMidRequestTest : public test::SettingsFixture,
         << view->errors().value(0).toString().toStdString();
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    // The shell's keys are the window's shortcuts: they need the focus.
+    view->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
     ASSERT_TRUE(waitUntil([&] { return shown("pageBelow"); }, 10s));
   }
   [[nodiscard]] QQuickItem* item(const QString& name) const {
@@ -294,8 +285,16 @@ class LeaveMidRequestTest : public test::SettingsFixture,
 
   // The work page's control-point controls of a running job.
   SlamRecordPointControls& openControls(const SlamDevicePtr& device) {
-    controls = std::make_unique<SlamRecordPointControls>(RecordPointControlsDeps{
-        .device = *device, .timers = timers, .toasts = overlay, .dialogs = dialogs});
+    controls = std::make_unique<SlamRecordPointControls>(
+        RecordPointControlsDeps{.device = *device,
+                                .timers = timers,
+                                .toasts = overlay,
+                                .dialogs = dialogs,
+                                .viewer = nullptr,
+                                .onStaticCountDown = {},
+                                .webDav = {},
+                                .timings = {},
+                                .cacheFolder = folders.path("cache")});
     controls->initState();
     return *controls;
   }
@@ -314,7 +313,8 @@ class LeaveMidRequestTest : public test::SettingsFixture,
                     // The storage is fine: the start goes on to the scanner.
                     .checkSdCard = [](std::shared_ptr<SlamDevice>, StandByDeps::OnOk ok,
                                       StandByDeps::OnError) { ok(); },
-                    .startJob = {}});
+                    .startJob = {},
+                    .statusInterval = 2s});
     return *standBy;
   }
 
@@ -401,7 +401,6 @@ class LeaveMidRequestTest : public test::SettingsFixture,
   AppInstance<OvDialog>::Scope dialogScope{dialogs};
   AppInstance<ToastService>::Scope toastScope{overlay};
   QmlDialogLayer qmlLayer;
-  SourceTreeUrls sourceTree;
   AppController app{Global::instance()};
   ChannelRegistry channels;
   // No source: the location service is off and nothing is fetched.
@@ -422,7 +421,7 @@ class LeaveMidRequestTest : public test::SettingsFixture,
   test::ManualTimerSource guardTimers;
   BackGuard guard{guardTimers};
   BackGuard slamGuard{guardTimers};
-  NoBrowser opener;
+  NoUrlOpener opener;
   ControlFactory controlFactory{ControlFactory::Services{.pageHeaderGuard = guard,
                                                          .slamSettingGuard = slamGuard,
                                                          .navigator = navigator,
