@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -22,6 +23,24 @@ namespace {
 
 constexpr const char* windowTitle = "Orvel point cloud renderer v1.0";
 constexpr float markPointSize = 20.0f;
+
+// Orders a window's start and end against close requests from other threads.
+std::mutex& windowMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+struct WindowEnd {
+  explicit WindowEnd(ViewerState& state) : state(state) {}
+  ~WindowEnd() {
+    const std::lock_guard lock(windowMutex());
+    WindowKit::clearQuit();
+    state.windowActive = false;
+  }
+  WindowEnd(const WindowEnd&) = delete;
+  WindowEnd& operator=(const WindowEnd&) = delete;
+  ViewerState& state;
+};
 
 // A private folder of this user (mode 0700, made by mkdtemp) below the temporary folder:
 // the cache root is emptied recursively, so it must never be the shared folder itself. Made
@@ -257,10 +276,17 @@ void WindowRun::cleanup() {
 }  // namespace
 
 void ViewerWindow::open(ViewerState& state) {
-  if (state.windowActive.exchange(true)) {
-    logLine("apiOpenWindow: a window is already open");
-    return;
+  {
+    const std::lock_guard lock(windowMutex());
+    if (state.windowActive) {
+      logLine("apiOpenWindow: a window is already open");
+      return;
+    }
+    state.windowActive = true;
   }
+  // On every way out; under the lock, so that a close asked meanwhile is not left for the
+  // next window.
+  const WindowEnd end(state);
   logLine("apiOpenWindow");
   WindowRun run(state);
   WindowDesc desc;
@@ -278,12 +304,13 @@ void ViewerWindow::open(ViewerState& state) {
   desc.sampleCount = 1;
   desc.swapInterval = 1;
   (void)WindowKit::run(desc);
-  state.windowActive = false;
   logLine("apiOpenWindow end");
 }
 
 void ViewerWindow::close() {
-  WindowKit::requestQuit();
+  // From the moment open is entered, also while the window is still being made.
+  const std::lock_guard lock(windowMutex());
+  if (viewerState().windowActive) WindowKit::requestQuit();
 }
 
 }  // namespace ravlo

@@ -145,7 +145,8 @@ struct GlfwSession {
 }  // namespace
 
 bool WindowKit::run(const WindowDesc& desc) {
-  kit().quit = false;
+  // A quit asked before the loop starts (while the window is being made) is kept: the
+  // owner clears the flag with clearQuit once the window has gone.
   currentLog = desc.log;
   glfwSetErrorCallback([](int code, const char* text) {
     kitLog("GLFW error " + std::to_string(code) + ": " + (text != nullptr ? text : ""));
@@ -203,6 +204,10 @@ bool WindowKit::run(const WindowDesc& desc) {
 
 void WindowKit::requestQuit() {
   kit().quit = true;
+}
+
+void WindowKit::clearQuit() {
+  kit().quit = false;
 }
 
 int WindowKit::framebufferWidth() {

@@ -37,12 +37,14 @@ struct FramePixels {
 // time. Every GLFW and GL call happens on the thread that calls run().
 class WindowKit {
  public:
-  // Opens the window, runs init, then frames until the quit flag is set, then cleanup.
-  // False (with a log line) when no display or no GL 4.3 core context exists; then no
-  // callback has run.
+  // Opens the window, runs init, then frames until the quit flag is set, then cleanup. A
+  // flag set before the call ends the run before its first frame. False (with a log line)
+  // when no display or no GL 4.3 core context exists; then no callback has run.
   [[nodiscard]] static bool run(const WindowDesc& desc);
   // Sets the quit flag; the loop reads it once per iteration. Any thread.
   static void requestQuit();
+  // Clears the quit flag for the next run. Any thread.
+  static void clearQuit();
   // Window thread, during run().
   [[nodiscard]] static int framebufferWidth();
   [[nodiscard]] static int framebufferHeight();

@@ -9,11 +9,17 @@
 namespace streamhop {
 namespace {
 
-// Command mode has no status feed: reports only reach the log.
+// Command mode has no status feed: reports reach the log, errors at error level. What the
+// app shows of them comes from the trouble lines on the output.
 void logReport(const QString& level, int code, const QString& text) {
-  LogInfo("message:", QJsonObject{{QStringLiteral("code"), code},
-                                  {QStringLiteral("level"), level},
-                                  {QStringLiteral("message"), text}});
+  const QJsonObject report{{QStringLiteral("code"), code},
+                           {QStringLiteral("level"), level},
+                           {QStringLiteral("message"), text}};
+  if (level == QLatin1String("error")) {
+    LogError(QStringLiteral("message:"), report);
+  } else {
+    LogInfo("message:", report);
+  }
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "ScannerPayloads.h"
@@ -97,6 +99,43 @@ TEST(WindowLifecycleTest, CloseWithoutWindowDoesNotCloseTheNextOne) {
   testing::FrameGrabber grabber;
   ASSERT_TRUE(grabber.nextFrame(10));
   EXPECT_TRUE(testing::pushPose(0, 0, 0));
+}
+
+TEST(WindowKitTest, QuitAskedBeforeTheLoopEndsTheRunBeforeItsFirstFrame) {
+  WindowKit::requestQuit();
+  int frames = 0;
+  WindowDesc desc;
+  desc.width = 64;
+  desc.height = 64;
+  desc.swapInterval = 0;
+  desc.frame = [&frames] {
+    // Bounded, so that a lost quit fails the test instead of hanging it.
+    if (++frames == 100) WindowKit::requestQuit();
+  };
+  ASSERT_TRUE(WindowKit::run(desc));
+  WindowKit::clearQuit();
+  EXPECT_EQ(frames, 0);
+}
+
+// The owner may close the window the moment it asked for it: the close must not be lost
+// while the window is still being made.
+TEST(WindowLifecycleTest, CloseWhileTheWindowIsBeingMadeEndsIt) {
+  std::atomic<bool> ended{false};
+  std::thread opener([&ended] {
+    apiOpenWindow();
+    ended = true;
+  });
+  ASSERT_TRUE(waitUntil([] { return viewerState().windowActive.load(); }));
+  apiCloseWindow();
+  const bool closed = waitUntil([&ended] { return ended.load(); });
+  if (!closed) apiCloseWindow();
+  opener.join();
+  EXPECT_TRUE(closed);
+  // Nothing of that close is left for the next window.
+  WindowRunner next;
+  ASSERT_TRUE(next.isUp());
+  testing::FrameGrabber grabber;
+  EXPECT_TRUE(grabber.nextFrame(10));
 }
 
 TEST(WindowLifecycleTest, SecondOpenReturnsAtOnceAndLeavesTheWindowRunning) {

@@ -123,6 +123,8 @@ class StreamhopProcessTest : public ::testing::TestWithParam<ProcessCase> {
 QStringList plainLines(const QString& out) {
   QStringList lines;
   for (const QString& line : out.split('\n', Qt::SkipEmptyParts)) {
+    // The link's progress lines race the stop signal; their own tests read them.
+    if (line.startsWith("link_trouble=")) continue;
     if (!QJsonDocument::fromJson(line.toUtf8()).isObject()) lines << line;
   }
   return lines;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QPointer>
 
@@ -18,7 +19,10 @@ namespace {
 Q_LOGGING_CATEGORY(lcViewer, "veyrun.live.viewer")
 
 constexpr int megabytesPerLevel = 32;
-constexpr unsigned long threadStopMs = 5000;
+// Past this the wait for the workers at exit is logged, once.
+constexpr qint64 threadStopMs = 5000;
+// How often a close is asked again until the window has closed.
+constexpr int closeRetryMs = 100;
 
 template <class E>
 std::uint32_t valueOf(E member) {
@@ -43,6 +47,14 @@ CloudEnginManager::CloudEnginManager(ViewerSettings settings, Preferences& prefe
       cloud(this->settings.libraryPath) {
   dataThread.setObjectName("slam_data");
   windowsThread.setObjectName("slam_windows");
+  closeRetry.setInterval(closeRetryMs);
+  connect(&closeRetry, &QTimer::timeout, this, [this] {
+    if (!windowOpen) {
+      closeRetry.stop();
+      return;
+    }
+    (void)cloud.apiCloseWindow();
+  });
 }
 
 CloudEnginManager::~CloudEnginManager() {
@@ -293,6 +305,7 @@ QCoro::Task<ViewerResult<void>> CloudEnginManager::openPreview() {
   // open another window after this one closes.
   if (windowOpen) co_return failure(ViewerError::windowOpen, QStringLiteral("window already open"));
   windowOpen = true;
+  windowsWorker->forgetClose();
   QMetaObject::invokeMethod(
       windowsWorker.get(), [worker = windowsWorker.get()] { worker->openPreview(); },
       Qt::QueuedConnection);
@@ -302,11 +315,17 @@ QCoro::Task<ViewerResult<void>> CloudEnginManager::openPreview() {
 }
 
 ViewerResult<void> CloudEnginManager::closeWindow() {
+  if (windowOpen && windowsWorker) {
+    // The library ignores a close while its window is not yet running.
+    windowsWorker->askClose();
+    closeRetry.start();
+  }
   return cloud.apiCloseWindow();
 }
 
 void CloudEnginManager::onPreviewDone(const QString& failed) {
   windowOpen = false;
+  closeRetry.stop();
   emit previewClosed(failed);
   // The next window starts with an empty receive buffer.
   if (dataWorker) {
@@ -329,15 +348,25 @@ void CloudEnginManager::startWorkers() {
 }
 
 void CloudEnginManager::stopWorkers() {
+  closeRetry.stop();
+  if (windowsWorker) windowsWorker->askClose();
   if (windowOpen) (void)cloud.apiCloseWindow();
-  for (QThread* thread : {&dataThread, &windowsThread}) {
-    thread->quit();
-    if (!thread->wait(threadStopMs)) {
-      // A thread still running at destruction aborts the process; better to cut it off.
-      qCCritical(lcViewer) << thread->objectName() << "did not stop within" << threadStopMs
-                           << "ms; terminating it";
-      thread->terminate();
-      thread->wait();
+  dataThread.quit();
+  windowsThread.quit();
+  // Never cut off: a thread ended by force unwinds through the library's handlers and
+  // aborts the process. The window closes however long it takes; it is asked again meanwhile,
+  // since a close that met it still starting had no effect.
+  QElapsedTimer waiting;
+  waiting.start();
+  bool told = false;
+  for (QThread* thread : {&windowsThread, &dataThread}) {
+    while (!thread->wait(closeRetryMs)) {
+      if (windowOpen) (void)cloud.apiCloseWindow();
+      if (!told && waiting.elapsed() >= threadStopMs) {
+        told = true;
+        qCWarning(lcViewer).noquote() << thread->objectName() << "still running after"
+                                      << threadStopMs << "ms; waiting for the viewer to close";
+      }
     }
   }
 }

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QThread>
+#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
@@ -97,7 +98,9 @@ class CloudEnginManager : public QObject {
   // Opens the viewer window on "slam_windows" and completes when it has closed; afterwards
   // the splitter's buffer is emptied. windowOpen while a window is open.
   [[nodiscard]] QCoro::Task<ViewerResult<void>> openPreview();
-  // Asks the open window to close; the window loop runs on another thread.
+  // Asks the open window to close; the window loop runs on another thread. A close asked
+  // before the window has started, or while it starts, still ends it: it is asked again
+  // until the window has closed.
   [[nodiscard]] ViewerResult<void> closeWindow();
 
   // One text per JSON frame the splitter decoded.
@@ -129,6 +132,7 @@ class CloudEnginManager : public QObject {
 
   QThread dataThread;
   QThread windowsThread;
+  QTimer closeRetry;
   // Live on their threads; destroyed here once those have stopped.
   std::unique_ptr<SlamDataWorker> dataWorker;
   std::unique_ptr<SlamWindowsWorker> windowsWorker;

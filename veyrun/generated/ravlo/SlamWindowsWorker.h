@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include <QObject>
@@ -18,8 +19,12 @@ class SlamWindowsWorker : public QObject {
   explicit SlamWindowsWorker(QString libraryPath);
 
   // Blocks this thread until the window closes, then reports openPreviewDone, also when
-  // the window could not be opened.
+  // the window could not be opened or its close was asked before it opened.
   void openPreview();
+  // Any thread: the next openPreview opens nothing, until forgetClose. The library ignores
+  // a close while no window runs, so one asked before the window starts is kept here.
+  void askClose() { closeAsked = true; }
+  void forgetClose() { closeAsked = false; }
 
  signals:
   // failure is empty when the window ran.
@@ -28,6 +33,7 @@ class SlamWindowsWorker : public QObject {
  private:
   QString libraryPath;
   std::unique_ptr<CloudManager> binding;
+  std::atomic<bool> closeAsked{false};
 };
 
 }  // namespace veyrun

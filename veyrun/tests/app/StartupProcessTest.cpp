@@ -3,12 +3,16 @@
 // namespace of its own with loopback only, so parallel runs share no port and no packet
 // leaves the machine. Where a run needs a user, the scripted user (a Qt input plug-in beside
 // the copy) clicks through the real windows.
+#include <memory>
+#include <vector>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -92,9 +96,8 @@ class StartupProcessTest : public ::testing::Test {
   }
 
   // Waits for the app to end by itself; false (and the app killed) when it does not.
-  bool endsByItself() {
-    const bool ended =
-        test::waitUntil([&] { return app.state() == QProcess::NotRunning; }, exitWait);
+  bool endsByItself(std::chrono::milliseconds limit = exitWait) {
+    const bool ended = test::waitUntil([&] { return app.state() == QProcess::NotRunning; }, limit);
     if (!ended) {
       app.kill();
       app.waitForFinished(5000);
@@ -202,6 +205,54 @@ TEST_F(StartupProcessTest, linkWithoutACodeShowsTheRelaysRefusal) {
   EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join('\n').toStdString();
   EXPECT_TRUE(QFileInfo::exists(appSupport() + "/relay/config.yaml"));
 }
+
+// Busy loops on every core for as long as the object lives: the exit below raced the viewer
+// window's start on a loaded machine.
+class BusyCores {
+ public:
+  explicit BusyCores(int count) {
+    for (int i = 0; i < count; ++i) {
+      loops.push_back(std::make_unique<QProcess>());
+      loops.back()->start("/bin/sh", {"-c", "while :; do :; done"});
+    }
+  }
+  ~BusyCores() {
+    for (const auto& loop : loops) {
+      loop->kill();
+      loop->waitForFinished(5000);
+    }
+  }
+  BusyCores(const BusyCores&) = delete;
+  BusyCores& operator=(const BusyCores&) = delete;
+
+ private:
+  std::vector<std::unique_ptr<QProcess>> loops;
+};
+
+class ExitUnderLoadTest : public StartupProcessTest, public ::testing::WithParamInterface<int> {};
+
+// "Link" opens the viewer window and starts the relay, which refuses the missing code and
+// ends at once, so the window is closed while it may still be starting; the user leaves the
+// app right away. The window's close must take effect whenever it comes, and the exit must
+// wait for the window however long it takes: no thread is cut off.
+TEST_P(ExitUnderLoadTest, closingRightAfterTheLinkPreviewOpensEndsWithStatusZero) {
+  const BusyCores busy(QThread::idealThreadCount());
+  start(QString::fromStdString("click=Agree+" + answerOfflineTip) +
+            "+click=Link+click=Confirm+close+see=Exit VEYRUN?+click=Confirm",
+        Screen::xvfb);
+  // Every core is busy: the whole run, start to end, takes longer than usual.
+  ASSERT_TRUE(endsByItself(exitWait * 3 / 2)) << "still running; stderr:\n" << errors.toStdString();
+  EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+  EXPECT_EQ(app.exitCode(), 0) << errors.toStdString();
+  EXPECT_FALSE(errors.contains("terminating")) << errors.toStdString();
+  EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join('\n').toStdString();
+  // Nothing went wrong on the way out: the error file holds only its start line.
+  QFile recorded(errorFile());
+  ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
+  EXPECT_EQ(recorded.readAll(), "Running on linux\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ExitUnderLoadTest, ::testing::Range(0, 2));
 
 // The firmware store is loaded before the first screen: a damaged one is started empty with one
 // log line, and a stored release survives a run in which no cloud answers.

@@ -176,9 +176,12 @@ QCoro::Task<bool> HomeDesktopController::startLink() {
   // At most one relay: a new start replaces the earlier one and its connection.
   disconnectRelay();
   killRelay();
+  relayTrouble = RelayTrouble::none;
+  relayUp = false;
   setLinkStatus(QString::fromUtf8(linkConnectingText));
   relay = std::make_unique<RelayProcess>();
   connect(relay.get(), &RelayProcess::portReady, this, &HomeDesktopController::connectRelay);
+  connect(relay.get(), &RelayProcess::troubleChanged, this, &HomeDesktopController::onRelayTrouble);
   connect(relay.get(), &RelayProcess::exited, this, &HomeDesktopController::onRelayExited);
   QPointer<HomeDesktopController> self(this);
   RelayProcess* starting = relay.get();
@@ -235,10 +238,19 @@ void HomeDesktopController::connectRelay(quint16 port) {
   relayChunks = relayConnection->listen([this](const QByteArray& chunk) { decodeData(chunk); });
   // The relay binds 127.0.0.1 only; "localhost" may resolve to ::1 first.
   relayConnection->startConnect(QStringLiteral("tcp://127.0.0.1:%1").arg(port), [this](bool up) {
-    if (!state.linkEnded) {
-      setLinkStatus(QString::fromUtf8(up ? linkUpText : linkConnectingText));
-    }
+    relayUp = up;
+    if (!state.linkEnded) setLinkStatus(up ? QString::fromUtf8(linkUpText) : pendingLinkText());
   });
+}
+
+void HomeDesktopController::onRelayTrouble(RelayTrouble trouble) {
+  relayTrouble = trouble;
+  if (!state.linkEnded && !relayUp) setLinkStatus(pendingLinkText());
+}
+
+QString HomeDesktopController::pendingLinkText() const {
+  return relayTrouble == RelayTrouble::none ? QString::fromUtf8(linkConnectingText)
+                                            : relayTroubleText(relayTrouble);
 }
 
 void HomeDesktopController::onRelayExited(int status) {
@@ -262,6 +274,7 @@ void HomeDesktopController::setLinkStatus(const QString& text, bool ended) {
 }
 
 void HomeDesktopController::disconnectRelay() {
+  relayUp = false;
   relayChunks.cancel();
   if (!relayConnection) return;
   relayConnection->disconnect();
@@ -270,8 +283,8 @@ void HomeDesktopController::disconnectRelay() {
 
 void HomeDesktopController::killRelay() {
   if (!relay) return;
-  // Its end is ours, not news for the user.
-  disconnect(relay.get(), &RelayProcess::exited, this, nullptr);
+  // Its end is ours, not news for the user, and so is what it prints meanwhile.
+  disconnect(relay.get(), nullptr, this, nullptr);
   relay->kill();
 }
 

@@ -13,6 +13,7 @@
 #include "slam/src/protocol/TcpConnectionSettings.h"
 #include "ui/home/ConnectMode.h"
 #include "ui/home/PreviewSettings.h"
+#include "ui/home/RelayTrouble.h"
 #include "ui/slam/SlamViewControlPanelController.h"
 #include "utils/Observable.h"
 #include "widgets/dialog/TimerSource.h"
@@ -68,7 +69,8 @@ class HomeDesktopController : public SlamViewControlPanelController {
   Q_PROPERTY(qint64 bytesReceived READ bytesReceived NOTIFY bytesChanged)
   Q_PROPERTY(qint64 bytesPerSecond READ bytesPerSecond NOTIFY bytesChanged)
   Q_PROPERTY(bool windowOpened READ windowOpened NOTIFY windowOpenedChanged)
-  // What the link is doing: connecting, linked, or why the relay ended; empty when idle.
+  // What the link is doing: connecting, what keeps the relay from linking (while it keeps
+  // trying), linked, or why the relay ended; empty when idle.
   Q_PROPERTY(QString linkStatusText READ linkStatusText NOTIFY stateChanged)
 
  public:
@@ -170,6 +172,9 @@ class HomeDesktopController : public SlamViewControlPanelController {
   void stopRateTimer();
   void onRateTick();
   void connectRelay(quint16 port);
+  void onRelayTrouble(RelayTrouble trouble);
+  // The relay's trouble, or connecting when it has none.
+  [[nodiscard]] QString pendingLinkText() const;
   void onRelayExited(int status);
   void setLinkStatus(const QString& text, bool ended = false);
   void disconnectRelay();
@@ -187,6 +192,8 @@ class HomeDesktopController : public SlamViewControlPanelController {
   std::optional<TimerSource::Handle> rateTimer;
   std::unique_ptr<RelayProcess> relay;
   std::unique_ptr<TcpConnection> relayConnection;
+  RelayTrouble relayTrouble = RelayTrouble::none;
+  bool relayUp = false;
   Subscription relayChunks;
   Subscription windowWatch;
   QMetaObject::Connection exitConnection;

@@ -93,6 +93,10 @@ void RelayProcess::readOutput() {
     const QString line = pendingLine.left(end).trimmed();
     pendingLine.remove(0, end + 1);
     echo(line);
+    if (const std::optional<RelayTrouble> trouble = relayTroubleOf(line)) {
+      emit troubleChanged(*trouble);
+      continue;
+    }
     if (!line.isEmpty()) lastOutput = masked(line);
     if (portSeen || !line.startsWith(QLatin1String(portLinePrefix))) continue;
     bool ok = false;

@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "ui/home/RelayTrouble.h"
 #include "utils/Result.h"
 
 namespace veyrun {
@@ -64,6 +65,8 @@ class RelayProcess : public QObject {
  signals:
   // The relay printed the local port it listens on (127.0.0.1 only).
   void portReady(quint16 port);
+  // The relay told what keeps its link from coming up now (none once a step went through).
+  void troubleChanged(RelayTrouble trouble);
   // The relay ended; `status` is its exit status (-1 when it crashed or was killed).
   void exited(int status);
 

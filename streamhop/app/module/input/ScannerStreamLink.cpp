@@ -38,9 +38,11 @@ SendFunction ScannerStreamLink::Run(const QString& deviceSn, const QString& secr
       client = std::move(*made);
       break;
     }
+    tell(made.error().trouble);
     reporter(QStringLiteral("error"), 1, made.error().message);
     if (!pause(retry)) return send;
   }
+  tell(LinkTrouble::none);
   auto stream = std::make_shared<Stream>(context, console, std::move(client), reporter, config);
   {
     std::lock_guard lock(mutex);
@@ -49,13 +51,24 @@ SendFunction ScannerStreamLink::Run(const QString& deviceSn, const QString& secr
   }
   for (;;) {
     const auto started = stream->StartWebrtc();
-    if (started) break;
+    if (started) {
+      tell(LinkTrouble::none);
+      break;
+    }
     if (stream->isClosed()) break;
+    tell(LinkTrouble::scannerSilent);
     LogError("start webrtc error", started.error());
     reporter(QStringLiteral("error"), 1, started.error().message);
     if (!pause(retry)) break;
   }
   return send;
+}
+
+void ScannerStreamLink::tell(LinkTrouble trouble) {
+  std::lock_guard lock(mutex);
+  if (told == trouble) return;
+  told = trouble;
+  console.printUnmasked(troubleLine(trouble));
 }
 
 void ScannerStreamLink::CloseStream() {

@@ -4,8 +4,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "app/global/GlobalContext.h"
+#include "app/model/common/LinkTrouble.h"
 #include "app/model/common/ScannerLink.h"
 #include "app/module/input/Stream.h"
 #include "tool/logger/Console.h"
@@ -33,6 +35,8 @@ class ScannerStreamLink : public ScannerLink,
  private:
   [[nodiscard]] std::shared_ptr<Stream> latestStream() const;
   [[nodiscard]] bool pause(std::chrono::milliseconds wait);
+  // Prints the trouble line when the trouble differs from the one told last.
+  void tell(LinkTrouble trouble);
 
   GlobalContext& context;
   Console& console;
@@ -43,6 +47,7 @@ class ScannerStreamLink : public ScannerLink,
   std::shared_ptr<Stream> latest;
   std::uint64_t runs = 0;
   std::uint64_t closedRun = 0;  // the run a CloseStream stopped
+  std::optional<LinkTrouble> told;
 };
 
 }  // namespace streamhop

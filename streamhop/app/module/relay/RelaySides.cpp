@@ -4,6 +4,7 @@
 
 #include "app/connection/tcpConnect/TCPConnection.h"
 #include "app/connection/udpConnect/UDPConnection.h"
+#include "app/model/common/LinkTrouble.h"
 #include "tool/logger/Logger.h"
 
 namespace streamhop {
@@ -48,11 +49,19 @@ std::shared_ptr<Connection> RelaySides::makeSide(const QString& type, int port,
 Result<OpenedSides, SideTypeError> RelaySides::Open(const Relay& settings) {
   const DataPortHandler dataPortHandler =
       settings.ProtocolLocalPort == 0 ? onDataPort : DataPortHandler();
+  // Told once per streak of failures, and once when it ends.
+  bool busyTold = false;
+  const auto tellBusy = [&](bool busy) {
+    if (busy == busyTold) return;
+    busyTold = busy;
+    console.printUnmasked(troubleLine(busy ? LinkTrouble::localPortBusy : LinkTrouble::none));
+  };
   for (;;) {
     auto video = makeSide(settings.VideoConnectType, settings.VideoLocalPort, {});
     if (!video) return tl::unexpected(SideTypeError::UnknownVideoType);
     if (auto opened = video->StartConnect(); !opened) {
       LogError(connectErrorText(settings.VideoConnectType), opened.error());
+      tellBusy(true);
       reporter(QStringLiteral("error"), videoOpenCode, opened.error().message);
       std::this_thread::sleep_for(retryWait);
       continue;
@@ -64,11 +73,13 @@ Result<OpenedSides, SideTypeError> RelaySides::Open(const Relay& settings) {
     }
     if (auto opened = data->StartConnect(); !opened) {
       LogError(connectErrorText(settings.ProtocolConnectType), opened.error());
+      tellBusy(true);
       reporter(QStringLiteral("error"), dataOpenCode, opened.error().message);
       (void)video->Close();
       std::this_thread::sleep_for(retryWait);
       continue;
     }
+    tellBusy(false);
     return OpenedSides{std::move(video), std::move(data)};
   }
 }

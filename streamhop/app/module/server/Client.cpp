@@ -7,15 +7,21 @@ namespace streamhop {
 Client::Client(QString Id, Config config, std::unique_ptr<server::Mqtt> mqtt)
     : Id(std::move(Id)), config(std::move(config)), mqtt(std::move(mqtt)) {}
 
-Result<std::unique_ptr<Client>> Client::NewClient(const QString& Id, const QString& DeviceSN,
-                                                  const QString& Secret, const Config& config,
-                                                  Console& console) {
-  if (Id.isEmpty() || DeviceSN.isEmpty())
-    return failure(QStringLiteral("client id or deviceSN id must be provided"));
+Result<std::unique_ptr<Client>, ConnectFailure> Client::NewClient(const QString& Id,
+                                                                  const QString& DeviceSN,
+                                                                  const QString& Secret,
+                                                                  const Config& config,
+                                                                  Console& console) {
+  if (Id.isEmpty() || DeviceSN.isEmpty()) {
+    return tl::unexpected(
+        ConnectFailure{QStringLiteral("client id or deviceSN id must be provided")});
+  }
   auto mqtt = server::Mqtt::NewMqttClient(config.Mqtt.Broker, Id, DeviceSN, Secret,
-                                          server::Mqtt::ClientIdFor(Id), console,
+                                          server::Mqtt::ClientIdFor(Id, DeviceSN), console,
                                           config.System.waits.reconnect);
-  if (!mqtt) return tl::unexpected(mqtt.error());
+  // A broker address the library cannot use is never reached.
+  if (!mqtt)
+    return tl::unexpected(ConnectFailure{mqtt.error().message, LinkTrouble::brokerUnreachable});
   if (auto started = (*mqtt)->Start(); !started) return tl::unexpected(started.error());
   console.print({QStringLiteral("mqtt client started")});
   Config own = config;

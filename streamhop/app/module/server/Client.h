@@ -21,12 +21,10 @@ class Client {
   static constexpr int offerTimeoutSeconds = 5;
 
   // Makes and connects the MQTT client; an empty identity or serial, a bad broker address or
-  // a broker that cannot be reached is an error. Prints "mqtt client started".
-  [[nodiscard]] static Result<std::unique_ptr<Client>> NewClient(const QString& Id,
-                                                                 const QString& DeviceSN,
-                                                                 const QString& Secret,
-                                                                 const Config& config,
-                                                                 Console& console);
+  // a broker that refuses or cannot be reached is an error. Prints "mqtt client started".
+  [[nodiscard]] static Result<std::unique_ptr<Client>, ConnectFailure> NewClient(
+      const QString& Id, const QString& DeviceSN, const QString& Secret, const Config& config,
+      Console& console);
 
   // Offers peer's connection to the scanner (action "send_offer_sdp"), applies its answer and
   // waits until the connection is up; the first failure's text otherwise.

@@ -2,6 +2,8 @@
 
 #include <future>
 
+#include <QCoreApplication>
+
 #include "app/module/server/MqttControlRequestMsg.h"
 #include "app/module/server/MqttControlResponseMsg.h"
 #include "app/module/server/TopicSegment.h"
@@ -67,8 +69,9 @@ Result<std::unique_ptr<Mqtt>> Mqtt::NewMqttClient(const QString& broker, const Q
   }
 }
 
-QString Mqtt::ClientIdFor(const QString& identity) {
-  return QStringLiteral("module5g_client_") + identity;
+QString Mqtt::ClientIdFor(const QString& identity, const QString& deviceSn) {
+  return QStringLiteral("module5g_client_%1_%2_%3")
+      .arg(identity, deviceSn, QString::number(QCoreApplication::applicationPid()));
 }
 
 Mqtt::Mqtt(std::shared_ptr<mqtt::async_client> client, const QString& userName,
@@ -115,12 +118,19 @@ Mqtt::~Mqtt() {
   client->set_message_callback({});
 }
 
-Result<void> Mqtt::Start() {
+Result<void, ConnectFailure> Mqtt::Start() {
   try {
     client->connect(options)->wait();
     return {};
+  } catch (const mqtt::exception& e) {
+    // A CONNACK return code (1 to 5) is the broker's refusal; the library's own failure
+    // codes are below 0.
+    const int code = e.get_return_code();
+    const bool refused = code >= 1 && code <= 5;
+    return tl::unexpected(ConnectFailure{
+        describe(e), refused ? LinkTrouble::brokerRefused : LinkTrouble::brokerUnreachable});
   } catch (const std::exception& e) {
-    return failure(describe(e));
+    return tl::unexpected(ConnectFailure{describe(e), LinkTrouble::brokerUnreachable});
   }
 }
 

@@ -14,10 +14,18 @@
 
 #include <mqtt/async_client.h>
 
+#include "app/model/common/LinkTrouble.h"
 #include "app/model/common/Result.h"
 #include "tool/logger/Console.h"
 
 namespace streamhop {
+
+// A connection that did not come about: the library's text, and whether the broker was not
+// reached or answered with a refusal (none for a client that could not even be made).
+struct ConnectFailure {
+  QString message;
+  LinkTrouble trouble = LinkTrouble::none;
+};
 
 // A failed control request: the text, and the data a scanner sent along with its error.
 struct ControlError {
@@ -41,8 +49,10 @@ class Mqtt {
       const QString& broker, const QString& userName, const QString& deviceSn,
       const QString& secret, const QString& clientId, Console& console,
       std::chrono::milliseconds reconnectWait);
-  // "module5g_client_" followed by the machine identity.
-  [[nodiscard]] static QString ClientIdFor(const QString& identity);
+  // "module5g_client_" followed by the machine identity, the serial number and the process
+  // id, joined by "_": relays on one machine (for two serials, or one serial twice) never
+  // share an identifier, so they never push each other off the broker.
+  [[nodiscard]] static QString ClientIdFor(const QString& identity, const QString& deviceSn);
 
   ~Mqtt();
   Mqtt(const Mqtt&) = delete;
@@ -50,7 +60,7 @@ class Mqtt {
 
   // Connects and waits for the outcome; the library's error when the broker refuses or
   // cannot be reached.
-  [[nodiscard]] Result<void> Start();
+  [[nodiscard]] Result<void, ConnectFailure> Start();
 
   // Publishes {"action", "params"} on "/control/module5g/<sn>/<secret>/<8 random>" and
   // returns the data of the first reply on the matching "controlResult" topic. A reply

@@ -4,6 +4,8 @@
 
 #include <QLoggingCategory>
 
+#include "slam/src/protocol/PayloadShape.h"
+
 namespace veyrun {
 
 namespace {
@@ -19,70 +21,120 @@ QByteArrayView MarkerSplitter::marker() {
   return orvelMarker;
 }
 
-MarkerSplitter::MarkerSplitter(QString name, qsizetype cap) : name(std::move(name)), cap(cap) {}
+MarkerSplitter::MarkerSplitter(SlamDataType kind, QString name, qsizetype cap)
+    : kind(kind), name(std::move(name)), cap(cap) {}
 
 std::vector<QByteArray> MarkerSplitter::feed(QByteArrayView chunk) {
   buffer.append(chunk);
   std::vector<QByteArray> payloads;
-  qsizetype start = 0;  // bytes before it are consumed; removed once, after the loop
-  qsizetype searchFrom = closingSearchFrom;
-  while (true) {
-    const QByteArrayView pending = QByteArrayView(buffer);
-    if (skippingToClosing) {
-      const qsizetype closing = pending.indexOf(orvelMarker, start);
-      if (closing < 0) break;
-      dropped += closing + markerBytes - start;
-      start = closing + markerBytes;
-      skippingToClosing = false;
-      continue;
-    }
-    const qsizetype opening = pending.indexOf(orvelMarker, start);
-    if (opening < 0) break;
-    dropped += opening - start;
-    start = opening;
-    const qsizetype closing =
-        pending.indexOf(orvelMarker, std::max(opening + markerBytes, searchFrom));
+  qsizetype pos = 0;  // bytes before it are consumed; removed once, after the loop
+  while (step(pos, payloads)) {
+  }
+  if (phase == Phase::seeking) {
+    // Only a marker split at the end can still become one.
+    const qsizetype keepFrom = std::max(pos, buffer.size() - (markerBytes - 1));
+    drop(keepFrom - pos);
+    pos = keepFrom;
+  }
+  buffer.remove(0, pos);
+  searchFrom = std::max<qsizetype>(0, searchFrom - pos);
+  if (buffer.size() > cap) dropOversized();
+  return payloads;
+}
+
+bool MarkerSplitter::step(qsizetype& pos, std::vector<QByteArray>& payloads) {
+  const QByteArrayView bytes(buffer);
+  if (phase == Phase::open) {
+    const qsizetype closing = bytes.indexOf(orvelMarker, std::max(pos + markerBytes, searchFrom));
     if (closing < 0) {
       // Only the bytes that arrive later can hold the closing marker, or finish one that
       // starts in the last few bytes.
-      searchFrom = std::max(opening + markerBytes, buffer.size() - (markerBytes - 1));
-      break;
+      searchFrom = std::max(pos + markerBytes, buffer.size() - (markerBytes - 1));
+      return false;
     }
-    const qsizetype payloadStart = opening + markerBytes;
-    payloads.push_back(buffer.mid(payloadStart, closing - payloadStart));
-    start = closing + markerBytes;
     searchFrom = 0;
+    const QByteArrayView payload = bytes.sliced(pos + markerBytes, closing - (pos + markerBytes));
+    if (hasPayloadShape(kind, payload)) {
+      payloads.push_back(payload.toByteArray());
+      regainStep();
+      // The closing marker's last byte may begin a marker that overlaps it.
+      pos = closing + markerBytes - 1;
+      phase = Phase::afterPayload;
+      return true;
+    }
+    // A stray or embedded marker, or a lost one: the next marker opens a payload. It is at
+    // the latest the closing one, and earlier when it overlaps the opening marker.
+    const qsizetype next = bytes.indexOf(orvelMarker, pos + 1);
+    loseStep(next - pos);
+    pos = next;
+    return true;
   }
-  const bool hasOpening = !skippingToClosing && buffer.size() - start >= markerBytes &&
-                          QByteArrayView(buffer).sliced(start).startsWith(orvelMarker);
-  if (!hasOpening) {
-    // No marker is pending: only a marker split at the end can still become one.
-    const qsizetype keepFrom = std::max(start, buffer.size() - (markerBytes - 1));
-    dropped += keepFrom - start;
-    start = keepFrom;
-    searchFrom = 0;
+  const qsizetype next = bytes.indexOf(orvelMarker, std::max(pos, searchFrom));
+  if (next < 0) {
+    searchFrom = std::max(pos, buffer.size() - (markerBytes - 1));
+    return false;
   }
-  buffer.remove(0, start);
-  closingSearchFrom = hasOpening ? searchFrom - start : 0;
-  if (buffer.size() > cap) dropOversized();
-  return payloads;
+  searchFrom = 0;
+  if (phase == Phase::afterPayload && next > pos + 1) {
+    // In step the next opening marker follows the closing one at once.
+    const QByteArrayView stretch = bytes.sliced(pos + 1, next - (pos + 1));
+    if (hasPayloadShape(kind, stretch)) {
+      // The marker between the previous payload and this one was lost.
+      payloads.push_back(stretch.toByteArray());
+      loseStep(0);
+      regainStep();
+      pos = next + markerBytes - 1;
+      return true;
+    }
+    loseStep(stretch.size());
+  } else if (phase == Phase::seeking) {
+    drop(next - pos);
+  }
+  pos = next;
+  phase = Phase::open;
+  return true;
 }
 
 void MarkerSplitter::clear() {
   dropped += buffer.size();
   buffer.clear();
-  closingSearchFrom = 0;
-  skippingToClosing = false;
+  phase = Phase::seeking;
+  searchFrom = 0;
+  inStep = true;
+  lostBytes = 0;
+}
+
+void MarkerSplitter::drop(qsizetype bytes) {
+  dropped += bytes;
+  if (!inStep) lostBytes += bytes;
+}
+
+void MarkerSplitter::loseStep(qsizetype bytes) {
+  inStep = false;
+  drop(bytes);
+}
+
+void MarkerSplitter::regainStep() {
+  if (inStep) return;
+  inStep = true;
+  ++resyncs;
+  if (lostBytes == 0) {
+    qCWarning(lcMarkers).noquote() << name << "stream back in step after a lost marker";
+  } else {
+    qCWarning(lcMarkers).noquote() << name << "stream back in step after dropping" << lostBytes
+                                   << "bytes that were no payload of its kind";
+  }
+  lostBytes = 0;
 }
 
 void MarkerSplitter::dropOversized() {
   const qsizetype drop = buffer.size() - (markerBytes - 1);
   qCWarning(lcMarkers).noquote() << name << "payload passed" << cap
                                  << "bytes without its closing marker; dropped" << drop << "bytes";
-  dropped += drop;
+  loseStep(drop);
   buffer.remove(0, drop);
-  closingSearchFrom = 0;
-  skippingToClosing = true;
+  phase = Phase::seeking;
+  searchFrom = 0;
 }
 
 }  // namespace veyrun

@@ -50,8 +50,9 @@ SlamCloudPointDataClient::SlamCloudPointDataClient(SlamCloudPointDataSettings se
                                                    QObject* parent)
     : QObject(parent),
       settings(std::move(settings)),
-      splitters{MarkerSplitter(kindNames[pointCloudPort]), MarkerSplitter(kindNames[posePort]),
-                MarkerSplitter(kindNames[framePort])},
+      splitters{MarkerSplitter(portTypes[pointCloudPort], kindNames[pointCloudPort]),
+                MarkerSplitter(portTypes[posePort], kindNames[posePort]),
+                MarkerSplitter(portTypes[framePort], kindNames[framePort])},
       rawData(
           [this] {
             const QString folder = this->settings.documentsFolder ? this->settings.documentsFolder()

@@ -214,6 +214,22 @@ TEST_F(CloudEnginManagerTest, WindowRunsOnSlamWindowsAndItsCloseEmptiesTheBuffer
   EXPECT_TRUE(fake.callsOf("apiPushPoseData").isEmpty());
 }
 
+// The desktop closes the window right after asking for it when the relay ends at once: the
+// close comes before the window thread has entered the library's window, which ignores it.
+TEST_F(CloudEnginManagerTest, CloseAskedRightAfterTheOpenEndsTheWindow) {
+  ASSERT_TRUE(manager().init());
+  for (int round = 0; round < 3; ++round) {
+    QCoro::Task<ViewerResult<void>> preview = manager().openPreview();
+    ASSERT_TRUE(manager().closeWindow());
+    bool done = false;
+    auto finished = [](QCoro::Task<ViewerResult<void>> task, bool& flag) -> QCoro::Task<> {
+      EXPECT_TRUE(co_await std::move(task));
+      flag = true;
+    }(std::move(preview), done);
+    ASSERT_TRUE(test::waitUntil([&] { return done; }, test::longWait)) << "round " << round;
+  }
+}
+
 TEST_F(CloudEnginManagerTest, CurrentPositionComesFromTheLibrary) {
   EXPECT_EQ(manager().getCurrentPos(), (Point3D{1.5, -2.0, 3.25}));
   EXPECT_EQ(manager().findCurrentPos(), (Point3D{1.5, -2.0, 3.25}));

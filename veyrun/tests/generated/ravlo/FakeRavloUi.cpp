@@ -19,6 +19,8 @@ struct FakeState {
   std::mutex mutex;
   std::condition_variable closed;
   bool closeRequested = false;
+  // As the library: a close while no window runs has no effect.
+  bool windowRunning = false;
   std::string log;
   std::map<std::string, std::int64_t> values;
 };
@@ -68,6 +70,7 @@ extern "C" void fakeReset() {
   state().log.clear();
   state().values.clear();
   state().closeRequested = false;
+  state().windowRunning = false;
 }
 extern "C" void fakeScript(const char* key, std::int64_t v) {
   setValue(key, v);
@@ -88,14 +91,17 @@ extern "C" int fakeCallLog(char* buffer, int capacity) {
 extern "C" void apiOpenWindow() {
   record("apiOpenWindow");
   std::unique_lock lock(state().mutex);
+  state().windowRunning = true;
   // Bounded so that a failing test cannot hang the run.
   state().closed.wait_for(lock, std::chrono::seconds(30), [] { return state().closeRequested; });
   state().closeRequested = false;
+  state().windowRunning = false;
 }
 #endif
 extern "C" void apiCloseWindow() {
   record("apiCloseWindow");
   const std::lock_guard lock(state().mutex);
+  if (!state().windowRunning) return;
   state().closeRequested = true;
   state().closed.notify_all();
 }

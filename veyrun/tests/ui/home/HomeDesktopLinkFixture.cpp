@@ -28,8 +28,12 @@ void HomeDesktopLinkFixture::TearDownTestSuite() {
 }
 
 void HomeDesktopLinkFixture::startHomeOnRelay() {
+  startHomeOnRelay(broker->url());
+}
+
+void HomeDesktopLinkFixture::startHomeOnRelay(const QString& brokerUrl) {
   writeFile("config.yaml", {});
-  writeFile("deploy.yaml", relayDeployment(broker->url()));
+  writeFile("deploy.yaml", relayDeployment(brokerUrl));
   qputenv("STREAMHOP_DEPLOYMENT", dir.filePath("deploy.yaml").toUtf8());
   home = startedHome(homeDeps(subscriber, {.relayProgram = STREAMHOP_EXE,
                                            .relayWorkingFolder = dir.path(),

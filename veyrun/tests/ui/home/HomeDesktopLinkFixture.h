@@ -17,8 +17,10 @@ class HomeDesktopLinkFixture : public HomeDesktopFixture {
   static void SetUpTestSuite();
   static void TearDownTestSuite();
 
-  // The relay's files in the test folder and the console on the real relay.
+  // The relay's files in the test folder and the console on the real relay, whose broker is
+  // the suite's or the one at brokerUrl.
   void startHomeOnRelay();
+  void startHomeOnRelay(const QString& brokerUrl);
   // The peer up, the preview started and the relay connected over an open data channel.
   void startLinkPreview();
   // Closes the window and forgets the relay's files; prints the peer's log after a failure.

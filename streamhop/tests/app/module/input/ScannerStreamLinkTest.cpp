@@ -10,12 +10,14 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
@@ -440,6 +442,28 @@ TEST_F(StreamhopLinkProcessTest, TheDataPortLineSurvivesACodeThatIsPartOfIt) {
   const quint16 port = dataPort();
   ASSERT_NE(port, 0) << out.toStdString();
   EXPECT_TRUE(test::LoopbackSocket::connectTcp(port).has_value());
+}
+
+// The video side's port held by another program: told on the output beside the port line,
+// logged as an error, and tried again until the port is free.
+TEST_F(StreamhopLinkProcessTest, ABusyLocalPortIsToldAndTriedAgain) {
+  auto taken = std::make_unique<QUdpSocket>();
+  ASSERT_TRUE(taken->bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress));
+  startPeer();
+  startRelay({"-protocol_connection_type=tcp", "-protocol_local_port=0",
+              "-video_local_port=" + QString::number(taken->localPort())});
+  ASSERT_TRUE(test::waitUntil(
+      [&] {
+        out += relayProcess.readAllStandardOutput();
+        return out.contains("\nlink_trouble=local_port_busy\n");
+      },
+      test::longWait))
+      << out.toStdString();
+  EXPECT_TRUE(logText().contains(R"("level":"error")")) << logText().toStdString();
+  EXPECT_EQ(out.count("protocol_local_port="), 0);
+  taken.reset();
+  EXPECT_NE(dataPort(), 0) << out.toStdString();
+  EXPECT_TRUE(out.contains("\nlink_trouble=none\n")) << out.toStdString();
 }
 
 TEST_F(StreamhopLinkProcessTest, TheProgramRelaysThePeersBytesAndRebuildsTheLink) {

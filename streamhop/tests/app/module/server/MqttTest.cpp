@@ -85,7 +85,7 @@ class MqttTest : public ::testing::Test {
   }
 
   std::unique_ptr<Mqtt> makeClient(const QString& url) {
-    auto client = Mqtt::NewMqttClient(url, identity, sn, code, Mqtt::ClientIdFor(identity),
+    auto client = Mqtt::NewMqttClient(url, identity, sn, code, Mqtt::ClientIdFor(identity, sn),
                                       *console, reconnectWait);
     EXPECT_TRUE(client) << client.error().message.toStdString();
     return client ? std::move(*client) : nullptr;
@@ -111,7 +111,7 @@ class MqttTest : public ::testing::Test {
     return static_cast<int>(broker->log().count(text));
   }
   [[nodiscard]] QString unsubscribeLine() const {
-    return "Received UNSUBSCRIBE from " + Mqtt::ClientIdFor(identity);
+    return "Received UNSUBSCRIBE from " + Mqtt::ClientIdFor(identity, sn);
   }
 
   static test::MosquittoBroker* broker;
@@ -155,7 +155,7 @@ TEST_F(MqttTest, RequestGoesOnTheAgreedTopicAndItsReplyIsReturned) {
                          {"params", QJsonObject{{"sdp", "offer"}, {"type", "data"}}}}));
 
   const QString log = broker->log();
-  const QString clientId = Mqtt::ClientIdFor(identity);
+  const QString clientId = Mqtt::ClientIdFor(identity, sn);
   EXPECT_TRUE(log.contains("as " + clientId + " (p2, c1, k30, u'" + identity + "')"))
       << log.toStdString();
   const QString resultTopic =
@@ -249,7 +249,8 @@ TEST_F(MqttTest, NegativeTimeoutPublishesAndReturnsAtOnce) {
   EXPECT_TRUE(waitUntil([&] { return standIn->output().contains("\"action\": \"notify\""); }))
       << standIn->output().toStdString();
   // Nothing awaited, so nothing subscribed.
-  EXPECT_FALSE(broker->log().contains("Received SUBSCRIBE from " + Mqtt::ClientIdFor(identity)));
+  EXPECT_FALSE(
+      broker->log().contains("Received SUBSCRIBE from " + Mqtt::ClientIdFor(identity, sn)));
 }
 
 TEST_F(MqttTest, TopicCharactersInSerialOrCodeAreRefusedBeforePublishing) {
@@ -262,7 +263,7 @@ TEST_F(MqttTest, TopicCharactersInSerialOrCodeAreRefusedBeforePublishing) {
     ASSERT_FALSE(reply);
     EXPECT_FALSE(reply.error().message.contains(code));
   }
-  EXPECT_FALSE(broker->log().contains("Received PUBLISH from " + Mqtt::ClientIdFor(identity)));
+  EXPECT_FALSE(broker->log().contains("Received PUBLISH from " + Mqtt::ClientIdFor(identity, sn)));
 }
 
 TEST_F(MqttTest, BrokerDownAtStartReturnsTheLibrarysError) {
@@ -292,7 +293,7 @@ TEST_F(MqttTest, ReconnectsOnceTheBrokerIsBackAndSubscribesTheResponder) {
   const QString responder = "\t/control/module5g/" + sn + "/" + code + "/+ (QoS 1)";
   ASSERT_TRUE(waitUntil([&] { return broker->lastRunLog().contains(responder); }))
       << broker->lastRunLog().toStdString();
-  EXPECT_EQ(broker->lastRunLog().count("as " + Mqtt::ClientIdFor(identity) + " ("), 1);
+  EXPECT_EQ(broker->lastRunLog().count("as " + Mqtt::ClientIdFor(identity, sn) + " ("), 1);
   EXPECT_EQ(relayOutput().count("mqtt连接成功！回调-------------------"), 2);
 
   // Requests work again on the new connection.

@@ -244,6 +244,19 @@ TEST_F(SlamCloudPointDataClientTest, payloadCutOffByAReconnectIsDroppedNotPaired
                                     SlamAlgData{SlamDataType::pose, posePayload(2)}));
 }
 
+TEST_F(SlamCloudPointDataClientTest, strayMarkerCostsNoLaterPayload) {
+  connectTo("127.0.0.1", *scanner);
+  scanner->dataPorts().sendPayloads(DataPort::pose, {posePayload(1)});
+  ASSERT_TRUE(waitUntil([&] { return received.size() == 1; }));
+  scanner->dataPorts().sendRaw(DataPort::pose, "#ORVEL#");
+  scanner->dataPorts().sendPayloads(DataPort::pose, {posePayload(2), posePayload(3)});
+  ASSERT_TRUE(waitUntil([&] { return received.size() >= 3; }));
+
+  EXPECT_THAT(received, ElementsAre(SlamAlgData{SlamDataType::pose, posePayload(1)},
+                                    SlamAlgData{SlamDataType::pose, posePayload(2)},
+                                    SlamAlgData{SlamDataType::pose, posePayload(3)}));
+}
+
 TEST_F(SlamCloudPointDataClientTest, unreachablePortLeavesOnlyItsFlagDown) {
   scanner->dataPorts().server(DataPort::pose).close();
   client->connect("127.0.0.1");
@@ -277,17 +290,19 @@ TEST_F(SlamCloudPointDataClientTest, disconnectClosesEveryPort) {
 
 TEST_F(SlamCloudPointDataClientTest, savesPointCloudChunksOnlyWhileAskedAndStartsANewFileEachTime) {
   client->setSaveRawData(true);
-  client->handleReceiveData(portOf(DataPort::pointCloud), "#ORVEL#ab");
+  const QByteArray first = "#ORVEL#" + cloudPayload().left(10);
+  const QByteArray second = cloudPayload().mid(10) + "#ORVEL#";
+  client->handleReceiveData(portOf(DataPort::pointCloud), first);
   client->handleReceiveData(portOf(DataPort::pose), "pose bytes");
-  client->handleReceiveData(portOf(DataPort::pointCloud), "c#ORVEL#");
-  const QString first = QFileInfo(client->rawDataPath()).fileName();
-  EXPECT_EQ(first, "tcp_2024-03-07_09-05-02-041.bin");
-  EXPECT_EQ(rawFile(first), "#ORVEL#ab\n\nc#ORVEL#\n\n");
-  EXPECT_THAT(received, ElementsAre(SlamAlgData{SlamDataType::pointCloud, "abc"}));
+  client->handleReceiveData(portOf(DataPort::pointCloud), second);
+  const QString firstFile = QFileInfo(client->rawDataPath()).fileName();
+  EXPECT_EQ(firstFile, "tcp_2024-03-07_09-05-02-041.bin");
+  EXPECT_EQ(rawFile(firstFile), first + "\n\n" + second + "\n\n");
+  EXPECT_THAT(received, ElementsAre(SlamAlgData{SlamDataType::pointCloud, cloudPayload()}));
 
   client->setSaveRawData(false);
   client->handleReceiveData(portOf(DataPort::pointCloud), "unsaved");
-  EXPECT_EQ(rawFile(first), "#ORVEL#ab\n\nc#ORVEL#\n\n");
+  EXPECT_EQ(rawFile(firstFile), first + "\n\n" + second + "\n\n");
   EXPECT_TRUE(client->rawDataPath().isEmpty());
 
   clock = clock.addSecs(5);
