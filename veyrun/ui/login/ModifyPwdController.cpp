@@ -27,8 +27,9 @@ ModifyPwdController::ModifyPwdController(AccountScreenDeps deps, QObject* parent
   if (user && phoneMissing && !emailMissing) this->deps.layout.setIsByPhone(false);
 }
 
+// A pending sign-out is left to run: the password has changed, so the old tokens must go
+// whether or not this screen is still there.
 ModifyPwdController::~ModifyPwdController() {
-  if (pending) deps.timers.cancel(*pending);
   deps.toasts.hideToast();
 }
 
@@ -109,30 +110,44 @@ QCoro::Task<> ModifyPwdController::change() {
     account.email = user.email.value_or(QString());
   }
   const QPointer<ModifyPwdController> self(this);
+  // The screen may go while the answer is out; what a success needs stays here.
+  const AccountScreenDeps kept = deps;
   auto changing = api::ApiAuth::changePassword(std::move(account), oldTyped, newTyped);
   const api::ResultData result = co_await std::move(changing);
-  if (!self) co_return;
-  sending = false;
-  Q_EMIT stateChanged();
+  if (self) {
+    sending = false;
+    Q_EMIT stateChanged();
+  }
   if (!result.isSuccess) co_return;
-  deps.toasts.showToast(Messages::text("operationSucceeded", "Succeed!"));
-  signOutSoon();
+  if (self) {
+    kept.toasts.showToast(Messages::text("operationSucceeded", "Succeed!"));
+    signOutSoon();
+  } else {
+    startSignOut(kept, self);
+  }
 }
 
 void ModifyPwdController::signOutSoon() {
-  if (pending) return;
-  pending = deps.timers.startSingleShot(std::chrono::milliseconds(500), [this] {
-    pending.reset();
-    detach(signOut(deps));
-  });
+  if (signingOut) return;
+  signingOut = true;
+  startSignOut(deps, QPointer<ModifyPwdController>(this));
 }
 
-QCoro::Task<> ModifyPwdController::signOut(AccountScreenDeps deps) {
+void ModifyPwdController::startSignOut(AccountScreenDeps deps,
+                                       QPointer<ModifyPwdController> screen) {
+  // Not owned by the screen: leaving within the 500 ms must not keep the old tokens.
+  (void)deps.timers.startSingleShot(std::chrono::milliseconds(500),
+                                    [deps, screen] { detach(signOut(deps, screen)); });
+}
+
+QCoro::Task<> ModifyPwdController::signOut(AccountScreenDeps deps,
+                                           QPointer<ModifyPwdController> screen) {
   const QPointer<Navigator> navigator(&deps.navigator);
   auto loggingOut = deps.global.logOut();
   co_await std::move(loggingOut);
   if (!navigator) co_return;
-  navigator->pop();
+  // The sign-in screen takes this one's place, or comes above the page the user went to.
+  if (screen) navigator->pop();
   navigator->pushNamed(QStringLiteral("/login"), QVariantMap());
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <optional>
-
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -57,7 +56,8 @@ class ModifyPwdController : public QObject {
   QCoro::Task<> change();
   // 500 ms later: signed out, and the sign-in screen in this one's place.
   void signOutSoon();
-  static QCoro::Task<> signOut(AccountScreenDeps deps);
+  static void startSignOut(AccountScreenDeps deps, QPointer<ModifyPwdController> screen);
+  static QCoro::Task<> signOut(AccountScreenDeps deps, QPointer<ModifyPwdController> screen);
 
   AccountScreenDeps deps;
   bool phoneMissing;
@@ -67,7 +67,7 @@ class ModifyPwdController : public QObject {
   QString confirmTyped;
   bool showErrors = false;
   bool sending = false;
-  std::optional<TimerSource::Handle> pending;
+  bool signingOut = false;
 };
 
 }  // namespace veyrun

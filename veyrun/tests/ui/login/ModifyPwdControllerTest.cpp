@@ -77,6 +77,36 @@ TEST_F(ModifyPwdControllerTest, aPhoneChangeSendsTheDialCodeOnceAndSignsOut) {
   EXPECT_FALSE(appLog().contains("new-pass-1"));
 }
 
+// Leaving the screen while the change is out, or within the 500 ms after "Succeed!", still
+// signs the user out: the old tokens are gone and the sign-in screen comes up.
+TEST_F(ModifyPwdControllerTest, leavingTheScreenNeverKeepsTheOldTokens) {
+  enum class Leave { whileSending, afterSuccess };
+  for (const Leave leave : {Leave::whileSending, Leave::afterSuccess}) {
+    SCOPED_TRACE(leave == Leave::whileSending ? "while sending" : "after success");
+    signIn(phoneUser(QString("li@example.cn")));
+    layout.setIsByPhone(true);
+    cloud.script({QJsonObject{{"path", "/v2/user/editPwd"}, {"delay_ms", 300}}});
+    auto view = std::make_unique<ModifyPwdController>(screenDeps());
+    fill(*view);
+    view->confirm();
+    if (leave == Leave::afterSuccess) {
+      ASSERT_TRUE(
+          test::waitUntil([&] { return toasts.toastText() == "Succeed!"; }, test::longWait));
+    }
+    view.reset();
+    navigator.pop();
+    if (leave == Leave::whileSending) {
+      // The sign-out's 500 ms start when the answer arrives.
+      const std::size_t before = timers.pendingCount();
+      ASSERT_TRUE(test::waitUntil([&] { return timers.pendingCount() > before; }, test::longWait));
+    }
+    ASSERT_TRUE(signedOutOnSignIn());
+    EXPECT_EQ(secrets.count("airPortToken"), 0u);
+    navigator.pop();
+    navigator.pushNamed("/modifyPassword");
+  }
+}
+
 // A user with only an e-mail address is in e-mail mode without a switch; a refusal keeps the
 // screen, the user and the fields.
 TEST_F(ModifyPwdControllerTest, anEmailOnlyUserAndARefusal) {

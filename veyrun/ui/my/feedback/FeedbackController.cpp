@@ -51,7 +51,12 @@ FeedbackController::FeedbackController(Deps deps, QObject* parent)
 
 FeedbackController::~FeedbackController() {
   if (timeout) deps.timers.cancel(*timeout);
-  if (reply) reply->abort();
+  if (reply) {
+    // The page ended its own request: the abort's finished signal must not reach finish().
+    disconnect(reply, nullptr, this, nullptr);
+    reply->abort();
+    reply->deleteLater();
+  }
 }
 
 QString FeedbackController::hint() const {

@@ -118,6 +118,12 @@ void SafeCenterController::deleteAccount() {
 QCoro::Task<> SafeCenterController::deleteAndSignOut(Deps deps) {
   ToastService& toasts = deps.toasts;
   const QPointer<Navigator> navigator(&deps.navigator);
+  // The dialog waited for the user: a refused token (any status 999) may have signed them out.
+  if (!deps.global.user()) {
+    toasts.showToast(Messages::text("loginPageToastErrorGetUser",
+                                    "Error getting user info. Please sign in and try again."));
+    co_return;
+  }
   const User user = *deps.global.user();
   api::AccountId account;
   if (deps.global.accountType() == AccountType::phone) {

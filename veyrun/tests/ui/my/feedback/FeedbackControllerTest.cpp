@@ -198,6 +198,25 @@ TEST_F(FeedbackControllerTest, theServiceAndItsTimeOutComeFromThePreferences) {
   EXPECT_FALSE(form->submitting());
 }
 
+// Closing the page while its form is out ends the request quietly: no "Request Failed".
+TEST_F(FeedbackControllerTest, aRequestEndedByItsOwnPageShowsNothing) {
+  Global::instance().prefs().setText("Feedback.baseUrl", service.origin());
+  answer({{"action", "hang"}});
+  AccountPages pages(navigator, dialogs, Global::instance(), PhoneNumberUtil::withLibPhoneNumber(),
+                     toasts, timers);
+  auto page = std::make_unique<QObject>();
+  auto* form = qobject_cast<FeedbackController*>(pages.feedbackView(page.get()));
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->setText("sent, then the page goes"));
+  form->confirm();
+  ASSERT_TRUE(test::waitUntil([&] { return !service.requests().empty(); }, test::longWait));
+  page.reset();
+  test::waitUntil([] { return false; }, 200ms);
+  timers.advance(30s);
+  EXPECT_FALSE(toasts.toastVisible()) << toasts.toastText().toStdString();
+  EXPECT_TRUE(clientToasts.isEmpty());
+}
+
 // The answer is printed on the console with any secret in it masked.
 QStringList& consoleLines() {
   static QStringList lines;

@@ -277,6 +277,24 @@ TEST_F(SafeCenterControllerTest, deletionNeedsItsEndpointAndSignsOutOnlyOnSucces
   EXPECT_EQ(sortedForm(sent[1]), (Fields{{"dial_code", "+86"}, {"phone", "13800138000"}}));
 }
 
+// A user signed out while the question was on screen (a refused token does that) ends the
+// deletion with a toast: nothing is sent, no overlay stays, the pages stay as they are.
+TEST_F(SafeCenterControllerTest, aUserSignedOutWhileTheQuestionShowsEndsTheDeletion) {
+  signIn();
+  auto page = makePage({.deletePath = "/user/deleteAccount"});
+  page->deleteAccount();
+  ASSERT_TRUE(layer.shown.has_value());
+  QCoro::waitFor(Global::instance().logOut());
+  ASSERT_FALSE(Global::instance().user().has_value());
+  confirmShownDialog();
+  ASSERT_TRUE(test::waitUntil([&] { return toasts.toastVisible(); }, test::longWait));
+  EXPECT_EQ(toasts.toastText(), "Error getting user info. Please sign in and try again.");
+  EXPECT_FALSE(toasts.busy());
+  timers.advance(1s);
+  EXPECT_EQ(routeNames(), QStringList({"/", "/my", "/safeCenter"}));
+  EXPECT_TRUE(requestsTo("/v2/user/deleteAccount").empty());
+}
+
 // The password row opens its screen; the export needs no user.
 TEST_F(SafeCenterControllerTest, thePasswordAndExportRows) {
   auto page = makePage();
