@@ -28,9 +28,10 @@ bool needsDev(KavoDebugCommand command) {
 }
 
 QString commandErrorText(const QString& name, const kavo::CommandError& error) {
-  return QStringLiteral("CommandError: %1 %2")
-      .arg(name, error.type == kavo::ErrorType::timeout ? QStringLiteral("timed out")
-                                                        : QStringLiteral("could not be written"));
+  QString why = QStringLiteral("could not be written");
+  if (error.type == kavo::ErrorType::timeout) why = QStringLiteral("timed out");
+  if (error.type == kavo::ErrorType::cancelled) why = QStringLiteral("was cancelled");
+  return QStringLiteral("CommandError: %1 %2").arg(name, why);
 }
 
 }  // namespace

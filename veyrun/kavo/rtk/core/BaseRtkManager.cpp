@@ -56,7 +56,37 @@ BaseRtkManager::BaseRtkManager(veyrun::TimerSource& timers, qsizetype receiveCap
     : timers(timers), assembly(receiveCap) {}
 
 BaseRtkManager::~BaseRtkManager() {
-  for (const auto& entry : pending) timers.cancel(entry.timer);
+  // Callbacks that still hold the token see the manager gone before anyone resumes.
+  alive.reset();
+  std::vector<std::coroutine_handle<>> waiters;
+  for (auto& entry : pending) {
+    timers.cancel(entry.timer);
+    if (!entry.isCompleted()) waiters.push_back(entry.fail(CommandError::cancelled()));
+  }
+  pending.clear();
+  // A waiter may own whatever is destroying this manager: it resumes once that is done.
+  QCoreApplication* app = QCoreApplication::instance();
+  for (const auto waiter : waiters) {
+    if (!waiter) continue;
+    if (app) {
+      QMetaObject::invokeMethod(
+          app, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+    } else {
+      waiter.resume();
+    }
+  }
+}
+
+QString BaseRtkManager::failureText(CommandError error) {
+  switch (error.type) {
+    case ErrorType::timeout:
+      return QStringLiteral("timeout");
+    case ErrorType::writeError:
+      return QStringLiteral("write failed");
+    case ErrorType::cancelled:
+      return QStringLiteral("cancelled");
+  }
+  return {};
 }
 
 QCoro::Task<bool> BaseRtkManager::init(Connection& bound) {

@@ -29,7 +29,8 @@ namespace kavo {
 // Sends the maker's commands over one receiver connection and completes each pending command
 // with its reply, its acknowledgement, a write failure or its time-out. It also cuts the
 // connection's text into checked pieces and hands each to dispatch() on a later turn of the
-// event loop. UI thread only; a command still pending when the manager goes never completes.
+// event loop. UI thread only; a command still pending when the manager goes completes as
+// cancelled on a later turn of the event loop.
 class BaseRtkManager {
  public:
   static constexpr std::chrono::milliseconds defaultTimeout{15000};
@@ -101,6 +102,7 @@ class BaseRtkManager {
     std::function<std::coroutine_handle<>(CommandError)> fail;
   };
 
+  [[nodiscard]] static QString failureText(CommandError error);
   // Writes the text and registers the entry; false when the text was refused.
   bool start(const Command& command, Pending entry, std::chrono::milliseconds timeout);
   void onTimeout(quint64 id);
@@ -144,9 +146,7 @@ QCoro::Task<CommandResult<T>> BaseRtkManager::send(Command command, bool onceRec
     }
   };
   entry.fail = [completion](CommandError error) mutable {
-    return completion.complete(CommandResult<T>(
-        veyrun::failure(error, error.type == ErrorType::timeout ? QStringLiteral("timeout")
-                                                                : QStringLiteral("write failed"))));
+    return completion.complete(CommandResult<T>(veyrun::failure(error, failureText(error))));
   };
   if (!start(command, std::move(entry), timeout)) {
     (void)completion.complete(CommandResult<T>(

@@ -6,7 +6,7 @@
 
 namespace kavo {
 
-enum class ErrorType { timeout, writeError };
+enum class ErrorType { timeout, writeError, cancelled };
 
 // Why a receiver command failed.
 struct CommandError {
@@ -14,6 +14,8 @@ struct CommandError {
 
   [[nodiscard]] static CommandError timeout() { return {ErrorType::timeout}; }
   [[nodiscard]] static CommandError writeError() { return {ErrorType::writeError}; }
+  // Its manager went before an answer came.
+  [[nodiscard]] static CommandError cancelled() { return {ErrorType::cancelled}; }
   bool operator==(const CommandError&) const = default;
 };
 

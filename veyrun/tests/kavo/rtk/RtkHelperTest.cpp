@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include <QTcpServer>
+
 #include "ReceiverPeripheral.h"
 #include "TestCaster.h"
 #include "app/Global.h"
@@ -113,6 +115,30 @@ TEST_F(RtkHelperTest, MountPointsComeFromTheFirstPresetsHost) {
   ASSERT_EQ(rows.size(), 3);
   EXPECT_EQ(rows.front().mountPoint(), "MP1");
   EXPECT_EQ(caster.requests().size(), 1u);
+}
+
+// The page closes while the receiver is asked for the source table: the wait ends, empty,
+// instead of staying suspended with the proxy that went.
+TEST_F(RtkHelperTest, AMountPointAskOfTheReceiverEndsWhenThePageStopsTheHelper) {
+  std::optional<bool> connected;
+  RtkHelper& helper = RtkHelper::getInstance(*link, [&](bool up) { connected = up; });
+  ASSERT_TRUE(veyrun::test::waitUntil([&] { return connected.has_value(); }));
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+  const QString port = QString::number(closed.serverPort());
+  closed.close();
+  Started<QList<MountPointInfo>> asking(helper.getMountPoint(port));
+  const auto askedReceiver = [&] {
+    for (const auto& write : script->writes) {
+      if (write.bytes.startsWith("$OV,GETSTR")) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(veyrun::test::waitUntil(askedReceiver, veyrun::test::longWait));
+  EXPECT_FALSE(asking.done());
+  veyrun::test::await(helper.stop());
+  ASSERT_TRUE(veyrun::test::waitUntil([&] { return asking.done(); }));
+  EXPECT_TRUE(asking.value().isEmpty());
 }
 
 TEST_F(RtkHelperTest, ReachesTheRepositorysReceiverAndSimulator) {
