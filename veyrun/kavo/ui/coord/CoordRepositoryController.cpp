@@ -34,9 +34,11 @@ void CoordRepositoryController::deleteChecked() {
   if (!canDelete()) return;
   const int checked = static_cast<int>(table->checkedRows().size());
   QPointer<CoordRepositoryController> self(this);
-  showMessageDialog(deps.modal, l10n::S::current().deletePoint(checked), [self, this] {
-    if (self) bloc.add(DeletePoints{bloc.checkedIds()});
-    deps.modal.close();
+  // The layer outlives the page; the page may be gone when the dialog is confirmed.
+  ModalLayer& modal = deps.modal;
+  showMessageDialog(modal, l10n::S::current().deletePoint(checked), [self, &modal] {
+    if (self) self->bloc.add(DeletePoints{self->bloc.checkedIds()});
+    modal.close();
   });
 }
 

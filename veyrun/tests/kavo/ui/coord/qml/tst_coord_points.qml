@@ -240,6 +240,22 @@ Item {
             compare(harness.topRoutePage(), "CoordDetailPage.qml")
         }
 
+        // The page goes while its delete question is up: confirming closes the question and
+        // deletes nothing.
+        function test_aDeleteConfirmedAfterTheListWentOnlyClosesTheQuestion() {
+            openWorld(3)
+            const list = openList()
+            let controller = list.controller
+            mouseClick(findChild(findChild(list, "pointGrid"), "dataGridCheckAll"))
+            mouseClick(findChild(list, "deleteIcon"))
+            tryVerify(() => harness.modalActive())
+            navigator.pop()
+            tryVerify(() => controller === null, 3000)
+            mouseClick(findChild(root, "kavoDialogConfirm"))
+            tryVerify(() => !harness.modalActive())
+            compare(harness.storedPoints().length, 3)
+        }
+
         // What a row stores is what its field shows once the filters had their say.
         function test_theCreationRowsRefuseWhatTheyCannotHold() {
             openWorld(0)
