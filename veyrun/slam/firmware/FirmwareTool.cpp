@@ -58,7 +58,7 @@ QString FirmwareTool::nameMark() const {
 void FirmwareTool::setVersion(SoftwareVersion next) {
   release = std::move(next);
   url = release.fileUrl;
-  if (path && provenMd5 && release.md5 != provenMd5) {
+  if (path && provenMd5 && release.md5 != provenMd5 && !downloading) {
     // The proven package belongs to an older release.
     removeRegularFile(*path);
     path.reset();
@@ -72,6 +72,8 @@ void FirmwareTool::setLoading(bool on) {
 }
 
 QCoro::Task<bool> FirmwareTool::getDownloadState() {
+  // A package being written is neither judged nor removed: its digest is wrong until the end.
+  if (downloading) co_return false;
   QPointer<FirmwareTool> self(this);
   if (path && QFile::exists(*path) && provenMd5 != release.md5) {
     const QString checked = *path;
@@ -106,6 +108,8 @@ QCoro::Task<bool> FirmwareTool::isUpgradeNeeded() {
   const bool present = co_await getDownloadState();
   if (!self) co_return false;
   if (present) co_return false;
+  // The walk below may delete marked files; the one being written is among them.
+  if (downloading) co_return true;
   const QString mark = nameMark();
   const auto current = downloadFileName();
   const QStringList held = deps.heldPackageNames ? deps.heldPackageNames() : QStringList();
@@ -137,6 +141,11 @@ QCoro::Task<bool> FirmwareTool::isUpgradeNeeded() {
 }
 
 void FirmwareTool::showUpdate() {
+  if (downloading) {
+    // The running download keeps its dialog and its file.
+    if (dialog && deps.dialogs) deps.dialogs->open(*dialog);
+    return;
+  }
   if (!path) {
     if (const auto name = downloadFileName()) path = documentsPath(*name);
   }
@@ -156,7 +165,8 @@ void FirmwareTool::showUpdate() {
 }
 
 QCoro::Task<> FirmwareTool::onUpdate() {
-  if (loading) co_return;
+  // A tap during a check or a download does nothing: the package may be half written.
+  if (loading || downloading) co_return;
   QPointer<FirmwareTool> self(this);
   BusyHold checking = deps.toasts.holdBusy(*this);
   loading = true;
@@ -166,12 +176,15 @@ QCoro::Task<> FirmwareTool::onUpdate() {
     checking.release();
     emit changed();
   };
-  if (!isUsablePackageLink(url)) {
+  const auto endWithoutLink = [this, &finishCheck] {
     deps.toasts.showToast(message("firmwareUpgradeNoFirmwareLink",
                                   "No need to upgrade or did not get the firmware link. Please "
                                   "connect the network and try again later"));
     finishCheck();
     dismiss();
+  };
+  if (!isUsablePackageLink(url)) {
+    endWithoutLink();
     co_return;
   }
   const bool needed = co_await isUpgradeNeeded();
@@ -181,8 +194,14 @@ QCoro::Task<> FirmwareTool::onUpdate() {
     dismiss();
     co_return;
   }
+  // A release refresh during the check may have left no usable link.
+  const auto name = downloadFileName();
+  if (!name) {
+    endWithoutLink();
+    co_return;
+  }
   // A package that has just failed its digest took the path with it.
-  path = documentsPath(*downloadFileName());
+  path = documentsPath(*name);
   const bool exists = QFileInfo(*path).isFile();
   finishCheck();
   if (exists) {

@@ -2,6 +2,8 @@
 
 #include <QJsonValue>
 
+#include "slam/firmware/FirmwarePackageName.h"
+
 namespace veyrun {
 
 namespace {
@@ -15,6 +17,15 @@ bool forcedFlag(const QJsonValue& value) {
   return value.isDouble() && value.toDouble() == 1.0;
 }
 
+// A release is only of use with a package name: its link names the file it is kept as.
+RecordResult<SoftwareVersion> withPackageName(RecordResult<SoftwareVersion> read, const char* key) {
+  if (read && (!read->fileUrl || !packageFileName(*read->fileUrl))) {
+    return failure(RecordError::unusable,
+                   QStringLiteral("%1 names no package file").arg(QLatin1String(key)));
+  }
+  return read;
+}
+
 }  // namespace
 
 RecordResult<SoftwareVersion> SoftwareVersion::fromMap(const QJsonObject& map) {
@@ -26,7 +37,7 @@ RecordResult<SoftwareVersion> SoftwareVersion::fromMap(const QJsonObject& map) {
   release.content = reader.text("content");
   release.md5 = reader.optionalText("md5");
   release.isForce = reader.boolean("isForce");
-  return reader.finish(release);
+  return withPackageName(reader.finish(release), "fileUrl");
 }
 
 QJsonObject SoftwareVersion::toMap() const {
@@ -51,7 +62,7 @@ RecordResult<SoftwareVersion> SoftwareVersion::fromApiData(const QJsonObject& da
   release.versionStr = upgrade.optionalText("version");
   release.isForce = forcedFlag(upgrade.json().value("is_force"));
   outer.adopt(upgrade);
-  return outer.finish(release);
+  return withPackageName(outer.finish(release), "file_url");
 }
 
 QString SoftwareVersion::toString() const {

@@ -23,7 +23,8 @@ struct SoftwareVersion {
   [[nodiscard]] static SoftwareVersion empty() { return {}; }
 
   // The stored form. "md5" and "versionStr" may be null: a release the cloud published without
-  // them is written that way and must read back.
+  // them is written that way and must read back. Both readers refuse a release whose link
+  // names no package file ("", a link ending in "/", a name that would leave its folder).
   [[nodiscard]] static RecordResult<SoftwareVersion> fromMap(const QJsonObject& map);
   // The six keys, absent texts as null.
   [[nodiscard]] QJsonObject toMap() const;

@@ -15,6 +15,7 @@ namespace veyrun {
 enum class RecordError {
   missingKey,  // a required key is absent
   wrongType,   // a key holds a value of another type (null included for required keys)
+  unusable,    // a key holds a value of the right type that the record cannot work with
 };
 
 template <class T>

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QByteArray>
@@ -40,8 +41,8 @@ class TestFileServer {
     listening = server.listen(QHostAddress::LocalHost, 0);
   }
   ~TestFileServer() {
-    for (const auto& socket : stalled) {
-      if (socket) socket->abort();
+    for (const auto& stall : stalled) {
+      if (stall.socket) stall.socket->abort();
     }
   }
 
@@ -55,6 +56,15 @@ class TestFileServer {
   // Decides the fault of each request; none serves it well.
   std::function<ServeFault(const SeenRequest&)> faultFor = {};
   std::vector<SeenRequest> requests;
+
+  // Sends the rest of every stalled answer and ends it.
+  void releaseStalled() {
+    for (const auto& stall : std::exchange(stalled, {})) {
+      if (!stall.socket) continue;
+      stall.socket->write(stall.rest);
+      stall.socket->disconnectFromHost();
+    }
+  }
 
   [[nodiscard]] QList<QByteArray> ranges() const {
     QList<QByteArray> seen;
@@ -125,7 +135,7 @@ class TestFileServer {
     socket.write(head + "\r\n");
     if (fault.stallAfter) {
       socket.write(body.left(*fault.stallAfter));
-      stalled.emplace_back(&socket);
+      stalled.push_back({&socket, body.mid(*fault.stallAfter)});
       return;
     }
     if (fault.closeAfter) {
@@ -141,7 +151,11 @@ class TestFileServer {
   QTcpServer server;
   bool listening = false;
   std::map<QTcpSocket*, QByteArray> pending;
-  std::vector<QPointer<QTcpSocket>> stalled;
+  struct Stall {
+    QPointer<QTcpSocket> socket;
+    QByteArray rest;
+  };
+  std::vector<Stall> stalled;
 };
 
 }  // namespace veyrun::test

@@ -99,6 +99,23 @@ TEST(SoftwareVersion, ACloudReleaseOfTheWrongTypesIsNoRelease) {
   }
 }
 
+// A link naming no package file would give the tool no file to keep: refused when read, from
+// the cloud and from the store alike.
+TEST(SoftwareVersion, AReleaseWhoseLinkNamesNoPackageIsRefused) {
+  for (const char* link : {"", "http://h/firmware/", "http://h/a/..", "http://h/%2E%2E"}) {
+    const QString cloud =
+        QStringLiteral(R"({"file_url":"%1","upgrade_data":{"version_int":3,"content":""}})")
+            .arg(QLatin1String(link));
+    const auto fromCloud = SoftwareVersion::fromApiData(json(cloud.toUtf8().constData()));
+    ASSERT_FALSE(fromCloud.has_value()) << link;
+    EXPECT_TRUE(fromCloud.error().detail.contains("file_url")) << link;
+    const QString stored =
+        QStringLiteral(R"({"version":9,"fileUrl":"%1","content":"c","isForce":false})")
+            .arg(QLatin1String(link));
+    EXPECT_FALSE(SoftwareVersion::fromMap(json(stored.toUtf8().constData())).has_value()) << link;
+  }
+}
+
 TEST(SoftwareVersion, TheStoredFormKeepsNullTextsAndReadsThemBack) {
   SoftwareVersion release;
   release.version = 9;

@@ -225,6 +225,64 @@ TEST_F(FirmwareToolTest, ARepeatedTapWhileTheCheckRunsIsIgnored) {
   EXPECT_EQ(hooks.count("success"), 1);
 }
 
+// A server that ignores ranges has the package written straight into its place. Another tap on
+// "Update", or another prompt, while it comes in neither checks nor removes the half-written
+// file: the download ends proven.
+TEST_F(FirmwareToolTest, ATapDuringTheDownloadLeavesThePackageBeingWrittenAlone) {
+  server.honourRange = false;
+  server.faultFor = [](const test::SeenRequest& request) {
+    return request.range.isEmpty() ? test::ServeFault{.stallAfter = 100000} : test::ServeFault{};
+  };
+  FirmwareToolDeps deps = toolDeps();
+  deps.timeouts.inactivity = std::chrono::seconds(30);
+  FirmwareTool tool(SlamFirmwareType::pellar, release(), deps);
+  tool.onSuccess = [this] { hooks << "success"; };
+  tool.onFail = [this] { hooks << "fail"; };
+  tool.onDismiss = [this] { hooks << "dismiss"; };
+  tool.showUpdate();
+  dialogLayer.dialog()->update();
+  const QString target = inDocuments("pellar_ota_v2.bin");
+  ASSERT_TRUE(test::waitUntil([&] { return QFileInfo(target).size() >= 50000; }, test::longWait));
+  ASSERT_TRUE(tool.isDownloading());
+  dialogLayer.dialog()->update();
+  EXPECT_FALSE(tool.isLoading());
+  EXPECT_FALSE(toasts.busy());
+  tool.showUpdate();
+  EXPECT_FALSE(await(tool.getDownloadState()));
+  EXPECT_TRUE(await(tool.isUpgradeNeeded()));
+  // Long enough for a digest of the file and its removal, had either started.
+  test::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+  EXPECT_TRUE(QFileInfo::exists(target));
+  EXPECT_TRUE(hooks.isEmpty()) << hooks.join(',').toStdString();
+  server.releaseStalled();
+  ASSERT_TRUE(test::waitUntil([&] { return hooks.contains("success") || hooks.contains("fail"); },
+                              test::longWait));
+  EXPECT_EQ(hooks, (QStringList{"success", "dismiss"}));
+  EXPECT_EQ(test::readAll(target), server.content);
+  EXPECT_EQ(server.ranges().count(QByteArray()), 1) << "one plain download";
+}
+
+// A release refresh while the check runs may take the package name away: the update ends
+// as without a link, and nothing is fetched.
+TEST_F(FirmwareToolTest, AReleaseRefreshDuringTheCheckThatLeavesNoNameEndsTheUpdate) {
+  auto tool = makeTool(SlamFirmwareType::pellar, release());
+  ASSERT_TRUE(writeFile(inDocuments("pellar_ota_v2.bin"), "not yet proven"));
+  tool->showUpdate();
+  ASSERT_TRUE(writeFile(inDocuments("pellar_ota_v2.bin"), "not yet proven"));
+  auto update = tool->onUpdate();
+  SoftwareVersion folderOnly = release();
+  folderOnly.fileUrl = server.url("").toString();
+  tool->setVersion(folderOnly);
+  await(std::move(update));
+  EXPECT_EQ(toasts.toastText(),
+            "No need to upgrade or did not get the firmware link. Please connect the network "
+            "and try again later");
+  EXPECT_EQ(hooks, QStringList{"dismiss"});
+  EXPECT_FALSE(toasts.busy());
+  EXPECT_FALSE(tool->isLoading());
+  EXPECT_TRUE(server.requests.empty());
+}
+
 TEST_F(FirmwareToolTest, AReleaseWithoutDigestFailsAtOnceWithoutARequest) {
   auto version = release();
   version.md5.reset();
