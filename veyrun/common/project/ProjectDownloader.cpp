@@ -7,6 +7,7 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QUuid>
 
 #include "app/AppFolders.h"
@@ -124,10 +125,14 @@ ProjectDownloader::HelperPtr ProjectDownloader::helperFor(const std::optional<QS
 void ProjectDownloader::init(std::optional<DownloadScanner> next, const QString& userPhone) {
   const QString operation = QStringLiteral("init");
   // No new cancellation key: the project list calls init on every refresh, and a running pass
-  // must still take what it started with.
-  totalCount = 0;
+  // must still take what it started with. A refresh while getAll runs clears nothing either:
+  // the pass is filling these lists.
+  const bool refreshDuringListing =
+      listingPasses > 0 && userPhone == lastUser && next && device && next->sn == device->sn;
+  lastUser = userPhone;
+  if (!refreshDuringListing) totalCount = 0;
   const bool sameScanner = !device || (next && next->sn == device->sn);
-  if (!(userPhone.isEmpty() && sameScanner)) {
+  if (!(userPhone.isEmpty() && sameScanner) && !refreshDuringListing) {
     const auto snText = [](const std::optional<DownloadScanner>& scanner) {
       return scanner && scanner->sn ? *scanner->sn : QStringLiteral("null");
     };
@@ -137,6 +142,7 @@ void ProjectDownloader::init(std::optional<DownloadScanner> next, const QString&
     allProjects.clear();
     toAdd.clear();
     toRename.clear();
+    ++listGeneration;
   }
   // A pass that runs keeps its own client; the next one reads the scanner given here.
   if (next && helper->ip() != next->ip) {
@@ -163,13 +169,19 @@ void ProjectDownloader::onError() {
   cancel();
 }
 
+std::optional<SlamDeviceType> ProjectDownloader::deviceType() const {
+  return device ? std::optional(device->type) : std::nullopt;
+}
+
 QCoro::Task<DownloadResult> ProjectDownloader::getAll() {
-  const HelperPtr pass = helper;
+  const ListingPass pass{.helper = helper, .type = deviceType(), .generation = listGeneration};
+  ++listingPasses;
+  const auto passEnds = qScopeGuard([this] { --listingPasses; });
   QElapsedTimer took;
   took.start();
   qCDebug(downloaderLog).noquote()
       << "[getAllProjectCount]: 开始获取项目" << QDateTime::currentDateTime().toString(Qt::ISODate);
-  const auto root = co_await pass->client().ls(QStringLiteral("/"));
+  const auto root = co_await pass.helper->client().ls(QStringLiteral("/"));
   if (!root) {
     LogUtils::e(tag, QStringLiteral("getAll"), QStringLiteral("/: ") + root.error().detail);
     co_return failure(DownloadCode::listing, root.error().detail);
@@ -185,6 +197,9 @@ QCoro::Task<DownloadResult> ProjectDownloader::getAll() {
           QStringLiteral("读取") + entry.path + QStringLiteral("失败， ") + read.error().detail);
     }
   }
+  if (pass.generation != listGeneration) {
+    co_return failure(DownloadCode::cancelled, QStringLiteral("another user or scanner"));
+  }
   qCDebug(downloaderLog).noquote()
       << "[getAllProjectCount]: 获取项目成功" << took.elapsed() << "ms";
   totalCount = int(toAdd.size() + toRename.size());
@@ -193,15 +208,17 @@ QCoro::Task<DownloadResult> ProjectDownloader::getAll() {
   co_return DownloadResult();
 }
 
-QCoro::Task<DavResult<void>> ProjectDownloader::readSortie(HelperPtr pass, FileInfo sortie) {
+QCoro::Task<DavResult<void>> ProjectDownloader::readSortie(ListingPass pass, FileInfo sortie) {
   const QString name = sortie.name();
   if (!sortie.isDirectory() || !name.startsWith(QStringLiteral("SN_"))) co_return DavResult<void>();
   LogUtils::i(tag, QStringLiteral("readSortie"), QStringLiteral("正在读取架次") + name + "...");
-  const auto listed = co_await pass->client().ls(sortie.path);
+  const auto listed = co_await pass.helper->client().ls(sortie.path);
   if (!listed) co_return tl::unexpected(listed.error());
   for (const FileInfo& folder : *listed) {
     if (!folder.isDirectory()) continue;
-    const auto found = co_await identify(pass, folder.path, IdLookup::mayUpload);
+    const auto found = co_await identify(pass.helper, pass.type, folder.path, IdLookup::mayUpload);
+    // The lists now belong to another user or scanner.
+    if (pass.generation != listGeneration) co_return DavResult<void>();
     if (!found) {
       // One unreadable folder must not hide the sortie's other projects.
       LogUtils::e(
@@ -225,15 +242,16 @@ QCoro::Task<DavResult<void>> ProjectDownloader::readSortie(HelperPtr pass, FileI
     }
     const QString localName = local->second.name().value_or(QString());
     qCDebug(downloaderLog).noquote() << "_readSortie::" + folder.name() + "," + localName;
-    if (folder.name() != localName) toRename.insert_or_assign(local->second.projectId(), project);
+    if (folder.name() != localName) {
+      toRename.insert_or_assign(local->second.projectId(),
+                                RenameProject{project, local->second.userPhone()});
+    }
   }
   co_return DavResult<void>();
 }
 
-QCoro::Task<DavResult<std::optional<QString>>> ProjectDownloader::identify(HelperPtr pass,
-                                                                           QString path,
-                                                                           IdLookup lookup) {
-  const std::optional<SlamDeviceType> type = device ? std::optional(device->type) : std::nullopt;
+QCoro::Task<DavResult<std::optional<QString>>> ProjectDownloader::identify(
+    HelperPtr pass, std::optional<SlamDeviceType> type, QString path, IdLookup lookup) {
   if (type == SlamDeviceType::pellar) {
     const auto fromFile = co_await newProjectIdOf(pass, path);
     if (!fromFile || *fromFile) co_return fromFile;
@@ -318,11 +336,13 @@ QString ProjectDownloader::getProjectName(const QString& path) {
 void ProjectDownloader::updateProjects() {
   const std::shared_ptr<ObjectStore> store = deps.store();
   if (!store) return;
-  for (const auto& [projectId, project] : toRename) {
-    const QString newName = getProjectName(project.path);
+  for (const auto& [projectId, rename] : toRename) {
+    const QString newName = getProjectName(rename.found.path);
     const auto written = store->write([&](StoreWriter& writer) -> StoreResult<void> {
+      // One record per project and account: another account's record of it keeps its name.
       auto found = writer.reader().query<Project>(
-          {StoreFilter{QStringLiteral("projectId"), FilterOp::equal, projectId}});
+          {StoreFilter{QStringLiteral("projectId"), FilterOp::equal, projectId},
+           StoreFilter{QStringLiteral("userPhone"), FilterOp::equal, rename.userPhone}});
       if (!found) return tl::unexpected(found.error());
       if (found->empty()) return {};
       Project renamed = found->front();
@@ -511,7 +531,7 @@ QCoro::Task<std::optional<QString>> ProjectDownloader::checkFolder(HelperPtr pas
     co_return projectNotExistsText();
   }
   // Only reads: an identifier uploaded here would belong to no record.
-  const auto found = co_await identify(pass, folderOf(project), IdLookup::readOnly);
+  const auto found = co_await identify(pass, deviceType(), folderOf(project), IdLookup::readOnly);
   if (!found) co_return found.error().detail;
   if (!*found) co_return oldFirmwareText;
   // The cloud may have given the record a name another project's folder bears.

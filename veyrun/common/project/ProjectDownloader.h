@@ -80,7 +80,8 @@ class ProjectDownloader {
   static void install(std::unique_ptr<ProjectDownloader> downloader);
 
   // The scanner to read and the signed-in user's phone (""). A new user or scanner forgets
-  // what the last getAll found; the file-service client follows the given scanner.
+  // what the last getAll found; the file-service client follows the given scanner. A refresh
+  // (the same user and scanner) while getAll runs leaves that pass and what it finds alone.
   void init(std::optional<DownloadScanner> device, const QString& userPhone);
   // The user's local records, by projectId.
   void setProjects(const std::vector<Project>& projects);
@@ -128,6 +129,11 @@ class ProjectDownloader {
     QString sortieName;
     FileInfo fileInfo;
   };
+  // A folder whose name differs from its record's, with the record's account.
+  struct RenameProject {
+    DownloadProject found;
+    QString userPhone;
+  };
   // Why a file tree gave no result.
   enum class TreeStop { cancelled, network, failed };
   struct TreeError {
@@ -143,10 +149,16 @@ class ProjectDownloader {
   enum class IdLookup { mayUpload, readOnly };
 
   [[nodiscard]] HelperPtr helperFor(const std::optional<QString>& ip) const;
-  [[nodiscard]] QCoro::Task<DavResult<void>> readSortie(HelperPtr helper, FileInfo sortie);
-  [[nodiscard]] QCoro::Task<DavResult<std::optional<QString>>> identify(HelperPtr helper,
-                                                                        QString path,
-                                                                        IdLookup lookup);
+  // What one getAll pass reads with, fixed when it starts.
+  struct ListingPass {
+    HelperPtr helper;
+    std::optional<SlamDeviceType> type;
+    quint64 generation = 0;
+  };
+  [[nodiscard]] QCoro::Task<DavResult<void>> readSortie(ListingPass pass, FileInfo sortie);
+  [[nodiscard]] QCoro::Task<DavResult<std::optional<QString>>> identify(
+      HelperPtr helper, std::optional<SlamDeviceType> type, QString path, IdLookup lookup);
+  [[nodiscard]] std::optional<SlamDeviceType> deviceType() const;
   [[nodiscard]] QCoro::Task<DavResult<std::optional<QString>>> newProjectIdOf(HelperPtr helper,
                                                                               QString path);
   [[nodiscard]] QCoro::Task<DavResult<std::optional<QString>>> sorvikProjectIdOf(HelperPtr helper,
@@ -174,7 +186,12 @@ class ProjectDownloader {
   std::map<QString, Project> localProjects;
   std::map<QString, DownloadProject> allProjects;
   std::vector<DownloadProject> toAdd;  // in the order found
-  std::map<QString, DownloadProject> toRename;
+  std::map<QString, RenameProject> toRename;
+  // The user of the last init, the getAll passes running, and the lists' generation: a new
+  // user or scanner starts a new one, and a pass of an older one adds nothing more.
+  QString lastUser;
+  int listingPasses = 0;
+  quint64 listGeneration = 0;
   DownloadCallbacks callbacks;
 };
 

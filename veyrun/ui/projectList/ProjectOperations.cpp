@@ -318,18 +318,31 @@ void ProjectOperations::rename(const QString& projectId, const QString& typed,
       [storeOf, &sync, record = *record, newName, self, completion]() {
         const auto current = storeOf();
         if (!current) return;
-        Project renamed = record;
-        renamed.setName(newName);
-        const auto written =
-            current->write([&renamed](StoreWriter& writer) { return writer.put(renamed); });
+        // The record as it is now: a sync may have changed it while the scanner renamed.
+        std::optional<Project> renamed;
+        const auto written = current->write([&](StoreWriter& writer) -> StoreResult<void> {
+          auto found = writer.reader().query<Project>(
+              {StoreFilter{QStringLiteral("projectId"), FilterOp::equal, record.projectId()},
+               StoreFilter{QStringLiteral("userPhone"), FilterOp::equal, record.userPhone()}});
+          if (!found) return tl::unexpected(found.error());
+          if (found->empty()) return {};
+          renamed = found->front();
+          renamed->setName(newName);
+          return writer.put(*renamed);
+        });
         if (!written) {
           LogUtils::e(QStringLiteral("ProjectList"), QStringLiteral("updateProjectName"),
                       written.error().detail);
           return;
         }
-        if (renamed.isUploaded().value_or(false)) {
+        if (!renamed) {
+          LogUtils::e(QStringLiteral("ProjectList"), QStringLiteral("updateProjectName"),
+                      record.projectId() + QStringLiteral(": the record is gone"));
+          return;
+        }
+        if (renamed->isUploaded().value_or(false)) {
           detach(sync.setLocalOperation({ProjectSyncOperation::rename(
-              renamed.projectId(), newName, QDateTime::currentDateTimeUtc())}));
+              renamed->projectId(), newName, QDateTime::currentDateTimeUtc())}));
         }
         if (self && completion) completion();
       }));

@@ -406,6 +406,53 @@ TEST_F(ProjectDownloaderDavTest, initDuringAPassChangesOnlyWhatTheNextPassSees) 
   EXPECT_FALSE(downloader->needsUpdate());
 }
 
+// The project list refreshes while getAll reads the scanner: the pass keeps every project it
+// found, and its total counts them all.
+TEST_F(ProjectDownloaderDavTest, aRefreshDuringTheListingKeepsWhatThePassFound) {
+  for (const char* name : {"one", "two", "three"}) put("SN_S/" + QString(name) + "/a.las", "1");
+  handOver({"SN_S"});
+  auto downloader = davDownloader();
+  downloader->init(scanner(SlamDeviceType::sorvik), phone);
+  downloader->setProjects({});
+  auto listing = downloader->getAll();
+  // Each identifier file is written before its project is taken: with the second one on the
+  // scanner, the first project is in the lists.
+  const auto identified = [&] {
+    int files = 0;
+    for (const char* name : {"one", "two", "three"}) {
+      files += QFile::exists(onDisk("SN_S/" + QString(name) + "/Description_File.txt")) ? 1 : 0;
+    }
+    return files;
+  };
+  ASSERT_TRUE(test::waitUntil([&] { return identified() >= 2; }, test::longWait));
+  downloader->init(scanner(SlamDeviceType::sorvik), phone);
+  downloader->setProjects({});
+  ASSERT_TRUE(test::await(std::move(listing)));
+  EXPECT_EQ(downloader->total(), 3);
+  ASSERT_TRUE(test::await(downloader->download()));
+  EXPECT_EQ(storedRows().size(), 3u);
+}
+
+// A folder renamed on the scanner renames the record of the account the list was made for,
+// never another account's record of the same project.
+TEST_F(ProjectDownloaderDavTest, aScannerSideRenameChangesOnlyTheAccountsRecord) {
+  put("SN_A/renamed/task_info.txt", idA);
+  handOver({"SN_A"});
+  addLocal(Project(1, idA, "SN_A", "SN-EMU-1", "2026-01-01 00:00:00", "+8613900000000",
+                   QString("theirs")));
+  const Project mine(2, idA, "SN_A", "SN-EMU-1", "2026-01-01 00:00:00", phone, QString("mine"));
+  addLocal(mine);
+  auto downloader = davDownloader();
+  downloader->init(scanner(SlamDeviceType::pellar), phone);
+  downloader->setProjects({mine});
+  ASSERT_TRUE(test::await(downloader->getAll()));
+  ASSERT_EQ(downloader->total(), 1);
+  ASSERT_TRUE(test::await(downloader->download()));
+  std::map<QString, QString> names;
+  for (const Project& record : records()) names[record.userPhone()] = *record.name();
+  EXPECT_EQ(names, (std::map<QString, QString>{{phone, "renamed"}, {"+8613900000000", "theirs"}}));
+}
+
 // The app's current scanner at first use is another one than the scanner init is given.
 class OtherScanner final : public WebDavScannerSource {
  public:

@@ -250,6 +250,31 @@ TEST_F(ProjectOperationsTest, badNamesAndTakenNamesEndInALongToastAndTheRecordKe
   EXPECT_EQ(completions, 0);
 }
 
+// A sync changes the record while the scanner renames its folder: the new name goes onto the
+// record as it is then, and the sync's change stays.
+TEST_F(ProjectOperationsTest, aRenameKeepsWhatASyncChangedWhileTheScannerAnswered) {
+  makeCurrent();
+  RenameProjectDialog& dialog = openRename(firstId);
+  dialog.setName("renamed");
+  dialog.confirm();
+  ASSERT_TRUE(store->write([](StoreWriter& writer) -> StoreResult<void> {
+    auto found = writer.reader().query<Project>(
+        {StoreFilter{QStringLiteral("projectId"), FilterOp::equal, firstId}});
+    if (!found) return tl::unexpected(found.error());
+    Project synced = found->front();
+    synced.setIsUploaded(true);
+    synced.setSize(4096);
+    return writer.put(synced);
+  }));
+  ASSERT_TRUE(test::waitUntil([&] { return completions == 1; }, test::longWait));
+  EXPECT_EQ(column(firstId, "name"), "renamed");
+  EXPECT_EQ(column(firstId, "size"), "4096");
+  EXPECT_EQ(column(firstId, "isUploaded"), "1");
+  const auto queued = pending();
+  ASSERT_EQ(queued.size(), 1u) << "an uploaded record sends its new name";
+  EXPECT_EQ(queued[0].value, QString("renamed"));
+}
+
 TEST_F(ProjectOperationsTest, aRenameAnsweredAfterTheScreenWentStillRenamesTheRecord) {
   makeCurrent();
   RenameProjectDialog& dialog = openRename(secondId);
