@@ -1,6 +1,7 @@
 #include "common/webdav/DClient.h"
 
 #include <QAuthenticator>
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkReply>
@@ -89,20 +90,21 @@ DirectRequest::Outgoing directRequest(const char* verb, QUrl url,
 // server asked for Basic alone, as the manager does, and is kept in learnt for the next such
 // requests; nothing comes back when the server asks for more, so the manager answers that
 // step. A body is read again from its start when the request is resent.
-QCoro::Task<DavResult<std::optional<AnswerHead>>> sendDirect(DirectRequest::Outgoing outgoing,
-                                                             QByteArray& learnt, QByteArray basic) {
+QCoro::Task<DavResult<std::optional<DirectAnswer>>> sendDirect(DirectRequest::Outgoing outgoing,
+                                                               QByteArray& learnt,
+                                                               QByteArray basic) {
   const bool preemptive = !learnt.isEmpty();
   DirectRequest::Outgoing first = outgoing;
   if (preemptive) first.headers.emplace_back(header("Authorization"), learnt);
   auto answer = co_await DirectRequest::send(std::move(first));
   if (!answer) co_return tl::unexpected(answer.error());
-  if (answer->status != 401) co_return std::optional<AnswerHead>(std::move(*answer));
+  if (answer->status != 401) co_return std::optional<DirectAnswer>(std::move(*answer));
   if (preemptive) {
     // Refused: the next request starts without an account again.
     learnt.clear();
-    co_return std::optional<AnswerHead>(std::move(*answer));
+    co_return std::optional<DirectAnswer>(std::move(*answer));
   }
-  if (!answer->asksOnlyBasic()) co_return std::optional<AnswerHead>();
+  if (!answer->asksOnlyBasic()) co_return std::optional<DirectAnswer>();
   learnt = std::move(basic);
   if (outgoing.body && !outgoing.body->seek(0)) {
     co_return failure(
@@ -113,7 +115,7 @@ QCoro::Task<DavResult<std::optional<AnswerHead>>> sendDirect(DirectRequest::Outg
   auto again = co_await DirectRequest::send(std::move(outgoing));
   if (!again) co_return tl::unexpected(again.error());
   if (again->status == 401) learnt.clear();
-  co_return std::optional<AnswerHead>(std::move(*again));
+  co_return std::optional<DirectAnswer>(std::move(*again));
 }
 
 }  // namespace
@@ -313,9 +315,39 @@ DClient::Request DClient::propfind(const QString& folder) {
   return request;
 }
 
+QCoro::Task<DavResult<DClient::Answer>> DClient::listDirect(QString folder) {
+  const QUrl url = urlFor(folder);
+  if (auto refused = refusal(url, folder)) co_return tl::unexpected(std::move(*refused));
+  const Request request = propfind(folder);
+  QBuffer body;
+  body.setData(request.body);
+  if (!body.open(QIODevice::ReadOnly)) {
+    co_return failure(DavError{DavErrorKind::file, 0}, QStringLiteral("no listing request"));
+  }
+  DirectRequest::Outgoing outgoing = directRequest("PROPFIND", url, settings.transferTimeout);
+  outgoing.headers = request.headers;
+  outgoing.headers.emplace_back(header("Accept-Encoding"), header("identity"));
+  outgoing.body = &body;
+  outgoing.bodySize = body.size();
+  outgoing.maxAnswerBytes = settings.maxAnswerBytes;
+  auto answer = co_await sendDirect(std::move(outgoing), directAuthorization, basicAccount());
+  if (!answer) co_return tl::unexpected(answer.error());
+  // The server asks for more than Basic: the manager answers that.
+  if (!answer->has_value()) co_return co_await send(propfind(folder));
+  co_return Answer{(*answer)->status, std::move((*answer)->body)};
+}
+
 QCoro::Task<DavResult<std::vector<FileInfo>>> DClient::ls(QString path) {
   const QString folder = folderPath(path);
-  auto answer = co_await send(propfind(folder));
+  // Over plain HTTP the listing comes over a connection of our own, so its cap is counted as
+  // the bytes arrive: the manager's thread reads a chunked answer whole before it hands any
+  // of it on.
+  DavResult<Answer> answer;
+  if (base.scheme() == QLatin1String("http")) {
+    answer = co_await listDirect(folder);
+  } else {
+    answer = co_await send(propfind(folder));
+  }
   if (!answer) co_return tl::unexpected(answer.error());
   if (answer->status != 207) co_return responseError(answer->status, "PROPFIND " + folder);
   co_return MultistatusParser::parse(answer->body, folder);
@@ -446,7 +478,7 @@ QCoro::Task<DavResult<void>> DClient::uploadFile(QString localPath, QString remo
   const DirectRequest::Outgoing check =
       directRequest("OPTIONS", urlFor(remotePath), settings.transferTimeout);
   const bool plainHttp = base.scheme() == QLatin1String("http");
-  DavResult<std::optional<AnswerHead>> checked;
+  DavResult<std::optional<DirectAnswer>> checked;
   if (plainHttp) {
     if (auto refused = refusal(check.url, remotePath)) co_return tl::unexpected(*refused);
     checked = co_await sendDirect(check, directAuthorization, basicAccount());

@@ -130,6 +130,9 @@ class DClient : public QObject {
 
   [[nodiscard]] static Request propfind(const QString& folder);
   [[nodiscard]] QCoro::Task<DavResult<Answer>> send(Request request);
+  // A PROPFIND (depth 1) of the folder over a connection of our own, its answer capped at
+  // maxAnswerBytes as it arrives; the manager's when the server asks for more than Basic.
+  [[nodiscard]] QCoro::Task<DavResult<Answer>> listDirect(QString folder);
   [[nodiscard]] QCoro::Task<DavResult<void>> expect(Request request, std::vector<int> accepted);
   [[nodiscard]] QCoro::Task<DavResult<void>> checkServer(QString path);
   [[nodiscard]] QCoro::Task<DavResult<void>> makeParents(QString path);

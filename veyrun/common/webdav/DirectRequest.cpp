@@ -1,5 +1,7 @@
 #include "common/webdav/DirectRequest.h"
 
+#include <algorithm>
+
 #include <QIODevice>
 
 #include <qcoro/qcorosignal.h>
@@ -13,6 +15,8 @@ constexpr qint64 bodyChunkBytes = 1 << 20;
 constexpr qint64 inFlightBytes = 2 << 20;
 // Progress reports between the first and the last, at most this often.
 constexpr qint64 reportIntervalMs = 100;
+// What the socket reads from the kernel ahead of us: more stays with the peer.
+constexpr qint64 readAheadBytes = 64 * 1024;
 
 tl::unexpected<Error<DavError>> directNetworkFailure(const QString& detail) {
   return failure(DavError{DavErrorKind::network, 0}, detail);
@@ -20,7 +24,7 @@ tl::unexpected<Error<DavError>> directNetworkFailure(const QString& detail) {
 
 }  // namespace
 
-QCoro::Task<DavResult<AnswerHead>> DirectRequest::send(Outgoing outgoing) {
+QCoro::Task<DavResult<DirectAnswer>> DirectRequest::send(Outgoing outgoing) {
   DirectRequest request(std::move(outgoing));
   request.start();
   if (!request.outcome) co_await qCoro(&request, &DirectRequest::finished);
@@ -28,6 +32,7 @@ QCoro::Task<DavResult<AnswerHead>> DirectRequest::send(Outgoing outgoing) {
 }
 
 DirectRequest::DirectRequest(Outgoing outgoing) : out(std::move(outgoing)) {
+  socket.setReadBufferSize(readAheadBytes);
   idle.setSingleShot(true);
   idle.setInterval(out.transferTimeout);
   connect(&idle, &QTimer::timeout, this, [this] {
@@ -59,7 +64,7 @@ QByteArray DirectRequest::headBytes() const {
       " HTTP/1.1\r\nHost: " + host.authority(QUrl::FullyEncoded).toLatin1() + "\r\n";
   for (const auto& [name, value] : out.headers) head += name + ": " + value + "\r\n";
   if (out.body) head += "Content-Length: " + QByteArray::number(out.bodySize) + "\r\n";
-  // Only the head of the answer is read, so the server need not keep the connection.
+  // One request per connection: the server need not keep it after the answer.
   head += "Connection: close\r\n\r\n";
   return head;
 }
@@ -110,8 +115,14 @@ void DirectRequest::report() {
 }
 
 void DirectRequest::onReadable() {
-  received += socket.readAll();
+  const QByteArray arrived = socket.readAll();
   idle.start();
+  if (outcome) return;
+  if (answer) {
+    takeBody(arrived);
+    return;
+  }
+  received += arrived;
   for (;;) {
     const AnswerHeadRead read = readAnswerHead(received);
     if (read.state == AnswerHeadRead::State::incomplete) return;
@@ -123,11 +134,103 @@ void DirectRequest::onReadable() {
     if (read.head.status >= 200) {
       // An answer before the whole body went out ends the request too: the server will not
       // read the rest.
-      finish(read.head);
+      const QByteArray rest = received.mid(read.head.length);
+      received.clear();
+      startBody(read.head);
+      if (!outcome) takeBody(rest);
       return;
     }
     received.remove(0, read.head.length);
   }
+}
+
+void DirectRequest::startBody(const AnswerHead& head) {
+  answer = DirectAnswer{head, {}};
+  const auto field = [&head](QByteArrayView name) -> std::optional<QByteArray> {
+    for (const auto& [key, value] : head.fields) {
+      if (key == name) return value;
+    }
+    return std::nullopt;
+  };
+  const bool bodyless = head.status == 204 || head.status == 304 || out.verb == "HEAD";
+  // A refusal's body is of no use: the request is sent again, or fails.
+  if (!out.maxAnswerBytes || bodyless || head.status == 401) {
+    finish(std::move(*answer));
+    return;
+  }
+  if (const auto coding = field("transfer-encoding")) {
+    if (!coding->toLower().contains("chunked")) {
+      finish(directNetworkFailure(out.verb + ' ' + out.url.path() +
+                                  QStringLiteral(": a transfer coding other than chunked")));
+      return;
+    }
+    framing = Framing::chunked;
+    chunked.emplace(*out.maxAnswerBytes);
+    return;
+  }
+  if (const auto length = field("content-length")) {
+    bool isNumber = false;
+    bodyLeft = length->toLongLong(&isNumber);
+    if (!isNumber || bodyLeft < 0) {
+      finish(directNetworkFailure(out.verb + ' ' + out.url.path() +
+                                  QStringLiteral(": an unreadable Content-Length")));
+      return;
+    }
+    if (bodyLeft > *out.maxAnswerBytes) {
+      finishTooLarge();
+      return;
+    }
+    framing = Framing::length;
+    if (bodyLeft == 0) finish(std::move(*answer));
+    return;
+  }
+  framing = Framing::untilClose;
+}
+
+void DirectRequest::takeBody(QByteArrayView bytes) {
+  if (outcome || bytes.isEmpty()) return;
+  switch (framing) {
+    case Framing::none:
+      return;
+    case Framing::length: {
+      const qsizetype take = qsizetype(std::min<qint64>(bodyLeft, bytes.size()));
+      answer->body.append(bytes.first(take));
+      bodyLeft -= take;
+      if (bodyLeft == 0) finish(std::move(*answer));
+      return;
+    }
+    case Framing::untilClose:
+      if (answer->body.size() + bytes.size() > *out.maxAnswerBytes) {
+        finishTooLarge();
+        return;
+      }
+      answer->body.append(bytes);
+      return;
+    case Framing::chunked:
+      switch (chunked->feed(bytes)) {
+        case ChunkedBody::State::reading:
+          return;
+        case ChunkedBody::State::done:
+          answer->body = chunked->takeBody();
+          finish(std::move(*answer));
+          return;
+        case ChunkedBody::State::tooLarge:
+          finishTooLarge();
+          return;
+        case ChunkedBody::State::malformed:
+          finish(directNetworkFailure(out.verb + ' ' + out.url.path() +
+                                      QStringLiteral(": an unreadable chunked body")));
+          return;
+      }
+      return;
+  }
+}
+
+void DirectRequest::finishTooLarge() {
+  finish(failure(DavError{DavErrorKind::tooLarge, answer ? answer->status : 0},
+                 out.verb + ' ' + out.url.path() +
+                     QStringLiteral(": the answer is larger than %1 bytes")
+                         .arg(out.maxAnswerBytes.value_or(0))));
 }
 
 void DirectRequest::onSocketError() {
@@ -135,11 +238,16 @@ void DirectRequest::onSocketError() {
   // What came with the close may hold the whole answer.
   if (socket.bytesAvailable() > 0) onReadable();
   if (outcome) return;
+  if (answer && framing == Framing::untilClose &&
+      socket.error() == QAbstractSocket::RemoteHostClosedError) {
+    finish(std::move(*answer));
+    return;
+  }
   finish(directNetworkFailure(out.verb + ' ' + out.url.path() + QStringLiteral(": ") +
                               socket.errorString()));
 }
 
-void DirectRequest::finish(DavResult<AnswerHead> result) {
+void DirectRequest::finish(DavResult<DirectAnswer> result) {
   if (outcome) return;
   outcome = std::move(result);
   idle.stop();

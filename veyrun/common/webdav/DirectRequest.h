@@ -15,6 +15,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "common/webdav/AnswerHead.h"
+#include "common/webdav/ChunkedBody.h"
 #include "common/webdav/DavError.h"
 #include "common/webdav/DavProgress.h"
 
@@ -22,10 +23,17 @@ class QIODevice;
 
 namespace veyrun {
 
+// An answer's head, and its body when it was read.
+struct DirectAnswer : AnswerHead {
+  QByteArray body{};
+};
+
 // One request to a plain-HTTP server over a connection of its own, its body streamed from a
 // device in large writes. The network manager hands an upload to its own thread in 16 KiB
 // steps, one thread wake-up each way per step; this path writes from the caller's thread
-// straight into the socket. Only the answer's head is read; the connection is closed after it.
+// straight into the socket. The answer's head is read, and its body too when a cap is given:
+// counted as its bytes arrive and refused at the cap before more is read, however the server
+// times them. The connection is closed after the answer.
 class DirectRequest : public QObject {
   Q_OBJECT
 
@@ -38,11 +46,14 @@ class DirectRequest : public QObject {
     qint64 bodySize = 0;
     DavProgress onProgress{};
     std::chrono::milliseconds transferTimeout{30000};
+    // When set, the answer's body is read too, up to this many bytes; a larger one fails with
+    // tooLarge. A 401 answer's body is never read.
+    std::optional<qint64> maxAnswerBytes{};
   };
 
-  // The answer's head (interim 1xx answers skipped); a network error when no answer came
+  // The answer (interim 1xx answers skipped); a network error when no answer came
   // (connection, time-out, unreadable answer), a file error when the body could not be read.
-  [[nodiscard]] static QCoro::Task<DavResult<AnswerHead>> send(Outgoing outgoing);
+  [[nodiscard]] static QCoro::Task<DavResult<DirectAnswer>> send(Outgoing outgoing);
 
  signals:
   void finished();
@@ -56,20 +67,30 @@ class DirectRequest : public QObject {
   void onReadable();
   void onSocketError();
   void report();
-  void finish(DavResult<AnswerHead> outcome);
+  void finish(DavResult<DirectAnswer> outcome);
+  void finishTooLarge();
   [[nodiscard]] QByteArray headBytes() const;
+  // Once the head is there: how its body ends, or the answer when it has none.
+  void startBody(const AnswerHead& head);
+  void takeBody(QByteArrayView bytes);
+
+  enum class Framing { none, length, chunked, untilClose };
 
   Outgoing out;
   QTcpSocket socket;
   QTimer idle;
   QByteArray chunk;
   QByteArray received;
+  std::optional<DirectAnswer> answer;
+  Framing framing = Framing::none;
+  qint64 bodyLeft = 0;
+  std::optional<ChunkedBody> chunked;
   qint64 headSize = 0;
   qint64 written = 0;  // bytes the socket passed on, head included
   qint64 queued = 0;   // body bytes handed to the socket
   qint64 reported = -1;
   QElapsedTimer sinceReport;
-  std::optional<DavResult<AnswerHead>> outcome;
+  std::optional<DavResult<DirectAnswer>> outcome;
 };
 
 }  // namespace veyrun

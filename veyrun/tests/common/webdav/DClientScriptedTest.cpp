@@ -180,6 +180,9 @@ struct HugeAnswerCase {
   const char* name;
   bool announceLength;
   bool listing;  // else a text download
+  // Each piece as soon as the last drained: the peer outruns any reader that waits for
+  // whole chunks before it counts them.
+  StreamingHttpServer::Pace pace = StreamingHttpServer::Pace::millisecond;
 };
 
 void PrintTo(const HugeAnswerCase& row, std::ostream* out) {
@@ -190,10 +193,13 @@ class webdavClientHugeAnswerTest : public ::testing::TestWithParam<HugeAnswerCas
 
 TEST_P(webdavClientHugeAnswerTest, anAnswerOverTheLimitFailsWithoutBeingHeld) {
   const bool listing = GetParam().listing;
-  StreamingHttpServer peer([&](const QByteArray& method) {
-    if (method == "OPTIONS") return StreamingHttpServer::Answer{};
-    return listing ? hugeListing(GetParam().announceLength) : hugeFile(GetParam().announceLength);
-  });
+  StreamingHttpServer peer(
+      [&](const QByteArray& method) {
+        if (method == "OPTIONS") return StreamingHttpServer::Answer{};
+        return listing ? hugeListing(GetParam().announceLength)
+                       : hugeFile(GetParam().announceLength);
+      },
+      GetParam().pace);
   // The peer never stalls; a loaded machine may, and the limit is what this checks, not time.
   DavSettings settings;
   settings.transferTimeout = std::chrono::seconds(10);
@@ -212,6 +218,8 @@ TEST_P(webdavClientHugeAnswerTest, anAnswerOverTheLimitFailsWithoutBeingHeld) {
 INSTANTIATE_TEST_SUITE_P(Rows, webdavClientHugeAnswerTest,
                          ::testing::Values(HugeAnswerCase{"listingAnnounced", true, true},
                                            HugeAnswerCase{"listingChunked", false, true},
+                                           HugeAnswerCase{"listingChunkedUnpaced", false, true,
+                                                          StreamingHttpServer::Pace::asDrained},
                                            HugeAnswerCase{"textAnnounced", true, false},
                                            HugeAnswerCase{"textChunked", false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -316,14 +324,17 @@ const ScriptedHttpServer::Received* lastOf(const ScriptedHttpServer& peer, const
   return found;
 }
 
+// The listing learnt that the server asks for Basic: the upload's requests carry the account
+// from their first one.
 TEST(webdavClientScriptedTest, aFileGoesWholeWithTheAccountTheOtherRequestsCarry) {
   ScriptedHttpServer peer;
   peer.script(ScriptedHttpServer::reply(401, {}, basicChallenge));
   peer.script(ScriptedHttpServer::reply(207, folderOnly));
-  scriptBasicUpload(peer, ScriptedHttpServer::reply(201));
+  peer.script(ScriptedHttpServer::reply(200));
+  peer.script(ScriptedHttpServer::reply(201));
+  peer.script(ScriptedHttpServer::reply(201));
   QTemporaryDir local;
   const QString package = packageFile(local);
-  // Not plain ASCII, so both ways of sending the account must encode it alike.
   DClient dav(peer.url(), QString::fromUtf8("quibex"), QString::fromUtf8("pässwört"),
               shortTimeout());
   ASSERT_TRUE(test::await(dav.ls("x")));
@@ -335,19 +346,19 @@ TEST(webdavClientScriptedTest, aFileGoesWholeWithTheAccountTheOtherRequestsCarry
         lastDone = done;
       }));
   ASSERT_TRUE(sent) << sent.error().detail.toStdString();
-  const std::vector<QByteArray> expected{"PROPFIND", "PROPFIND", "OPTIONS",
-                                         "OPTIONS",  "MKCOL",    "PUT"};
+  const std::vector<QByteArray> expected{"PROPFIND", "PROPFIND", "OPTIONS", "MKCOL", "PUT"};
   ASSERT_EQ(methods(peer), expected);
+  const auto& asked = peer.requests()[0];
   const auto& listing = peer.requests()[1];
-  const auto& check = peer.requests()[2];
-  const auto& mkcol = peer.requests()[4];
-  const auto& put = peer.requests()[5];
-  EXPECT_FALSE(check.headers.contains("authorization"))
+  const auto& mkcol = peer.requests()[3];
+  const auto& put = peer.requests()[4];
+  EXPECT_FALSE(asked.headers.contains("authorization"))
       << "the account goes out only once the server asked for it";
   EXPECT_EQ(mkcol.target, "/OTA/");
   EXPECT_EQ(put.target, "/OTA/new%20package.bin");
-  EXPECT_TRUE(listing.headers.value("authorization").startsWith("Basic "));
-  for (const auto* request : {&peer.requests()[3], &mkcol, &put}) {
+  EXPECT_EQ(listing.headers.value("authorization"),
+            "Basic " + QByteArray("quibex:p\xe4ssw\xf6rt").toBase64());
+  for (const auto* request : {&peer.requests()[2], &mkcol, &put}) {
     EXPECT_EQ(request->headers.value("authorization"), listing.headers.value("authorization"))
         << request->method.toStdString();
   }

@@ -13,9 +13,8 @@ namespace veyrun::test {
 
 // A loopback HTTP peer whose answers can be far larger than memory: each body is made
 // piece by piece while the socket drains, from a prefix, a repeated part and a suffix.
-// It sends at most one piece a millisecond, about a fast LAN link: a peer in the same
-// process can otherwise outrun the client's network thread, and Qt's reader of a chunked
-// body then keeps reading the whole body before it hands any of it on.
+// It sends at most one piece a millisecond, about a fast LAN link, unless told to send each
+// piece as soon as the last one drained: as fast as the client takes it.
 class StreamingHttpServer : public QObject {
  public:
   struct Answer {
@@ -33,12 +32,18 @@ class StreamingHttpServer : public QObject {
   // The answer for a request method.
   using Script = std::function<Answer(const QByteArray& method)>;
 
-  explicit StreamingHttpServer(Script script) : script(std::move(script)) {
+  enum class Pace { millisecond, asDrained };
+
+  explicit StreamingHttpServer(Script script, Pace pacing = Pace::millisecond)
+      : script(std::move(script)) {
     server.listen(QHostAddress::LocalHost, 0);
-    connect(&server, &QTcpServer::newConnection, this, [this] {
+    connect(&server, &QTcpServer::newConnection, this, [this, pacing] {
       while (QTcpSocket* socket = server.nextPendingConnection()) {
         socket->setParent(this);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readRequest(socket); });
+        if (pacing == Pace::asDrained) {
+          connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { feed(socket); });
+        }
       }
     });
     connect(&pace, &QTimer::timeout, this, [this] {
