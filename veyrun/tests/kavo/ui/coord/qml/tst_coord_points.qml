@@ -245,14 +245,16 @@ Item {
         function test_aDeleteConfirmedAfterTheListWentOnlyClosesTheQuestion() {
             openWorld(3)
             const list = openList()
-            let controller = list.controller
+            const controller = list.controller
+            compare(controller.count, 3)
             mouseClick(findChild(findChild(list, "pointGrid"), "dataGridCheckAll"))
             mouseClick(findChild(list, "deleteIcon"))
             tryVerify(() => harness.modalActive())
             navigator.pop()
-            tryVerify(() => controller === null, 3000)
+            // A wrapper of a deleted object reads its properties as undefined.
+            tryVerify(() => controller.count === undefined, 3000, "the list's controller went")
             mouseClick(findChild(root, "kavoDialogConfirm"))
-            tryVerify(() => !harness.modalActive())
+            tryVerify(() => !harness.modalActive(), 3000, "the question closed")
             compare(harness.storedPoints().length, 3)
         }
 
