@@ -212,6 +212,8 @@ TEST_F(FeedbackControllerTest, aRequestEndedByItsOwnPageShowsNothing) {
   ASSERT_TRUE(test::waitUntil([&] { return !service.requests().empty(); }, test::longWait));
   page.reset();
   test::waitUntil([] { return false; }, 200ms);
+  EXPECT_FALSE(toasts.toastVisible()) << toasts.toastText().toStdString();
+  // Nor does the form's time-out fire later.
   timers.advance(30s);
   EXPECT_FALSE(toasts.toastVisible()) << toasts.toastText().toStdString();
   EXPECT_TRUE(clientToasts.isEmpty());
