@@ -336,7 +336,10 @@ QString ProjectDownloader::getProjectName(const QString& path) {
 void ProjectDownloader::updateProjects() {
   const std::shared_ptr<ObjectStore> store = deps.store();
   if (!store) return;
-  for (const auto& [projectId, rename] : toRename) {
+  for (const auto& entry : toRename) {
+    // Named copies: clang 14 lets no lambda capture a structured binding.
+    const QString& projectId = entry.first;
+    const auto& rename = entry.second;
     const QString newName = getProjectName(rename.found.path);
     const auto written = store->write([&](StoreWriter& writer) -> StoreResult<void> {
       // One record per project and account: another account's record of it keeps its name.
