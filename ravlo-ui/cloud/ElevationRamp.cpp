@@ -143,6 +143,9 @@ constexpr SegmentTables segmentTables() {
 
 inline constexpr SegmentTables segments = segmentTables();
 static_assert(segments.oneChannelEach, "the eight-lane ramp blends one channel per segment");
+// Whole objects of their own: clang 14 takes no member of one as a template argument.
+inline constexpr std::array<int, 8> segmentShifts = segments.shift;
+inline constexpr std::array<std::uint32_t, 8> segmentFixed = segments.fixed;
 
 template <const auto& table>
 RAVLO_AVX2 __m256i intTable() {
@@ -163,8 +166,8 @@ RAVLO_AVX2 __m256i packedColors(__m256 z) {
   const __m256 base = _mm256_permutevar8x32_ps(_mm256_loadu_ps(segments.base.data()), i);
   const __m256 step = _mm256_permutevar8x32_ps(_mm256_loadu_ps(segments.step.data()), i);
   const __m256i value = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(step, f), base));
-  const __m256i shift = _mm256_permutevar8x32_epi32(intTable<segments.shift>(), i);
-  const __m256i fixed = _mm256_permutevar8x32_epi32(intTable<segments.fixed>(), i);
+  const __m256i shift = _mm256_permutevar8x32_epi32(intTable<segmentShifts>(), i);
+  const __m256i fixed = _mm256_permutevar8x32_epi32(intTable<segmentFixed>(), i);
   return _mm256_or_si256(fixed, _mm256_sllv_epi32(value, shift));
 }
 

@@ -21,6 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   file.fill(data, size);
 
   pcl::ovio::PCDReader reader;
+  // The fuzzer's memory limit is 2 GiB; a few kilobytes may declare gigabytes of points.
+  reader.setMaxCloudBytes(std::uint64_t{256} << 20);
   pcl::PointCloud<pcl::PointXYZRGBA> cloud;
   const int result = reader.read(file.path(), cloud);
   if (result != 0 && result != -1) std::abort();

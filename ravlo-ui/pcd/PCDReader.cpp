@@ -186,7 +186,7 @@ namespace {
 // Decompresses the block at dataIndex and lays its planes out as points: into direct's typed
 // points when it is given and the body is a plain one, else into the cloud's bytes; 0 or -1.
 int unpackCompressed(std::span<const std::uint8_t> file, pcl::PCLPointCloud2& cloud,
-                     std::uint64_t dataIndex, std::uint64_t neededBytes,
+                     std::uint64_t dataIndex, std::uint64_t neededBytes, std::uint64_t maxBytes,
                      detail::DirectPoints* direct) {
   if (dataIndex > file.size() || file.size() - dataIndex < 8) {
     logError(smallerThanExpected);
@@ -235,6 +235,11 @@ int unpackCompressed(std::span<const std::uint8_t> file, pcl::PCLPointCloud2& cl
     logWarning(readPrefix + "Binary compressed file has data size of zero.\n");
     cloud.data.clear();
     return 0;
+  }
+  if (uncompressedSize > maxBytes) {
+    logError(readPrefix + "The saved uncompressed value (" + std::to_string(uncompressedSize) +
+             ") is more than a read may allocate (" + std::to_string(maxBytes) + ")!\n");
+    return -1;
   }
   if (uncompressedSize > maxLzfExpansion * compressedSize) {
     logError(readPrefix + "Size of decompressed lzf data (0) does not match value stored in PCD " +
@@ -408,14 +413,14 @@ int PCDReader::readBodyMapped(std::span<const std::uint8_t> file, pcl::PCLPointC
 
 int PCDReader::readBodyMapped(std::span<const std::uint8_t> file, pcl::PCLPointCloud2& cloud, int,
                               bool compressed, std::uint64_t dataIndex, DirectPoints* direct) {
-  if (!layoutFits(cloud, readPrefix)) return -1;
+  if (!layoutFits(cloud, readPrefix) || !withinLimit(cloud, direct != nullptr)) return -1;
   const std::optional<std::uint64_t> needed = checkedProduct(pointsOf(cloud), cloud.point_step);
   if (!needed) {
     logError(smallerThanExpected);
     return -1;
   }
   if (compressed) {
-    if (unpackCompressed(file, cloud, dataIndex, *needed, direct) != 0) return -1;
+    if (unpackCompressed(file, cloud, dataIndex, *needed, maxCloudBytes, direct) != 0) return -1;
   } else {
     if (dataIndex > file.size() || file.size() - dataIndex < *needed) {
       logError(smallerThanExpected);
@@ -505,6 +510,7 @@ int PCDReader::readFile(const std::string& fileName, pcl::PCLPointCloud2& cloud,
   int result =
       readHeader(fileName, cloud, origin, orientation, pcdVersion, encoding, dataIndex, offset);
   if (result < 0) return result;
+  if (!withinLimit(cloud, direct != nullptr)) return -1;
 
   result = encoding == asciiEncoding
                ? readAsciiFile(fileName, cloud, pcdVersion, dataIndex)
@@ -524,6 +530,17 @@ int PCDReader::readFile(const std::string& fileName, pcl::PCLPointCloud2& cloud,
   message << ".\n";
   logDebug(message.str());
   return result;
+}
+
+bool PCDReader::withinLimit(const pcl::PCLPointCloud2& cloud, bool typed) const {
+  const std::optional<std::uint64_t> body = checkedProduct(pointsOf(cloud), cloud.point_step);
+  const std::optional<std::uint64_t> points =
+      checkedProduct(pointsOf(cloud), typed ? sizeof(pcl::PointXYZRGBA) : 0);
+  if (body && *body <= maxCloudBytes && points && *points <= maxCloudBytes) return true;
+  logError(readPrefix + "The " + std::to_string(pointsOf(cloud)) +
+           " points declared need more than a read may allocate (" + std::to_string(maxCloudBytes) +
+           " bytes)!\n");
+  return false;
 }
 
 int PCDReader::read(const std::string& fileName, pcl::PointCloud<pcl::PointXYZRGBA>& cloud) {

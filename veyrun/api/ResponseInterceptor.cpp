@@ -1,10 +1,13 @@
 #include "api/ResponseInterceptor.h"
 
+#include <cmath>
+
 #include <QJsonDocument>
 #include <QJsonParseError>
 
 #include "app/Messages.h"
 #include "slam/service/SlamAddress.h"
+#include "utils/WholeNumber.h"
 #include "utils/log/LogUtils.h"
 
 namespace veyrun::api {
@@ -64,10 +67,11 @@ Envelope readEnvelope(const QVariant& body) {
   } else if (status.typeId() == QMetaType::Double || status.typeId() == QMetaType::LongLong ||
              status.typeId() == QMetaType::Int) {
     const double number = status.toDouble();
-    if (number != static_cast<double>(static_cast<int>(number)) || number < -1e9 || number > 1e9) {
+    const auto whole = std::abs(number) <= 1e9 ? wholeNumber<int>(number) : std::nullopt;
+    if (!whole) {
       envelope.error = QStringLiteral("\"status\" is not an integer");
     } else {
-      envelope.status = static_cast<int>(number);
+      envelope.status = *whole;
     }
   } else {
     envelope.error = QStringLiteral("\"status\" is not an integer");

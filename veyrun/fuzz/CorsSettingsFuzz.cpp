@@ -1,5 +1,5 @@
 // The last CORS choice and an older version's caster account on any bytes: what is accepted
-// writes back to the same choice, and an account's text form never holds its password.
+// writes back to the same choice, and an account's text form never depends on its password.
 #include <cstddef>
 #include <cstdint>
 
@@ -16,9 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(again.has_value() && *again == *settings);
   }
   if (const auto account = kavo::JsonAccount::fromJsonText(text)) {
-    check(!account->password || account->password->isEmpty() ||
-          account->username.contains(*account->password) ||
-          !account->toString().contains(*account->password));
+    // A short password can be any piece of the form's own text, so searching the form for it
+    // proves nothing: the form must not change when only the password does.
+    auto other = *account;
+    other.password = account->password.value_or(QString()) + QStringLiteral("\u2022secret");
+    check(other.toString() == account->toString());
   }
   return 0;
 }

@@ -1,5 +1,5 @@
-// A caster's answer turned into source-table rows: every row is an "STR" line of the answer,
-// numbered from 1 in order, and no "STR" line is lost.
+// A caster's answer turned into source-table rows: every row holds an "STR" line of the answer
+// as it stands, numbered from 1 in order, and no "STR" line is lost.
 #include <cstddef>
 #include <cstdint>
 
@@ -11,16 +11,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const QByteArray answer(reinterpret_cast<const char*>(data), qsizetype(size));
   const QList<kavo::MountPointInfo> rows = kavo::NtripSourceGetter::parseSourceTable(answer);
-  qsizetype strLines = 0;
+  QList<QByteArray> strLines;
   for (const QByteArray& line : answer.split('\n')) {
-    if (line.startsWith("STR")) ++strLines;
+    if (line.startsWith("STR")) strLines.append(line);
   }
-  veyrun::fuzz::check(rows.size() == strLines);
+  veyrun::fuzz::check(rows.size() == strLines.size());
   for (qsizetype i = 0; i < rows.size(); ++i) {
     veyrun::fuzz::check(rows[i].index == QString::number(i + 1));
-    veyrun::fuzz::check(rows[i].count == QStringLiteral("0"));
-    veyrun::fuzz::check(rows[i].data && rows[i].data->startsWith(QStringLiteral("STR")));
-    veyrun::fuzz::check(!rows[i].isFormDevice);
+    veyrun::fuzz::check(rows[i].data == QString::fromUtf8(strLines[i]));
   }
   return 0;
 }

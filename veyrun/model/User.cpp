@@ -48,6 +48,19 @@ QJsonObject User::toJson() const {
   };
 }
 
+User User::fromLoginData(const QJsonObject& json) {
+  const std::optional<QString> email = optionalText(json, "email");
+  return {
+      .id = textOf(json.value("id")),
+      .phone = textOf(json.value("phone")),
+      .token = optionalText(json, "token"),
+      .nickname = optionalText(json, "nickname"),
+      .permission = optionalText(json, "permission"),
+      .dialCode = optionalText(json, "dial_code"),
+      .email = email ? std::optional<QString>(email->toLower()) : std::nullopt,
+  };
+}
+
 User User::fromAirportData(const QJsonObject& json) {
   return {
       .id = {},

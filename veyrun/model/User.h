@@ -26,6 +26,9 @@ struct User {
   // "id" and "phone" as text (empty when absent), the rest optional texts.
   [[nodiscard]] static User fromJson(const QJsonObject& json);
   [[nodiscard]] QJsonObject toJson() const;
+  // The user service's login answer ("data" of the envelope): "id", "phone", "token",
+  // "nickname", "permission", "dial_code" and "email", the e-mail in lower case.
+  [[nodiscard]] static User fromLoginData(const QJsonObject& json);
   // The device cloud's profile: "mobile", "auth_token", "name", "permissions", "email";
   // id and dial code stay unset.
   [[nodiscard]] static User fromAirportData(const QJsonObject& json);

@@ -1,4 +1,5 @@
 // The PCD reader against files written by PCL's own writer, and against damaged files.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -583,6 +584,70 @@ TEST(PCDReaderTest, HeaderReadOfAHugeCloudAllocatesNothing) {
   EXPECT_EQ(std::uint64_t{cloud.width} * cloud.height, 1000000000000u);
   EXPECT_TRUE(cloud.data.empty());
   EXPECT_EQ(readWithOurs(file).result, -1);
+}
+
+// A binary_compressed file of `points` zero points with the given fields: one literal and then
+// LZF's longest back references, 88 times smaller than the points.
+std::string zeroPointsFile(const std::string& fields, std::uint64_t points,
+                           std::uint32_t pointBytes, std::uint64_t extraBytes = 0) {
+  const std::uint64_t bytes = points * pointBytes + extraBytes;
+  std::string body(2, '\0');
+  for (std::uint64_t left = bytes - 1; left > 0;) {
+    const std::uint64_t length = std::min<std::uint64_t>(left, 264);
+    if (length >= 9) {
+      body += {'\xE0', static_cast<char>(length - 9), '\0'};
+    } else if (length >= 3) {
+      body += {static_cast<char>((length - 2) << 5), '\0'};
+    } else {
+      body += std::string(2 * length, '\0');
+    }
+    left -= length;
+  }
+  const auto le32 = [](std::uint64_t value) {
+    std::string word(4, '\0');
+    for (int i = 0; i < 4; ++i) word[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    return word;
+  };
+  return fields + "WIDTH " + std::to_string(points) + "\nHEIGHT 1\nPOINTS " +
+         std::to_string(points) + "\nDATA binary_compressed\n" + le32(body.size()) + le32(bytes) +
+         body;
+}
+
+TEST(PCDReaderTest, AReadAboveTheCallersLimitIsRefusedBeforeItAllocates) {
+  const std::string oneByte = "FIELDS x\nSIZE 1\nTYPE U\nCOUNT 1\n";
+  const std::string xyzRgba = "FIELDS x y z rgba\nSIZE 4 4 4 4\nTYPE F F F U\nCOUNT 1 1 1 1\n";
+  constexpr std::uint64_t limit = std::uint64_t{256} << 20;
+  struct Case {
+    const char* name;
+    std::string content;
+    std::uint64_t limit;
+    int result;
+  };
+  const Case cases[] = {
+      // 909 KB asking for 2.5 GB of typed points, 3.6 MB for 640 MB.
+      {"80 M one-byte points", zeroPointsFile(oneByte, 80'000'000, 1), limit, -1},
+      {"20 M x y z rgba points", zeroPointsFile(xyzRgba, 20'000'000, 16), limit, -1},
+      // A few points whose saved uncompressed size asks for far more.
+      {"a small cloud's huge block", zeroPointsFile(xyzRgba, 10, 16, limit), limit, -1},
+      {"typed points at the limit", zeroPointsFile(xyzRgba, 1000, 16), 32'000, 0},
+      {"typed points over the limit", zeroPointsFile(xyzRgba, 1000, 16), 31'999, -1},
+      {"the default takes large clouds", zeroPointsFile(xyzRgba, 1'000'000, 16),
+       pcl::ovio::PCDReader::defaultMaxCloudBytes, 0},
+  };
+  const ScratchFolder folder;
+  for (const Case& c : cases) {
+    const std::string file = folder.file("zeros.pcd");
+    writeBytes(file, c.content);
+    pcl::ovio::PCDReader reader;
+    reader.setMaxCloudBytes(c.limit);
+    pcl::PointCloud<pcl::PointXYZRGBA> cloud;
+    ConsoleCapture console;
+    EXPECT_EQ(reader.read(file, cloud), c.result) << c.name;
+    if (c.result == 0) continue;
+    EXPECT_TRUE(cloud.empty()) << c.name;
+    EXPECT_NE(console.text().find("more than a read may allocate"), std::string::npos)
+        << c.name << ": " << console.text();
+  }
 }
 
 struct LargeTypedCase {

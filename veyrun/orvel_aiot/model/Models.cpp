@@ -7,6 +7,7 @@
 #include <QJsonParseError>
 
 #include "utils/OrderedJson.h"
+#include "utils/WholeNumber.h"
 
 namespace orvel_aiot {
 
@@ -23,13 +24,13 @@ veyrun::Result<ResultData, ResultError> ResultData::fromJson(const QJsonValue& j
     return veyrun::failure(ResultError::notAnObject, QStringLiteral("the reply is no JSON object"));
   const QJsonObject object = json.toObject();
   const QJsonValue status = object.value(QStringLiteral("status"));
-  const double number = status.toDouble();
-  if (!status.isDouble() || std::trunc(number) != number ||
-      std::abs(number) > std::numeric_limits<int>::max()) {
+  const auto number =
+      status.isDouble() ? veyrun::wholeNumber<int>(status.toDouble()) : std::nullopt;
+  if (!number) {
     return veyrun::failure(ResultError::badStatus, QStringLiteral("\"status\" is no integer"));
   }
   ResultData result;
-  result.status = static_cast<int>(number);
+  result.status = *number;
   const QJsonValue message = object.value(QStringLiteral("message"));
   if (message.isString()) result.message = message.toString();
   result.data = object.value(QStringLiteral("data"));

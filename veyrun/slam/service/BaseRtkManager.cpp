@@ -1,5 +1,6 @@
 #include "slam/service/BaseRtkManager.h"
 
+#include <algorithm>
 #include <exception>
 
 #include <QLoggingCategory>
@@ -18,42 +19,62 @@ constexpr QStringView sentenceStart = u"$OV";
 BaseRtkManager::BaseRtkManager(const DecodeManager& decoders) : decoders(decoders) {}
 
 std::vector<std::shared_ptr<const BaseInfo>> BaseRtkManager::onReceivedData(QStringView text) {
+  // The kept text holds no whole "$OV" but at its front and, while a sentence is arriving, no
+  // whole checksum field: only the last two kept characters can begin a new one, so a slow
+  // trickle costs what arrives, not what is kept.
+  const qsizetype resumeAt = std::max(keptFrom, received.size() - (sentenceStart.size() - 1));
   received.append(text);
+  const QStringView all(received);
   std::vector<qsizetype> starts;
-  for (qsizetype at = received.indexOf(sentenceStart); at >= 0;
-       at = received.indexOf(sentenceStart, at + sentenceStart.size())) {
+  if (startsWithSentence) starts.push_back(keptFrom);
+  for (qsizetype at =
+           all.indexOf(sentenceStart, std::max(resumeAt, keptFrom + (startsWithSentence ? 1 : 0)));
+       at >= 0; at = all.indexOf(sentenceStart, at + sentenceStart.size())) {
     starts.push_back(at);
   }
   std::vector<std::shared_ptr<const BaseInfo>> records;
   if (starts.empty()) {
     // Nothing to cut at yet; only the newest text can still become part of a sentence.
-    if (received.size() > bufferLimit) received = received.right(bufferLimit);
+    keep(keptFrom);
     return records;
   }
-  const QString all = std::exchange(received, QString());
-  const QStringView whole(all);
-  QStringView last;
+  qsizetype lastFirstField = -1;
   for (std::size_t i = 0; i < starts.size(); ++i) {
-    const qsizetype end = i + 1 < starts.size() ? starts[i + 1] : whole.size();
-    const QStringView piece = whole.sliced(starts[i], end - starts[i]);
-    if (checksumFieldIndex(piece) >= 0 && hasValidChecksum(piece)) {
+    const qsizetype end = i + 1 < starts.size() ? starts[i + 1] : all.size();
+    const QStringView piece = all.sliced(starts[i], end - starts[i]);
+    const qsizetype searchFrom = starts[i] == keptFrom && startsWithSentence
+                                     ? std::max<qsizetype>(0, resumeAt - keptFrom)
+                                     : 0;
+    const qsizetype firstField = checksumFieldIndex(piece, searchFrom);
+    if (firstField >= 0 && hasValidChecksum(piece)) {
       if (auto record = dispatch(piece)) records.push_back(std::move(record));
     }
-    last = piece;
+    lastFirstField = firstField;
   }
-  keepRest(last);
+  keepRest(starts.back(), lastFirstField);
   return records;
 }
 
-void BaseRtkManager::keepRest(QStringView lastPiece) {
+void BaseRtkManager::keepRest(qsizetype lastStart, qsizetype firstField) {
+  const QStringView lastPiece = QStringView(received).sliced(lastStart);
   qsizetype lastField = -1;
-  for (qsizetype at = checksumFieldIndex(lastPiece); at >= 0;
-       at = checksumFieldIndex(lastPiece, at + 1)) {
+  for (qsizetype at = firstField; at >= 0; at = checksumFieldIndex(lastPiece, at + 1)) {
     lastField = at;
   }
   // After a checksum only what follows it stays; without one the sentence is still arriving.
-  const QStringView rest = lastField >= 0 ? lastPiece.sliced(lastField + 3) : lastPiece;
-  received = (rest.size() > bufferLimit ? rest.last(bufferLimit) : rest).toString();
+  startsWithSentence = lastField < 0;
+  keep(lastField >= 0 ? lastStart + lastField + 3 : lastStart);
+}
+
+void BaseRtkManager::keep(qsizetype from) {
+  keptFrom = std::max(from, received.size() - bufferLimit);
+  if (keptFrom != from) startsWithSentence = false;
+  // The storage is cut only once the dropped front outgrows the limit, so dropping costs
+  // no more than receiving.
+  if (keptFrom > bufferLimit) {
+    received.remove(0, keptFrom);
+    keptFrom = 0;
+  }
 }
 
 Command BaseRtkManager::decodeCommand(QStringView sentence) {

@@ -28,7 +28,7 @@ class BaseRtkManager {
   std::vector<std::shared_ptr<const BaseInfo>> onReceivedData(QStringView text);
 
   // The text kept for the next call: a sentence still arriving, or what followed the last one.
-  [[nodiscard]] const QString& buffer() const { return received; }
+  [[nodiscard]] QStringView buffer() const { return QStringView(received).sliced(keptFrom); }
 
   // The command of a "$OV" sentence: the fields between "$" and the last "*", without the
   // maker word; no body when nothing follows the name.
@@ -36,10 +36,15 @@ class BaseRtkManager {
 
  private:
   std::shared_ptr<const BaseInfo> dispatch(QStringView sentence) const;
-  void keepRest(QStringView lastPiece);
+  void keepRest(qsizetype lastStart, qsizetype firstField);
+  void keep(qsizetype from);
 
   const DecodeManager& decoders;
+  // The kept text is `received` from `keptFrom` on; the front before it waits to be dropped.
   QString received;
+  qsizetype keptFrom = 0;
+  // The kept text begins with a "$OV" whose sentence is still arriving.
+  bool startsWithSentence = false;
 };
 
 }  // namespace veyrun

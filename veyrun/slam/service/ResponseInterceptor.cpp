@@ -8,6 +8,7 @@
 #include <QJsonObject>
 
 #include "utils/Result.h"
+#include "utils/WholeNumber.h"
 #include "utils/log/LogUtils.h"
 
 namespace veyrun {
@@ -20,12 +21,11 @@ enum class EnvelopeError { notWhole, notText };
 // Qt's reader gives whole-valued numbers such as 2.0 or 1e3 as doubles too.
 Result<std::optional<int>, EnvelopeError> envelopeStatus(const QJsonValue& value) {
   if (value.isUndefined() || value.isNull()) return std::optional<int>();
-  const double number = value.toDouble(std::numeric_limits<double>::quiet_NaN());
-  if (!value.isDouble() || !std::isfinite(number) || std::trunc(number) != number ||
-      std::abs(number) > std::numeric_limits<int>::max()) {
+  const auto whole = value.isDouble() ? wholeNumber<int>(value.toDouble()) : std::nullopt;
+  if (!whole) {
     return failure(EnvelopeError::notWhole, QStringLiteral("\"status\" is not a whole number"));
   }
-  return std::optional<int>(static_cast<int>(number));
+  return std::optional<int>(*whole);
 }
 
 Result<std::optional<QString>, EnvelopeError> envelopeMessage(const QJsonValue& value) {

@@ -44,6 +44,25 @@ TEST(UserTest, fromAirportDataReadsTheProfileMembers) {
   EXPECT_EQ(User::fromAirportData({}).phone, "");
 }
 
+TEST(UserTest, fromLoginDataReadsTheLoginAnswer) {
+  const User user = User::fromLoginData({{"id", 1024.0},
+                                         {"phone", 13900000000.0},
+                                         {"token", "user-token"},
+                                         {"nickname", "Wang"},
+                                         {"permission", "user"},
+                                         {"dial_code", "+49"},
+                                         {"email", "W@X.cn"}});
+  EXPECT_EQ(user, (User{.id = "1024",
+                        .phone = "13900000000",
+                        .token = "user-token",
+                        .nickname = "Wang",
+                        .permission = "user",
+                        .dialCode = "+49",
+                        .email = "w@x.cn"}));
+  const User bare = User::fromLoginData({{"token", QJsonValue::Null}, {"phone", QJsonObject{}}});
+  EXPECT_EQ(bare, User{});
+}
+
 TEST(UserTest, copyWithTakesWhatTheProfileSetsAndKeepsTheRest) {
   // A profile without "mobile" keeps the phone: an empty one would sign the user out.
   const User profile = User::fromAirportData({{"name", "Li Lei"}, {"email", "l@x.cn"}});

@@ -1,6 +1,7 @@
 #include "ui/login/LoginController.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
 
 #include "api/ApiAirport.h"
 #include "api/ApiAuth.h"
@@ -279,14 +280,14 @@ QCoro::Task<> LoginController::authLogin(LoginDeps deps, QVariantMap request) {
     co_return;
   }
   LogUtils::i(loginTag, QStringLiteral("authLogin"), QStringLiteral("登录成功"));
-  const QVariantMap data = login.data.toMap().value(QStringLiteral("data")).toMap();
-  const std::optional<QString> userToken = optionalMember(data, QStringLiteral("token"));
-  if (!userToken) {
+  const User signedIn = User::fromLoginData(
+      QJsonObject::fromVariantMap(login.data.toMap().value(QStringLiteral("data")).toMap()));
+  if (!signedIn.token) {
     LogUtils::e(loginTag, QStringLiteral("authLogin"),
                 QStringLiteral("登录失败: the answer has no token"));
     co_return;
   }
-  auto exchanging = api::AirportApi::getToken(*userToken);
+  auto exchanging = api::AirportApi::getToken(*signedIn.token);
   const api::ResultData exchange = co_await std::move(exchanging);
   if (!exchange.isSuccess) {
     LogUtils::e(loginTag, QStringLiteral("authLogin"),
@@ -297,16 +298,7 @@ QCoro::Task<> LoginController::authLogin(LoginDeps deps, QVariantMap request) {
   std::optional<QString> cloudToken = optionalMember(exchanged, QStringLiteral("token"));
   auto storingToken = deps.global.setToken(std::move(cloudToken));
   co_await std::move(storingToken);
-  const std::optional<QString> email = optionalMember(data, QStringLiteral("email"));
-  deps.global.setUser(User{
-      .id = memberText(data.value(QStringLiteral("id"))),
-      .phone = memberText(data.value(QStringLiteral("phone"))),
-      .token = userToken,
-      .nickname = optionalMember(data, QStringLiteral("nickname")),
-      .permission = optionalMember(data, QStringLiteral("permission")),
-      .dialCode = optionalMember(data, QStringLiteral("dial_code")),
-      .email = email ? std::optional<QString>(email->toLower()) : std::nullopt,
-  });
+  deps.global.setUser(signedIn);
   auto storingUser = deps.global.saveUser();
   co_await std::move(storingUser);
   const auto& user = deps.global.user();

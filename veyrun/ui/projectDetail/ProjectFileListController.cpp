@@ -10,6 +10,7 @@
 #include "slam/controllers/ConnectionController.h"
 #include "utils/Detached.h"
 #include "utils/FormatterUtil.h"
+#include "utils/WholeNumber.h"
 #include "utils/log/LogUtils.h"
 #include "widgets/overlay/ToastService.h"
 
@@ -40,9 +41,7 @@ std::optional<qint64> wholeNumberOf(const QVariant& value) {
       type != QMetaType::ULongLong && type != QMetaType::Double) {
     return std::nullopt;
   }
-  const double number = value.toDouble();
-  if (number != double(qint64(number))) return std::nullopt;
-  return qint64(number);
+  return wholeNumber<qint64>(value.toDouble());
 }
 
 }  // namespace

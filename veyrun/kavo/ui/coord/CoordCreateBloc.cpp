@@ -6,17 +6,13 @@
 #include "kavo/data/ProjectRepository.h"
 #include "kavo/generated/l10n/S.h"
 #include "utils/Detached.h"
+#include "utils/Overloaded.h"
 
 namespace kavo {
 
 using namespace coord_create;
 
 namespace {
-
-template <class... F>
-struct CreateVisitor : F... {
-  using F::operator()...;
-};
 
 QCoro::Task<> storeNewPoint(ProjectRepository* projects, CoordPoint point, ControllerLife life,
                             std::function<void(bool)> done) {
@@ -105,7 +101,7 @@ CoordPoint CoordCreateBloc::pointOf(const CoordCreateState& state, const QString
 
 void CoordCreateBloc::onEvent(const CoordCreateEvent& event) {
   std::visit(
-      CreateVisitor{
+      veyrun::Overloaded{
           [this](const NameChanged& e) { emitState(state().copyWith({.name = e.name})); },
           [this](const PointTypeChanged& e) { emitState(state().copyWith({.type = e.type})); },
           [this](const CoordinateSystemChanged& e) {

@@ -5,15 +5,11 @@
 #include "kavo/data/ProjectRepository.h"
 #include "kavo/generated/l10n/S.h"
 #include "kavo/ui/coord/CoordPointText.h"
+#include "utils/Overloaded.h"
 
 namespace kavo {
 
 namespace {
-
-template <class... F>
-struct DetailVisitor : F... {
-  using F::operator()...;
-};
 
 QVariantMap detailRow(const QString& title, const QString& content) {
   return {{QStringLiteral("title"), title}, {QStringLiteral("content"), content}};
@@ -88,7 +84,7 @@ QList<QVariantMap> CoordDetailBloc::rowsOf(const std::optional<CoordPoint>& poin
 
 void CoordDetailBloc::onEvent(const CoordDetailEvent& event) {
   std::visit(
-      DetailVisitor{
+      veyrun::Overloaded{
           [this](const coord_detail::QueryPoint& e) {
             // The id reaches the store only as a bound key.
             (void)e;

@@ -10,17 +10,13 @@
 #include "kavo/generated/l10n/S.h"
 #include "utils/Detached.h"
 #include "utils/NumberText.h"
+#include "utils/Overloaded.h"
 
 namespace kavo {
 
 namespace {
 
 Q_LOGGING_CATEGORY(coordEditLog, "kavo.coord.edit")
-
-template <class... F>
-struct EditVisitor : F... {
-  using F::operator()...;
-};
 
 int typeIndexOf(const QString& type) {
   const auto found = pointTypeFromName(type);
@@ -142,7 +138,7 @@ QString CoordEditBloc::initialHeightText() const {
 }
 
 void CoordEditBloc::onEvent(const CoordEditEvent& event) {
-  std::visit(EditVisitor{
+  std::visit(veyrun::Overloaded{
                  [this](const coord_edit::Initialize&) {
                    if (edited.deviceHeight) emitState(state().copyWith(edited.deviceHeight));
                  },

@@ -5,15 +5,11 @@
 #include "kavo/data/ProjectRepository.h"
 #include "kavo/generated/l10n/S.h"
 #include "kavo/ui/coord/CoordPointText.h"
+#include "utils/Overloaded.h"
 
 namespace kavo {
 
 namespace {
-
-template <class... F>
-struct RepositoryVisitor : F... {
-  using F::operator()...;
-};
 
 QVariant formCell(bool present, double value) {
   return present ? QVariant(value) : QVariant(CoordPointText::missing());
@@ -132,7 +128,7 @@ QStringList CoordRepositoryBloc::checkedIds() const {
 
 void CoordRepositoryBloc::onEvent(const CoordRepositoryEvent& event) {
   std::visit(
-      RepositoryVisitor{
+      veyrun::Overloaded{
           [this](const CoordPointFetched&) {
             auto project = projects.currentProject();
             if (!project) return;

@@ -6,18 +6,12 @@
 
 #include "common/database/StoreWatch.h"
 #include "kavo/data/ProjectRepository.h"
+#include "utils/Overloaded.h"
 
 namespace kavo {
 namespace {
 
 Q_LOGGING_CATEGORY(projectTabLog, "veyrun.kavo.projects")
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 }  // namespace
 
@@ -118,7 +112,7 @@ void ProjectTabBloc::deleteChecked() {
 
 void ProjectTabBloc::onEvent(const ProjectTabEvent& event) {
   std::visit(
-      Overloaded{
+      veyrun::Overloaded{
           [this](const ProjectTabInitialize&) {
             auto current = repository.currentProject();
             if (!current) {

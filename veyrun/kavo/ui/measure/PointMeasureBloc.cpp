@@ -11,15 +11,11 @@
 #include "kavo/rtk/device/KavoRepository.h"
 #include "utils/Detached.h"
 #include "utils/NumberText.h"
+#include "utils/Overloaded.h"
 
 namespace kavo {
 
 namespace {
-
-template <class... F>
-struct PointMeasureVisitor : F... {
-  using F::operator()...;
-};
 
 Error fromMeasureError(MeasureError error) {
   switch (error) {
@@ -69,7 +65,7 @@ PointMeasureBloc::PointMeasureBloc()
                                         .configs = KavoConfigManager::instance()}) {}
 
 void PointMeasureBloc::onEvent(const PointMeasureEvent& event) {
-  std::visit(PointMeasureVisitor{
+  std::visit(veyrun::Overloaded{
                  [this](const InitialPointMeasure&) { veyrun::detach(initialise()); },
                  [this](const AntennaHeightChanged& e) { changeAntennaHeight(e.text); },
                  [this](const PointNameChanged& e) {

@@ -8,14 +8,10 @@
 #include "kavo/rtk/device/KavoRepository.h"
 #include "utils/Detached.h"
 #include "utils/NumberText.h"
+#include "utils/Overloaded.h"
 
 namespace kavo {
 namespace {
-
-template <class... F>
-struct StaticStationVisitor : F... {
-  using F::operator()...;
-};
 
 bool sameBlh(const std::optional<BlhCoord>& a, const std::optional<BlhCoord>& b) {
   if (a.has_value() != b.has_value()) return false;
@@ -71,7 +67,7 @@ StaticStationBloc::StaticStationBloc()
 
 void StaticStationBloc::onEvent(const StaticStationEvent& event) {
   std::visit(
-      StaticStationVisitor{
+      veyrun::Overloaded{
           [this](const InitStaticStation&) { veyrun::detach(initialise()); },
           [this](const SamplingFrequencyChanged& e) {
             if (e.index < 0 || e.index >= static_cast<int>(samplingFrequencyValues.size())) return;

@@ -78,7 +78,7 @@ TEST_F(BaseRtkManagerTest, everyValidSentenceIsOfferedInOrderWithDigitsOfEitherC
       {.name = "SPPK", .body = QStringList{"ACK"}},
   };
   EXPECT_EQ(recorder->offered, expected);
-  EXPECT_EQ(reader.buffer(), "");
+  EXPECT_EQ(reader.buffer().toString(), "");
 }
 
 TEST_F(BaseRtkManagerTest, aSentenceSplitOverTwoTextsIsOfferedOnceTheSecondArrives) {
@@ -86,7 +86,7 @@ TEST_F(BaseRtkManagerTest, aSentenceSplitOverTwoTextsIsOfferedOnceTheSecondArriv
   const qsizetype star = whole.indexOf('*');
   (void)reader.onReceivedData(whole.left(star));
   EXPECT_TRUE(recorder->offered.empty());
-  EXPECT_EQ(reader.buffer(), whole.left(star));
+  EXPECT_EQ(reader.buffer().toString(), whole.left(star));
   (void)reader.onReceivedData(whole.mid(star));
   ASSERT_EQ(recorder->offered.size(), 1u);
   EXPECT_EQ(recorder->offered[0].name, "ECODE");
@@ -108,11 +108,11 @@ TEST_F(BaseRtkManagerTest, aWrongChecksumIsDroppedSilentlyAndTheNextSentenceStil
 
 TEST_F(BaseRtkManagerTest, textBeforeTheFirstSentenceWaitsAndIsThenDiscarded) {
   (void)reader.onReceivedData(QStringLiteral("discover services..."));
-  EXPECT_EQ(reader.buffer(), "discover services...");
+  EXPECT_EQ(reader.buffer().toString(), "discover services...");
   (void)reader.onReceivedData(QStringLiteral("noise") + sentence("OV,APNGET") + "tail");
   ASSERT_EQ(recorder->offered.size(), 1u);
   EXPECT_EQ(recorder->offered[0], (Command{.name = "APNGET", .body = std::nullopt}));
-  EXPECT_EQ(reader.buffer(), "tail");
+  EXPECT_EQ(reader.buffer().toString(), "tail");
 }
 
 TEST_F(BaseRtkManagerTest, charactersAbove255WeighOnlyTheirLowEightBits) {
@@ -120,6 +120,31 @@ TEST_F(BaseRtkManagerTest, charactersAbove255WeighOnlyTheirLowEightBits) {
   (void)reader.onReceivedData(QStringLiteral("$OV,\u0141*74"));
   ASSERT_EQ(recorder->offered.size(), 1u);
   EXPECT_EQ(recorder->offered[0].name, QStringLiteral("\u0141"));
+}
+
+TEST(BaseRtkManagerChunkTest, everyCutOfTheStreamOffersTheSameSentences) {
+  QString broken = sentence("OV,COPS,0,22201");
+  broken.back() = broken.back() == '0' ? '1' : '0';
+  // Noise, a "$O" that is no start, a wrong checksum, text after a checksum, a "*" field
+  // that is no checksum and two sentences back to back.
+  const QString stream = "boot $O$x" + sentence("OV,VER,,172") + "tail*zz" + broken +
+                         sentence("OV,APNGET") + sentence("OV,ECODE,1,2") + "$OV,half";
+  const auto offeredFor = [&](qsizetype chunk) {
+    DecodeManager decoders;
+    const auto recorder = std::make_shared<ScriptedDecoder>(ScriptedDecoder::Answer::nothing);
+    decoders.add(recorder);
+    BaseRtkManager reader(decoders);
+    for (qsizetype at = 0; at < stream.size(); at += chunk) {
+      (void)reader.onReceivedData(QStringView(stream).sliced(at, qMin(chunk, stream.size() - at)));
+    }
+    return std::pair(recorder->offered, reader.buffer().toString());
+  };
+  const auto whole = offeredFor(stream.size());
+  ASSERT_EQ(whole.first.size(), 3u);
+  EXPECT_EQ(whole.second, "$OV,half");
+  for (qsizetype chunk = 1; chunk < stream.size(); ++chunk) {
+    EXPECT_EQ(offeredFor(chunk), whole) << "chunks of " << chunk;
+  }
 }
 
 TEST_F(BaseRtkManagerTest, aStreamWithoutSentencesKeepsOnlyTheNewestText) {

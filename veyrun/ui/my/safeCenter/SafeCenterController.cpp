@@ -12,6 +12,7 @@
 #include "flavors/Flavor.h"
 #include "route/Navigator.h"
 #include "utils/Detached.h"
+#include "utils/WholeNumber.h"
 #include "utils/log/LogUtils.h"
 #include "widgets/dialog/OvDialog.h"
 #include "widgets/overlay/ToastService.h"
@@ -75,9 +76,11 @@ bool SafeCenterController::isUploaded(const api::ResultData& answer) {
   const QVariant data = answer.data.toMap().value(QStringLiteral("data"));
   if (data.typeId() != QMetaType::QVariantMap) return false;
   const QVariant status = data.toMap().value(QStringLiteral("status"));
-  bool isNumber = false;
-  const int value = status.toInt(&isNumber);
-  return isNumber && status.typeId() != QMetaType::QString && value == 0;
+  if (status.typeId() == QMetaType::Int || status.typeId() == QMetaType::LongLong) {
+    return status.toLongLong() == 0;
+  }
+  // A double's own conversion to int is undefined beyond int's range.
+  return status.typeId() == QMetaType::Double && wholeNumber<int>(status.toDouble()) == 0;
 }
 
 void SafeCenterController::modifyPassword() {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "utils/WholeNumber.h"
+
 namespace veyrun {
 
 namespace {
@@ -23,10 +25,11 @@ Result<RtkSettings, RtkSettingsError> RtkSettings::fromJson(const QJsonValue& da
   RtkSettings settings;
   const QJsonValue port = json.value(QStringLiteral("port"));
   if (!port.isUndefined() && !port.isNull()) {
-    if (!port.isDouble() || !std::isfinite(port.toDouble())) {
-      return failure(RtkSettingsError::badField, QStringLiteral("port is no number"));
-    }
-    settings.port = static_cast<int>(port.toDouble());
+    // A fraction is cut off as before; a number beyond int has no port to cut down to.
+    const auto whole =
+        port.isDouble() ? wholeNumber<int>(std::trunc(port.toDouble())) : std::nullopt;
+    if (!whole) return failure(RtkSettingsError::badField, QStringLiteral("port is no number"));
+    settings.port = *whole;
   }
   const auto host = textField(json, QStringLiteral("host"));
   const auto username = textField(json, QStringLiteral("username"));

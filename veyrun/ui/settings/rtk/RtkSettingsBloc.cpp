@@ -11,18 +11,12 @@
 #include "slam/service/SlamApi.h"
 #include "ui/settings/rtk/RtkEventBus.h"
 #include "utils/Detached.h"
+#include "utils/Overloaded.h"
 
 namespace veyrun {
 namespace {
 
 Q_LOGGING_CATEGORY(rtkSettingsLog, "veyrun.settings.rtk")
-
-template <class... Fs>
-struct RtkSettingsVisitor : Fs... {
-  using Fs::operator()...;
-};
-template <class... Fs>
-RtkSettingsVisitor(Fs...) -> RtkSettingsVisitor<Fs...>;
 
 template <class T>
 T rtkChanged(const std::optional<T>& change, const T& current) {
@@ -146,7 +140,7 @@ void RtkSettingsBloc::changeFlag(int flag, bool set) {
 
 void RtkSettingsBloc::onEvent(const RtkSettingsEvent& event) {
   using namespace rtk_settings;
-  std::visit(RtkSettingsVisitor{
+  std::visit(Overloaded{
                  [this](const Initialize&) { detach(initialize()); },
                  [this](const ServerListChanged& e) { onServerListChanged(e.servers); },
                  [this](const ServerChanged& e) { onServerChanged(e.server); },

@@ -12,6 +12,7 @@
 #include "slam/models/DeviceState.h"
 #include "slam/models/JsonReader.h"
 #include "slam/models/SlamVersionInfo.h"
+#include "utils/WholeNumber.h"
 #include "utils/log/LogUtils.h"
 
 namespace veyrun {
@@ -52,9 +53,7 @@ QString addTitleEnglish(SlamRecordPointType type) {
 std::optional<int> viewerMarkOf(const QJsonObject& answer) {
   const QJsonValue mark = answer.value(QStringLiteral("mark_idex"));
   if (!mark.isDouble()) return std::nullopt;
-  const double value = mark.toDouble();
-  if (std::trunc(value) != value || std::abs(value) > 2147483647.0) return std::nullopt;
-  return static_cast<int>(value);
+  return veyrun::wholeNumber<int>(mark.toDouble());
 }
 
 }  // namespace

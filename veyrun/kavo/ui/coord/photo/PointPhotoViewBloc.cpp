@@ -6,17 +6,13 @@
 
 #include "kavo/data/ProjectRepository.h"
 #include "kavo/generated/l10n/S.h"
+#include "utils/Overloaded.h"
 
 namespace kavo {
 
 namespace {
 
 Q_LOGGING_CATEGORY(photoLog, "kavo.coord.photo")
-
-template <class... F>
-struct PhotoVisitor : F... {
-  using F::operator()...;
-};
 
 }  // namespace
 
@@ -46,7 +42,7 @@ void PointPhotoViewBloc::showImages(const QStringList& images) {
 }
 
 void PointPhotoViewBloc::onEvent(const PointPhotoViewEvent& event) {
-  std::visit(PhotoVisitor{
+  std::visit(veyrun::Overloaded{
                  [this](const photo::QueryPoint& e) {
                    auto found = projects.findPoint(e.pointId);
                    if (!found || !*found) return;

@@ -6,6 +6,7 @@
 
 #include "kavo/generated/l10n/S.h"
 #include "utils/Detached.h"
+#include "utils/Overloaded.h"
 #include "utils/location/LocationController.h"
 #include "utils/location/LocationPlatform.h"
 
@@ -15,11 +16,6 @@ namespace {
 Q_LOGGING_CATEGORY(coordSystemLog, "veyrun.kavo.coord.system")
 
 using namespace std::chrono_literals;
-
-template <class... F>
-struct CoordSystemVisitor : F... {
-  using F::operator()...;
-};
 
 bool badEllipsoid(const Ellipsoid& e) {
   return e.type == EllipsoidType::customized && (e.a <= 0 || e.fOfReciprocal <= 0);
@@ -100,7 +96,7 @@ bool CoordSystemBloc::isDegenerate(const CoordinateSystemConfig& config) {
 }
 
 void CoordSystemBloc::onEvent(const CoordSystemEvent& event) {
-  std::visit(CoordSystemVisitor{
+  std::visit(veyrun::Overloaded{
                  [this](const InitialData&) { initialise(); },
                  [this](const CreateProjectStatusChanged& e) {
                    emitState(state().copyWith({.status = e.status}));

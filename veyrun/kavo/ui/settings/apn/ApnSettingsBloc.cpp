@@ -5,17 +5,9 @@
 #include "kavo/rtk/core/RtkConsole.h"
 #include "kavo/rtk/device/KavoRepository.h"
 #include "utils/Detached.h"
+#include "utils/Overloaded.h"
 
 namespace kavo {
-namespace {
-
-template <class... F>
-struct ApnVisitor : F... {
-  using F::operator()...;
-};
-
-}  // namespace
-
 std::optional<EmptyValidationError> validateApnName(const QString& text) {
   if (text.isEmpty()) return EmptyValidationError::empty;
   return std::nullopt;
@@ -48,7 +40,7 @@ ApnSettingsBloc::ApnSettingsBloc() : ApnSettingsBloc(KavoRepository::instance())
 
 void ApnSettingsBloc::onEvent(const ApnSettingsEvent& event) {
   std::visit(
-      ApnVisitor{
+      veyrun::Overloaded{
           [this](const Initialize&) { veyrun::detach(initialise()); },
           [this](const SaveCorsSettings&) { veyrun::detach(save()); },
           [this](const DeviceApnChanged& e) { emitState(state().copyWith({.deviceApn = e.apn})); },

@@ -10,18 +10,12 @@
 #include "kavo/rtk/device/KavoRepository.h"
 #include "kavo/ui/settings/cors/CorsAccountLoader.h"
 #include "utils/Detached.h"
+#include "utils/Overloaded.h"
 
 namespace kavo {
 namespace {
 
 Q_LOGGING_CATEGORY(corsSettingsLog, "kavo.ui.cors")
-
-template <class... Fs>
-struct CorsEventVisitor : Fs... {
-  using Fs::operator()...;
-};
-template <class... Fs>
-CorsEventVisitor(Fs...) -> CorsEventVisitor<Fs...>;
 
 template <class T>
 T changed(const std::optional<T>& change, const T& current) {
@@ -103,7 +97,7 @@ void CorsSettingsBloc::changeFlag(int flag, bool set) {
 }
 
 void CorsSettingsBloc::onEvent(const CorsSettingsEvent& event) {
-  std::visit(CorsEventVisitor{
+  std::visit(veyrun::Overloaded{
                  [this](const cors::Initialize&) { veyrun::detach(initialize()); },
                  [this](const cors::SaveCorsSettings&) { veyrun::detach(save()); },
                  [this](const cors::ServerAddressChanged& e) {

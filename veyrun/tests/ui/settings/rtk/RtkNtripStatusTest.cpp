@@ -195,5 +195,23 @@ TEST(RtkSettingsTest, theTextFormLeavesThePasswordOut) {
   EXPECT_FALSE(RtkSettings::fromJson(QJsonValue(3)));
 }
 
+TEST(RtkSettingsTest, aPortBeyondAnIntegerIsABadField) {
+  const auto portOf = [](QJsonValue port) {
+    return RtkSettings::fromJson(QJsonObject{{"host", "a"}, {"port", port}, {"username", "u"}});
+  };
+  ASSERT_TRUE(portOf(2101));
+  EXPECT_EQ(portOf(2101)->port, 2101);
+  ASSERT_TRUE(portOf(2101.7));
+  EXPECT_EQ(portOf(2101.7)->port, 2101);
+  ASSERT_TRUE(portOf(QJsonValue::Null));
+  EXPECT_EQ(portOf(QJsonValue::Null)->port, std::nullopt);
+  for (const double far : {1e300, -1e300, 3e9, -3e9}) {
+    const auto read = portOf(far);
+    ASSERT_FALSE(read) << far;
+    EXPECT_EQ(read.error().code, RtkSettingsError::badField) << far;
+  }
+  EXPECT_FALSE(portOf("2101"));
+}
+
 }  // namespace
 }  // namespace veyrun
