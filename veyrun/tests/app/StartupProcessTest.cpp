@@ -330,7 +330,10 @@ TEST_F(StartupProcessTest, internetModeDrawsTheBrokersCloudAndRecordsIntoTheChos
                    .arg(brokerPid, root.filePath("mosquitto.log"))
                    .toUtf8());
   }
-  prelude = "mosquitto -d -c '" + root.filePath("mosquitto.conf") + "' && ";
+  // The app starts once the broker answers (at most 10 s), so its first attempt finds it.
+  prelude = "mosquitto -d -c '" + root.filePath("mosquitto.conf") +
+            "' && i=0; until mosquitto_pub -h 127.0.0.1 -p 2883 -t ready -n 2>/dev/null || "
+            "[ $i -ge 100 ]; do i=$((i+1)); sleep 0.1; done; ";
   const auto stopBroker = qScopeGuard([&] {
     QFile pid(brokerPid);
     if (pid.open(QIODevice::ReadOnly)) ::kill(pid.readAll().trimmed().toInt(), SIGTERM);
@@ -357,8 +360,13 @@ TEST_F(StartupProcessTest, internetModeDrawsTheBrokersCloudAndRecordsIntoTheChos
   qputenv("XAUTHORITY", xauthFile().toUtf8());
   std::optional<XWindow> viewer;
   ASSERT_TRUE(test::waitUntil(
-      [&] { return (viewer = viewableNamed("Orvel point cloud renderer v1.0")).has_value(); },
-      exitWait));
+      [&] {
+        errors += QString::fromUtf8(app.readAllStandardError());
+        return (viewer = viewableNamed("Orvel point cloud renderer v1.0")).has_value();
+      },
+      exitWait))
+      << "no viewer window on " << display->toStdString() << "; stderr:\n"
+      << errors.toStdString();
   // The console stays on top while the viewer runs: the viewer opened beside it.
   const std::optional<XWindow> console = largestViewableBut(*viewer);
   ASSERT_TRUE(console.has_value());
