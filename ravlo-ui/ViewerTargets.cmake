@@ -10,6 +10,7 @@ if(NOT TARGET pcl_filters)
 endif()
 find_package(draco REQUIRED)
 find_package(glfw3 3.3 REQUIRED)
+find_package(X11 REQUIRED)
 find_package(Threads REQUIRED)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 
@@ -26,6 +27,7 @@ add_library(ravlo_ui_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/app/ViewerState.cpp
   ${CMAKE_CURRENT_LIST_DIR}/app/ViewerWindow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/app/WindowKit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/app/WindowPlacement.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cloud/BlockSearcher.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cloud/CloudThinning.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cloud/ComposeFrameDecoder.cpp
@@ -55,7 +57,7 @@ add_library(ravlo_ui_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/render/TDrawState.cpp)
 target_include_directories(ravlo_ui_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(ravlo_ui_core PUBLIC
-  pcl_common draco::draco glfw PkgConfig::EPOXY tl::expected Threads::Threads)
+  pcl_common draco::draco glfw X11::X11 PkgConfig::EPOXY tl::expected Threads::Threads)
 target_link_libraries(ravlo_ui_core PUBLIC pcl_filters pcl_octree ravlo_pcd)
 target_link_libraries(ravlo_ui_core PUBLIC ravlo_ovoutofcore)
 veyrun_hidden_cxx(ravlo_ui_core)
@@ -76,3 +78,6 @@ add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/tests/window ${CMAKE_CURRENT_BINARY_D
 add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/tests/abi ${CMAKE_CURRENT_BINARY_DIR}/tests/abi)
 add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/tests/las ${CMAKE_CURRENT_BINARY_DIR}/tests/las)
 add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/fuzz ${CMAKE_CURRENT_BINARY_DIR}/fuzz)
+# Xlib's macros (None, Status, Success, ...) stay out of the other files of a unity batch.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/app/WindowPlacement.cpp
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -1,6 +1,7 @@
 // The C interface: every export catches what the C++ inside may throw, so that only false or
 // 0 plus one log line ever reaches the caller.
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <span>
 #include <string>
@@ -46,6 +47,10 @@ void guardedVoid(const char* name, F&& f) noexcept {
     f();
     return 0;
   });
+}
+
+bool usableResolution(float value) {
+  return std::isfinite(value) && value > 0.0f;
 }
 
 // None for a null buffer with a non-zero size or a negative size: such a push fails.
@@ -287,6 +292,14 @@ float apiGetMarkPointSize(void) {
 }
 
 bool apiSetCloudResolutions(float global, float search) {
+  // Both are sampling radii that the thinning divides by.
+  if (!usableResolution(global) || !usableResolution(search)) {
+    guardedVoid("apiSetCloudResolutions", [&] {
+      logLine("apiSetCloudResolutions refused: " + std::to_string(global) + ", " +
+              std::to_string(search));
+    });
+    return false;
+  }
   ViewerState& state = viewerState();
   const std::lock_guard lock(state.managerMutex);
   if (!state.manager) {

@@ -11,6 +11,7 @@
 #include <GLFW/glfw3.h>
 
 #include "GlfwEventTranslator.h"
+#include "WindowPlacement.h"
 
 namespace ravlo {
 
@@ -125,8 +126,17 @@ std::unique_ptr<GLFWwindow, GlfwWindowDeleter> createWindow(const WindowDesc& de
   glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
   glfwWindowHint(GLFW_SCALE_TO_MONITOR, desc.highDpi ? GLFW_TRUE : GLFW_FALSE);
   glfwWindowHint(GLFW_SAMPLES, desc.sampleCount > 1 ? desc.sampleCount : 0);
-  return std::unique_ptr<GLFWwindow, GlfwWindowDeleter>(
-      glfwCreateWindow(desc.width, desc.height, desc.title.c_str(), nullptr, nullptr));
+  // The app's console stays on top while the viewer runs: the window opens beside it.
+  const std::optional<ScreenRect> place = WindowPlacement::forNewWindow(desc.width, desc.height);
+  glfwWindowHint(GLFW_VISIBLE, place ? GLFW_FALSE : GLFW_TRUE);
+  std::unique_ptr<GLFWwindow, GlfwWindowDeleter> window(
+      glfwCreateWindow(place ? place->width : desc.width, place ? place->height : desc.height,
+                       desc.title.c_str(), nullptr, nullptr));
+  if (window && place) {
+    glfwSetWindowPos(window.get(), place->x, place->y);
+    glfwShowWindow(window.get());
+  }
+  return window;
 }
 
 // glfwTerminate on every way out of run(), after the window is gone.

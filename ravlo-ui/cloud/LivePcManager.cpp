@@ -82,7 +82,9 @@ LivePcManager::~LivePcManager() {
 
 void LivePcManager::SetWorkMode(int mode) {
   m_bFullCloud = mode == 0;
-  resetClouds(true);
+  // The caller is the UI or the window thread: the searcher's clear waits for a running search,
+  // so it goes to the merge queue, ahead of every merge of the new mode.
+  resetClouds(false);
   m_nWindowSize = mode == 0 ? fullWindowSize : partialWindowSize;
 }
 

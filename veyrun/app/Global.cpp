@@ -126,6 +126,11 @@ std::unique_ptr<Global> Global::makeProduction(std::shared_ptr<LocalStoreProvide
   ServiceHosts& hosts = deps.settings.hosts;
   hosts.testHost = deps.prefs->text(ServiceHosts::testHostKey).value_or(hosts.testHost);
   hosts.prodHost = deps.prefs->text(ServiceHosts::prodHostKey).value_or(hosts.prodHost);
+  // The MQTT broker of the live preview, like the service hosts (its port stays 2883).
+  hosts.testBrokerHost =
+      deps.prefs->text(QStringLiteral("Cloud.testBrokerHost")).value_or(hosts.testBrokerHost);
+  hosts.prodBrokerHost =
+      deps.prefs->text(QStringLiteral("Cloud.prodBrokerHost")).value_or(hosts.prodBrokerHost);
   deps.secureStore = std::make_unique<KeychainSecureStore>();
   return std::make_unique<Global>(std::move(deps));
 }

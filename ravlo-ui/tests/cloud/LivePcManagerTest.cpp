@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -189,6 +190,39 @@ TEST_F(LivePcManagerTest, ModeSwitchClearAndPushFromSeveralThreads) {
   manager.drainMerges();
   EXPECT_EQ(globalSize(), 0u);
   EXPECT_EQ(manager.recentSize(), 0u);
+}
+
+// A searcher whose view search the test holds running, and which counts its clears.
+class HeldSearcher : public BlockSearcher {
+ public:
+  void holdSearch() { m_bSearching = true; }
+  void releaseSearch() { m_bSearching = false; }
+  std::atomic<int> clears{0};
+
+ protected:
+  void ClearTrees() override {
+    ++clears;
+    BlockSearcher::ClearTrees();
+  }
+};
+
+// The caller of a work-mode change is the UI thread (or the window thread, key X): it returns
+// at once while a search runs, and the searcher is cleared once the search has ended.
+TEST(LivePcManagerModeTest, AModeChangeDuringASearchReturnsAndClearsAfterIt) {
+  auto owned = std::make_unique<HeldSearcher>();
+  HeldSearcher& searcher = *owned;
+  LivePcManager manager(std::move(owned));
+  manager.drainMerges();
+  const int before = searcher.clears;
+  searcher.holdSearch();
+  auto changed = std::async(std::launch::async, [&] { manager.SetWorkMode(1); });
+  const bool returned = changed.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  EXPECT_EQ(searcher.clears, before);
+  searcher.releaseSearch();
+  changed.wait();
+  EXPECT_TRUE(returned) << "SetWorkMode waited for the running search";
+  manager.drainMerges();
+  EXPECT_EQ(searcher.clears, before + 1);
 }
 
 // A searcher whose first file query and first build start throw.

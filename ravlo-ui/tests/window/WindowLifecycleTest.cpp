@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -355,6 +356,32 @@ TEST_F(ManagedWindowTest, ManagerSettingsReachTheManagerWhileTheWindowRuns) {
   EXPECT_EQ(manager->workModes, (std::vector<int>{1, 0}));
   window.close();
   EXPECT_FALSE(apiSetCloudResolutions(1.0f, 1.0f));
+}
+
+// The sampling divides by both radii: a pair with a zero, a negative, NaN or an infinity is
+// refused with one line and the manager keeps what it had.
+TEST_F(ManagedWindowTest, ResolutionsThatSamplingCannotUseAreRefused) {
+  WindowRunner window;
+  ASSERT_TRUE(window.isUp());
+  ASSERT_TRUE(apiSetCloudResolutions(1.5f, 0.125f));
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const auto& [global, search] : std::vector<std::pair<float, float>>{{0.0f, 0.25f},
+                                                                           {2.0f, 0.0f},
+                                                                           {-1.0f, 0.25f},
+                                                                           {nan, 0.25f},
+                                                                           {2.0f, nan},
+                                                                           {inf, 0.25f},
+                                                                           {2.0f, -inf}}) {
+    StdoutCapture capture;
+    EXPECT_FALSE(apiSetCloudResolutions(global, search)) << global << ", " << search;
+    EXPECT_EQ(linesOf(capture.stop()).size(), 1u) << global << ", " << search;
+    float storedGlobal = 0;
+    float storedSearch = 0;
+    apiGetCloudResolutions(&storedGlobal, &storedSearch);
+    EXPECT_EQ(storedGlobal, 1.5f);
+    EXPECT_EQ(storedSearch, 0.125f);
+  }
 }
 
 TEST_F(ManagedWindowTest, WindowStartReappliesTheCallersCachePath) {

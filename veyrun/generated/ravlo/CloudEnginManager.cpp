@@ -1,5 +1,7 @@
 #include "generated/ravlo/CloudEnginManager.h"
 
+#include "generated/ravlo/ViewerCacheFolder.h"
+
 #include <algorithm>
 
 #include <QDir>
@@ -230,10 +232,11 @@ ViewerResult<double> CloudEnginManager::getSearchResolutions() {
 }
 
 ViewerResult<void> CloudEnginManager::setCachePath() {
-  const QString path = QDir(settings.cacheFolder).filePath("cloud");
-  // The library only keeps the path; a folder that is not there would leave it cacheless.
-  if (!QDir().mkpath(path)) qCWarning(lcViewer).noquote() << "cannot create cache folder" << path;
-  return cloud.apiSetCachePath(path).map([](bool) {});
+  // One folder for this process, held until it ends: the library is loaded once per process.
+  static const ViewerCacheFolder own(QDir(settings.cacheFolder).filePath("cloud"));
+  // Without a folder of its own the library keeps to its private temporary one.
+  if (own.path().isEmpty()) return {};
+  return cloud.apiSetCachePath(own.path()).map([](bool) {});
 }
 
 ViewerResult<void> CloudEnginManager::setMarkPoint(int id) {

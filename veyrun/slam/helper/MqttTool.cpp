@@ -106,6 +106,8 @@ struct MqttInbox {
   std::shared_ptr<QPromise<void>> connectDone;
   // From the connect request until the broker's answer; set on either thread.
   std::atomic<bool> connecting = false;
+  std::atomic<MqttConnectOutcome> outcome = MqttConnectOutcome::none;
+  std::atomic<int> refusalCode = 0;
 
   // Runs fn on the UI thread while the tool lives.
   void post(std::function<void()> fn) {
@@ -200,13 +202,19 @@ MqttTool::MqttTool(QString id, MqttClientType type, MqttSettings settings)
   c.options.set_password(utf8(passwordFor(clientIdPart, settings.passwordSuffix)));
 
   const std::shared_ptr<MqttInbox> inbox = c.inbox;
-  c.connectListener.success = [inbox](const mqtt::token&) { inbox->finishConnect(); };
+  c.connectListener.success = [inbox](const mqtt::token&) {
+    inbox->outcome = MqttConnectOutcome::connected;
+    inbox->finishConnect();
+  };
   c.connectListener.failure = [inbox](const mqtt::token& token) {
     const int rc = token.get_return_code();
     if (isBrokerRefusal(rc)) {
       qCWarning(lcMqtt).noquote() << "MQTT::客户端异常 - broker refused the connection, code" << rc;
+      inbox->refusalCode = rc;
+      inbox->outcome = MqttConnectOutcome::refused;
     } else if (rc != MQTTASYNC_OPERATION_INCOMPLETE) {
       qCWarning(lcMqtt).noquote() << "MQTT::socket 异常 - broker not reached, code" << rc;
+      inbox->outcome = MqttConnectOutcome::unreachable;
     }
     inbox->finishConnect();
   };
@@ -307,10 +315,19 @@ QCoro::Task<> MqttTool::connect() {
     c.client->connect(c.options, nullptr, c.connectListener);
   } catch (const std::exception& e) {
     qCWarning(lcMqtt).noquote() << "MQTT::客户端异常 - " + describe(e);
+    c.inbox->outcome = MqttConnectOutcome::unreachable;
     c.inbox->finishConnect();
     co_return;
   }
   co_await finished;
+}
+
+MqttConnectOutcome MqttTool::lastConnectOutcome() const {
+  return connection->inbox->outcome;
+}
+
+int MqttTool::lastRefusalCode() const {
+  return connection->inbox->refusalCode;
 }
 
 void MqttTool::disconnect() {

@@ -28,6 +28,14 @@ enum class MqttError {
   clientFailure,  // the MQTT library refused the request
 };
 
+// How the last connection attempt ended.
+enum class MqttConnectOutcome {
+  none,  // no attempt has ended yet
+  connected,
+  refused,      // the broker answered with a refusal (bad user name or password, ...)
+  unreachable,  // no broker answered at the address
+};
+
 // One MQTT 3.1 client of the live preview ("MQIsdp", level 3) with the password derived from
 // its id. The library calls back on its own thread; received messages are handed to the UI
 // thread before any listener runs. Made and used on the UI thread only.
@@ -50,8 +58,12 @@ class MqttTool {
   [[nodiscard]] static QString passwordFor(const QString& id, const QString& suffix);
 
   // Completes once the broker has answered (or the attempt failed); never throws. A failure is
-  // only written to the console. Does nothing while connected or connecting.
+  // written to the console and kept as lastConnectOutcome. Does nothing while connected or
+  // connecting.
   QCoro::Task<> connect();
+  [[nodiscard]] MqttConnectOutcome lastConnectOutcome() const;
+  // The broker's refusal code of the last refused attempt; 0 when none was refused.
+  [[nodiscard]] int lastRefusalCode() const;
   void disconnect();
 
   // QoS 0. Failures are written to the console.

@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include <qcoro/qcorotimer.h>
 #include <QLoggingCategory>
-#include <QNetworkInformation>
 
 #include "app/Global.h"
 #include "slam/helper/MqttTool.h"
@@ -17,6 +17,8 @@ Q_LOGGING_CATEGORY(lcSubscription, "veyrun.live.mqtt")
 
 struct SubscriptionState {
   bool initialised = false;
+  // Bumped by every shutdown: a retry loop of an earlier client ends.
+  int generation = 0;
   std::optional<MqttSettings> settings;
   std::optional<QString> deviceId;
   SubscriptionClient::ConnectivitySource connectivity;
@@ -24,6 +26,9 @@ struct SubscriptionState {
   std::unique_ptr<MqttTool> tool;
   std::optional<PreviewTopics> topics;
   Subscription messageWatch;
+  bool online = false;
+  bool retrying = false;
+  Observable<QString> problem;
   // Declared last: its reports use the tool, so it ends first.
   Subscription connectivityWatch;
 };
@@ -33,31 +38,74 @@ SubscriptionState& subscriptionState() {
   return instance;
 }
 
-// Containers and CI have no connectivity backend: the network is then taken as there.
-Subscription platformConnectivity(std::function<void(bool)> report) {
-  if (!QNetworkInformation::instance() &&
-      !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
-    report(true);
-    return {};
+// A backend's "offline" says nothing of a broker on this host or this network (the glib
+// backend reports a host without a default route offline): the client always tries.
+Subscription alwaysOnline(std::function<void(bool)> report) {
+  report(true);
+  return {};
+}
+
+QString problemText(const MqttTool& tool, const MqttSettings& settings) {
+  if (tool.isConnected()) return {};
+  if (settings.passwordSuffix.isEmpty()) {
+    return QStringLiteral(
+               "No MQTT password suffix is set (preference %1): the broker refuses "
+               "the preview")
+        .arg(QString::fromLatin1(MqttSettings::passwordSuffixKey));
   }
-  QNetworkInformation* info = QNetworkInformation::instance();
-  const auto online = [](QNetworkInformation::Reachability r) {
-    return r != QNetworkInformation::Reachability::Disconnected;
-  };
-  report(online(info->reachability()));
-  const QMetaObject::Connection link = QObject::connect(
-      info, &QNetworkInformation::reachabilityChanged, info,
-      [report, online](QNetworkInformation::Reachability r) { report(online(r)); });
-  return Subscription([link] { QObject::disconnect(link); });
+  switch (tool.lastConnectOutcome()) {
+    case MqttConnectOutcome::refused:
+      return QStringLiteral("The broker %1 refused the preview client (code %2)")
+          .arg(settings.serverUri)
+          .arg(tool.lastRefusalCode());
+    case MqttConnectOutcome::unreachable:
+      return QStringLiteral("The broker %1 cannot be reached; retrying").arg(settings.serverUri);
+    case MqttConnectOutcome::none:
+    case MqttConnectOutcome::connected:
+      break;
+  }
+  return {};
+}
+
+void updateProblem() {
+  SubscriptionState& s = subscriptionState();
+  s.problem.set(s.tool && s.settings ? problemText(*s.tool, *s.settings) : QString());
+}
+
+// One attempt, then the console's line follows its outcome.
+QCoro::Task<> connectAndReport() {
+  SubscriptionState& s = subscriptionState();
+  const int generation = s.generation;
+  co_await s.tool->connect();  // does nothing while connected or connecting
+  if (s.generation == generation && s.tool) updateProblem();
+}
+
+// While online and not connected, tries again every retry interval (the library's own
+// reconnection only follows a connection that once stood).
+QCoro::Task<> keepConnecting() {
+  SubscriptionState& s = subscriptionState();
+  if (s.retrying) co_return;
+  s.retrying = true;
+  const int generation = s.generation;
+  const auto current = [&s, generation] { return s.generation == generation && s.tool; };
+  while (current() && s.online) {
+    if (!s.tool->isConnected()) co_await connectAndReport();
+    if (!current()) co_return;
+    updateProblem();
+    co_await QCoro::sleepFor(SubscriptionClient::retryInterval);
+  }
+  if (s.generation == generation) s.retrying = false;
 }
 
 void onConnectivity(bool online) {
-  MqttTool* tool = subscriptionState().tool.get();
-  if (!tool) return;
+  SubscriptionState& s = subscriptionState();
+  s.online = online;
+  if (!s.tool) return;
   if (online) {
-    detach(tool->connect());  // does nothing while connected
+    detach(connectAndReport());
+    detach(keepConnecting());  // does nothing while it runs
   } else {
-    tool->disconnect();
+    s.tool->disconnect();
   }
 }
 
@@ -95,8 +143,14 @@ QCoro::Task<> SubscriptionClient::init() {
   if (!s.settings) s.settings = MqttSettings::fromGlobal(Global::instance());
   if (!s.deviceId) s.deviceId = PlatformDeviceId::forThisMachine().deviceId();
   s.tool = std::make_unique<MqttTool>(*s.deviceId, MqttClientType::VEYRUN, *s.settings);
-  const ConnectivitySource source = s.connectivity ? s.connectivity : platformConnectivity;
+  updateProblem();
+  const ConnectivitySource source = s.connectivity ? s.connectivity : alwaysOnline;
   s.connectivityWatch = source(onConnectivity);
+}
+
+Subscription SubscriptionClient::watchProblem(std::function<void(const QString&)> fn) {
+  fn(subscriptionState().problem.value());
+  return subscriptionState().problem.listen(std::move(fn));
 }
 
 Result<void, SubscribeError> SubscriptionClient::subscribe(const QString& sn,
@@ -154,7 +208,13 @@ void SubscriptionClient::shutdown() {
   s.connectivityWatch.cancel();
   s.messageWatch.cancel();
   s.tool.reset();
+  const int generation = s.generation + 1;
+  s.problem.set({});
+  // The problem's listeners (the console) outlive a shutdown.
+  Observable<QString> problem = std::move(s.problem);
   s = SubscriptionState{};
+  s.generation = generation;
+  s.problem = std::move(problem);
 }
 
 MqttTool* SubscriptionClient::tool() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -18,9 +19,9 @@ namespace veyrun {
 class MqttTool;
 
 enum class SubscribeError {
-  badSerial,  // empty, or holds "/", "+", "#" or NUL
-  badModel,   // the same for the model name
-  noClient,   // init has not made the client yet
+  badSerial,     // empty, or holds "/", "+", "#" or NUL
+  badModel,      // the same for the model name
+  noClient,      // init has not made the client yet
   notConnected,  // the broker cannot be reached now: nothing would arrive
 };
 
@@ -34,9 +35,19 @@ class SubscriptionClient {
   // every change; the subscription ends the reports.
   using ConnectivitySource = std::function<Subscription(std::function<void(bool online)>)>;
 
+  // Between connection attempts while the broker cannot be reached or refuses.
+  static constexpr std::chrono::seconds retryInterval{5};
+
   // Makes the client (id: the platform device id, kind VEYRUN) and follows connectivity:
-  // offline disconnects, online connects (once). Runs once; later calls do nothing.
+  // offline disconnects; online connects and, while not connected, tries again every
+  // retryInterval. Production is always online: whatever the platform's network backend
+  // says, a broker that can be reached is reached. Runs once; later calls do nothing.
   static QCoro::Task<> init();
+
+  // Calls fn now and on every change with why the client is not connected, for the user:
+  // no password suffix set, the broker's refusal, or a broker that cannot be reached; empty
+  // while connected or before any attempt has ended.
+  [[nodiscard]] static Subscription watchProblem(std::function<void(const QString&)> fn);
 
   // Replaces any previous subscription with the compose, point-cloud and pose topics of the
   // scanner, subscribed in that order; the previous scanner's topics are unsubscribed. A
@@ -51,8 +62,8 @@ class SubscriptionClient {
   static void setPushTarget(PushTarget push);
 
   // Seams for tests, taken by the next init: broker settings (default: the app's global
-  // state), the client id (default: the platform device id) and connectivity (default: the
-  // platform's; none available counts as online).
+  // state), the client id (default: the platform device id) and connectivity (default:
+  // always online).
   static void setSettings(MqttSettings settings);
   static void setDeviceId(QString id);
   static void setConnectivitySource(ConnectivitySource source);

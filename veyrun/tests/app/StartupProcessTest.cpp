@@ -3,6 +3,7 @@
 // namespace of its own with loopback only, so parallel runs share no port and no packet
 // leaves the machine. Where a run needs a user, the scripted user (a Qt input plug-in beside
 // the copy) clicks through the real windows.
+#include <csignal>
 #include <memory>
 #include <vector>
 
@@ -10,15 +11,22 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
 #include "BuildPath.h"
+#include "QtEnvelopes.h"
+#include "ScannerPayloads.h"
 #include "support/LogLines.h"
 #include "support/TestTimeout.h"
+#include "support/XwdGrab.h"
 
 namespace veyrun {
 namespace {
@@ -71,10 +79,15 @@ class StartupProcessTest : public ::testing::Test {
     // unshare and the shell replace themselves with the app (or xvfb-run): signals reach it
     // directly.
     QStringList arguments{"--net", "--", "/bin/sh", "-c",
-                          "ip link set lo up && exec \"$0\" \"$@\""};
-    if (screen == Screen::xvfb)
+                          "ip link set lo up && " + prelude + "exec \"$0\" \"$@\""};
+    if (screen == Screen::xvfb) {
       arguments << "xvfb-run"
-                << "-a";
+                << "-a"
+                << "-f" << xauthFile();
+      if (!xvfbScreen.isEmpty())
+        arguments << "-s"
+                  << "-screen 0 " + xvfbScreen;
+    }
     arguments << binDir() + "/veyrun";
     if (!script.isEmpty())
       arguments << "-plugin"
@@ -102,7 +115,7 @@ class StartupProcessTest : public ::testing::Test {
       app.kill();
       app.waitForFinished(5000);
     }
-    errors = QString::fromUtf8(app.readAllStandardError());
+    errors += QString::fromUtf8(app.readAllStandardError());
     return ended;
   }
 
@@ -119,7 +132,13 @@ class StartupProcessTest : public ::testing::Test {
     return found;
   }
 
+  QString xauthFile() const { return root.filePath("Xauthority"); }
+
   QTemporaryDir root;
+  // Shell commands run inside the namespace before the app, each ending in "&& " or "; ".
+  QString prelude;
+  // The private X server's screen, as "<width>x<height>x<depth>"; empty for xvfb-run's own.
+  QString xvfbScreen;
   QProcess app;
   QString output;
   QString errors;
@@ -253,6 +272,196 @@ TEST_P(ExitUnderLoadTest, closingRightAfterTheLinkPreviewOpensEndsWithStatusZero
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, ExitUnderLoadTest, ::testing::Range(0, 2));
+
+// A top-level window of the private X server.
+struct XWindow {
+  QString id;
+  QString name;
+  QRect geometry;
+};
+
+// The display xvfb-run wrote into its authority file; none before the server runs.
+std::optional<QString> displayOf(const QString& xauthFile) {
+  QProcess list;
+  list.start("xauth", {"-f", xauthFile, "list"});
+  if (!list.waitForFinished(5000)) return std::nullopt;
+  static const QRegularExpression number(R"(:(\d+)\s)");
+  const auto match = number.match(QString::fromUtf8(list.readAllStandardOutput()));
+  if (!match.hasMatch()) return std::nullopt;
+  return ":" + match.captured(1);
+}
+
+// The root's children on the display of the environment, in stacking order (bottom first).
+QList<XWindow> topWindows() {
+  QProcess info;
+  info.start("xwininfo", {"-root", "-children"});
+  if (!info.waitForFinished(5000)) return {};
+  // "  0x400007 "name": ("veyrun" "veyrun")  800x800+0+0  +1194+0", the last pair absolute.
+  static const QRegularExpression child(
+      R"re(^\s+(0x[0-9a-f]+) ("(.*?)"|\(has no name\)).*\s(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+))re");
+  QList<XWindow> windows;
+  for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split('\n')) {
+    const auto m = child.match(line);
+    if (!m.hasMatch()) continue;
+    windows.append({m.captured(1), m.captured(3),
+                    QRect(m.captured(6).toInt(), m.captured(7).toInt(), m.captured(4).toInt(),
+                          m.captured(5).toInt())});
+  }
+  return windows;
+}
+
+bool isViewable(const XWindow& window) {
+  QProcess info;
+  info.start("xwininfo", {"-id", window.id});
+  return info.waitForFinished(5000) &&
+         info.readAllStandardOutput().contains("Map State: IsViewable");
+}
+
+std::optional<XWindow> viewableNamed(const QString& name) {
+  for (const XWindow& window : topWindows()) {
+    if (window.name == name && isViewable(window)) return window;
+  }
+  return std::nullopt;
+}
+
+// The largest viewable window other than `except`: the app's console beside the viewer.
+std::optional<XWindow> largestViewableBut(const XWindow& except) {
+  std::optional<XWindow> largest;
+  for (const XWindow& window : topWindows()) {
+    const auto area = [](const XWindow& w) { return w.geometry.width() * w.geometry.height(); };
+    if (window.id != except.id && (!largest || area(window) > area(*largest)) &&
+        isViewable(window)) {
+      largest = window;
+    }
+  }
+  return largest;
+}
+
+// The number of point records in a LAS file's header; none when it is no LAS file.
+std::optional<quint32> lasPointCount(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray header = file.read(227);
+  if (header.size() < 111 || !header.startsWith("LASF")) return std::nullopt;
+  return qFromLittleEndian<quint32>(header.constData() + 107);
+}
+
+// A composed frame of 2,500 coloured points a metre apart around the scanner at the origin.
+QByteArray gridFrame() {
+  std::vector<payloads::ColouredPoint> points;
+  for (int i = 0; i < 50; ++i) {
+    for (int j = 0; j < 50; ++j) {
+      points.push_back({.x = float(i - 25), .y = float(j - 25), .z = 0.0f, .green = 255});
+    }
+  }
+  return payloads::mqttPayload(payloads::toQByteArray(payloads::composedFrame({}, points)));
+}
+
+// "Internet" mode as a new user meets it on a 1600 × 1000 screen: the preferences alone point
+// the shipped app at a broker on this host (inside the run's namespace, where the platform's
+// network backend sees no network), the folder picker chooses where the LAS file goes, the
+// viewer opens beside the console, and a cloud published on the scanner's topic is drawn in
+// it and recorded into that folder.
+TEST_F(StartupProcessTest, internetModeDrawsTheBrokersCloudAndRecordsIntoTheChosenFolder) {
+  {
+    QSettings settings(settingsFile(), QSettings::IniFormat);
+    settings.setValue("Cloud.prodBrokerHost", "127.0.0.1");
+    settings.setValue("MQTT.passwordSuffix", "E2e");
+  }
+  const QString recordings = binDir() + "/recordings";
+  ASSERT_TRUE(QDir().mkpath(recordings));
+  const QString brokerPid = root.filePath("mosquitto.pid");
+  {
+    QFile conf(root.filePath("mosquitto.conf"));
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+    // Run as root, mosquitto would drop to its own user, which cannot write the test's folder.
+    conf.write(QStringLiteral("listener 2883 127.0.0.1\nallow_anonymous true\npersistence false\n"
+                              "pid_file %1\nlog_dest file %2\nlog_type all\nuser root\n")
+                   .arg(brokerPid, root.filePath("mosquitto.log"))
+                   .toUtf8());
+  }
+  // The app starts once the broker answers (at most 10 s), so its first attempt finds it.
+  prelude = "mosquitto -d -c '" + root.filePath("mosquitto.conf") +
+            "' && i=0; until mosquitto_pub -h 127.0.0.1 -p 2883 -t ready -n 2>/dev/null || "
+            "[ $i -ge 100 ]; do i=$((i+1)); sleep 0.1; done; ";
+  const auto stopBroker = qScopeGuard([&] {
+    QFile pid(brokerPid);
+    if (pid.open(QIODevice::ReadOnly)) ::kill(pid.readAll().trimmed().toInt(), SIGTERM);
+  });
+  const QString checked = root.filePath("checked");
+  xvfbScreen = "1600x1000x24";
+  start(QString::fromStdString("click=Agree+" + answerOfflineTip) +
+            "+click=Confirm+click=…+click=recordings+click=Open+tap=lasSwitch+wait=" + checked +
+            // Closing the viewer ends the recording, whose file is then complete.
+            "+click=Close preview window+see=Open preview window+close+see=Exit "
+            "VEYRUN?+click=Confirm",
+        Screen::xvfb);
+  // A failed step still lets the app end.
+  const auto finish = qScopeGuard([&] {
+    if (app.state() == QProcess::NotRunning) return;
+    QFile(checked).open(QIODevice::WriteOnly);
+    if (!endsByItself()) ADD_FAILURE() << "still running; stderr:\n" << errors.toStdString();
+  });
+
+  std::optional<QString> display;
+  ASSERT_TRUE(
+      test::waitUntil([&] { return (display = displayOf(xauthFile())).has_value(); }, exitWait));
+  qputenv("DISPLAY", display->toUtf8());
+  qputenv("XAUTHORITY", xauthFile().toUtf8());
+  std::optional<XWindow> viewer;
+  ASSERT_TRUE(test::waitUntil(
+      [&] {
+        errors += QString::fromUtf8(app.readAllStandardError());
+        return (viewer = viewableNamed("Orvel point cloud renderer v1.0")).has_value();
+      },
+      exitWait))
+      << "no viewer window on " << display->toStdString() << "; stderr:\n"
+      << errors.toStdString();
+  // The console stays on top while the viewer runs: the viewer opened beside it.
+  const std::optional<XWindow> console = largestViewableBut(*viewer);
+  ASSERT_TRUE(console.has_value());
+  EXPECT_FALSE(viewer->geometry.intersects(console->geometry))
+      << "viewer " << viewer->geometry.x() << "," << viewer->geometry.y() << " "
+      << viewer->geometry.width() << "x" << viewer->geometry.height() << ", console "
+      << console->geometry.x() << "," << console->geometry.y() << " " << console->geometry.width()
+      << "x" << console->geometry.height();
+  ASSERT_TRUE(test::waitUntil(
+      [&] {
+        errors += QString::fromUtf8(app.readAllStandardError());
+        return errors.contains("scripted user: done tap=lasSwitch");
+      },
+      exitWait))
+      << errors.toStdString();
+
+  const std::optional<qsizetype> before = test::foregroundPixels(viewer->id);
+  ASSERT_TRUE(before.has_value());
+  const QString payloadFile = root.filePath("frame.bin");
+  {
+    QFile file(payloadFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(gridFrame());
+  }
+  const QString netns = QStringLiteral("--net=/proc/%1/ns/net").arg(app.processId());
+  // The viewer drops pushes until its loop runs: publishes until the points show.
+  const bool drawn = test::waitUntil(
+      [&] {
+        QProcess::execute("nsenter",
+                          {netns, "mosquitto_pub", "-h", "127.0.0.1", "-p", "2883", "-t",
+                           "/slam/quillon/QUILLON240012345/stream/compose", "-f", payloadFile});
+        return test::waitUntil(
+            [&] { return test::foregroundPixels(viewer->id).value_or(0) > *before + 1000; },
+            std::chrono::milliseconds(500));
+      },
+      exitWait);
+  EXPECT_TRUE(drawn) << "foreground pixels before " << *before << ", now "
+                     << test::foregroundPixels(viewer->id).value_or(-1);
+  QFile(checked).open(QIODevice::WriteOnly);
+  ASSERT_TRUE(endsByItself()) << "still running; stderr:\n" << errors.toStdString();
+  EXPECT_EQ(app.exitCode(), 0) << errors.toStdString();
+  const QStringList files = QDir(recordings).entryList({"*.las"}, QDir::Files);
+  ASSERT_EQ(files.size(), 1) << files.join(", ").toStdString();
+  EXPECT_GE(lasPointCount(recordings + "/" + files.first()).value_or(0), 1u);
+}
 
 // The firmware store is loaded before the first screen: a damaged one is started empty with one
 // log line, and a stored release survives a run in which no cloud answers.

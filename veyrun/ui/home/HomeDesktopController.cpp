@@ -90,6 +90,11 @@ void HomeDesktopController::onInit() {
     next.lasRecording = *saving;
   setState(next);
   deps.subscriber.init();
+  internetProblem = deps.subscriber.watchProblem([this](const QString& problem) {
+    State changed = state;
+    changed.internetStatus = problem;
+    setState(changed);
+  });
   if (deps.closeGuard) {
     exitConnection = connect(deps.closeGuard, &WindowCloseGuard::aboutToExit, this,
                              &HomeDesktopController::onExitConfirmed);
@@ -113,6 +118,7 @@ void HomeDesktopController::onClose() {
   disconnectRelay();
   disconnect(exitConnection);
   windowWatch.cancel();
+  internetProblem.cancel();
   deps.subscriber.unsubscribe();
   killRelay();
   stopRateTimer();

@@ -72,6 +72,9 @@ class HomeDesktopController : public SlamViewControlPanelController {
   // What the link is doing: connecting, what keeps the relay from linking (while it keeps
   // trying), linked, or why the relay ended; empty when idle.
   Q_PROPERTY(QString linkStatusText READ linkStatusText NOTIFY stateChanged)
+  // Why "Internet" mode cannot receive (no password suffix, the broker's refusal, no broker);
+  // empty while its client is connected.
+  Q_PROPERTY(QString internetStatusText READ internetStatusText NOTIFY stateChanged)
 
  public:
   static constexpr double initialDesktopPointSize = 2.0;
@@ -95,6 +98,7 @@ class HomeDesktopController : public SlamViewControlPanelController {
   [[nodiscard]] QString serialText() const { return state.serial; }
   [[nodiscard]] QString codeText() const { return state.code; }
   [[nodiscard]] QString linkStatusText() const { return state.linkStatus; }
+  [[nodiscard]] QString internetStatusText() const { return state.internetStatus; }
   [[nodiscard]] qint64 bytesReceived() const { return bytes.received; }
   [[nodiscard]] qint64 bytesPerSecond() const { return bytes.perSecond; }
   [[nodiscard]] bool windowOpened() const;
@@ -154,6 +158,7 @@ class HomeDesktopController : public SlamViewControlPanelController {
     QString serial = QString::fromLatin1(initialSerialText);
     QString code;
     QString linkStatus;
+    QString internetStatus;
     // The relay ended by itself: its message stays until the next start.
     bool linkEnded = false;
     bool operator==(const State&) const = default;
@@ -196,6 +201,7 @@ class HomeDesktopController : public SlamViewControlPanelController {
   bool relayUp = false;
   Subscription relayChunks;
   Subscription windowWatch;
+  Subscription internetProblem;
   QMetaObject::Connection exitConnection;
 };
 

@@ -113,6 +113,13 @@ Item {
                         spacing: 12
                         SerialField {}
                         ConfirmButton {}
+                        PanelText {
+                            objectName: "internetStatusText"
+                            Layout.fillWidth: true
+                            visible: text !== ""
+                            text: page.home.internetStatusText
+                            wrapMode: Text.Wrap
+                        }
                         Item { Layout.fillHeight: true }
                     }
 

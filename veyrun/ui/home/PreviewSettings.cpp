@@ -1,10 +1,30 @@
 #include "ui/home/PreviewSettings.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include "app/AppFolders.h"
 
 namespace veyrun {
+
+namespace {
+
+bool inBuildTree(QDir folder) {
+  do {
+    if (folder.exists(QStringLiteral("CMakeCache.txt"))) return true;
+  } while (folder.cdUp());
+  return false;
+}
+
+}  // namespace
+
+QString PreviewSettings::defaultLasFolder(const QString& executableDir, const QString& documents) {
+  const QFileInfo beside(executableDir);
+  if (beside.isDir() && beside.isWritable() && !inBuildTree(QDir(executableDir))) {
+    return QDir(executableDir).filePath(QStringLiteral("las"));
+  }
+  return documents;
+}
 
 PreviewSettings PreviewSettings::defaults() {
   const AppFolders folders = AppFolders::current();
@@ -13,7 +33,7 @@ PreviewSettings PreviewSettings::defaults() {
       .relayProgram = executableDir.filePath(QStringLiteral("streamhop")),
       // Writable also where the app is installed read-only; the relay logs there.
       .relayWorkingFolder = QDir(folders.appSupport).filePath(QStringLiteral("relay")),
-      .lasFolder = executableDir.filePath(QStringLiteral("las")),
+      .lasFolder = defaultLasFolder(folders.executableDir, folders.documents),
   };
 }
 

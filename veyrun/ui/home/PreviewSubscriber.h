@@ -1,9 +1,12 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
+#include "utils/Observable.h"
 #include "utils/Result.h"
 
 namespace veyrun {
@@ -24,6 +27,12 @@ class PreviewSubscriber {
       QString sn, QString modelName) = 0;
   // Unsubscribes the topics of the last subscription; nothing without one.
   virtual void unsubscribe() = 0;
+  // Calls fn now and on every change with why the client cannot subscribe, for the user;
+  // empty while all is well. A subscriber that never fails reports nothing.
+  [[nodiscard]] virtual Subscription watchProblem(std::function<void(const QString&)> fn) {
+    (void)fn;
+    return {};
+  }
 };
 
 }  // namespace veyrun

@@ -20,4 +20,8 @@ void SubscriptionClientSubscriber::unsubscribe() {
   SubscriptionClient::unsubscribe();
 }
 
+Subscription SubscriptionClientSubscriber::watchProblem(std::function<void(const QString&)> fn) {
+  return SubscriptionClient::watchProblem(std::move(fn));
+}
+
 }  // namespace veyrun

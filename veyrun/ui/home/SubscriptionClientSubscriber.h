@@ -11,6 +11,7 @@ class SubscriptionClientSubscriber final : public PreviewSubscriber {
   [[nodiscard]] QCoro::Task<Result<void, PreviewSubscribeError>> subscribe(
       QString sn, QString modelName) override;
   void unsubscribe() override;
+  [[nodiscard]] Subscription watchProblem(std::function<void(const QString&)> fn) override;
 };
 
 }  // namespace veyrun

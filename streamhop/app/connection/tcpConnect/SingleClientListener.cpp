@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "app/connection/LocalPeerOwner.h"
 #include "tool/logger/Logger.h"
 
 namespace streamhop {
@@ -75,6 +76,14 @@ void SingleClientListener::acceptAll(const std::stop_token& stop) {
       continue;
     }
     AcceptedClient client{std::make_shared<SocketHandle>(fd), peerText(peer)};
+    sockaddr_in ours{};
+    socklen_t oursLength = sizeof ours;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&ours), &oursLength);
+    if (!LocalPeerOwner::isOwnUser(SocketKind::tcp, peer, ours)) {
+      // Closed without a byte: the stream and the scanner are this user's only.
+      LogInfo("local client refused, not of this user", client.peer);
+      continue;
+    }
     std::unique_lock lock(mutex);
     if (!serving && !pending) {
       pending = std::move(client);

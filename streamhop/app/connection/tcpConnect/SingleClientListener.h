@@ -19,10 +19,12 @@ struct AcceptedClient {
   QString peer;  // "address:port"
 };
 
-// A TCP listener that serves one client at a time. Its acceptor thread takes every
-// connection at once: the first while no client is served is kept for nextClient, every
-// other is closed straight away, so a second client never receives the stream, neither
-// while the first is served nor after it has gone (no backlog holds it for later).
+// A TCP listener that serves one client at a time, and only a client of this process's user
+// (the owner of the client's socket as the kernel lists it). Its acceptor thread takes every
+// connection at once: the first of this user while no client is served is kept for
+// nextClient, every other is closed straight away, so a second client never receives the
+// stream, neither while the first is served nor after it has gone (no backlog holds it for
+// later).
 class SingleClientListener {
  public:
   // Listens on address:port (port 0: the kernel picks).

@@ -3,15 +3,30 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <arpa/inet.h>
+
 #include <cerrno>
 
+#include "app/connection/LocalPeerOwner.h"
+#include "tool/logger/Logger.h"
+
 namespace streamhop {
+namespace {
+
+QString senderText(const sockaddr_in& sender) {
+  char text[INET_ADDRSTRLEN] = {};
+  ::inet_ntop(AF_INET, &sender.sin_addr, text, sizeof text);
+  return QStringLiteral("%1:%2").arg(QLatin1String(text)).arg(ntohs(sender.sin_port));
+}
+
+}  // namespace
 
 UDPConnection::UDPConnection(QString address, int port, ListeningHandler onListening)
     : address(std::move(address)), boundPort(port), onListening(std::move(onListening)) {}
 
 Result<void> UDPConnection::StartConnect() {
   (void)Close();
+  appSender.reset();
   const QString where = QStringLiteral("listen udp %1:%2").arg(address).arg(boundPort);
   sockaddr_in local{};
   if (auto filled = fillAddress(address, boundPort, &local); !filled)
@@ -52,13 +67,38 @@ Result<QByteArray> UDPConnection::Read() {
   if (!current || !current->waitReadable()) return QByteArray();
   QByteArray buffer(readLimit, Qt::Uninitialized);
   ssize_t count = -1;
+  sockaddr_in sender{};
   do {
-    count = ::recv(current->fd(), buffer.data(), static_cast<size_t>(buffer.size()), 0);
+    socklen_t length = sizeof sender;
+    count = ::recvfrom(current->fd(), buffer.data(), static_cast<size_t>(buffer.size()), 0,
+                       reinterpret_cast<sockaddr*>(&sender), &length);
   } while (count < 0 && errno == EINTR);
   if (current->isShut()) return QByteArray();
   if (count < 0) return failure(systemError(QStringLiteral("read udp"), errno));
+  if (!acceptsSender(*current, sender)) return QByteArray();
   buffer.truncate(count);
   return buffer;
+}
+
+bool UDPConnection::acceptsSender(const SocketHandle& current, const sockaddr_in& sender) {
+  const auto same = [&sender](const sockaddr_in& known) {
+    return known.sin_addr.s_addr == sender.sin_addr.s_addr && known.sin_port == sender.sin_port;
+  };
+  if (appSender) {
+    if (same(*appSender)) return true;
+    LogInfo("local datagram dropped, not from the app's port", senderText(sender));
+    return false;
+  }
+  sockaddr_in ours{};
+  socklen_t length = sizeof ours;
+  ::getsockname(current.fd(), reinterpret_cast<sockaddr*>(&ours), &length);
+  if (!LocalPeerOwner::isOwnUser(SocketKind::udp, sender, ours)) {
+    LogInfo("local datagram dropped, not of this user", senderText(sender));
+    return false;
+  }
+  // The first sender of this user is the app: its source port is the only one served.
+  appSender = sender;
+  return true;
 }
 
 Result<void> UDPConnection::Write(const QByteArray& bytes) {

@@ -3,6 +3,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+
+#include <netinet/in.h>
 
 #include <QString>
 
@@ -11,7 +14,10 @@
 
 namespace streamhop {
 
-// The local UDP side: one socket bound to the address and port, datagrams from any sender.
+// The local UDP side: one socket bound to the address and port. Datagrams are taken from the
+// app only: the first sender on loopback whose socket is this process's user's, and from then
+// on only from that sender's address and port (until the next StartConnect); others are
+// dropped with a log line.
 class UDPConnection : public Connection {
  public:
   // Told the port at the first bind (the kernel's pick when port is 0).
@@ -32,12 +38,16 @@ class UDPConnection : public Connection {
 
  private:
   [[nodiscard]] std::shared_ptr<SocketHandle> currentSocket() const;
+  // Called by the one reading thread.
+  [[nodiscard]] bool acceptsSender(const SocketHandle& current, const sockaddr_in& sender);
 
   const QString address;
   int boundPort;
   ListeningHandler onListening;
   mutable std::mutex socketMutex;
   std::shared_ptr<SocketHandle> socket;
+  // The app's source, known from its first datagram; only the reader touches it.
+  std::optional<sockaddr_in> appSender;
 };
 
 }  // namespace streamhop

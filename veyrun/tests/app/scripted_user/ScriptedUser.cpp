@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -44,7 +45,9 @@ void ScriptedUser::poll() {
 bool ScriptedUser::tryStep(const QString& step) {
   if (step == QLatin1String("close")) return closeMainWindow();
   if (step.startsWith(QLatin1String("click="))) return click(step.mid(6));
+  if (step.startsWith(QLatin1String("tap="))) return tap(step.mid(4));
   if (step.startsWith(QLatin1String("see="))) return isShown(step.mid(4));
+  if (step.startsWith(QLatin1String("wait="))) return QFileInfo::exists(step.mid(5));
   std::fprintf(stderr, "scripted user: unknown step %s\n", qPrintable(step));
   return true;
 }
@@ -54,18 +57,31 @@ bool ScriptedUser::click(const QString& text) {
     auto* quick = qobject_cast<QQuickWindow*>(window);
     if (!quick || !quick->isVisible()) continue;
     QQuickItem* target = findShown(quick->contentItem(), text);
-    if (!target) continue;
-    const QPointF middle = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-    // A person's click goes to whatever is on top: a barrier still fading out, or a row not yet
-    // laid out, would take it. Wait until the target itself would receive it.
-    QQuickItem* hit = topAt(quick->contentItem(), middle);
-    if (!hit || (hit != target && !target->isAncestorOf(hit) && !hit->isAncestorOf(target))) {
-      return false;
-    }
-    QTest::mouseClick(quick, Qt::LeftButton, Qt::NoModifier, middle.toPoint());
-    return true;
+    if (target) return clickItem(quick, target);
   }
   return false;
+}
+
+bool ScriptedUser::tap(const QString& objectName) {
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    auto* quick = qobject_cast<QQuickWindow*>(window);
+    if (!quick || !quick->isVisible()) continue;
+    QQuickItem* target = findNamed(quick->contentItem(), objectName);
+    if (target) return clickItem(quick, target);
+  }
+  return false;
+}
+
+bool ScriptedUser::clickItem(QQuickWindow* window, QQuickItem* target) {
+  const QPointF middle = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+  // A person's click goes to whatever is on top: a barrier still fading out, or a row not yet
+  // laid out, would take it. Wait until the target itself would receive it.
+  QQuickItem* hit = topAt(window->contentItem(), middle);
+  if (!hit || (hit != target && !target->isAncestorOf(hit) && !hit->isAncestorOf(target))) {
+    return false;
+  }
+  QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, middle.toPoint());
+  return true;
 }
 
 bool ScriptedUser::isShown(const QString& text) {
@@ -105,6 +121,15 @@ QQuickItem* ScriptedUser::findShown(QQuickItem* root, const QString& text) {
   }
   if (root->property("text").toString() == text && root->width() > 0 && root->height() > 0) {
     return root;
+  }
+  return nullptr;
+}
+
+QQuickItem* ScriptedUser::findNamed(QQuickItem* root, const QString& objectName) {
+  if (!root || !root->isVisible() || !root->isEnabled() || root->opacity() <= 0) return nullptr;
+  if (root->objectName() == objectName && root->width() > 0 && root->height() > 0) return root;
+  for (QQuickItem* child : topmostFirst(*root)) {
+    if (QQuickItem* found = findNamed(child, objectName)) return found;
   }
   return nullptr;
 }

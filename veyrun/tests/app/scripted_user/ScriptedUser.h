@@ -6,6 +6,7 @@
 #include <QTimer>
 
 class QQuickItem;
+class QQuickWindow;
 
 namespace veyrun::test {
 
@@ -15,17 +16,21 @@ namespace veyrun::test {
 // the app's process as a Qt input plug-in, so the app under test is the unchanged program.
 class ScriptedUser : public QObject {
  public:
-  // `script`: steps joined by "+": "click=<text>", "see=<text>" (waits until it is shown) or
-  // "close".
+  // `script`: steps joined by "+": "click=<text>", "tap=<objectName>" (a click on an item
+  // without a text), "see=<text>" (waits until it is shown), "wait=<path>" (waits until the
+  // test has made that file) or "close".
   explicit ScriptedUser(const QString& script);
 
  private:
   void poll();
   bool tryStep(const QString& step);
   static bool click(const QString& text);
+  static bool clickItem(QQuickWindow* window, QQuickItem* target);
+  static bool tap(const QString& objectName);
   static bool isShown(const QString& text);
   static bool closeMainWindow();
   static QQuickItem* findShown(QQuickItem* root, const QString& text);
+  static QQuickItem* findNamed(QQuickItem* root, const QString& objectName);
   // The item that takes a left click at the point, as Qt Quick delivers it.
   static QQuickItem* topAt(QQuickItem* item, QPointF scenePoint);
 

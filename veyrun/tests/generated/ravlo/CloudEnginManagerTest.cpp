@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "BuildPath.h"
@@ -44,7 +48,9 @@ class CloudEnginManagerTest : public ::testing::Test {
 
 TEST_F(CloudEnginManagerTest, InitOnAFreshStartSendsResolutionsAndCachePathOnly) {
   ASSERT_TRUE(manager().init());
-  const QString cache = QDir(dir.filePath("cache")).filePath("cloud");
+  const QString cache =
+      QDir(dir.filePath("cache"))
+          .filePath(QStringLiteral("cloud/instance-%1").arg(QCoreApplication::applicationPid()));
   EXPECT_TRUE(QFileInfo(cache).isDir());
   EXPECT_TRUE(fake.callsOf("apiSetWorkMode").isEmpty());
   EXPECT_EQ(fake.callsOf("apiSetCloudResolutions"), QStringList{"apiSetCloudResolutions 2 0.25"});
@@ -53,6 +59,46 @@ TEST_F(CloudEnginManagerTest, InitOnAFreshStartSendsResolutionsAndCachePathOnly)
                 QStringLiteral("apiSetCachePath %1|%2|%2").arg(cache).arg(cache.toUtf8().size())});
   EXPECT_TRUE(fake.callsOf("apiSetRenderCacheSize").isEmpty());
   EXPECT_FALSE(preferences.text(CloudEnginManager::renderLevelKey));
+}
+
+// Each running instance has its own cache folder, since the library empties it at every window
+// start; a start removes the folders of instances that have ended and keeps those still running.
+TEST_F(CloudEnginManagerTest, InitTakesAFolderOfItsOwnAndRemovesOnlyThoseOfEndedInstances) {
+  const QDir shared(dir.filePath("cache/cloud"));
+  ASSERT_TRUE(shared.mkpath("instance-running/oocCache"));
+  ASSERT_TRUE(shared.mkpath("instance-ended/oocCache/tree0"));
+  ASSERT_TRUE(shared.mkpath("instance-unlocked"));
+  // Another instance runs: its lock is held by a live process (this one).
+  QLockFile running(shared.filePath("instance-running.lock"));
+  ASSERT_TRUE(running.tryLock(0));
+  // One has ended: its lock names a process that is gone.
+  QProcess gone;
+  gone.start("true");
+  ASSERT_TRUE(gone.waitForStarted(5000));
+  const qint64 gonePid = gone.processId();  // 0 once it has finished
+  ASSERT_TRUE(gone.waitForFinished(5000));
+  {
+    QLockFile sample(shared.filePath("sample.lock"));
+    ASSERT_TRUE(sample.tryLock(0));
+    QFile file(shared.filePath("sample.lock"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = file.readAll().split('\n');
+    lines[0] = QByteArray::number(gonePid);
+    QFile ended(shared.filePath("instance-ended.lock"));
+    ASSERT_TRUE(ended.open(QIODevice::WriteOnly));
+    ended.write(lines.join('\n'));
+  }
+
+  ASSERT_TRUE(manager().init());
+  const QString own = QStringLiteral("instance-%1").arg(QCoreApplication::applicationPid());
+  EXPECT_TRUE(shared.exists(own));
+  EXPECT_TRUE(shared.exists(own + ".lock"));
+  EXPECT_TRUE(shared.exists("instance-running/oocCache"));
+  EXPECT_FALSE(shared.exists("instance-ended"));
+  EXPECT_FALSE(shared.exists("instance-ended.lock"));
+  EXPECT_FALSE(shared.exists("instance-unlocked"));
+  EXPECT_EQ(fake.callsOf("apiSetCachePath").size(), 1);
+  EXPECT_TRUE(fake.callsOf("apiSetCachePath").value(0).contains(shared.filePath(own) + "|"));
 }
 
 struct WorkModeRow {

@@ -199,6 +199,56 @@ TEST_F(MqttSubscriptionClientTest, offlineAtStartDoesNotConnect) {
   EXPECT_TRUE(waitUntil([] { return SubscriptionClient::tool()->isConnected(); }, longWait));
 }
 
+// A broker that comes up after the client was made is reached by a later attempt, and the
+// console's line says meanwhile why nothing arrives.
+TEST_F(MqttSubscriptionClientTest, aBrokerThatComesUpLaterIsReachedAndTheProblemClears) {
+  broker.stop();
+  QString problem;
+  const Subscription watch =
+      SubscriptionClient::watchProblem([&](const QString& text) { problem = text; });
+  test::await(SubscriptionClient::init());
+  ASSERT_TRUE(waitUntil([&] { return problem.contains("cannot be reached"); }, longWait))
+      << problem.toStdString();
+  ASSERT_TRUE(broker.start());
+  EXPECT_TRUE(waitUntil([] { return SubscriptionClient::tool()->isConnected(); },
+                        3 * SubscriptionClient::retryInterval));
+  EXPECT_TRUE(waitUntil([&] { return problem.isEmpty(); }, longWait)) << problem.toStdString();
+}
+
+struct ProblemRow {
+  const char* name;
+  bool refusingBroker;
+  QString suffix;
+  const char* says;
+};
+
+class MqttSubscriptionProblemTest : public ::testing::TestWithParam<ProblemRow> {
+ protected:
+  void TearDown() override { SubscriptionClient::shutdown(); }
+};
+
+TEST_P(MqttSubscriptionProblemTest, theConsoleIsToldWhyTheClientIsNotConnected) {
+  const ProblemRow& row = GetParam();
+  MqttTestBroker broker(row.refusingBroker
+                            ? std::optional<MqttTestBroker::Account>({"someone_else", "secret"})
+                            : std::nullopt);
+  ASSERT_TRUE(broker.start()) << broker.log().toStdString();
+  SubscriptionClient::setSettings({.serverUri = broker.serverUri(), .passwordSuffix = row.suffix});
+  SubscriptionClient::setDeviceId("desk-problem");
+  QString problem;
+  const Subscription watch =
+      SubscriptionClient::watchProblem([&](const QString& text) { problem = text; });
+  test::await(SubscriptionClient::init());
+  EXPECT_TRUE(waitUntil([&] { return problem.contains(row.says); }, longWait))
+      << problem.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, MqttSubscriptionProblemTest,
+    ::testing::Values(ProblemRow{"refused", true, "Abc", "refused the preview client"},
+                      ProblemRow{"noSuffix", true, "", "No MQTT password suffix is set"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(MqttSubscriptionClientTest, subscribeBeforeInitIsRefused) {
   const auto refused = SubscriptionClient::subscribe("QU7", "quillon");
   ASSERT_FALSE(refused);

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "ui/home/PreviewSettings.h"
+
 namespace veyrun {
 namespace {
 
@@ -30,6 +36,25 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LasFileNameSameSecondTest, TwoRecordingsInOneSecondDifferByTheMillisecond) {
   const QDateTime first(QDate(2024, 3, 7), QTime(9, 5, 2, 41));
   EXPECT_NE(lasFileName(first), lasFileName(first.addMSecs(1)));
+}
+
+// Recordings go beside an installed executable, but never into a build tree (as under
+// `make run`) nor a folder that is not there: those get the user's documents.
+TEST(PreviewSettingsTest, TheLasFolderIsBesideTheExecutableOnlyOutsideABuildTree) {
+  QTemporaryDir dir;
+  const QString documents = dir.filePath("documents");
+  ASSERT_TRUE(QDir().mkpath(dir.filePath("opt/veyrun/bin")));
+  ASSERT_TRUE(QDir().mkpath(dir.filePath("build/dev/veyrun")));
+  QFile cache(dir.filePath("build/dev/CMakeCache.txt"));
+  ASSERT_TRUE(cache.open(QIODevice::WriteOnly));
+  cache.close();
+
+  EXPECT_EQ(PreviewSettings::defaultLasFolder(dir.filePath("opt/veyrun/bin"), documents),
+            dir.filePath("opt/veyrun/bin/las"));
+  EXPECT_EQ(PreviewSettings::defaultLasFolder(dir.filePath("build/dev/veyrun"), documents),
+            documents);
+  EXPECT_EQ(PreviewSettings::defaultLasFolder(dir.filePath("build/dev"), documents), documents);
+  EXPECT_EQ(PreviewSettings::defaultLasFolder(dir.filePath("gone"), documents), documents);
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "ui/home/PreviewWindow.h"
 
-#include <optional>
-
 #include <gtest/gtest.h>
 
 #include <QWindow>
@@ -11,7 +9,7 @@
 #include "support/TestTimeout.h"
 #include "ui/home/AppWindowOnTop.h"
 #include "ui/home/HomeDesktopFixture.h"
-#include "ui/home/QWindowOnTop.h"
+#include "ui/home/MainWindowOnTop.h"
 
 namespace veyrun {
 namespace {
@@ -63,25 +61,29 @@ TEST_F(PreviewWindowTest, AWindowThatCannotOpenEndsClosed) {
   EXPECT_TRUE(fake.callsOf("apiOpenWindow").isEmpty());
 }
 
-TEST(QWindowOnTopTest, SetsAndClearsTheStayOnTopFlag) {
+// What production makes stay on top: the app's main window, found when asked for, never a
+// hidden window or a dialog of it.
+TEST(MainWindowOnTopTest, SetsAndClearsTheFlagOfTheVisibleMainWindowOnly) {
+  QWindow hidden;
   QWindow appWindow;
-  QWindowOnTop onTop(&appWindow);
+  appWindow.show();
+  QWindow dialog;
+  dialog.setTransientParent(&appWindow);
+  dialog.show();
+  MainWindowOnTop onTop;
+
   onTop.setStaysOnTop(true);
   EXPECT_TRUE(appWindow.flags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_FALSE(hidden.flags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_FALSE(dialog.flags().testFlag(Qt::WindowStaysOnTopHint));
   onTop.setStaysOnTop(false);
   EXPECT_FALSE(appWindow.flags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
-TEST(QWindowOnTopTest, LeavesAWindowBornWhereTheGoneOneWasAlone) {
-  // The second window is made in the very storage of the first: a pointer that outlived
-  // the first would now reach it.
-  std::optional<QWindow> slot;
-  slot.emplace();
-  QWindowOnTop onTop(&*slot);
-  slot.reset();
-  slot.emplace();
-  onTop.setStaysOnTop(true);
-  EXPECT_FALSE(slot->flags().testFlag(Qt::WindowStaysOnTopHint));
+TEST(MainWindowOnTopTest, DoesNothingWithoutAVisibleWindow) {
+  QWindow hidden;
+  MainWindowOnTop().setStaysOnTop(true);
+  EXPECT_FALSE(hidden.flags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
 }  // namespace

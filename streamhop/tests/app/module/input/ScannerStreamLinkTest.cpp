@@ -519,5 +519,43 @@ TEST_F(StreamhopLinkProcessTest, TheProgramRelaysThePeersBytesAndRebuildsTheLink
   EXPECT_FALSE(log.contains(code));
 }
 
+// Another user's process on this host finds the data port in /proc/net/tcp: it is closed
+// without a byte, and the relay's own user is served the stream after it.
+TEST_F(StreamhopLinkProcessTest, TheDataSideServesOnlyAClientOfTheRelaysOwnUser) {
+  startPeer();
+  startRelay({"-protocol_connection_type=tcp", "-protocol_local_port=0"});
+  const quint16 port = dataPort();
+  ASSERT_NE(port, 0) << out.toStdString();
+  ASSERT_FALSE(peer->waitLine("channel open").isEmpty());
+
+  QProcess other;
+  other.start("setpriv",
+              {"--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3", "-c",
+               "import socket, sys\n"
+               "s = socket.create_connection(('127.0.0.1', int(sys.argv[1])))\n"
+               "s.settimeout(8)\n"
+               "try:\n"
+               "    print('closed', len(s.recv(65536)))\n"
+               "except socket.timeout:\n"
+               "    print('served')\n",
+               QString::number(port)});
+  ASSERT_TRUE(other.waitForStarted(5000));
+  ASSERT_TRUE(other.waitForFinished(20000));
+  EXPECT_EQ(other.readAllStandardOutput().trimmed(), "closed 0")
+      << other.readAllStandardError().toStdString();
+
+  auto app = test::LoopbackSocket::connectTcp(port);
+  ASSERT_TRUE(app);
+  ASSERT_TRUE(test::waitUntil([&] {
+    out += relayProcess.readAllStandardOutput();
+    return out.contains("客户端已连接");
+  }));
+  peer->command("send 5 1000 6");
+  const QString sent = peer->waitLine("sent 5");
+  EXPECT_EQ("sent 5 5000 " + md5(app->readExactly(5000, test::longWait)), sent);
+  EXPECT_TRUE(logText().contains("local client refused, not of this user"))
+      << logText().toStdString();
+}
+
 }  // namespace
 }  // namespace streamhop

@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 #include "app/connection/tcpConnect/TCPConnection.h"
@@ -219,17 +221,56 @@ TEST(UdpProtocolStreamTest, DatagramsGoBothWaysAndLongOnesAreCut) {
   context.ProtocolStreamChan.push("to the app");
   EXPECT_EQ(destination->readSome(test::shortWait), "to the app");
 
-  auto senderA = LoopbackSocket::bindUdp();
-  auto senderB = LoopbackSocket::bindUdp();
-  ASSERT_TRUE(senderA && senderB);
+  // The app's first datagram makes its source port the only one served.
+  auto app = LoopbackSocket::bindUdp();
+  auto other = LoopbackSocket::bindUdp();
+  ASSERT_TRUE(app && other);
   const QByteArray longDatagram = seededBytes(12000, 3);
-  ASSERT_TRUE(senderA->sendTo(longDatagram, boundPort));
+  ASSERT_TRUE(app->sendTo(longDatagram, boundPort));
   ASSERT_TRUE(test::waitUntil([&] { return scanner.received().size() == 1; }));
-  ASSERT_TRUE(senderB->sendTo("from B", boundPort));
+  ASSERT_TRUE(other->sendTo("from another port", boundPort));
+  ASSERT_TRUE(app->sendTo("from the app", boundPort));
   ASSERT_TRUE(test::waitUntil([&] { return scanner.received().size() == 2; }));
   const auto messages = scanner.received();
   EXPECT_EQ(messages[0], longDatagram.left(Connection::readLimit));
-  EXPECT_EQ(messages[1], "from B");
+  EXPECT_EQ(messages[1], "from the app");
+}
+
+// A datagram of another user's process is dropped and does not become the app's port.
+TEST(UdpProtocolStreamTest, AnotherUsersDatagramIsDroppedAndTheOwnUsersIsServed) {
+  test::ConsoleCapture capture;
+  GlobalContext context;
+  ScannerSide scanner;
+  std::atomic<quint16> boundPort{0};
+  auto connection =
+      std::make_shared<UDPConnection>("127.0.0.1", 0, [&](quint16 port) { boundPort = port; });
+  ASSERT_TRUE(connection->StartConnect());
+  ProtocolStream stream(connection, scanner.sender(), StatusReporter(), "127.0.0.1", 9,
+                        context.ProtocolStreamChan, capture.console(), 50ms);
+  stream.Start();
+
+  // Its socket stays open until the end, so the kernel still lists whose it is.
+  QProcess other;
+  other.start("setpriv",
+              {"--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3", "-c",
+               "import socket, sys\n"
+               "s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\n"
+               "s.sendto(b'from another user', ('127.0.0.1', int(sys.argv[1])))\n"
+               "print('sent', flush=True)\n"
+               "sys.stdin.read()\n",
+               QString::number(boundPort)});
+  ASSERT_TRUE(other.waitForStarted(5000));
+  ASSERT_TRUE(test::waitUntil([&] {
+    other.waitForReadyRead(50);
+    return other.peek(4) == "sent";
+  })) << other.readAllStandardError().toStdString();
+  auto app = LoopbackSocket::bindUdp();
+  ASSERT_TRUE(app);
+  ASSERT_TRUE(app->sendTo("from the app", boundPort));
+  ASSERT_TRUE(test::waitUntil([&] { return !scanner.received().empty(); }));
+  other.closeWriteChannel();
+  other.waitForFinished(5000);
+  EXPECT_EQ(scanner.received(), std::vector<QByteArray>{"from the app"});
 }
 
 }  // namespace
