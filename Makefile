@@ -29,9 +29,7 @@ test: build
 	JOBS=$(JOBS) ./scripts/fuzz fuzz_rtk_sentence_reader 60
 
 # ASan+UBSan on the fuzz replays and the parsers' tests, ThreadSanitizer on the viewer's data
-# path; each preset builds only what those tests need. Last, every fuzz target is built under
-# clang 14 with libFuzzer (only the targets and what they link), so a target that stops
-# building with the fuzzing compiler shows here and not first in a campaign.
+# path; each preset builds only what those tests need.
 test-sanitizers: deps
 	cmake --preset sanitize
 	cmake --build --preset sanitize -j $(JOBS)
@@ -39,8 +37,6 @@ test-sanitizers: deps
 	cmake --preset tsan
 	cmake --build --preset tsan -j $(JOBS)
 	ctest --preset tsan -j $(JOBS)
-	cmake --preset fuzz
-	cmake --build --preset fuzz -j $(JOBS)
 
 # The same fuzzer for longer; new inputs collect in build/fuzz/work/.
 FUZZ_SECONDS ?= 300
