@@ -1,0 +1,114 @@
+// The work page where it meets the rest of the shell, composed as main does it: the firmware
+// list with its change log and its way back, the scanner's RTK module behind the status items,
+// the RTK module's receiver behind the odometry warning, the stand-by page made anew on each
+// visit, the catalogue's texts of a failed test shot, and the settings menu's Wi-Fi form. The
+// quillon emulator, the receiver simulator and the viewer double stand in for the hardware.
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QTest>
+
+#include "app/AppController.h"
+#include "app/Messages.h"
+#include "kavo/rtk/core/Command.h"
+#include "kavo/rtk/device/KavoRepository.h"
+#include "slam/firmware/FirmwareTool.h"
+#include "slam/src/rtk/RtkManager.h"
+#include "slam/src/rtk/SlamRtkDevice.h"
+#include "ui/capture/CaptureController.h"
+#include "ui/dev_upgrade/SlamFirmwarePages.h"
+#include "ui/settings/SettingsPageComposition.h"
+#include "ui/slam/StandbyPageState.h"
+#include "ui/slam/WorkPageWorld.h"
+#include "ui/slam/control/SlamPageController.h"
+#include "ui/slam/control/StandByController.h"
+#include "utils/AppInstance.h"
+#include "widgets/dialog/QtTimerSource.h"
+#include "widgets/overlay/ToastService.h"
+
+namespace veyrun {
+namespace {
+
+using namespace std::chrono_literals;
+using test::waitUntil;
+
+class WorkPageShellTest : public test::WorkPageWorld {
+ protected:
+  void composeMore(Navigator& navigator, QQmlContext& context) override {
+    composeFirmwarePages(ControllerRegistry::instance(), context);
+    composeSettingsShell(navigator, context, [this]() -> CloudEnginManager& { return *engine; });
+  }
+
+  [[nodiscard]] StandByController* standBy() const {
+    return qobject_cast<StandByController*>(
+        ControllerRegistry::instance().find(QString::fromLatin1(StandByController::registryName)));
+  }
+  [[nodiscard]] CaptureController* capture() const {
+    return qobject_cast<CaptureController*>(
+        ControllerRegistry::instance().find(QString::fromLatin1(CaptureController::registryName)));
+  }
+  // A finger's drag upwards across the item.
+  void dragUp(QQuickItem& item) {
+    const QPoint start = item.mapToScene(QPointF(item.width() / 2, item.height() * 0.9)).toPoint();
+    QTest::mousePress(view.get(), Qt::LeftButton, {}, start);
+    for (int step = 1; step <= 8; ++step) {
+      QTest::mouseMove(view.get(), start - QPoint(0, step * int(item.height() * 0.1)), 10);
+    }
+    QTest::mouseRelease(view.get(), Qt::LeftButton, {}, start - QPoint(0, int(item.height() * 0.8)),
+                        10);
+  }
+  // The clock syncs the stand-by page ran: a write, or a read that found the clock right.
+  [[nodiscard]] int clockSyncRequests() const {
+    return requestsTo("/slam/sync_time") + requestsTo("/slam/get_sys_time");
+  }
+
+};
+
+TEST_F(WorkPageShellTest, theFirmwareListShowsALongChangeLogToItsEndAndLeadsBack) {
+  FirmwareTool* tool = SlamFirmwareRepo::instance().tool(SlamFirmwareType::quillon);
+  ASSERT_NE(tool, nullptr) << "the known quillon has a firmware family";
+  QStringList lines;
+  for (int line = 1; line <= 200; ++line) lines << QStringLiteral("line %1 of the notes").arg(line);
+  SoftwareVersion release;
+  release.version = 300;
+  release.versionStr = QStringLiteral("V3.0.0");
+  // With a link the change log opens without the online check; nothing downloads it here.
+  release.fileUrl = QStringLiteral("http://127.0.0.1:9/quillon_ota.bin");
+  release.content = lines.join(QLatin1Char('\n'));
+  tool->setVersion(release);
+
+  const auto before = navigator->routes().size();
+  navigator->pushNamed(QStringLiteral("/slamFirmware"));
+  ASSERT_TRUE(waitUntil([&] { return shown("firmwareCard_QUILLON") != nullptr; }, 5s));
+  tap("firmwareCard_QUILLON");
+  ASSERT_TRUE(waitUntil([&] { return shown("changeLogBox") != nullptr; }, 5s));
+  EXPECT_EQ(text("changeLogTitle"), "Change Log");
+  EXPECT_EQ(shown("changeLogTitle")->property("font").value<QFont>().weight(), 700);
+  EXPECT_EQ(text("changeLogText"), release.content.value_or(QString()));
+  QQuickItem* box = shown("changeLogBox");
+  const qreal w = root->contextProperty("uiDimens").value<QObject*>()->property("w").toReal();
+  EXPECT_LE(box->height(), 300 * w + 0.5);
+  EXPECT_GE(box->height(), 50 * w - 0.5);
+  ASSERT_GT(box->property("contentHeight").toReal(), box->height()) << "200 lines overflow";
+  EXPECT_NE(shown("changeLogScrollBar"), nullptr);
+  screenshot("change-log-top");
+
+  // Dragging the text up brings the last line into the box.
+  for (int drag = 0; drag < 100 && !box->property("atYEnd").toBool(); ++drag) {
+    dragUp(*box);
+    waitUntil([&] { return !box->property("moving").toBool(); }, 2s);
+  }
+  ASSERT_TRUE(box->property("atYEnd").toBool());
+  EXPECT_GT(box->property("contentY").toReal(), 0);
+  screenshot("change-log-end");
+  tap("dialogConfirm");
+  ASSERT_TRUE(waitUntil([&] { return shown("changeLogBox") == nullptr; }, 5s));
+
+  // The title bar leads back, as the desktop has no back key.
+  tap("pageHeaderBack");
+  ASSERT_TRUE(waitUntil([&] { return navigator->routes().size() == before; }, 5s));
+  EXPECT_EQ(shown("slamFirmwarePage"), nullptr);
+}
+
+}  // namespace
+}  // namespace veyrun
