@@ -18,6 +18,8 @@
 #include "slam/controllers/SlamRepository.h"
 #include "slam/helper/CalibrationHelper.h"
 #include "slam/helper/SlamDataHelper.h"
+#include "slam/src/rtk/RtkManager.h"
+#include "slam/src/rtk/SlamRtkDevice.h"
 #include "slam/status_dialog/SlamStatusDialogs.h"
 #include "ui/slam/EngineWorkPageViewer.h"
 #include "ui/slam/ProcSystemMemory.h"
@@ -209,6 +211,10 @@ WorkScreens& composeWorkScreens(Navigator& navigator, QQmlContext& context,
                                        std::move(onLog));
               },
           .cacheFolder = AppFolders::current().cache,
+          // The module the scanner datagram link fills for the current scanner.
+          .rtkModule = [](SlamDevice& device) -> RtkModule* {
+            return RtkManager::instance().getRtkModule(SlamRtkDevice(device));
+          },
           .isDev = Global::instance().env() == Env::DEV,
       },
       &shareOfRun);

@@ -32,6 +32,17 @@ namespace {
 using namespace std::chrono_literals;
 using test::waitUntil;
 
+// A GGA sentence of the receiver with its fix quality and satellites in use.
+QString ggaSentence(int quality, int satellites) {
+  return kavo::toRtkCmd(kavo::Command{.name = QStringLiteral("$GPGGA"),
+                                      .body = kavo::fieldsOf(
+                                          {"065638.00", "2233.16980787", "N", "11354.15179804", "E",
+                                           QString::number(quality), QString::number(satellites),
+                                           "1.1", "22.6301", "M", "-3.8591", "M", ""})},
+                        false) +
+         QStringLiteral("\r\n");
+}
+
 class WorkPageShellTest : public test::WorkPageWorld {
  protected:
   void composeMore(Navigator& navigator, QQmlContext& context) override {
@@ -108,6 +119,28 @@ TEST_F(WorkPageShellTest, theFirmwareListShowsALongChangeLogToItsEndAndLeadsBack
   tap("pageHeaderBack");
   ASSERT_TRUE(waitUntil([&] { return navigator->routes().size() == before; }, 5s));
   EXPECT_EQ(shown("slamFirmwarePage"), nullptr);
+}
+
+TEST_F(WorkPageShellTest, theStatusItemsShowTheFixOfTheScannersRtkModule) {
+  openPage();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(waitUntil([&] { return text("rtkFixName") == "No data"; }, 5s));
+  EXPECT_EQ(text("rtkSatellites"), "--");
+  EXPECT_FALSE(slamPage->page().gnss() && slamPage->page().gnss()->quality);
+
+  // What the scanner datagram link decodes into the current scanner's module.
+  RtkModule* module = RtkManager::instance().getRtkModule(SlamRtkDevice(*device));
+  ASSERT_NE(module, nullptr);
+  module->addRtkData(ggaSentence(4, 12));
+  ASSERT_TRUE(waitUntil([&] { return text("rtkFixName") == "Fixed"; }, 5s));
+  EXPECT_EQ(text("rtkSatellites"), "12");
+  ASSERT_TRUE(slamPage->page().gnss());
+  EXPECT_EQ(slamPage->page().gnss()->quality, kavo::GpsState::fixedSolution);
+  EXPECT_EQ(slamPage->page().gnss()->sats, 12);
+  screenshot("rtk-fixed");
+  module->addRtkData(ggaSentence(5, 9));
+  ASSERT_TRUE(waitUntil([&] { return text("rtkSatellites") == "9"; }, 5s));
+  EXPECT_EQ(text("rtkFixName"), "Float");
 }
 
 }  // namespace
