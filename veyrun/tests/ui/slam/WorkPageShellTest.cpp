@@ -11,6 +11,7 @@
 #include "app/AppController.h"
 #include "app/Messages.h"
 #include "kavo/rtk/core/Command.h"
+#include "kavo/rtk/device/KavoReceiverFeed.h"
 #include "kavo/rtk/device/KavoRepository.h"
 #include "slam/firmware/FirmwareTool.h"
 #include "slam/src/rtk/RtkManager.h"
@@ -45,6 +46,7 @@ QString ggaSentence(int quality, int satellites) {
 
 class WorkPageShellTest : public test::WorkPageWorld {
  protected:
+  WorkScreensLinks links() override { return {.receiver = &receiverFeed}; }
   void composeMore(Navigator& navigator, QQmlContext& context) override {
     composeFirmwarePages(ControllerRegistry::instance(), context);
     composeSettingsShell(navigator, context, [this]() -> CloudEnginManager& { return *engine; });
@@ -73,6 +75,8 @@ class WorkPageShellTest : public test::WorkPageWorld {
     return requestsTo("/slam/sync_time") + requestsTo("/slam/get_sys_time");
   }
 
+  // The RTK module's receiver as main hands it to the work screens.
+  kavo::KavoReceiverFeed receiverFeed = kavo::KavoReceiverFeed::ofInstalledRepository();
 };
 
 TEST_F(WorkPageShellTest, theFirmwareListShowsALongChangeLogToItsEndAndLeadsBack) {
@@ -141,6 +145,32 @@ TEST_F(WorkPageShellTest, theStatusItemsShowTheFixOfTheScannersRtkModule) {
   module->addRtkData(ggaSentence(5, 9));
   ASSERT_TRUE(waitUntil([&] { return text("rtkSatellites") == "9"; }, 5s));
   EXPECT_EQ(text("rtkFixName"), "Float");
+}
+
+TEST_F(WorkPageShellTest, theOdometryWarningHearsTheModulesReceiver) {
+  QtTimerSource receiverTimers;
+  kavo::KavoRepository receivers(kavo::KavoRepositoryDeps{.timers = receiverTimers});
+  const AppInstance<kavo::KavoRepository>::Scope installed(receivers);
+  // The simulated receiver reports a differential fix every second: no reset, no exception.
+  kavo::KavoDevice& receiver = receivers.newTestDevice();
+  static_cast<void>(receiver.connect());
+  ASSERT_TRUE(waitUntil([&] { return receivers.state() == kavo::ConnectState::connected; }, 5s));
+
+  openPage();
+  ASSERT_FALSE(HasFatalFailure());
+  // The first reading is where the count starts; the scanner then moves 20 m sideways.
+  fake.script("posXMilli", 1000);
+  fake.script("posYMilli", 0);
+  ASSERT_TRUE(waitUntil([&] { return !fake.callsOf("apiGetCurrentPos").isEmpty(); }, 5s));
+  waitUntil([] { return false; }, 1200ms);
+  fake.script("posXMilli", 21000);
+  ASSERT_TRUE(waitUntil([&] { return shown("waringPill") != nullptr; }, 10s));
+  EXPECT_TRUE(text("waringTitle").contains("20.00 m")) << text("waringTitle").toStdString();
+  screenshot("odometry-warning");
+
+  // Without the receiver's connection the warning goes.
+  static_cast<void>(receiver.disconnect());
+  ASSERT_TRUE(waitUntil([&] { return shown("waringPill") == nullptr; }, 10s));
 }
 
 }  // namespace
