@@ -18,7 +18,6 @@ Item {
     property var pageKey: null
 
     property QtObject slam: null
-    property QtObject standbyState: null
     property QtObject waring: null
     property QtObject settingsPart: null
     property QtObject renamePart: null
@@ -32,7 +31,6 @@ Item {
 
     Component.onCompleted: {
         slam = workPages.open(device, page)
-        standbyState = workScreens.openStandby(device)
         waring = workPageParts.openWaring()
     }
     // A popped page may outlive its place on the stack: its state goes when it leaves.
@@ -45,12 +43,9 @@ Item {
         closeSettings()
         const state = slam
         const banner = waring
-        const standby = standbyState
         slam = null
         waring = null
-        standbyState = null
         workPageParts.close(banner)
-        workScreens.closeStandby(standby)
         workPages.close(state)
     }
 
@@ -83,7 +78,12 @@ Item {
     }
     Component {
         id: standbyComponent
-        StandbyPage { pageState: page.standbyState }
+        // Made anew on every visit, so each one syncs the clock and watches for the job again.
+        StandbyPage {
+            pageState: null
+            Component.onCompleted: pageState = workScreens.openStandby(page.device)
+            Component.onDestruction: workScreens.closeStandby(pageState)
+        }
     }
     Component {
         id: workingComponent

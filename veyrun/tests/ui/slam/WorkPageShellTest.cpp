@@ -173,5 +173,46 @@ TEST_F(WorkPageShellTest, theOdometryWarningHearsTheModulesReceiver) {
   ASSERT_TRUE(waitUntil([&] { return shown("waringPill") == nullptr; }, 10s));
 }
 
+TEST_F(WorkPageShellTest, everyVisitOfTheStandbyPageSyncsTheClockAndWatchesForTheJob) {
+  openPage();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(waitUntil([&] { return requestsTo("/slam/sync_time") == 1; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return standBy() && standBy()->isTimerRunning(); }, 5s));
+  const int firstVisit = clockSyncRequests();
+
+  startJobOnScanner(0);
+  scanner->state().advanceJob(30);
+  ASSERT_TRUE(follow([&] { return shown("slamWorkingPage") != nullptr; }));
+  EXPECT_EQ(standBy(), nullptr) << "the stand-by page's controller goes with it";
+
+  // The job ends on the scanner; nothing reached the viewer, so the stand-by page comes back.
+  scanner->state().workStatus = 0;
+  ASSERT_TRUE(follow([&] { return shown("standbyPage") != nullptr; }));
+  ASSERT_TRUE(waitUntil([&] { return clockSyncRequests() > firstVisit; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return standBy() && standBy()->isTimerRunning(); }, 5s));
+  EXPECT_TRUE(standBy()->isConnected());
+}
+
+TEST_F(WorkPageShellTest, aRefusedTestShotIsToldInTheLanguageOfTheApp) {
+  auto* app = qobject_cast<AppController*>(
+      ControllerRegistry::instance().find(QString::fromLatin1(AppController::registryName)));
+  ASSERT_NE(app, nullptr);
+  app->setLocale(SupportedLocale{"de", ""});
+  ASSERT_TRUE(waitUntil(
+      [] {
+        return Messages::text("operationFailed", "Operation failed!") == "Vorgang fehlgeschlagen!";
+      },
+      5s));
+  openPage();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(waitUntil([&] { return capture() != nullptr; }, 5s));
+  // A second shot while the first asks for the cameras is refused.
+  capture()->toCapture();
+  capture()->toCapture();
+  ASSERT_TRUE(waitUntil(
+      [&] { return ToastService::instance().toastText() == "Vorgang fehlgeschlagen!"; }, 5s))
+      << ToastService::instance().toastText().toStdString();
+}
+
 }  // namespace
 }  // namespace veyrun

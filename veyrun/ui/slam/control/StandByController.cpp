@@ -17,8 +17,8 @@ namespace {
 const QString standByTag = QStringLiteral("StandByController");
 const QString standByStartTag = QStringLiteral("StandbyController");
 
-QString standByFailedText() {
-  return Messages::text(QStringLiteral("standByFailedText"), QStringLiteral("Operation failed!"));
+QString operationFailedText() {
+  return Messages::text(QStringLiteral("operationFailed"), QStringLiteral("Operation failed!"));
 }
 
 }  // namespace
@@ -129,7 +129,7 @@ QCoro::Task<> StandByController::runStartWork() {
     LogUtils::e(QStringLiteral("StandbyPage"), QStringLiteral("_startWork"),
                 QStringLiteral("开始工作失败, ") + count.error().detail);
     if (deps.hideBusy) deps.hideBusy();
-    deps.toasts.showToast(standByFailedText());
+    deps.toasts.showToast(operationFailedText());
     co_return;
   }
   const auto runStart = [self] {
@@ -187,7 +187,7 @@ QCoro::Task<> StandByController::startStep() {
   if (deps.hideBusy) deps.hideBusy();
   deps.toasts.showToast(
       ok ? Messages::text(QStringLiteral("operationSucceeded"), QStringLiteral("Succeed!"))
-         : standByFailedText());
+         : operationFailedText());
   getWorkStatus();
 }
 
