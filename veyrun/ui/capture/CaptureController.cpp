@@ -125,6 +125,8 @@ QCoro::Task<> CaptureController::runToCapture() {
     if (!self) co_return;
     co_await downloadImages();
     if (!self) co_return;
+    co_await TimerSleep{deps.timers, deps.downloadedWait};
+    if (!self) co_return;
     if (deps.openCapturePage) deps.openCapturePage();
   }
   if (failure) {
