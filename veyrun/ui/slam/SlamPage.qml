@@ -5,6 +5,7 @@ import Veyrun.L10n
 import "../../widgets/qml"
 import "waring"
 import "settings"
+import "../settings" as DeviceSettings
 
 // The work page of one scanner, the route "/slam": the stand-by page or the working view, the
 // job overlay, the status column, the warning banner and the header; the device-status dialog
@@ -311,6 +312,13 @@ Item {
             previewPage: SlamViewControlPanel {
                 controller: page.slam.panel
                 renderModeController: page.slam.renderMode
+            }
+            // The scanner's Wi-Fi form of the device settings, whose pages the shell composes;
+            // its controller goes with it.
+            wifiPage: DeviceSettings.WifiConfigForm {
+                id: wifiForm
+                form: typeof settingsPages !== "undefined"
+                      ? settingsPages.wifiConfig(page.device, wifiForm) : null
             }
             onCloseAsked: settingsMenu.close()
             onRenameAsked: page.openRename()

@@ -214,5 +214,25 @@ TEST_F(WorkPageShellTest, aRefusedTestShotIsToldInTheLanguageOfTheApp) {
       << ToastService::instance().toastText().toStdString();
 }
 
+TEST_F(WorkPageShellTest, theSettingsMenusWifiPageIsTheScannersWifiForm) {
+  openPage();
+  ASSERT_FALSE(HasFatalFailure());
+  QMetaObject::invokeMethod(shown("slamPage"), "openSettingsMenu");
+  ASSERT_TRUE(waitUntil([&] { return shown("slamSettingsMenu") != nullptr; }, 5s));
+  tap("settingsRail2");
+  ASSERT_TRUE(waitUntil([&] { return shown("wifiConfigForm") != nullptr; }, 5s));
+  EXPECT_NE(shown("wifiCountryRow"), nullptr);
+  EXPECT_NE(shown("wifiBandRow"), nullptr);
+  EXPECT_EQ(text("wifiHint"),
+            "Please select the country code and Wi-Fi frequency band of your current SLAM "
+            "device.");
+  screenshot("settings-wifi-form");
+  // The computer is not on the scanner's access point: nothing was read, and Save says so.
+  tap("wifiSave");
+  ASSERT_TRUE(waitUntil(
+      [&] { return ToastService::instance().toastText() == "Please connect to SLAM's Wi-Fi"; }, 5s))
+      << ToastService::instance().toastText().toStdString();
+}
+
 }  // namespace
 }  // namespace veyrun
