@@ -17,6 +17,7 @@
 #include "generated/ravlo/CloudEnginManager.h"
 #include "kavo/KavoStartup.h"
 #include "kavo/generated/AppLocalizationsDelegate.h"
+#include "kavo/rtk/device/KavoReceiverFeed.h"
 #include "kavo/ui/common/ModalLayer.h"
 #include "kavo/ui/coord/GpsStateExt.h"
 #include "route/ControllerRegistry.h"
@@ -231,8 +232,11 @@ int main(int argc, char* argv[]) {
     veyrun::composeSettingsShell(navigator, context, appViewer);
     veyrun::composeRtkSettingsPages(navigator, context);
     veyrun::composeAddDevicePage(context);
-    workScreens =
-        &veyrun::composeWorkScreens(navigator, context, &kavo::GpsStateExt::displayName, appViewer);
+    // The odometry warning hears the RTK module's receiver, which is made with the module later
+    // in the shell's composition.
+    static kavo::KavoReceiverFeed receiverFeed = kavo::KavoReceiverFeed::ofInstalledRepository();
+    workScreens = &veyrun::composeWorkScreens(navigator, context, &kavo::GpsStateExt::displayName,
+                                              appViewer, {.receiver = &receiverFeed});
     // Made last: the context's children go in the order they were made, so the viewer outlives
     // the pages' services that draw through it.
     viewer = new AppViewer(&context);

@@ -66,6 +66,10 @@ int OutofcoreOctreeBaseMetadata::loadMetadataFromPath(const fs::path& path) {
   return loadMetadataFromDisk();
 }
 
+void OutofcoreOctreeBaseMetadata::writeMetadataString(std::vector<char>& /*buffer*/) {
+  throwOutofcoreException("Not implemented\n");
+}
+
 int OutofcoreOctreeBaseMetadata::loadMetadataFromDisk() {
   // The size query raises the file system's error for a missing file.
   static_cast<void>(fs::file_size(tree_path_));

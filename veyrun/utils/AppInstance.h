@@ -17,6 +17,8 @@ class AppInstance {
     if (!current) qFatal("%s: nothing installed", Q_FUNC_INFO);
     return *current;
   }
+  // The installed object, or null outside the run.
+  [[nodiscard]] static T* find() { return current; }
 
   // Installs `object` while it lives; the one installed before comes back after it.
   class Scope {

@@ -90,6 +90,46 @@ TEST(OctreeBaseTest, NewTreeWritesItsRootIndexAndTreeFile) {
   EXPECT_EQ(pointFile.substr(36), "_node.pcd");
 }
 
+TEST(OctreeBaseTest, TreeRecordServesItsWholeInterfaceAndItsFileCarriesTheCounts) {
+  const ScratchFolder folder;
+  const fs::path treeFile = folder.path() / "tree0" / "tree0.octree";
+  {
+    const auto tree = makeTree(folder.path() / "tree0" / "tree0.oct_idx", {0, 0, 0}, {8, 8, 8});
+    pcl::ovoutofcore::OutofcoreOctreeBaseMetadata& record = tree->treeMetadata();
+    pcl::ovoutofcore::OutofcoreAbstractMetadata& asRecord = record;
+    EXPECT_EQ(record.getTreeName(), "");
+    EXPECT_EQ(record.getPointTypeName(), "urp");
+    EXPECT_EQ(record.copyLodPointCounts(), (std::vector<std::uint64_t>{0, 0, 0, 0}));
+
+    tree->incrementPointsInLOD(2, 7);
+    const std::vector<std::uint64_t> copy = record.copyLodPointCounts();
+    EXPECT_EQ(copy, (std::vector<std::uint64_t>{0, 0, 7, 0}));
+    record.lodPointCounts()[0] = 3;
+    EXPECT_EQ(record.getLodPointCount(0), 3u);
+    EXPECT_EQ(copy[0], 0u) << "a copy does not follow the record";
+
+    std::vector<char> buffer;
+    EXPECT_EQ(messageOf([&] { asRecord.writeMetadataString(buffer); }), "Not implemented\n");
+    EXPECT_TRUE(buffer.empty());
+
+    record.setTreeName("hall");
+    record.setPointTypeName("xyzrgba");
+    record.assignLodPointCounts({1, 8, 64, 512});
+    asRecord.saveMetadataToDisk();
+    const std::string text = ravlo::test::readBytes(treeFile);
+    EXPECT_NE(text.find("\t\"name\":\t\"hall\",\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\t\"pointtype\":\t\"xyzrgba\",\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\t\"numpts\":\t[1, 8, 64, 512],\n"), std::string::npos) << text;
+  }
+  pcl::ovoutofcore::OutofcoreOctreeBaseMetadata loaded;
+  pcl::ovoutofcore::OutofcoreAbstractMetadata& asLoaded = loaded;
+  ASSERT_EQ(asLoaded.loadMetadataFromPath(treeFile), 1);
+  EXPECT_EQ(loaded.copyLodPointCounts(), (std::vector<std::uint64_t>{1, 8, 64, 512}));
+  // The reader keeps the record's own name and point type.
+  EXPECT_EQ(loaded.getTreeName(), "");
+  EXPECT_EQ(loaded.getPointTypeName(), "urp");
+}
+
 TEST(OctreeBaseTest, RootIndexExtensionMustBeExact) {
   for (const std::string name : {"tree0.OCT_IDX", "tree0.oct_idx2", "tree0", "tree0.idx"}) {
     const ScratchFolder folder;

@@ -23,8 +23,8 @@ const QString captureDownloadTag = QStringLiteral("CaptureController");
 // Pictures are checked at this size; the page decodes them at its frame's size.
 constexpr int captureProbeEdge = 64;
 
-QString captureFailedText() {
-  return Messages::text(QStringLiteral("captureFailedText"), QStringLiteral("Operation failed!"));
+QString operationFailedText() {
+  return Messages::text(QStringLiteral("operationFailed"), QStringLiteral("Operation failed!"));
 }
 
 QString captureDavErrorText(const Error<DavError>& error) {
@@ -119,11 +119,13 @@ QCoro::Task<> CaptureController::runToCapture() {
   if (!captured) {
     failure = captured.error();
   } else if (!*captured) {
-    failure = captureFailedText();
+    failure = operationFailedText();
   } else {
     co_await TimerSleep{deps.timers, deps.captureSettle};
     if (!self) co_return;
     co_await downloadImages();
+    if (!self) co_return;
+    co_await TimerSleep{deps.timers, deps.downloadedWait};
     if (!self) co_return;
     if (deps.openCapturePage) deps.openCapturePage();
   }
@@ -140,11 +142,11 @@ QCoro::Task<> CaptureController::runToCapture() {
 QCoro::Task<tl::expected<bool, QString>> CaptureController::capture() {
   const QPointer<CaptureController> self(this);
   if (state.captureState == CaptureState::capturing || !device) {
-    co_return tl::unexpected(captureFailedText());
+    co_return tl::unexpected(operationFailedText());
   }
   setCaptureState(CaptureState::capturing);
   const auto cameraOn = co_await device->getIsCameraOn();
-  if (!self) co_return tl::unexpected(captureFailedText());
+  if (!self) co_return tl::unexpected(operationFailedText());
   if (!device || !cameraOn || !*cameraOn || !**cameraOn) {
     setCaptureState(CaptureState::idle);
     co_return tl::unexpected(Messages::text(
@@ -153,12 +155,12 @@ QCoro::Task<tl::expected<bool, QString>> CaptureController::capture() {
             "Operation failed! The device cameras are turned off, please turn them on.")));
   }
   const auto result = co_await device->capture(cameraFor(device->deviceType()));
-  if (!self) co_return tl::unexpected(captureFailedText());
+  if (!self) co_return tl::unexpected(operationFailedText());
   if (!result) {
     LogUtils::e(captureLogTag, QStringLiteral("toCapture"),
                 QStringLiteral("试拍失败: ") + result.error().detail);
     setCaptureState(CaptureState::idle);
-    co_return tl::unexpected(captureFailedText());
+    co_return tl::unexpected(operationFailedText());
   }
   setCaptureState(*result ? CaptureState::success : CaptureState::failed);
   co_return *result;

@@ -37,6 +37,8 @@ struct CaptureDeps {
   // A cached picture above this size is not shown.
   qint64 maxSnapBytes = 20 << 20;
   std::chrono::milliseconds captureSettle{500};
+  // How long the spinner stays after the pictures arrived; the feature dialog's panel waits.
+  std::chrono::milliseconds downloadedWait{0};
   std::chrono::milliseconds retryWait{500};
   int attempts = 3;
 };

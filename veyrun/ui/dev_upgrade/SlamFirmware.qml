@@ -2,8 +2,9 @@ import QtQuick
 import Veyrun.L10n
 import "../../widgets/qml"
 
-// The firmware list: per family the latest release, a check mark or the Download button, and
-// the refresh button; a tap on a card shows the change log.
+// The firmware list: the title bar with its back button, per family the latest release, a
+// check mark or the Download button, and the refresh button; a tap on a card shows the change
+// log.
 Rectangle {
     id: page
     objectName: "slamFirmwarePage"
@@ -16,8 +17,16 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        height: 56
+        height: Math.max(56, backHeader.height)
 
+        // The title bar's way back, which the desktop needs: no system back key there.
+        PageHeader {
+            id: backHeader
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            width: implicitHeight
+            controller: controls.pageHeader(page)
+        }
         Text {
             objectName: "firmwareTitle"
             anchors.centerIn: parent

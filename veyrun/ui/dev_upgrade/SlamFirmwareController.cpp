@@ -7,12 +7,16 @@
 
 #include "app/Messages.h"
 #include "slam/firmware/FirmwareTool.h"
+#include "ui/dev_upgrade/ChangeLogText.h"
 #include "utils/Detached.h"
 #include "widgets/dialog/OvDialog.h"
 #include "widgets/overlay/ToastService.h"
 
 namespace veyrun {
 namespace {
+
+// The dialog body's folder is widgets/qml.
+constexpr auto changeLogContentPath = "../../ui/dev_upgrade/ChangeLogContent.qml";
 
 struct ListedFamily {
   SlamFirmwareType family;
@@ -161,11 +165,12 @@ QCoro::Task<> SlamFirmwareController::runShowFirmwareInfo(SlamFirmwareType famil
 
 void SlamFirmwareController::showUpdateDialog(OvDialog& dialogs, const QString& content,
                                               const QString& title) {
+  // The standard content cannot scroll: a long change log goes into the dialog's own box.
   BaseDialogOptions options;
-  options.title = title;
-  options.content = content;
   options.showCancel = false;
-  (void)dialogs.showBaseDialog(DialogType::appUpdateContent, std::move(options));
+  options.contentPath = QString::fromLatin1(changeLogContentPath);
+  (void)dialogs.showBaseDialog(DialogType::appUpdateContent, std::move(options),
+                               std::make_unique<ChangeLogText>(title, content));
 }
 
 FirmwareTool* SlamFirmwareController::toolOf(int family) const {

@@ -41,14 +41,16 @@ SlamPageController* SlamPage::registerController(SlamDevice& device, SlamPageSer
   const QString name = QString::fromLatin1(controllerName);
   // A page opened over another one of its kind takes the name: the last page is the one shown.
   services.controllers.remove(name);
-  services.controllers.registerFactory(name,
-                                       handOver(std::make_unique<SlamPageController>(
-                                           device, SlamPageDeps{.timers = services.timers,
-                                                                .toasts = services.toasts,
-                                                                .deviceTable = services.deviceTable,
-                                                                .dialogs = services.workDialogs,
-                                                                .webDav = services.webDav,
-                                                                .orientedFileRetry = {}})));
+  services.controllers.registerFactory(
+      name,
+      handOver(std::make_unique<SlamPageController>(
+          device, SlamPageDeps{.timers = services.timers,
+                               .toasts = services.toasts,
+                               .deviceTable = services.deviceTable,
+                               .dialogs = services.workDialogs,
+                               .webDav = services.webDav,
+                               .orientedFileRetry = {},
+                               .rtk = services.rtkModule ? services.rtkModule(device) : nullptr})));
   auto* controller = qobject_cast<SlamPageController*>(services.controllers.findOrCreate(name));
   if (!controller) return nullptr;
   cppOwned(controller);
@@ -80,7 +82,6 @@ void SlamPage::compose() {
   const QPointer<SlamPage> self(this);
   bar = std::make_unique<SlamStatusBarController>(*pageController,
                                                   SlamStatusBarDeps{.fixName = services.fixName,
-                                                                    .rtk = {},
                                                                     .back = services.back,
                                                                     .deviceInfo =
                                                                         [self] {

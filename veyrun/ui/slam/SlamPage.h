@@ -24,6 +24,7 @@ class ControllerRegistry;
 class DatabaseHelper;
 class OvDialog;
 class RenderModeButtonController;
+class RtkModule;
 class SlamDevice;
 class SlamDialogs;
 class SlamPageController;
@@ -78,6 +79,8 @@ struct SlamPageServices {
       QPointer<SlamDevice>, bool logEnabled, std::function<void(bool)> onLogChanged)>
       openStatusDialog = {};
   QString cacheFolder = {};
+  // The scanner's RTK module; null for a scanner without one.
+  std::function<RtkModule*(SlamDevice&)> rtkModule = {};
   // The development environment: the working view offers its clear button.
   bool isDev = false;
 };

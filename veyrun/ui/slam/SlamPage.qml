@@ -5,6 +5,7 @@ import Veyrun.L10n
 import "../../widgets/qml"
 import "waring"
 import "settings"
+import "../settings" as DeviceSettings
 
 // The work page of one scanner, the route "/slam": the stand-by page or the working view, the
 // job overlay, the status column, the warning banner and the header; the device-status dialog
@@ -18,7 +19,6 @@ Item {
     property var pageKey: null
 
     property QtObject slam: null
-    property QtObject standbyState: null
     property QtObject waring: null
     property QtObject settingsPart: null
     property QtObject renamePart: null
@@ -32,7 +32,6 @@ Item {
 
     Component.onCompleted: {
         slam = workPages.open(device, page)
-        standbyState = workScreens.openStandby(device)
         waring = workPageParts.openWaring()
     }
     // A popped page may outlive its place on the stack: its state goes when it leaves.
@@ -45,12 +44,9 @@ Item {
         closeSettings()
         const state = slam
         const banner = waring
-        const standby = standbyState
         slam = null
         waring = null
-        standbyState = null
         workPageParts.close(banner)
-        workScreens.closeStandby(standby)
         workPages.close(state)
     }
 
@@ -83,7 +79,12 @@ Item {
     }
     Component {
         id: standbyComponent
-        StandbyPage { pageState: page.standbyState }
+        // Made anew on every visit, so each one syncs the clock and watches for the job again.
+        StandbyPage {
+            pageState: null
+            Component.onCompleted: pageState = workScreens.openStandby(page.device)
+            Component.onDestruction: workScreens.closeStandby(pageState)
+        }
     }
     Component {
         id: workingComponent
@@ -311,6 +312,13 @@ Item {
             previewPage: SlamViewControlPanel {
                 controller: page.slam.panel
                 renderModeController: page.slam.renderMode
+            }
+            // The scanner's Wi-Fi form of the device settings, whose pages the shell composes;
+            // its controller goes with it.
+            wifiPage: DeviceSettings.WifiConfigForm {
+                id: wifiForm
+                form: typeof settingsPages !== "undefined"
+                      ? settingsPages.wifiConfig(page.device, wifiForm) : null
             }
             onCloseAsked: settingsMenu.close()
             onRenameAsked: page.openRename()

@@ -25,10 +25,6 @@ SlamStatusBarController::SlamStatusBarController(SlamPageController& page, SlamS
   connect(&page, &SlamPageController::stateChanged, this, &SlamStatusBarController::refresh);
   connect(&page.slamDevice(), &SlamDevice::connectStateChanged, this,
           &SlamStatusBarController::refresh);
-  if (this->deps.rtk) {
-    rtkWatch = connect(this->deps.rtk.data(), &RtkFixSource::fixChanged, this,
-                       &SlamStatusBarController::refresh);
-  }
   state = read();
 }
 
@@ -50,7 +46,7 @@ SlamStatusBarController::State SlamStatusBarController::read() const {
   next.deviceName = page.deviceName();
 
   next.showRtk = model == SlamDeviceType::quillon;
-  const std::optional<RtkFix> fix = deps.rtk ? deps.rtk->fix() : std::nullopt;
+  const std::optional<Gnss>& fix = page.gnss();
   const std::optional<kavo::GpsState> quality = fix ? fix->quality : std::nullopt;
   next.satelliteText = fix && fix->sats ? QString::number(*fix->sats) : QStringLiteral("--");
   next.fixText = quality && deps.fixName

@@ -9,7 +9,6 @@
 #include <QString>
 
 #include "kavo/rtk/core/GpsState.h"
-#include "ui/slam/RtkFixSource.h"
 
 namespace veyrun {
 
@@ -19,8 +18,6 @@ class SlamPageController;
 struct SlamStatusBarDeps {
   // The RTK module's label of a fix quality (the module comes later in the link order).
   std::function<QString(kavo::GpsState)> fixName;
-  // The scanner's RTK fix; null for a scanner without a module, or before one exists.
-  QPointer<RtkFixSource> rtk = {};
   // The header's buttons: back pops the page, the others are the page's actions.
   std::function<void()> back = {};
   std::function<void()> deviceInfo = {};
@@ -30,8 +27,8 @@ struct SlamStatusBarDeps {
 
 // The work page's status items and landscape header as texts, colours and flags: RTK fix,
 // free storage, battery, run state with temperature, and work time. Reads the work page
-// controller and the RTK source and sends no request. UI thread only; the controller and its
-// device outlive this.
+// controller, whose RTK fix follows the scanner's module, and sends no request. UI thread only; the
+// controller and its device outlive this.
 class SlamStatusBarController : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString deviceName READ deviceName NOTIFY changed)
@@ -130,7 +127,6 @@ class SlamStatusBarController : public QObject {
   SlamPageController& page;
   SlamStatusBarDeps deps;
   State state;
-  QMetaObject::Connection rtkWatch;
 };
 
 }  // namespace veyrun

@@ -18,6 +18,8 @@
 #include "slam/controllers/SlamRepository.h"
 #include "slam/helper/CalibrationHelper.h"
 #include "slam/helper/SlamDataHelper.h"
+#include "slam/src/rtk/RtkManager.h"
+#include "slam/src/rtk/SlamRtkDevice.h"
 #include "slam/status_dialog/SlamStatusDialogs.h"
 #include "ui/slam/EngineWorkPageViewer.h"
 #include "ui/slam/ProcSystemMemory.h"
@@ -128,14 +130,15 @@ WorkScreens& composeWorkScreens(Navigator& navigator, QQmlContext& context,
   };
   WorkScreens& screens =
       WorkScreens::compose(navigator, context, std::move(services), &shareOfRun, fixName);
-  // The warning sources of the run. No receiver yet, so the odometry never warns.
+  // The warning sources of the run, the odometry hearing the RTK module's receiver.
   // Made before the sources' own holder is first touched, so that it is destroyed after the
   // sources at the end of the process.
   static QtTimerSource waringTimers;
   if (!WaringSources::isInstalled()) {
     WaringSources::install(std::make_unique<WaringSources>(
         waringTimers, [] { return SlamRepository::instance().currentDevice(); },
-        [engine]() -> std::optional<Point3D> { return engine().findCurrentPos(); }, nullptr));
+        [engine]() -> std::optional<Point3D> { return engine().findCurrentPos(); },
+        links.receiver));
   }
   run->parts = std::make_unique<WorkPageParts>(WorkPagePartsDeps{
       .controllers = ControllerRegistry::instance(),
@@ -207,6 +210,10 @@ WorkScreens& composeWorkScreens(Navigator& navigator, QQmlContext& context,
                                        std::move(onLog));
               },
           .cacheFolder = AppFolders::current().cache,
+          // The module the scanner datagram link fills for the current scanner.
+          .rtkModule = [](SlamDevice& device) -> RtkModule* {
+            return RtkManager::instance().getRtkModule(SlamRtkDevice(device));
+          },
           .isDev = Global::instance().env() == Env::DEV,
       },
       &shareOfRun);

@@ -14,14 +14,17 @@ namespace veyrun {
 
 class CloudEnginManager;
 class Navigator;
+class RtkReceiverFeed;
 class SlamDataHelper;
 class WorkScreens;
 
-// Where the work screens reach the live data and the scanner's file service: none takes the
-// run's hub and the file service's settings from the preferences.
+// Where the work screens reach the live data, the scanner's file service and the RTK module's
+// receiver: none takes the run's hub and the file service's settings from the preferences, and
+// without a receiver the odometry warning never fires. The receiver outlives the run.
 struct WorkScreensLinks {
   SlamDataHelper* hub = nullptr;
   std::optional<WebDavSettings> webDav = std::nullopt;
+  RtkReceiverFeed* receiver = nullptr;
 };
 
 // The work screens on the run's services: the registry, the app's toasts, overlay and dialog

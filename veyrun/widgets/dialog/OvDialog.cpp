@@ -54,6 +54,16 @@ QFuture<void> OvDialog::showBaseDialog(DialogType type, BaseDialogOptions option
                .dialog = std::make_unique<BaseDialog>(std::move(options))});
 }
 
+QFuture<void> OvDialog::showBaseDialog(DialogType type, BaseDialogOptions options,
+                                       std::unique_ptr<QObject> content) {
+  options.onConfirm = wrapStandard(std::move(options.onConfirm));
+  options.onCancel = wrapStandard(std::move(options.onCancel));
+  options.contentModel = content.get();
+  auto dialog = std::make_unique<BaseDialog>(std::move(options));
+  if (content) content.release()->setParent(dialog.get());
+  return show({.type = type, .kind = DialogKind::standard, .dialog = std::move(dialog)});
+}
+
 QFuture<void> OvDialog::showSimpleDialog(DialogType type, SimpleDialogOptions options) {
   options.onCancel = wrapSimple(std::move(options.onCancel));
   options.onConfirm = wrapSimple(std::move(options.onConfirm));

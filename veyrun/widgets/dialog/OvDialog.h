@@ -62,6 +62,10 @@ class OvDialog {
   QFuture<void> show(DialogInstance instance);
   // Queues a standard dialog whose actions also move the queue on.
   QFuture<void> showBaseDialog(DialogType type, BaseDialogOptions options);
+  // The same with a body part of the dialog's own: `content` becomes the options' content
+  // model and goes with the dialog.
+  QFuture<void> showBaseDialog(DialogType type, BaseDialogOptions options,
+                               std::unique_ptr<QObject> content);
   // Queues a simple dialog (see SimpleDialogOptions).
   QFuture<void> showSimpleDialog(DialogType type, SimpleDialogOptions options);
   // Builds a simple dialog without queueing it.

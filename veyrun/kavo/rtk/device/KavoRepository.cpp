@@ -55,6 +55,10 @@ KavoRepository& KavoRepository::instance() {
   return veyrun::AppInstance<KavoRepository>::get();
 }
 
+KavoRepository* KavoRepository::installed() {
+  return veyrun::AppInstance<KavoRepository>::find();
+}
+
 RtkProxyDeps KavoRepository::proxyDeps() {
   return RtkProxyDeps{.timers = timers, .apnDatabase = *database, .ntrip = ntrip};
 }

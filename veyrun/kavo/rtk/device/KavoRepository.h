@@ -39,6 +39,8 @@ class KavoRepository final : public ReceiverStreams {
 
   // The installed repository of the run.
   [[nodiscard]] static KavoRepository& instance();
+  // The installed repository, or null before the module is made and after it ended.
+  [[nodiscard]] static KavoRepository* installed();
 
   [[nodiscard]] KavoDevice* device() const { return current.get(); }
   [[nodiscard]] std::optional<ConnectState> state() const { return currentState; }

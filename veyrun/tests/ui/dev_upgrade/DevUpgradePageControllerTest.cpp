@@ -539,8 +539,9 @@ TEST_F(DevUpgradePageQuickTest, theChangeLogButtonShowsTheReleaseNotes) {
   ASSERT_TRUE(waitUntil([&] { return shown("changeLogButton"); }));
   tap("changeLogButton");
   ASSERT_TRUE(waitUntil([&] { return layer.showing(); }));
-  EXPECT_EQ(text("dialogTitle"), "Change Log");
-  EXPECT_EQ(text("dialogContent"), "fixes");
+  ASSERT_TRUE(waitUntil([&] { return shown("changeLogText"); }));
+  EXPECT_EQ(text("changeLogTitle"), "Change Log");
+  EXPECT_EQ(text("changeLogText"), "fixes");
 }
 
 struct NameCase {

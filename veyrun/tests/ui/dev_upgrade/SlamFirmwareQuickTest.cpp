@@ -14,6 +14,7 @@
 #include "common/range_download/TestFileServer.h"
 #include "generated/l10n/MessageSeam.h"
 #include "route/ControllerRegistry.h"
+#include "route/Navigator.h"
 #include "slam/controllers/ControllerFixture.h"
 #include "slam/firmware/FakeReleaseCloud.h"
 #include "slam/firmware/SlamFirmwareRepo.h"
@@ -21,7 +22,10 @@
 #include "ui/dev_upgrade/SlamFirmwareController.h"
 #include "ui/dev_upgrade/SlamFirmwarePages.h"
 #include "utils/KeepAwake.h"
+#include "widgets/BackGuard.h"
+#include "widgets/ControlFactory.h"
 #include "widgets/UiDimens.h"
+#include "widgets/UrlOpener.h"
 #include "widgets/dialog/OvDialog.h"
 #include "widgets/dialog/QmlDialogLayer.h"
 #include "widgets/overlay/ToastService.h"
@@ -32,6 +36,11 @@ namespace {
 using namespace std::chrono_literals;
 using test::await;
 using test::waitUntil;
+
+class FirmwareNoBrowser final : public UrlOpener {
+ public:
+  bool open(const QUrl&) override { return false; }
+};
 
 class SlamFirmwareQuickTest : public test::ControllerFixture {
  protected:
@@ -92,6 +101,7 @@ class SlamFirmwareQuickTest : public test::ControllerFixture {
     view = std::make_unique<QQuickView>();
     QQmlContext& context = *view->rootContext();
     context.setContextProperty("slamFirmwarePages", &pages);
+    context.setContextProperty("controls", &controls);
     context.setContextProperty("dialogLayer", &layer);
     context.setContextProperty("toastService", &toasts);
     context.setContextProperty("uiDimens", &dimens);
@@ -166,6 +176,15 @@ class SlamFirmwareQuickTest : public test::ControllerFixture {
   KeepAwake keepAwake{awakeBackend};
   ControllerRegistry controllers;
   SlamFirmwarePages pages{controllers};
+  BackGuard guard{timers};
+  BackGuard slamGuard{timers};
+  Navigator navigator;
+  FirmwareNoBrowser opener;
+  ControlFactory controls{ControlFactory::Services{.pageHeaderGuard = guard,
+                                                   .slamSettingGuard = slamGuard,
+                                                   .navigator = navigator,
+                                                   .toasts = toasts,
+                                                   .opener = opener}};
   bool online = true;
   std::unique_ptr<QQuickView> view;
 };
@@ -221,9 +240,10 @@ TEST_F(SlamFirmwareQuickTest, aCardShowsTheChangeLogAsPlainTextOrTheOfflineToast
 
   tap("firmwareCard_PELLAR");
   ASSERT_TRUE(waitUntil([&] { return layer.showing(); }));
-  EXPECT_EQ(text("dialogTitle"), "Change Log");
-  EXPECT_EQ(text("dialogContent"), "<b>not bold</b>\nfixes the motor start");
-  EXPECT_EQ(item("dialogContent")->property("textFormat").toInt(), Qt::PlainText);
+  ASSERT_TRUE(waitUntil([&] { return shown("changeLogText"); }));
+  EXPECT_EQ(text("changeLogTitle"), "Change Log");
+  EXPECT_EQ(text("changeLogText"), "<b>not bold</b>\nfixes the motor start");
+  EXPECT_EQ(item("changeLogText")->property("textFormat").toInt(), Qt::PlainText);
   EXPECT_FALSE(shown("dialogCancel"));
   EXPECT_TRUE(screenshot("firmware_change_log"));
   tap("dialogConfirm");

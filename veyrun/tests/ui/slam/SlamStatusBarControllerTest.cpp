@@ -1,11 +1,14 @@
 // The status items and the landscape header's state on the real work page controller, against
 // the scanner emulator: storage read from the scanner, the battery per generation, the run
-// state with temperature and work time, and the RTK item on a double of the module's fix.
+// state with temperature and work time, and the RTK item on the scanner's RTK module fed with
+// the receiver's sentences.
 #include "ui/slam/SlamStatusBarController.h"
 
 #include <QSignalSpy>
 
+#include "kavo/rtk/core/Command.h"
 #include "kavo/ui/coord/GpsStateExt.h"
+#include "slam/src/rtk/RtkModule.h"
 #include "ui/slam/WorkScreenFixture.h"
 
 namespace veyrun {
@@ -13,16 +16,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The module's fix as a scanner would report it from its GGA sentences.
-class FixDouble : public RtkFixSource {
- public:
-  std::optional<RtkFix> fix() const override { return current; }
-  void report(int ggaQuality, std::optional<int> sats) {
-    current = RtkFix{.quality = kavo::gpsStateFromGga(ggaQuality), .sats = sats};
-    emit fixChanged();
-  }
-  std::optional<RtkFix> current;
-};
+// The GGA sentence of a fix, as the scanner relays the receiver's text.
+QString relayedGga(int ggaQuality, int sats) {
+  return kavo::toRtkCmd(kavo::Command{.name = QStringLiteral("$GPGGA"),
+                                      .body = kavo::fieldsOf(
+                                          {"065638.00", "2233.16980787", "N", "11354.15179804", "E",
+                                           QString::number(ggaQuality), QString::number(sats),
+                                           "1.1", "22.6301", "M", "-3.8591", "M", ""})},
+                        false) +
+         QStringLiteral("\r\n");
+}
 
 class SlamStatusBarControllerTest : public test::WorkScreenFixture {
  protected:
@@ -31,10 +34,9 @@ class SlamStatusBarControllerTest : public test::WorkScreenFixture {
     if (HasFatalFailure()) return;
     connect();
     if (HasFatalFailure()) return;
-    openPage();
+    openPage(&rtk);
     status = std::make_unique<SlamStatusBarController>(
         *page, SlamStatusBarDeps{.fixName = &kavo::GpsStateExt::displayName,
-                                 .rtk = &rtk,
                                  .back = [this] { ++backs; },
                                  .deviceInfo = [this] { ++infos; },
                                  .settingsPage = [this] { ++settingsPages; }});
@@ -53,7 +55,7 @@ class SlamStatusBarControllerTest : public test::WorkScreenFixture {
     WorkScreenFixture::TearDown();
   }
 
-  FixDouble rtk;
+  RtkModule rtk{[] { return QDateTime::currentDateTimeUtc(); }};
   QString storagePath;
   std::unique_ptr<SlamStatusBarController> status;
   int backs = 0;
@@ -210,7 +212,7 @@ TEST_F(SlamStatusBarControllerTest, rtkItemFollowsTheModulesFix) {
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
     const int before = changes.count();
-    rtk.report(row.gga, row.sats);
+    rtk.addRtkData(relayedGga(row.gga, row.sats));
     EXPECT_GT(changes.count(), before);
     EXPECT_EQ(status->satelliteText(), QString::number(row.sats));
     EXPECT_EQ(status->fixText(), row.name);
@@ -218,9 +220,10 @@ TEST_F(SlamStatusBarControllerTest, rtkItemFollowsTheModulesFix) {
     EXPECT_EQ(status->rtkColor(), row.icon);
     EXPECT_EQ(status->fixColor(), row.label);
   }
-  rtk.current = RtkFix{.quality = kavo::GpsState::fixedSolution, .sats = std::nullopt};
-  emit rtk.fixChanged();
+  // The link empties a silent module's fix.
+  rtk.clear();
   EXPECT_EQ(status->satelliteText(), "--");
+  EXPECT_EQ(status->fixText(), "No data");
 }
 
 TEST_F(SlamStatusBarControllerTest, headerButtonsRunThePagesActions) {

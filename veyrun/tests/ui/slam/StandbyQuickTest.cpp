@@ -18,6 +18,7 @@
 #include "BuildPath.h"
 #include "common/webdav/ApacheDav.h"
 #include "generated/l10n/MessageSeam.h"
+#include "kavo/rtk/core/Command.h"
 #include "kavo/ui/coord/GpsStateExt.h"
 #include "route/ControllerRegistry.h"
 #include "route/Navigator.h"
@@ -25,6 +26,7 @@
 #include "slam/controllers/DeviceConnectChecks.h"
 #include "slam/controllers/ServiceToastLayer.h"
 #include "slam/controllers/SlamRepositoryClock.h"
+#include "slam/src/rtk/RtkModule.h"
 #include "ui/capture/CaptureController.h"
 #include "ui/slam/SlamStatusBarController.h"
 #include "ui/slam/WorkScreenFixture.h"
@@ -47,12 +49,14 @@ struct StandbyNoWaitClock : SlamRepositoryClock {
   QCoro::Task<> sleep(std::chrono::milliseconds) override { co_return; }
 };
 
-class StandbyFixedFix : public RtkFixSource {
- public:
-  std::optional<RtkFix> fix() const override {
-    return RtkFix{.quality = kavo::gpsStateFromGga(4), .sats = 12};
-  }
-};
+// The GGA sentence of an RTK-fixed solution with 12 satellites, as the scanner relays it.
+QString standbyFixedGga() {
+  return kavo::toRtkCmd(kavo::Command{.name = QStringLiteral("$GPGGA"),
+                                      .body = kavo::fieldsOf(
+                                          {"065638.00", "2233.16980787", "N", "11354.15179804", "E",
+                                           "4", "12", "1.1", "22.6301", "M", "-3.8591", "M", ""})},
+                        false);
+}
 
 QByteArray standbyJpeg(QColor color) {
   QImage image(320, 240, QImage::Format_RGB32);
@@ -379,7 +383,9 @@ TEST_F(StandbyQuickTest, statusColumnAndLandscapeHeaderOfAWorkingQuillon) {
   ASSERT_FALSE(HasFatalFailure());
   connect();
   ASSERT_FALSE(HasFatalFailure());
-  openPage();
+  RtkModule rtk([] { return QDateTime::currentDateTimeUtc(); });
+  rtk.addRtkData(standbyFixedGga());
+  openPage(&rtk);
   static_cast<void>(test::await(device->startWork()));
   ASSERT_TRUE(test::await(device->getWorkStatus()));
   timers.advance(1s);
@@ -387,11 +393,9 @@ TEST_F(StandbyQuickTest, statusColumnAndLandscapeHeaderOfAWorkingQuillon) {
   page->onWorkTimeUpdate(3723);
   page->setDeviceTemperature(66);
   page->setBatteryPercent(79);
-  StandbyFixedFix rtk;
   int infos = 0;
   statusBar = std::make_unique<SlamStatusBarController>(
       *page, SlamStatusBarDeps{.fixName = &kavo::GpsStateExt::displayName,
-                               .rtk = &rtk,
                                .deviceInfo = [&infos] { ++infos; }});
   view.rootObject()->setProperty("statusBar", QVariant::fromValue<QObject*>(statusBar.get()));
   QMetaObject::invokeMethod(view.rootObject(), "showStatus");

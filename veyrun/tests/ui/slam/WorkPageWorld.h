@@ -82,6 +82,8 @@ class WorkPageWorld : public WorkScreenFixture {
   }
   // The hub and file service the work screens use; none takes the run's.
   [[nodiscard]] virtual WorkScreensLinks links() { return {}; }
+  // What else the shell's composition makes beside the work screens, as main does.
+  virtual void composeMore(Navigator&, QQmlContext&) {}
 
   void SetUp() override {
     WorkScreenFixture::SetUp();
@@ -101,6 +103,7 @@ class WorkPageWorld : public WorkScreenFixture {
       composeWorkScreens(
           shown, context, &kavo::GpsStateExt::displayName,
           [this]() -> CloudEnginManager& { return *engine; }, links());
+      composeMore(shown, context);
     };
     run = std::make_unique<AppLifetime>(std::move(hooks));
     ASSERT_NE(root, nullptr);

@@ -84,13 +84,15 @@ class WorkScreenFixture : public ControllerFixture {
     ASSERT_TRUE(waitUntil(
         [&] { return device->versionInfo() != nullptr || device->storageStatus().has_value(); }));
   }
-  void openPage() {
+  // `rtk`: the scanner's RTK module, when it has one.
+  void openPage(RtkModule* rtk = nullptr) {
     page = std::make_unique<SlamPageController>(*device, SlamPageDeps{.timers = timers,
                                                                       .toasts = toasts,
                                                                       .deviceTable = table,
                                                                       .dialogs = workDialogs,
                                                                       .webDav = {},
-                                                                      .orientedFileRetry = {}});
+                                                                      .orientedFileRetry = {},
+                                                                      .rtk = rtk});
     page->onInit();
     page->onReady();
   }

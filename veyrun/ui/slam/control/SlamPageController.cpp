@@ -75,9 +75,14 @@ void SlamPageController::onInit() {
   storage = device.storageStatus();
   tick = 0;
   scheduleTick();
+  if (deps.rtk) {
+    rtkWatch = connect(deps.rtk.data(), &RtkModule::gnssChanged, this,
+                       &SlamPageController::onRtkStatusUpdate);
+  }
 }
 
 void SlamPageController::onReady() {
+  onRtkStatusUpdate();
   connectionWatch =
       connect(&device, &SlamDevice::connectStateChanged, this, [this](SlamConnectErrorState link) {
         if (link == SlamConnectErrorState::connected) {
@@ -98,6 +103,7 @@ void SlamPageController::onClose() {
   closed = true;
   LogUtils::i(pageTag, QStringLiteral("onClose"), QStringLiteral("controller Close"));
   disconnect(connectionWatch);
+  disconnect(rtkWatch);
   deviceTableWatch.cancel();
   runPageUnawaited(repo->stopCloudPoint());
   if (tickTimer) deps.timers.cancel(*tickTimer);
@@ -257,6 +263,12 @@ QCoro::Task<> SlamPageController::getDeviceName() {
   setState(next);
 }
 
+void SlamPageController::onRtkStatusUpdate() {
+  State next = state;
+  next.gnss = deps.rtk ? std::optional<Gnss>(deps.rtk->gnss()) : std::nullopt;
+  setState(next);
+}
+
 void SlamPageController::setStaticCountDownVisible(bool visible) {
   State next = state;
   next.staticCountDownVisible = visible;
@@ -310,7 +322,8 @@ QCoro::Task<> SlamPageController::startJob(QPointer<SlamDevice> target,
   const bool succeeded = started && *started;
   if (started) {
     LogUtils::i(controlTag, QStringLiteral("startWork"),
-                QStringLiteral("Success ") + (succeeded ? QStringLiteral("true") : QStringLiteral("false")));
+                QStringLiteral("Success ") +
+                    (succeeded ? QStringLiteral("true") : QStringLiteral("false")));
   } else {
     LogUtils::i(controlTag, QStringLiteral("startWork"),
                 QStringLiteral("Failed ") + started.error().detail);
@@ -336,7 +349,8 @@ QCoro::Task<> SlamPageController::stopJob(QPointer<SlamDevice> target) {
   // A failed request is a failed stop for the operator, not only a log line.
   const bool succeeded = stopped && *stopped;
   LogUtils::i(controlTag, QStringLiteral("stopWork"),
-              stopped ? QStringLiteral("Success ") + (succeeded ? QStringLiteral("true") : QStringLiteral("false"))
+              stopped ? QStringLiteral("Success ") +
+                            (succeeded ? QStringLiteral("true") : QStringLiteral("false"))
                       : QStringLiteral("Failed ") + stopped.error().detail);
   deps.toasts.showToast(toastText(succeeded));
 }

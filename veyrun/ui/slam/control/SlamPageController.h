@@ -15,6 +15,8 @@
 #include "slam/models/BatteryStage.h"
 #include "slam/models/DeviceState.h"
 #include "slam/models/StorageStatus.h"
+#include "slam/src/rtk/Gnss.h"
+#include "slam/src/rtk/RtkModule.h"
 #include "ui/slam/SlamJobConfig.h"
 #include "ui/slam/control/OrientedFileWriter.h"
 #include "ui/slam/control/RequestGate.h"
@@ -33,6 +35,8 @@ struct SlamPageDeps {
   SlamWorkDialogs& dialogs;
   WebDavSettings webDav = {};
   OrientedFileRetry orientedFileRetry = {};
+  // The scanner's RTK module; null for a scanner without one.
+  QPointer<RtkModule> rtk = {};
 };
 
 // Follows one connected scanner while its work page is open: run state, work time, battery,
@@ -79,6 +83,8 @@ class SlamPageController : public QObject, public SlamPageRepoSink {
   [[nodiscard]] BatteryStage batteryStage() const override { return state.batteryStage; }
   [[nodiscard]] int batteryPercent() const { return state.batteryPercent; }
   [[nodiscard]] const std::optional<StorageStatus>& storageStatus() const { return storage; }
+  // The RTK module's fix; none for a scanner without a module.
+  [[nodiscard]] const std::optional<Gnss>& gnss() const { return state.gnss; }
   [[nodiscard]] const OrientedFileWriter& orientedFile() const { return *orientedWriter; }
 
   void setDeviceTemperature(int degrees) override;
@@ -104,6 +110,7 @@ class SlamPageController : public QObject, public SlamPageRepoSink {
     std::optional<QString> deviceName;
     int workTime = 0;
     std::optional<DeviceState> deviceState;
+    std::optional<Gnss> gnss;
     bool showInfo = false;
     bool isDataReady = false;
     int countDown = 0;
@@ -125,6 +132,7 @@ class SlamPageController : public QObject, public SlamPageRepoSink {
   void onConnected();
   void onDisconnected();
   QCoro::Task<> getDeviceName();
+  void onRtkStatusUpdate();
 
   SlamDevice& device;
   SlamPageDeps deps;
@@ -138,6 +146,7 @@ class SlamPageController : public QObject, public SlamPageRepoSink {
   std::optional<TimerSource::Handle> tickTimer;
   std::optional<TimerSource::Handle> checkStateTimer;
   QMetaObject::Connection connectionWatch;
+  QMetaObject::Connection rtkWatch;
   Subscription deviceTableWatch;
   RequestGate storageGate;
   RequestGate mappingGate;

@@ -17,8 +17,8 @@ namespace {
 const QString standByTag = QStringLiteral("StandByController");
 const QString standByStartTag = QStringLiteral("StandbyController");
 
-QString standByFailedText() {
-  return Messages::text(QStringLiteral("standByFailedText"), QStringLiteral("Operation failed!"));
+QString operationFailedText() {
+  return Messages::text(QStringLiteral("operationFailed"), QStringLiteral("Operation failed!"));
 }
 
 }  // namespace
@@ -131,7 +131,7 @@ QCoro::Task<> StandByController::runStartWork() {
     // The count is unknown: nothing starts, and the operator hears why.
     LogUtils::e(QStringLiteral("StandbyPage"), QStringLiteral("_startWork"),
                 QStringLiteral("开始工作失败, ") + count.error().detail);
-    deps.toasts.showToast(standByFailedText());
+    deps.toasts.showToast(operationFailedText());
     co_return;
   }
   const auto runStart = [self] {
@@ -189,7 +189,7 @@ QCoro::Task<> StandByController::startStep() {
   starting.release();
   deps.toasts.showToast(
       ok ? Messages::text(QStringLiteral("operationSucceeded"), QStringLiteral("Succeed!"))
-         : standByFailedText());
+         : operationFailedText());
   getWorkStatus();
 }
 

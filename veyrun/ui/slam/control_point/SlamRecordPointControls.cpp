@@ -22,6 +22,8 @@ const QString controlsTag = QStringLiteral("SlamRecordPointControls");
 const QString addStepTag = QStringLiteral("SlamControlPointControls");
 // The name field of the add dialog, relative to the dialog body's folder.
 const QString nameContentPath = QStringLiteral("../../ui/slam/control_point/GcpNameContent.qml");
+// The feature panel's test shot keeps its spinner this long after the pictures arrived.
+constexpr std::chrono::milliseconds featureShotWait{1000};
 
 // A callback field as the scanner sends it; -1 when it is no number.
 qint64 callbackField(const QMap<QString, QString>& data, const QString& key) {
@@ -223,11 +225,12 @@ void SlamRecordPointControls::beforeSetGcp(SlamRecordPointType type) {
   form->setHasNameField(named);
   const bool withShot = type == SlamRecordPointType::feature && gates().featureTestShot;
   if (withShot && !featureShot) {
-    featureShot = std::make_unique<CaptureController>(deps.device,
-                                                      CaptureDeps{.timers = deps.timers,
-                                                                  .toasts = shotToasts,
-                                                                  .webDav = deps.webDav,
-                                                                  .cacheFolder = deps.cacheFolder});
+    featureShot = std::make_unique<CaptureController>(
+        deps.device, CaptureDeps{.timers = deps.timers,
+                                 .toasts = shotToasts,
+                                 .webDav = deps.webDav,
+                                 .cacheFolder = deps.cacheFolder,
+                                 .downloadedWait = featureShotWait});
   }
   form->setCapture(withShot ? featureShot.get() : nullptr);
   form->validate();

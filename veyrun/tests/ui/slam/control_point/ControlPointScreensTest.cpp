@@ -269,13 +269,22 @@ TEST_F(ControlPointScreensTest, theFeatureDialogShowsTheScannersTestShot) {
             "Click the camera button to view a captured image from the camera.");
   ASSERT_TRUE(tap("captureButton"));
   ASSERT_TRUE(waitUntil([&] { return world->requestsTo("/slam/capture") == 1; }));
-  // The settle wait before the pictures are fetched runs on the test's clock.
+  // The settle wait before the pictures are fetched runs on the test's clock, which stops once
+  // they are in.
   ASSERT_TRUE(waitUntil(
       [&] {
+        if (controls->featureCapture()->hasSlides()) return true;
         world->timers.advance(100ms);
-        return controls->featureCapture()->hasSlides();
+        return false;
       },
       test::longWait));
+  // The panel keeps its spinner for a second after the pictures arrived; the step in which
+  // they arrived may have taken up to 100 ms of it.
+  EXPECT_TRUE(controls->featureCapture()->isLoading());
+  world->timers.advance(850ms);
+  EXPECT_TRUE(controls->featureCapture()->isLoading());
+  world->timers.advance(200ms);
+  ASSERT_TRUE(waitUntil([&] { return !controls->featureCapture()->isLoading(); }));
   ASSERT_TRUE(waitUntil([&] { return item("captureSlides") != nullptr; }));
   EXPECT_EQ(item("captureHint"), nullptr);
   EXPECT_EQ(controls->featureCapture()->slideSources().size(), 2);

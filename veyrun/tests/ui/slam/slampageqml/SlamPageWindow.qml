@@ -32,6 +32,9 @@ Item {
             if (page.toString().endsWith("/ui/slam/SlamPage.qml")) {
                 pageStack.push(Qt.resolvedUrl("../../../../ui/slam/SlamPage.qml"), properties,
                                StackView.Immediate)
+            } else if (page.toString().endsWith("/ui/dev_upgrade/SlamFirmware.qml")) {
+                pageStack.push(Qt.resolvedUrl("../../../../ui/dev_upgrade/SlamFirmware.qml"),
+                               properties, StackView.Immediate)
             } else {
                 pageStack.push(otherPage, { name: page.toString() }, StackView.Immediate)
             }
