@@ -134,7 +134,8 @@ class WorkPageWorld : public WorkScreenFixture {
     navigator->pushNamed(QStringLiteral("/"));
     // The checks after connecting find no firmware package for the emulator's model; the
     // prompt is set aside once, as an operator would, so it stays away for the run.
-    if (waitUntil([&] { return text("dialogTitle") == "Firmware"; }, 5s)) tap("dialogCancel");
+    if (waitUntil([&] { return text("dialogTitle") == "Firmware"; }, test::scaled(5s)))
+      tap("dialogCancel");
     ASSERT_TRUE(waitUntil([&] { return text("dialogTitle").isEmpty(); }));
   }
   void TearDown() override {
@@ -160,7 +161,7 @@ class WorkPageWorld : public WorkScreenFixture {
   }
   void openPage() {
     navigator->pushNamed(QStringLiteral("/slam"), QVariant::fromValue<QObject*>(device.get()));
-    ASSERT_TRUE(waitUntil([&] { return shown("slamPage") != nullptr; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return shown("slamPage") != nullptr; }));
     slamPage = qobject_cast<SlamPage*>(shown("slamPage")->property("slam").value<QObject*>());
     ASSERT_NE(slamPage, nullptr);
   }
@@ -186,13 +187,22 @@ class WorkPageWorld : public WorkScreenFixture {
     return item ? item->property("text").toString() : QString();
   }
   void tap(const QString& name) {
-    ASSERT_TRUE(waitUntil([&] { return shown(name) != nullptr; }, 5s)) << name.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return shown(name) != nullptr; })) << name.toStdString();
     // A frame that has laid the item out takes the tap.
-    waitUntil([] { return false; }, 100ms);
+    nextFrame();
     QQuickItem* item = shown(name);
     ASSERT_NE(item, nullptr) << name.toStdString();
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
+  }
+  // Lets the window draw one more frame: what is shown then has been polished and laid out.
+  void nextFrame() {
+    bool drawn = false;
+    const auto connection =
+        QObject::connect(view.get(), &QQuickWindow::frameSwapped, [&drawn] { drawn = true; });
+    view->update();
+    EXPECT_TRUE(waitUntil([&drawn] { return drawn; })) << "the window drew no frame";
+    QObject::disconnect(connection);
   }
   void typeText(const char* typed) {
     for (const char* key = typed; *key; ++key) QTest::keyClick(view.get(), *key);
@@ -206,7 +216,7 @@ class WorkPageWorld : public WorkScreenFixture {
   }
   // Waits while the scanner's run state is read as the connection check reads it; bounded.
   template <class Pred>
-  bool follow(Pred done, std::chrono::milliseconds bound = 10s) {
+  bool follow(Pred done, std::chrono::milliseconds bound = test::longWait) {
     QElapsedTimer clock;
     clock.start();
     while (!done() && clock.elapsed() < bound.count()) {
