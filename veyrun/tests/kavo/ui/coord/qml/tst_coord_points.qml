@@ -155,7 +155,9 @@ Item {
             navigator.pop()
             list = topPage()
             mouseClick(rowCheck(list, 0))
+            tryVerify(() => rowCheck(list, 0).checked, shortWait)
             mouseClick(rowCheck(list, 1))
+            tryVerify(() => rowCheck(list, 1).checked, shortWait)
             verify(list.controller.canShowPoints)
             const first = harness.storedPoints()[0]
             const served = harness.serveTilesFor(first.b, first.l, 18, root.width, root.height)
@@ -213,8 +215,11 @@ Item {
             compare(icon.active, true)
             mouseClick(all)
             compare(icon.active, false)
+            // Each check lands before the next tap: the grid redraws its rows on every change.
             mouseClick(rowCheck(list, 0))
+            tryVerify(() => rowCheck(list, 0).checked, shortWait)
             mouseClick(rowCheck(list, 2))
+            tryVerify(() => rowCheck(list, 2).checked, shortWait)
             compare(findChild(list, "showPointButton").enabled, true)
             mouseClick(icon)
             tryVerify(() => harness.modalActive(), shortWait)
@@ -414,7 +419,7 @@ Item {
             const touch = touchEvent(map)
             touch.press(0, map, 150, 300).press(1, map, 200, 300).commit()
             touch.move(0, map, 100, 300).move(1, map, 300, 300).commit()
-            tryVerify(() => map.zoom > 4.9 && map.zoom < 5.1, shortWait, map.zoom)
+            tryVerify(() => map.zoom > 4.9 && map.zoom < 5.1, shortWait, "zoom " + map.zoom)
             touch.release(0, map, 100, 300).release(1, map, 300, 300).commit()
         }
     }
