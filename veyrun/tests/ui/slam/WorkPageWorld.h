@@ -133,8 +133,10 @@ class WorkPageWorld : public WorkScreenFixture {
     // The shell's root page lies below the work page.
     navigator->pushNamed(QStringLiteral("/"));
     // The checks after connecting find no firmware package for the emulator's model; the
-    // prompt is set aside once, as an operator would, so it stays away for the run.
-    if (waitUntil([&] { return text("dialogTitle") == "Firmware"; }, test::scaled(5s)))
+    // prompt is set aside once, as an operator would, so it stays away for the run. It comes
+    // after the scanner's version and the package folder are read, which on a loaded machine
+    // takes seconds: a prompt that came after the taps below would take them.
+    if (waitUntil([&] { return text("dialogTitle") == "Firmware"; }, test::scaled(20s)))
       tap("dialogCancel");
     ASSERT_TRUE(waitUntil([&] { return text("dialogTitle").isEmpty(); }));
   }
