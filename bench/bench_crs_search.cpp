@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <qcoro/qcorotask.h>
 
+#include "BuildPath.h"
 #include "RatioLines.h"
 #include "RunRecorder.h"
 #include "slam/src/gcp/CrsDatabase.h"

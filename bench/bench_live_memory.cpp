@@ -33,6 +33,7 @@
 #include <QLibrary>
 #include <QTimer>
 
+#include "BuildPath.h"
 #include "QtEnvelopes.h"
 #include "ScannerEmulator.h"
 #include "ScannerPayloads.h"

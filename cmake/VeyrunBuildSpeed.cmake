@@ -33,6 +33,7 @@ set(VEYRUN_TEST_FLAGS "-O1;-g1" CACHE STRING "Extra compile flags of test and be
 
 # veyrun_test_code(): called at the top of a tests or benchmark folder.
 function(veyrun_test_code)
+  veyrun_scale_test_timeouts()
   if(CMAKE_BUILD_TYPE MATCHES "RelWithDebInfo|Debug")
     add_compile_options(${VEYRUN_TEST_FLAGS})
   endif()

@@ -30,6 +30,12 @@ if(CCACHE_PROGRAM)
   set(CMAKE_CXX_COMPILER_LAUNCHER /usr/bin/env ${veyrun_ccache_env} "${CCACHE_PROGRAM}")
 endif()
 
+# rcc writes each file's modification time into the compiled resource; a clone has its own
+# checkout and build times, so every resource object missed the cache. A fixed time (rcc's own
+# override, read from the environment) makes the output the same in every clone; nothing reads
+# the time of a file in the resources.
+set_property(GLOBAL PROPERTY RULE_LAUNCH_CUSTOM "${CMAKE_COMMAND} -E env QT_RCC_SOURCE_DATE_OVERRIDE=1")
+
 # Qt's test library hands every test target its absolute source and build
 # folders as definitions (for QFINDTESTDATA, which no test uses); they would
 # make each test object differ from clone to clone.

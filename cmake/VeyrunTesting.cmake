@@ -2,6 +2,47 @@ include(GoogleTest)
 
 set(VEYRUN_TEST_TOOLS_DIR "${CMAKE_CURRENT_LIST_DIR}/../tests/tools" CACHE INTERNAL "")
 
+# The suite's time factor (tests/support/TimeFactor.h: VEYRUN_TEST_TIME_FACTOR, at least 1)
+# stretches CTest's own limits too; they are fixed when the build is configured, the waits in
+# the tests read it when they run. veyrun_test_seconds(<var> <seconds>): the scaled limit.
+set(veyrun_time_percent 100)
+if("$ENV{VEYRUN_TEST_TIME_FACTOR}" MATCHES "^([0-9]+)(\\.([0-9]?[0-9]?)[0-9]*)?$")
+  set(veyrun_fraction "${CMAKE_MATCH_3}00")
+  string(SUBSTRING "${veyrun_fraction}" 0 2 veyrun_fraction)
+  math(EXPR veyrun_percent "${CMAKE_MATCH_1} * 100 + 1${veyrun_fraction} - 100")
+  if(veyrun_percent GREATER 100)
+    set(veyrun_time_percent ${veyrun_percent})
+  endif()
+endif()
+function(veyrun_test_seconds var seconds)
+  math(EXPR scaled "(${seconds} * ${veyrun_time_percent} + 99) / 100")
+  set(${var} ${scaled} PARENT_SCOPE)
+endfunction()
+# The limits of a discovered GoogleTest case and of its discovery.
+veyrun_test_seconds(VEYRUN_GTEST_TIMEOUT 120)
+veyrun_test_seconds(VEYRUN_DISCOVERY_TIMEOUT 60)
+
+# veyrun_scale_test_timeouts(): at the end of the calling folder, every test added there with
+# a TIMEOUT gets the scaled limit. Test folders (veyrun_test_code) and fuzz folders call it.
+function(veyrun_scale_test_timeouts)
+  get_property(deferred DIRECTORY PROPERTY veyrun_timeouts_scaled)
+  if(deferred OR veyrun_time_percent EQUAL 100)
+    return()
+  endif()
+  set_property(DIRECTORY PROPERTY veyrun_timeouts_scaled ON)
+  cmake_language(DEFER CALL veyrun_scale_folder_timeouts)
+endfunction()
+function(veyrun_scale_folder_timeouts)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test IN LISTS tests)
+    get_property(limit TEST "${test}" PROPERTY TIMEOUT)
+    if(limit)
+      veyrun_test_seconds(limit ${limit})
+      set_property(TEST "${test}" PROPERTY TIMEOUT ${limit})
+    endif()
+  endforeach()
+endfunction()
+
 # veyrun_add_gtest(<target> SOURCES ... LIBS ... LABEL <area> [<label>...] [WRAPPER xvfb|keyring])
 # Every test of the target carries the labels (e.g. its area and `parsers`).
 # One GoogleTest executable per library; every test runs as its own CTest case
@@ -15,7 +56,7 @@ function(veyrun_add_gtest target)
   if("parsers" IN_LIST ARG_LABEL)
     add_dependencies(parser_tests ${target})
   endif()
-  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gmock)
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gmock veyrun_build_path)
   veyrun_set_warnings(${target})
   # Qt tests link one of the app's, relay's or emulator's Qt libraries.
   set(qt "")
@@ -40,11 +81,11 @@ function(veyrun_add_gtest target)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     NO_PRETTY_VALUES
-    DISCOVERY_TIMEOUT 60
+    DISCOVERY_TIMEOUT ${VEYRUN_DISCOVERY_TIMEOUT}
     PROPERTIES
       LABELS "${area}"
       ENVIRONMENT "${platform}"
-      TIMEOUT 120)
+      TIMEOUT ${VEYRUN_GTEST_TIMEOUT})
   list(LENGTH ARG_LABEL label_count)
   if(label_count GREATER 1)
     # Discovery writes each property value unquoted, so a list of labels would fall apart
@@ -58,6 +99,7 @@ function(veyrun_add_gtest target)
   endif()
 endfunction()
 
+# The headers of tests/support every test may include: BuildPath.h, TimeFactor.h.
 add_library(veyrun_build_path INTERFACE)
 target_include_directories(veyrun_build_path INTERFACE "${CMAKE_CURRENT_LIST_DIR}/../tests/support")
 
@@ -109,6 +151,7 @@ add_custom_target(fuzz_targets)
 # with its regressions/ folder.
 function(veyrun_add_fuzz_target name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  veyrun_scale_test_timeouts()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   # Few sources, some of them product files compiled alone: no unity batches.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include "BuildPath.h"
+#include "TimeFactor.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ class PluginExportsTest : public ::testing::TestWithParam<ExportCase> {};
 QStringList definedDynamicSymbols(const QString& library) {
   QProcess nm;
   nm.start(QStringLiteral("nm"), {"-D", "--defined-only", "--format=posix", library});
-  if (!nm.waitForFinished(10000) || nm.exitCode() != 0) {
+  if (!nm.waitForFinished(veyrun_test::scaledMs(10000)) || nm.exitCode() != 0) {
     ADD_FAILURE() << "nm failed: " << nm.readAllStandardError().toStdString();
     return {};
   }

@@ -12,7 +12,7 @@
 
 #include "api/CloudRequest.h"
 #include "api/ResultData.h"
-#include "slam/service/CancelToken.h"
+#include "utils/CancelToken.h"
 
 namespace veyrun::api {
 

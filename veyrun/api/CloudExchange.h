@@ -8,8 +8,8 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "slam/service/CancelToken.h"
 #include "slam/service/HttpFailure.h"
+#include "utils/CancelToken.h"
 
 namespace veyrun::api {
 

@@ -13,8 +13,8 @@
 #include "api/CloudRequest.h"
 #include "api/ResponseInterceptor.h"
 #include "api/ResultData.h"
-#include "slam/service/CancelToken.h"
 #include "slam/service/HttpFailure.h"
+#include "utils/CancelToken.h"
 
 namespace veyrun::api {
 

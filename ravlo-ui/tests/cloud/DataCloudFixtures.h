@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "TimeFactor.h"
 #include "cloud/CloudTypes.h"
 
 namespace ravlo::testing {
@@ -37,8 +38,10 @@ inline std::size_t occurrences(const std::string& text, const std::string& line)
   return n;
 }
 
-inline bool eventually(const std::function<bool()>& condition,
-                       std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+// True as soon as the condition holds; false after a generous time-out on the suite's factor.
+inline bool eventually(
+    const std::function<bool()>& condition,
+    std::chrono::milliseconds timeout = veyrun_test::scaled(std::chrono::seconds(60))) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline) {

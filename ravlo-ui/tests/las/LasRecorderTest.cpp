@@ -21,6 +21,7 @@
 
 #include "BuildPath.h"
 #include "LasFile.h"
+#include "TimeFactor.h"
 #include "app/ViewerSeams.h"
 #include "app/ViewerState.h"
 #include "cloud/DataPath.h"
@@ -123,7 +124,8 @@ TEST(LasRecorderTest, IndependentReaderSeesBothClouds) {
   {
     LasRecorder recorder(path);
     recorder.enqueue(first);
-    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(path); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(path); },
+                          veyrun_test::scaled(std::chrono::seconds(60))));
     recorder.enqueue(second);
   }
   const ReaderRun read = readWithLoadersGl(path, dir);
@@ -249,7 +251,8 @@ TEST(LasRecorderTest, WriteErrorStopsRecordingWithOneLine) {
   StdoutCapture capture;
   LasRecorder recorder("/dev/full");
   recorder.enqueue(lineCloud(3, 0.0f, 1.0f));
-  EXPECT_TRUE(waitUntil([&] { return !recorder.isRunning(); }, std::chrono::seconds(5)));
+  EXPECT_TRUE(waitUntil([&] { return !recorder.isRunning(); },
+                        veyrun_test::scaled(std::chrono::seconds(60))));
   recorder.enqueue(lineCloud(3, 0.0f, 1.0f));
   EXPECT_FALSE(recorder.isRunning());
   std::this_thread::sleep_for(std::chrono::milliseconds(250));

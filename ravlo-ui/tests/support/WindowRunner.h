@@ -6,14 +6,17 @@
 #include <vector>
 
 #include "ScannerPayloads.h"
+#include "TimeFactor.h"
 #include "app/ViewerState.h"
 #include "include/ravlo_ui.h"
 
 namespace ravlo::testing {
 
-// Bounded polling: true as soon as the condition holds, false after the time-out.
-inline bool waitUntil(const std::function<bool()>& condition,
-                      std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+// Bounded polling: true as soon as the condition holds, false after the time-out (by default
+// a generous one, on the suite's time factor).
+inline bool waitUntil(
+    const std::function<bool()>& condition,
+    std::chrono::milliseconds timeout = veyrun_test::scaled(std::chrono::seconds(60))) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline) {

@@ -145,7 +145,7 @@ TEST_F(DataPathWindowTest, WindowAndGlobalCloudsShowWhereTheyAreAndAClearEmpties
     // The receive thread takes one cloud per 5 ms pass; pace so none is dropped.
     std::this_thread::sleep_for(std::chrono::milliseconds(15));
   }
-  ASSERT_TRUE(waitUntil([] { return globalSize() > 0; }, std::chrono::seconds(5)));
+  ASSERT_TRUE(waitUntil([] { return globalSize() > 0; }));
   ASSERT_TRUE(waitUntil([] {
     ViewerState& state = viewerState();
     const std::lock_guard lock(state.curCloudMutex);
@@ -171,7 +171,7 @@ TEST_F(DataPathWindowTest, WindowAndGlobalCloudsShowWhereTheyAreAndAClearEmpties
   EXPECT_NE(capture.stop().find(" -12.5 11.25 -35 -11.25\n"), std::string::npos);
 
   apiClearAllCloud();
-  EXPECT_TRUE(waitUntil([] { return globalSize() == 0; }, std::chrono::seconds(5)));
+  EXPECT_TRUE(waitUntil([] { return globalSize() == 0; }));
   EXPECT_EQ(box(), (std::array<float, 4>{9999.0f, 9999.0f, -9999.0f, -9999.0f}));
   frame = grabber.nextFrame();
   ASSERT_TRUE(frame);
@@ -334,13 +334,15 @@ TEST_F(DataPathWindowTest, CloseDoesNotWaitForTheCacheFolderToEmptyAndItStillEmp
     window->close();
     closed = true;
   });
-  const bool closedInTime = waitUntil([&] { return closed.load(); }, std::chrono::seconds(120));
+  const bool closedInTime =
+      waitUntil([&] { return closed.load(); }, veyrun_test::scaled(std::chrono::seconds(120)));
   // Looked at as soon as the close has returned: the trees' files are still being removed.
   const bool leftToEmpty = !fs::is_empty(cache);
   closer.join();
   EXPECT_TRUE(closedInTime);
   EXPECT_TRUE(leftToEmpty);
-  EXPECT_TRUE(waitUntil([&] { return fs::is_empty(cache); }, std::chrono::seconds(120)));
+  EXPECT_TRUE(waitUntil([&] { return fs::is_empty(cache); },
+                        veyrun_test::scaled(std::chrono::seconds(120))));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include "BuildPath.h"
+#include "TimeFactor.h"
 
 namespace streamhop {
 namespace {
@@ -85,7 +86,7 @@ class StreamhopProcessTest : public ::testing::TestWithParam<ProcessCase> {
     relay.setProcessEnvironment(environment);
     relay.setWorkingDirectory(work.path());
     relay.start(STREAMHOP_EXE, row.arguments);
-    EXPECT_TRUE(relay.waitForStarted(5000));
+    EXPECT_TRUE(relay.waitForStarted(veyrun_test::scaledMs(5000)));
     QByteArray out;
     if (row.stopSignal != 0) {
       const QDeadlineTimer deadline(15000);
@@ -97,7 +98,7 @@ class StreamhopProcessTest : public ::testing::TestWithParam<ProcessCase> {
       EXPECT_TRUE(out.contains("启动成功\n")) << out.toStdString();
       ::kill(static_cast<pid_t>(relay.processId()), row.stopSignal);
     }
-    if (!relay.waitForFinished(15000)) relay.kill();
+    if (!relay.waitForFinished(veyrun_test::scaledMs(15000))) relay.kill();
     out += relay.readAllStandardOutput();
     RunResult result;
     result.status = relay.exitStatus() == QProcess::NormalExit ? relay.exitCode() : -1;

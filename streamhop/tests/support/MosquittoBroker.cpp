@@ -73,7 +73,7 @@ bool MosquittoBroker::startOnce() {
   process->start(QStringLiteral("mosquitto"),
                  {QStringLiteral("-c"), folder.filePath(QStringLiteral("mosquitto.conf")),
                   QStringLiteral("-v")});
-  if (!process->waitForStarted(5000)) return false;
+  if (!process->waitForStarted(veyrun_test::scaledMs(5000))) return false;
   // A broker that exits (its port taken) must not pass for the program that took the port.
   return waitUntil([this] { return process->state() != QProcess::Running || accepts(brokerPort); },
                    longWait) &&
@@ -99,9 +99,9 @@ bool MosquittoBroker::start() {
 void MosquittoBroker::stop() {
   if (!process) return;
   process->terminate();
-  if (!process->waitForFinished(5000)) {
+  if (!process->waitForFinished(veyrun_test::scaledMs(5000))) {
     process->kill();
-    process->waitForFinished(5000);
+    process->waitForFinished(veyrun_test::scaledMs(5000));
   }
   process.reset();
 }

@@ -1,4 +1,5 @@
 #include "support/Python.h"
+#include "TimeFactor.h"
 
 #include <QProcess>
 
@@ -10,12 +11,12 @@ PythonRun runPython(const QString& script, const QStringList& arguments,
   process.start(QStringLiteral(STREAMHOP_PYTHON),
                 QStringList{QStringLiteral("-c"), script} + arguments);
   PythonRun run;
-  if (!process.waitForStarted(5000)) return run;
+  if (!process.waitForStarted(veyrun_test::scaledMs(5000))) return run;
   process.write(stdinData);
   process.closeWriteChannel();
-  if (!process.waitForFinished(30000)) {
+  if (!process.waitForFinished(veyrun_test::scaledMs(30000))) {
     process.kill();
-    process.waitForFinished(5000);
+    process.waitForFinished(veyrun_test::scaledMs(5000));
     return run;
   }
   run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;

@@ -14,16 +14,16 @@ ScannerPeer::ScannerPeer(quint16 brokerPort, QString sn, QString code, QStringLi
 ScannerPeer::~ScannerPeer() {
   if (!process) return;
   process->closeWriteChannel();
-  if (!process->waitForFinished(3000)) {
+  if (!process->waitForFinished(veyrun_test::scaledMs(3000))) {
     process->kill();
-    process->waitForFinished(3000);
+    process->waitForFinished(veyrun_test::scaledMs(3000));
   }
 }
 
 bool ScannerPeer::start() {
   process = std::make_unique<QProcess>();
   process->start(QStringLiteral(STREAMHOP_PYTHON), arguments);
-  if (!process->waitForStarted(5000)) return false;
+  if (!process->waitForStarted(veyrun_test::scaledMs(5000))) return false;
   return !waitLine(QStringLiteral("ready")).isEmpty();
 }
 

@@ -16,8 +16,8 @@
 #include "api/ResultData.h"
 #include "model/project/Project.h"
 #include "model/project/ProjectSyncOperation.h"
-#include "slam/service/CancelToken.h"
 #include "utils/AsyncMutex.h"
+#include "utils/CancelToken.h"
 #include "utils/Result.h"
 
 namespace veyrun {

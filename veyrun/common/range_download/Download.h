@@ -10,7 +10,7 @@
 #include <tl/expected.hpp>
 
 #include "common/range_download/HttpFileTransfer.h"
-#include "slam/service/CancelToken.h"
+#include "utils/CancelToken.h"
 
 namespace veyrun {
 

@@ -12,7 +12,7 @@
 #include <tl/expected.hpp>
 
 #include "common/range_download/ContentRange.h"
-#include "slam/service/CancelToken.h"
+#include "utils/CancelToken.h"
 
 class QNetworkAccessManager;
 

@@ -13,7 +13,7 @@
 #include <tl/expected.hpp>
 
 #include "common/range_download/HttpFileTransfer.h"
-#include "slam/service/CancelToken.h"
+#include "utils/CancelToken.h"
 
 namespace veyrun {
 

@@ -10,9 +10,9 @@
 #include "slam/controllers/SlamRepositoryClock.h"
 #include "slam/controllers/SlamRepositoryTimings.h"
 #include "slam/models/SlamConnectErrorState.h"
-#include "slam/service/CancelToken.h"
 #include "slam/service/ResultData.h"
 #include "slam/service/SlamApiSettings.h"
+#include "utils/CancelToken.h"
 
 namespace veyrun {
 

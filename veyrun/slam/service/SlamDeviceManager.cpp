@@ -8,10 +8,10 @@
 #include <QPointer>
 
 #include "slam/service/AvahiDnsSdBrowser.h"
-#include "slam/service/CancelToken.h"
 #include "slam/service/SlamAddress.h"
 #include "slam/service/SlamServiceTxt.h"
 #include "slam/service/SorvikApi.h"
+#include "utils/CancelToken.h"
 #include "utils/log/LogUtils.h"
 #include "widgets/dialog/QtTimerSource.h"
 

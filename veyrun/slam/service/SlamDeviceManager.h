@@ -13,7 +13,6 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "slam/service/CancelToken.h"
 #include "slam/service/DiscoveredService.h"
 #include "slam/service/HttpPortRegistrar.h"
 #include "slam/service/ServiceBrowser.h"
@@ -22,6 +21,7 @@
 #include "slam/service/SlamNetworkDevice.h"
 #include "slam/service/SlamRpcPool.h"
 #include "slam/src/protocol/SlamRpc.h"
+#include "utils/CancelToken.h"
 #include "utils/Observable.h"
 #include "widgets/dialog/TimerSource.h"
 

@@ -11,10 +11,10 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "slam/service/CancelToken.h"
 #include "slam/service/ResultData.h"
 #include "slam/service/SlamHttpSettings.h"
 #include "slam/service/SlamQuery.h"
+#include "utils/CancelToken.h"
 
 namespace veyrun {
 

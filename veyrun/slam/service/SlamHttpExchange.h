@@ -8,9 +8,9 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "slam/service/CancelToken.h"
 #include "slam/service/HttpFailure.h"
 #include "slam/service/RequestInterceptor.h"
+#include "utils/CancelToken.h"
 
 namespace veyrun {
 

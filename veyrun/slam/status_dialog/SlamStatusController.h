@@ -12,7 +12,7 @@
 #include "slam/status_dialog/PeriodicTick.h"
 #include "slam/status_dialog/StatusInfo.h"
 #include "slam/status_dialog/StatusViewDeps.h"
-#include "ui/slam/control/RequestGate.h"
+#include "utils/RequestGate.h"
 
 namespace veyrun {
 class PellarController;

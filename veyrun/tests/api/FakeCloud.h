@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include "BuildPath.h"
+#include "TimeFactor.h"
 
 namespace veyrun::test {
 
@@ -32,7 +33,7 @@ class FakeCloud {
     if (blackhole) args << QStringLiteral("--blackhole");
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(QStringLiteral("/usr/bin/python3"), args);
-    if (!process.waitForStarted(5000)) return;
+    if (!process.waitForStarted(veyrun_test::scaledMs(5000))) return;
     while (port == 0 && process.waitForReadyRead(10000)) {
       while (process.canReadLine()) {
         const QByteArray line = process.readLine().trimmed();
@@ -42,9 +43,9 @@ class FakeCloud {
   }
   ~FakeCloud() {
     process.closeWriteChannel();
-    if (!process.waitForFinished(3000)) {
+    if (!process.waitForFinished(veyrun_test::scaledMs(3000))) {
       process.kill();
-      process.waitForFinished(3000);
+      process.waitForFinished(veyrun_test::scaledMs(3000));
     }
   }
   FakeCloud(const FakeCloud&) = delete;
@@ -147,8 +148,8 @@ class TestCertificates {
   static bool run(const QStringList& args) {
     QProcess openssl;
     openssl.start(QStringLiteral("openssl"), args);
-    return openssl.waitForFinished(30000) && openssl.exitStatus() == QProcess::NormalExit &&
-           openssl.exitCode() == 0;
+    return openssl.waitForFinished(veyrun_test::scaledMs(30000)) &&
+           openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0;
   }
 
   QTemporaryDir folder;

@@ -34,7 +34,7 @@ class AppFolderTest : public ::testing::Test {
     process.setWorkingDirectory(work);
     process.start("unshare", {"--net", "--", relay, "-sn=QUILLON240012345",
                               "-protocol_connection_type=tcp", "-protocol_local_port=0"});
-    ASSERT_TRUE(process.waitForStarted(5000));
+    ASSERT_TRUE(process.waitForStarted(veyrun_test::scaledMs(5000)));
     QString out;
     const bool started = test::waitUntil(
         [&] {
@@ -43,7 +43,7 @@ class AppFolderTest : public ::testing::Test {
         },
         test::longWait);
     process.terminate();
-    if (!process.waitForFinished(5000)) process.kill();
+    if (!process.waitForFinished(veyrun_test::scaledMs(5000))) process.kill();
     const QString errors = QString::fromUtf8(process.readAllStandardError());
     EXPECT_TRUE(started && out.contains("启动成功")) << out.toStdString() << errors.toStdString();
     EXPECT_FALSE(errors.contains("cannot read")) << errors.toStdString();
@@ -60,7 +60,7 @@ TEST_F(AppFolderTest, anInstallationKeepsTheAppsFolderTogether) {
   QProcess install;
   install.start(VEYRUN_CMAKE_COMMAND,
                 {"--install", VEYRUN_BUILD_DIR, "--prefix", root.filePath("prefix")});
-  ASSERT_TRUE(install.waitForFinished(120000));
+  ASSERT_TRUE(install.waitForFinished(veyrun_test::scaledMs(120000)));
   ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
   const QDir folder(root.filePath((QStringLiteral("prefix/") + VEYRUN_INSTALL_DIR)));
   for (const char* name : {"veyrun", "streamhop", "streamhop.deploy.yaml", "libravlo-ui.so",

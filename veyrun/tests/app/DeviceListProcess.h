@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "BuildPath.h"
+#include "TimeFactor.h"
 #include "support/LogLines.h"
 
 namespace veyrun::test {
@@ -29,10 +30,10 @@ ip link set lo up || exit 1
 mkfifo "$ROOT/cloud-in" || exit 1
 /usr/bin/python3 "$FAKE_CLOUD" --log "$ROOT/cloud-log.jsonl" --script "$ROOT/cloud-script.json" \
   < "$ROOT/cloud-in" > "$ROOT/cloud-port" &
+fake=$!
 exec 3> "$ROOT/cloud-in"
-tries=0
 until grep -q '^port ' "$ROOT/cloud-port"; do
-  tries=$((tries + 1)); [ "$tries" -gt 200 ] && exit 1; sleep 0.05
+  kill -0 "$fake" 2>/dev/null || exit 1; sleep 0.05
 done
 port=$(sed -n 's/^port //p' "$ROOT/cloud-port")
 mkdir -p "$ROOT/config/OrvelRobotics"
@@ -50,8 +51,8 @@ class DeviceListProcess : public ::testing::Test {
   void TearDown() override {
     if (app.state() != QProcess::NotRunning) {
       app.terminate();
-      if (!app.waitForFinished(5000)) app.kill();
-      app.waitForFinished(5000);
+      if (!app.waitForFinished(veyrun_test::scaledMs(5000))) app.kill();
+      app.waitForFinished(veyrun_test::scaledMs(5000));
     }
   }
   // The cloud does not know the installation: its read answers no data.
@@ -81,7 +82,7 @@ class DeviceListProcess : public ::testing::Test {
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::MergedChannels);
     app.start("unshare", {"--net", "--", "/bin/sh", "-c", QString::fromLatin1(deviceListLauncher)});
-    ASSERT_TRUE(app.waitForStarted(5000));
+    ASSERT_TRUE(app.waitForStarted(veyrun_test::scaledMs(5000)));
   }
   [[nodiscard]] QString console() {
     consoleText += QString::fromUtf8(app.readAll());

@@ -44,14 +44,14 @@ class PrivateDataProcessTest : public ::testing::Test {
     app.setProcessEnvironment(env);
     app.setProgram(root.filePath("bin/veyrun"));
     app.start();
-    ASSERT_TRUE(app.waitForStarted(5000));
+    ASSERT_TRUE(app.waitForStarted(veyrun_test::scaledMs(5000)));
     const auto started = [&] {
       return !test::logLines(appSupport()).filter("APP初始化成功").isEmpty();
     };
     // The object store opens beside the start-up, so its file may come a little later.
     test::waitUntil([&] { return started() && modeOf(store()) == 0600u; }, test::longWait);
     app.terminate();
-    app.waitForFinished(5000);
+    app.waitForFinished(veyrun_test::scaledMs(5000));
     ASSERT_TRUE(started()) << app.readAllStandardError().toStdString();
   }
 

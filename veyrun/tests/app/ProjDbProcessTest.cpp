@@ -32,13 +32,13 @@ class ProjDbProcessTest : public ::testing::Test {
     app.setProcessEnvironment(env);
     app.setProgram(VEYRUN_APP_PATH);
     app.start();
-    ASSERT_TRUE(app.waitForStarted(5000));
+    ASSERT_TRUE(app.waitForStarted(veyrun_test::scaledMs(5000)));
     const auto started = [&] {
       return !test::logLines(appSupport()).filter("APP初始化成功").isEmpty();
     };
     test::waitUntil(started, test::longWait);
     app.terminate();
-    app.waitForFinished(5000);
+    app.waitForFinished(veyrun_test::scaledMs(5000));
     ASSERT_TRUE(started()) << app.readAllStandardError().toStdString();
   }
 

@@ -24,6 +24,7 @@
 #include "route/RouteGuard.h"
 #include "route/Routes.h"
 #include "support/ManualTimerSource.h"
+#include "support/QuickWaits.h"
 #include "support/TempFolders.h"
 #include "utils/location/LocationController.h"
 #include "widgets/AppStyles.h"
@@ -202,6 +203,7 @@ class Setup : public QObject {
 
  public slots:
   void qmlEngineAvailable(QQmlEngine* engine) {
+    veyrun::test::exposeWaits(engine);
     // The entry sets the flavour before any screen; the consent window names the app by it.
     if (!F::isSet()) F::setAppFlavor(Flavor::VEYRUN);
     const QString source = QString(VEYRUN_QML_SOURCE_DIR);

@@ -33,7 +33,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::chrono::milliseconds exitWait{60000};
+// A run of the whole app through its script, to its own end.
+const std::chrono::milliseconds exitWait = test::longWait;
 
 // What a clean exit never prints: QML bindings that outlived their objects, Qt's object
 // warnings, the C library's heap checks and a terminate.
@@ -93,7 +94,7 @@ class StartupProcessTest : public ::testing::Test {
       arguments << "-plugin"
                 << "veyrunscripteduser:" + script;
     app.start("unshare", arguments);
-    ASSERT_TRUE(app.waitForStarted(5000));
+    ASSERT_TRUE(app.waitForStarted(veyrun_test::scaledMs(5000)));
   }
 
   void startAndStop() {
@@ -103,7 +104,7 @@ class StartupProcessTest : public ::testing::Test {
         [&] { return test::logLines(appSupport()).filter("APP初始化成功").size() > before; },
         test::longWait);
     app.terminate();
-    app.waitForFinished(5000);
+    app.waitForFinished(veyrun_test::scaledMs(5000));
     ASSERT_TRUE(started) << app.readAllStandardError().toStdString();
     output += QString::fromUtf8(app.readAllStandardOutput());
   }
@@ -113,7 +114,7 @@ class StartupProcessTest : public ::testing::Test {
     const bool ended = test::waitUntil([&] { return app.state() == QProcess::NotRunning; }, limit);
     if (!ended) {
       app.kill();
-      app.waitForFinished(5000);
+      app.waitForFinished(veyrun_test::scaledMs(5000));
     }
     errors += QString::fromUtf8(app.readAllStandardError());
     return ended;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "BuildPath.h"
+#include "TimeFactor.h"
 #include "slam/controllers/WifiMockFixture.h"
 #include "support/LogLines.h"
 
@@ -27,8 +28,8 @@ class WifiStartupProcessTest : public test::WifiMockFixture {
   void TearDown() override {
     if (app.state() != QProcess::NotRunning) {
       app.terminate();
-      if (!app.waitForFinished(5000)) app.kill();
-      app.waitForFinished(5000);
+      if (!app.waitForFinished(veyrun_test::scaledMs(5000))) app.kill();
+      app.waitForFinished(veyrun_test::scaledMs(5000));
     }
     WifiMockFixture::TearDown();
   }
@@ -52,7 +53,7 @@ class WifiStartupProcessTest : public test::WifiMockFixture {
     app.setProcessChannelMode(QProcess::MergedChannels);
     app.start("unshare", {"--net", "--", "/bin/sh", "-c", "ip link set lo up && exec \"$0\"",
                           root.filePath("bin/veyrun")});
-    ASSERT_TRUE(app.waitForStarted(5000));
+    ASSERT_TRUE(app.waitForStarted(veyrun_test::scaledMs(5000)));
     ASSERT_TRUE(
         waitUntil([&] { return !appLog().filter("APP初始化成功").isEmpty(); }, test::longWait))
         << console().toStdString();

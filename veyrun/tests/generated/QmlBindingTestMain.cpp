@@ -17,6 +17,7 @@
 #include "generated/l10n/AppLocalizationDelegate.h"
 #include "generated/runtime/LocalisationScope.h"
 #include "kavo/generated/AppLocalizationsDelegate.h"
+#include "support/QuickWaits.h"
 
 namespace {
 
@@ -131,6 +132,7 @@ class Setup : public QObject {
 
  public slots:
   void qmlEngineAvailable(QQmlEngine* engine) {
+    veyrun::test::exposeWaits(engine);
     localeSwitch.registerQmlModules();
     engine->rootContext()->setContextProperty(QStringLiteral("localeSwitch"), &localeSwitch);
   }

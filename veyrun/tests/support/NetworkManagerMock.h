@@ -57,9 +57,6 @@ class NetworkManagerMock {
   // code takes.
   static constexpr uint wpaPsk = 0x100;
 
-  // python3 -m dbusmock imports for seconds: on a loaded two-core machine it took over ten.
-  static constexpr std::chrono::seconds startLimit{30};
-
   // `parameters`: the template's JSON parameters, e.g. {"WirelessEnabled": false}.
   explicit NetworkManagerMock(const PrivateBus& bus, const QString& parameters = {})
       : driver(QDBusConnection::connectToBus(bus.address(), "nm-mock-driver")) {
@@ -79,8 +76,8 @@ class NetworkManagerMock {
     QStringList arguments{"-m", "dbusmock", "--system", "-t", "networkmanager"};
     if (!parameters.isEmpty()) arguments << "-p" << parameters;
     process.start("/usr/bin/python3", arguments);
-    if (!waitUntil([&] { return onBus() || process.state() == QProcess::NotRunning; },
-                   startLimit) ||
+    // python3 -m dbusmock imports for seconds: on a loaded two-core machine it took over ten.
+    if (!waitUntil([&] { return onBus() || process.state() == QProcess::NotRunning; }, longWait) ||
         !onBus()) {
       problem = "the NetworkManager mock did not start: " + output();
     }
@@ -101,7 +98,7 @@ class NetworkManagerMock {
   void stop() {
     if (process.state() == QProcess::NotRunning) return;
     process.kill();
-    process.waitForFinished(5000);
+    process.waitForFinished(veyrun_test::scaledMs(5000));
     waitUntil([&] { return !onBus(); });
   }
 

@@ -12,9 +12,9 @@ namespace veyrun::test {
 inline void stopProcess(QProcess& process) {
   if (process.state() == QProcess::NotRunning) return;
   process.terminate();
-  if (!process.waitForFinished(5000)) {
+  if (!process.waitForFinished(veyrun_test::scaledMs(5000))) {
     process.kill();
-    process.waitForFinished(5000);
+    process.waitForFinished(veyrun_test::scaledMs(5000));
   }
 }
 
@@ -57,10 +57,12 @@ inline DaemonStart startDbusDaemon(QProcess& bus, const QTemporaryDir& folder, c
   bus.start("dbus-daemon",
             {"--config-file=" + configPath, "--nofork", "--nopidfile", "--print-address"});
   QByteArray printed;
-  if (!test::waitUntil([&] {
-        printed += bus.readAll();
-        return printed.contains("guid=") || bus.state() == QProcess::NotRunning;
-      }) ||
+  if (!test::waitUntil(
+          [&] {
+            printed += bus.readAll();
+            return printed.contains("guid=") || bus.state() == QProcess::NotRunning;
+          },
+          test::longWait) ||
       !printed.contains("guid=")) {
     return {{}, "dbus-daemon did not start: " + QString::fromUtf8(printed)};
   }

@@ -7,11 +7,17 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "TimeFactor.h"
+
 namespace veyrun::test {
 
-// One place for the time-outs of every bounded wait in the tests.
-inline constexpr std::chrono::milliseconds shortWait{2000};
-inline constexpr std::chrono::milliseconds longWait{10000};
+using veyrun_test::scaled;
+using veyrun_test::scaledMs;
+
+// One place for the time-outs of every bounded wait in the tests, on the suite's time factor:
+// shortWait for what answers at once, longWait for a real peer or a whole program at work.
+inline const std::chrono::milliseconds shortWait = scaled(std::chrono::seconds(10));
+inline const std::chrono::milliseconds longWait = scaled(std::chrono::seconds(60));
 
 // Runs the event loop until pred() holds or the wait ends; returns pred().
 template <class Pred>

@@ -1,4 +1,5 @@
 #include "support/XwdGrab.h"
+#include "TimeFactor.h"
 
 #include <algorithm>
 #include <map>
@@ -12,7 +13,7 @@ namespace veyrun::test {
 std::optional<QString> largeWindowId(const QStringList& except) {
   QProcess info;
   info.start("xwininfo", {"-root", "-children"});
-  if (!info.waitForFinished(5000)) return std::nullopt;
+  if (!info.waitForFinished(veyrun_test::scaledMs(5000))) return std::nullopt;
   static const QRegularExpression child(R"(^\s+(0x[0-9a-f]+) .*\s(\d+)x(\d+)\+)");
   for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split('\n')) {
     const auto match = child.match(line);
@@ -27,7 +28,7 @@ std::optional<QString> largeWindowId(const QStringList& except) {
 std::optional<qsizetype> foregroundPixels(const QString& windowId) {
   QProcess dump;
   dump.start("xwd", {"-silent", "-id", windowId});
-  if (!dump.waitForFinished(10000)) return std::nullopt;
+  if (!dump.waitForFinished(veyrun_test::scaledMs(10000))) return std::nullopt;
   const QByteArray bytes = dump.readAllStandardOutput();
   if (bytes.size() < 100) return std::nullopt;
   auto field = [&](int index) { return qFromBigEndian<quint32>(bytes.constData() + index * 4); };

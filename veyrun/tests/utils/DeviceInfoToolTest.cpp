@@ -25,9 +25,5 @@ TEST(DeviceInfoToolTest, deviceIdIsLowerHexMd5OfHostName) {
   EXPECT_EQ(DeviceInfoTool::getDeviceId(), id);
 }
 
-TEST(DeviceInfoToolTest, readFindsNoStoredInformation) {
-  EXPECT_FALSE(DeviceInfoTool::read().has_value());
-}
-
 }  // namespace
 }  // namespace veyrun

@@ -12,6 +12,7 @@
 #include "route/Navigator.h"
 #include "route/Routes.h"
 #include "support/ManualTimerSource.h"
+#include "support/QuickWaits.h"
 #include "support/TempFolders.h"
 #include "widgets/AppStyles.h"
 #include "widgets/BackGuard.h"
@@ -163,6 +164,7 @@ class Setup : public QObject {
 
  public slots:
   void qmlEngineAvailable(QQmlEngine* engine) {
+    veyrun::test::exposeWaits(engine);
     harness.reset();
     QQmlContext& context = *engine->rootContext();
     context.setContextProperty(QStringLiteral("harness"), &harness);

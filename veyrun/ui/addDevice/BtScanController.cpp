@@ -8,9 +8,9 @@
 #include "app/Messages.h"
 #include "slam/controllers/ToastLayer.h"
 #include "slam/models/SlamModelTable.h"
-#include "slam/service/CancelToken.h"
 #include "slam/service/SorvikApi.h"
 #include "ui/addDevice/PermissionRounds.h"
+#include "utils/CancelToken.h"
 #include "utils/log/LogUtils.h"
 
 namespace veyrun {

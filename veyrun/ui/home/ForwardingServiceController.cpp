@@ -6,11 +6,11 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
-#include "slam/service/CancelToken.h"
 #include "slam/service/SlamAddress.h"
 #include "slam/service/SorvikApi.h"
 #include "ui/home/PreviewWindow.h"
 #include "ui/home/Snackbar.h"
+#include "utils/CancelToken.h"
 #include "utils/Detached.h"
 #include "widgets/overlay/ToastService.h"
 

@@ -13,8 +13,8 @@
 
 #include "model/project/FileListResult.h"
 #include "model/project/Project.h"
-#include "slam/service/CancelToken.h"
 #include "ui/projectDetail/ProjectFileTiles.h"
+#include "utils/CancelToken.h"
 
 namespace veyrun {
 

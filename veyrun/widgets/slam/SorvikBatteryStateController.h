@@ -11,7 +11,7 @@
 
 #include "slam/models/BatterySafeStatus.h"
 #include "slam/status_dialog/PeriodicTick.h"
-#include "ui/slam/control/RequestGate.h"
+#include "utils/RequestGate.h"
 
 namespace veyrun {
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TimeFactor.h"
 #include "support/Python.h"
 
 namespace streamhop {
@@ -134,7 +135,7 @@ TEST_F(ConfigFileTest, SavedFileHoldsOnlyServerAndRelayOwnerOnly) {
 
   QProcess stat;
   stat.start("stat", {"-c", "%a", path});
-  ASSERT_TRUE(stat.waitForFinished(5000));
+  ASSERT_TRUE(stat.waitForFinished(veyrun_test::scaledMs(5000)));
   EXPECT_EQ(stat.readAllStandardOutput().trimmed(), "600");
 
   const auto again = InitConfig(path, fixedSettings());

@@ -114,7 +114,7 @@ TEST(ScannerDataPortsProgramTest, scriptSendsPayloadsOnThePrintedPorts) {
   EXPECT_TRUE(test::waitUntil([&] { return reader.bytes.contains("xx#ORVEL#cloud#ORVEL#"); },
                               test::longWait));
   program.terminate();
-  EXPECT_TRUE(program.waitForFinished(5000));
+  EXPECT_TRUE(program.waitForFinished(veyrun_test::scaledMs(5000)));
 }
 #endif
 

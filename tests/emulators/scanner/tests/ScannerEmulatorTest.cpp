@@ -172,7 +172,7 @@ TEST(ScannerEmulatorProgramTest, servesCurlOnThePortItPrints) {
   const QString url = "http://127.0.0.1:" + match.captured(1) + "/slam/get_serial_number";
   QProcess curl;
   curl.start("curl", {"-s", "--noproxy", "*", "--max-time", "5", url});
-  ASSERT_TRUE(curl.waitForFinished(10000));
+  ASSERT_TRUE(curl.waitForFinished(veyrun_test::scaledMs(10000)));
   const QJsonObject envelope = QJsonDocument::fromJson(curl.readAllStandardOutput()).object();
   EXPECT_EQ(envelope.value("status").toInt(-1), 0);
   EXPECT_EQ(envelope.value("data").toObject().value("serialNo").toString(), "SORVIK123456");
@@ -183,7 +183,7 @@ TEST(ScannerEmulatorProgramTest, servesCurlOnThePortItPrints) {
       },
       test::longWait));
   program.terminate();
-  EXPECT_TRUE(program.waitForFinished(5000));
+  EXPECT_TRUE(program.waitForFinished(veyrun_test::scaledMs(5000)));
 }
 #endif
 

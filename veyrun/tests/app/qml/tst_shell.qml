@@ -23,9 +23,9 @@ Item {
             harness.reset(agreed, languageTag === undefined ? "" : languageTag)
             const root = createTemporaryObject(rootComponent, testWindow)
             verify(root)
-            tryVerify(() => findChild(root, "sidebar") !== null)
+            tryVerify(() => findChild(root, "sidebar") !== null, shortWait)
             // The shell's first build runs on the next turn of the loop.
-            tryVerify(() => shell.inputEnabled === agreed && shell.consentVisible === !agreed)
+            tryVerify(() => shell.inputEnabled === agreed && shell.consentVisible === !agreed, shortWait)
             return root
         }
 
@@ -44,7 +44,7 @@ Item {
             // A phone-size dialog keeps 40 px free at each side.
             const body = findChild(root, "dialogBody")
             harness.queueDialog("Format the SSD?", false)
-            tryVerify(() => body.visible)
+            tryVerify(() => body.visible, shortWait)
             compare(body.width, 400 - 80)
             root.width = 1194
             compare(body.width, 1194 * 0.4)
@@ -113,13 +113,13 @@ Item {
             const body = findChild(root, "dialogBody")
             verify(!body.visible)
             harness.queueDialog("Format the SSD?", false)
-            tryVerify(() => body.visible)
+            tryVerify(() => body.visible, shortWait)
             compare(findChild(root, "dialogContent").text, "Format the SSD?")
             // A tap beside the dialog does nothing.
             mouseClick(root, 5, 5)
             verify(body.visible)
             mouseClick(findChild(root, "dialogConfirm"))
-            tryVerify(() => !body.visible)
+            tryVerify(() => !body.visible, shortWait)
         }
 
         function test_offlineTipAfterOneSecond() {
@@ -128,11 +128,11 @@ Item {
             harness.advance(999)
             verify(!body.visible)
             harness.advance(1)
-            tryVerify(() => body.visible)
+            tryVerify(() => body.visible, shortWait)
             compare(findChild(root, "dialogTitle").text, "Tip")
             verify(!findChild(root, "dialogCancel").parent.visible)
             mouseClick(findChild(root, "dialogConfirm"))
-            tryVerify(() => !body.visible)
+            tryVerify(() => !body.visible, shortWait)
             harness.advance(5000)
             verify(!body.visible)
         }
@@ -145,18 +145,18 @@ Item {
             compare(stack.depth, 2)
 
             harness.queueDialog("locked", false)
-            tryVerify(() => body.visible)
+            tryVerify(() => body.visible, shortWait)
             keyClick(Qt.Key_Escape)
             verify(body.visible)
             compare(stack.depth, 2)
             mouseClick(findChild(root, "dialogCancel"))
-            tryVerify(() => !body.visible)
+            tryVerify(() => !body.visible, shortWait)
             harness.advance(100)
 
             harness.queueDialog("dismissable", true)
-            tryVerify(() => body.visible)
+            tryVerify(() => body.visible, shortWait)
             keyClick(Qt.Key_Escape)
-            tryVerify(() => !body.visible)
+            tryVerify(() => !body.visible, shortWait)
             compare(stack.depth, 2)
 
             keyClick(Qt.Key_Escape)
@@ -183,7 +183,7 @@ Item {
             const root = makeRoot(true)
             const toast = findChild(root, "toast")
             harness.showToast("measurement termination", "#F2FF6134")
-            tryVerify(() => toast.visible)
+            tryVerify(() => toast.visible, shortWait)
             compare(Qt.colorEqual(toast.color, "#F2FF6134"), true)
             compare(toast.children[0].font.pixelSize, 16)
             compare(toast.children[0].color, Qt.color("white"))
@@ -198,12 +198,12 @@ Item {
             verify(harness.pushNamed("/login"))
             harness.showMessageDialog("Delete <b>P09</b>?", false, false)
             let title = null
-            tryVerify(() => (title = findChild(root, "kavoDialogTitle")) !== null)
+            tryVerify(() => (title = findChild(root, "kavoDialogTitle")) !== null, shortWait)
             compare(title.text, "Delete <b>P09</b>?")
             compare(title.textFormat, Text.PlainText)
             verify(title.font.bold)
             const blur = findChild(root, "kavoModalBlur")
-            tryVerify(() => blur.deviation === 4, 2000)
+            tryVerify(() => blur.deviation === 4, shortWait)
             const confirm = findChild(root, "kavoDialogConfirm")
             const cancel = findChild(root, "kavoDialogCancel")
             verify(cancel.mapToItem(root, 0, 0).x < confirm.mapToItem(root, 0, 0).x)
@@ -221,8 +221,8 @@ Item {
             verify(harness.modalActive())
             // Cancel without a handler closes the dialog.
             mouseClick(cancel)
-            tryVerify(() => !harness.modalActive())
-            tryVerify(() => findChild(root, "kavoDialogTitle") === null)
+            tryVerify(() => !harness.modalActive(), shortWait)
+            tryVerify(() => findChild(root, "kavoDialogTitle") === null, shortWait)
             compare(stack.depth, 2)
         }
 
@@ -231,7 +231,7 @@ Item {
             const stack = findChild(root, "pageStack")
             verify(harness.pushNamed("/login"))
             harness.showMessageDialog("first", true, true)
-            tryVerify(() => findChild(root, "kavoDialogCancel") !== null)
+            tryVerify(() => findChild(root, "kavoDialogCancel") !== null, shortWait)
             // A cancel handler keeps the dialog open unless it closes it.
             mouseClick(findChild(root, "kavoDialogCancel"))
             compare(harness.cancelCount(), 1)
@@ -240,7 +240,7 @@ Item {
             verify(!harness.modalActive())
             compare(stack.depth, 2)
             harness.showMessageDialog("second", true, false)
-            tryVerify(() => findChild(root, "kavoDialogTitle") !== null)
+            tryVerify(() => findChild(root, "kavoDialogTitle") !== null, shortWait)
             mouseClick(root, 5, 5)
             verify(!harness.modalActive())
         }

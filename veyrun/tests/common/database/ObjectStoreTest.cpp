@@ -361,7 +361,7 @@ TEST_F(ObjectStoreTest, storeLockedByAnotherConnectionIsUnavailable) {
   auto store = ObjectStore::open(path(), itemSchema());
   holder.write(".quit\n");
   holder.closeWriteChannel();
-  holder.waitForFinished(5000);
+  holder.waitForFinished(veyrun_test::scaledMs(5000));
   ASSERT_FALSE(store);
   EXPECT_EQ(store.error().code, StoreCode::unavailable) << store.error().detail.toStdString();
 }
@@ -451,7 +451,7 @@ TEST_F(ObjectStoreTest, commitSurvivesTheProcessKilledRightAfterWrite) {
       },
       test::longWait));
   ::kill(pid_t(child.processId()), SIGKILL);
-  child.waitForFinished(5000);
+  child.waitForFinished(veyrun_test::scaledMs(5000));
   EXPECT_EQ(test::sqliteShell(path(), "SELECT name FROM Item WHERE id = 1").out, "durable");
 }
 

@@ -54,7 +54,7 @@ std::pair<qint64, qint64> diskFigures(const QString& folder) {
                 "import os,sys\ns=n=0\nfor r,d,f in os.walk(sys.argv[1]):\n for x in f:\n"
                 "  s+=os.path.getsize(os.path.join(r,x)); n+=1\nprint(s, n)",
                 folder});
-  python.waitForFinished(10000);
+  python.waitForFinished(veyrun_test::scaledMs(10000));
   const QStringList figures =
       QString::fromUtf8(python.readAllStandardOutput()).trimmed().split(' ');
   return {figures.value(0).toLongLong(), figures.value(1).toLongLong()};
@@ -68,7 +68,7 @@ QString diskTimeUtc(const QString& path) {
                 "print(datetime.datetime.fromtimestamp(int(t), datetime.timezone.utc)"
                 ".strftime('%Y-%m-%d %H:%M:%S'))",
                 path});
-  python.waitForFinished(10000);
+  python.waitForFinished(veyrun_test::scaledMs(10000));
   return QString::fromUtf8(python.readAllStandardOutput()).trimmed();
 }
 

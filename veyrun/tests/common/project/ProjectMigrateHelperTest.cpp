@@ -123,7 +123,7 @@ TEST_F(ProjectMigrateHelperTest, lockedStoreIsKeptAndTheAppRunsWithout) {
   test::await(global.realmSettled());
   holder.write(".quit\n");
   holder.closeWriteChannel();
-  holder.waitForFinished(5000);
+  holder.waitForFinished(veyrun_test::scaledMs(5000));
   EXPECT_FALSE(global.realm());
   EXPECT_EQ(global.realmRetries(), 3);
   EXPECT_TRUE(asideFiles().isEmpty());

@@ -27,7 +27,7 @@ inline QByteArray packageBytes(qint64 size, quint32 seed = 7) {
 inline QString md5sumOf(const QString& path) {
   QProcess md5sum;
   md5sum.start(QStringLiteral("md5sum"), {path});
-  if (!md5sum.waitForFinished(60000) || md5sum.exitCode() != 0) return {};
+  if (!md5sum.waitForFinished(veyrun_test::scaledMs(60000)) || md5sum.exitCode() != 0) return {};
   return QString::fromLatin1(md5sum.readAllStandardOutput().split(' ').value(0));
 }
 

@@ -1,4 +1,5 @@
 #include "common/webdav/ApacheDav.h"
+#include "TimeFactor.h"
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -200,7 +201,7 @@ bool ApacheDav::start() {
   QFile::remove(dir.filePath("httpd.pid"));
   QProcess apache;
   apache.start("/usr/sbin/apache2", {"-f", dir.filePath("httpd.conf"), "-k", "start"});
-  if (!apache.waitForFinished(15000) || apache.exitCode() != 0) {
+  if (!apache.waitForFinished(veyrun_test::scaledMs(15000)) || apache.exitCode() != 0) {
     // "Address already in use" from a port taken since we probed: try another.
     std::fprintf(stderr, "apache2 did not start on %d: %s %s\n", port,
                  apache.readAllStandardError().constData(), qPrintable(errorLog()));

@@ -23,9 +23,19 @@ const QByteArray folderOnly =
     R"(<D:propstat><D:prop><D:resourcetype><D:collection/></D:resourcetype></D:prop>)"
     R"(<D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response></D:multistatus>)";
 
-DavSettings shortTimeout() {
+// For a peer that answers every request: its idle limit is never what a test checks, so it is
+// one a loaded machine never reaches.
+DavSettings answeringPeer() {
   DavSettings settings;
-  settings.transferTimeout = std::chrono::milliseconds(400);
+  settings.transferTimeout = test::longWait;
+  return settings;
+}
+
+// For a peer that falls silent part-way: the idle limit ends the wait; the requests answered
+// before still have a generous share of it.
+DavSettings fallsSilent() {
+  DavSettings settings;
+  settings.transferTimeout = test::scaled(std::chrono::seconds(2));
   return settings;
 }
 
@@ -33,7 +43,7 @@ TEST(webdavClientScriptedTest, listingSendsTheDepthHeadersAndTheSixProperties) {
   ScriptedHttpServer peer;
   peer.script(ScriptedHttpServer::reply(401, {}, "WWW-Authenticate: Basic realm=\"r\"\r\n"));
   peer.script(ScriptedHttpServer::reply(207, folderOnly));
-  DClient dav(peer.url(), "quibex", "quibex", shortTimeout());
+  DClient dav(peer.url(), "quibex", "quibex", answeringPeer());
   auto listed = test::await(dav.ls("x"));
   ASSERT_TRUE(listed) << listed.error().detail.toStdString();
   EXPECT_TRUE(listed->empty());
@@ -63,7 +73,7 @@ class webdavClientListingStatusTest : public ::testing::TestWithParam<StatusCase
 TEST_P(webdavClientListingStatusTest, failsWithTheStatusOrAParseError) {
   ScriptedHttpServer peer;
   peer.script(GetParam().reply);
-  DClient dav(peer.url(), "quibex", "quibex", shortTimeout());
+  DClient dav(peer.url(), "quibex", "quibex", answeringPeer());
   auto listed = test::await(dav.ls("/"));
   ASSERT_FALSE(listed);
   EXPECT_EQ(listed.error().code, GetParam().expected) << listed.error().detail.toStdString();
@@ -86,7 +96,7 @@ TEST(webdavClientScriptedTest, redirectIsNotFollowed) {
   ScriptedHttpServer other;
   ScriptedHttpServer peer;
   peer.script(ScriptedHttpServer::reply(302, {}, "Location: " + other.url().toUtf8() + "x/\r\n"));
-  DClient dav(peer.url(), "quibex", "quibex", shortTimeout());
+  DClient dav(peer.url(), "quibex", "quibex", answeringPeer());
   auto listed = test::await(dav.ls("/"));
   ASSERT_FALSE(listed);
   EXPECT_EQ(listed.error().code, (DavError{DavErrorKind::response, 302}));
@@ -100,7 +110,7 @@ TEST(webdavClientScriptedTest, moveAnswered409MakesTheTargetFoldersAndRetriesOnc
   peer.script(ScriptedHttpServer::reply(201));
   peer.script(ScriptedHttpServer::reply(201));
   peer.script(ScriptedHttpServer::reply(201));
-  DClient dav(peer.url(), "quibex", "quibex", shortTimeout());
+  DClient dav(peer.url(), "quibex", "quibex", answeringPeer());
   auto moved = test::await(dav.rename("/SN_1/a b", "/SN_2/new/c#d"));
   ASSERT_TRUE(moved) << moved.error().detail.toStdString();
   ASSERT_EQ(peer.requests().size(), 4u);
@@ -134,7 +144,7 @@ TEST_P(webdavClientBrokenDownloadTest, failsInTimeAndLeavesNoTruncatedFile) {
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old");
   }
-  DClient dav(peer.url(), "quibex", "quibex", shortTimeout());
+  DClient dav(peer.url(), "quibex", "quibex", fallsSilent());
   auto got = test::await(dav.download("/shot.jpeg", target));
   ASSERT_FALSE(got);
   EXPECT_EQ(got.error().code.kind, DavErrorKind::network);
@@ -201,9 +211,7 @@ TEST_P(webdavClientHugeAnswerTest, anAnswerOverTheLimitFailsWithoutBeingHeld) {
       },
       GetParam().pace);
   // The peer never stalls; a loaded machine may, and the limit is what this checks, not time.
-  DavSettings settings;
-  settings.transferTimeout = std::chrono::seconds(10);
-  DClient dav(peer.url(), "quibex", "quibex", settings);
+  DClient dav(peer.url(), "quibex", "quibex", answeringPeer());
   test::ResidentPeak memory;
   const DavError error = listing ? test::await(dav.ls("/x")).error().code
                                  : test::await(dav.downloadToBinaryString("/big.txt")).error().code;
@@ -228,7 +236,7 @@ TEST(webdavClientScriptedTest, theListingLimitIsASetting) {
   ScriptedHttpServer peer;
   peer.script(ScriptedHttpServer::reply(207, folderOnly));
   peer.script(ScriptedHttpServer::reply(207, folderOnly));
-  DavSettings settings = shortTimeout();
+  DavSettings settings = answeringPeer();
   settings.maxAnswerBytes = folderOnly.size();
   DClient exact(peer.url(), "quibex", "quibex", settings);
   EXPECT_TRUE(test::await(exact.ls("x")));
@@ -250,7 +258,7 @@ TEST_P(webdavClientHugeDownloadTest, aDownloadStreamsToItsFile) {
   });
   QTemporaryDir local;
   const QString target = local.filePath("cloud.las");
-  DClient dav(peer.url(), "quibex", "quibex", shortTimeout());
+  DClient dav(peer.url(), "quibex", "quibex", answeringPeer());
   test::ResidentPeak memory;
   auto got = test::await(dav.download("/cloud.las", target));
   ASSERT_TRUE(got) << got.error().detail.toStdString();
@@ -275,7 +283,7 @@ TEST(webdavClientScriptedTest, aDownloadAnsweredWithAnotherStatusWritesNothing) 
   });
   QTemporaryDir local;
   const QString target = local.filePath("cloud.las");
-  DClient dav(peer.url(), "quibex", "quibex", shortTimeout());
+  DClient dav(peer.url(), "quibex", "quibex", answeringPeer());
   auto got = test::await(dav.download("/cloud.las", target));
   ASSERT_FALSE(got);
   EXPECT_EQ(got.error().code, (DavError{DavErrorKind::response, 404}));
@@ -336,7 +344,7 @@ TEST(webdavClientScriptedTest, aFileGoesWholeWithTheAccountTheOtherRequestsCarry
   QTemporaryDir local;
   const QString package = packageFile(local);
   DClient dav(peer.url(), QString::fromUtf8("quibex"), QString::fromUtf8("pässwört"),
-              shortTimeout());
+              answeringPeer());
   ASSERT_TRUE(test::await(dav.ls("x")));
   qint64 lastDone = -1;
   bool ordered = true;
@@ -377,7 +385,7 @@ TEST(webdavClientScriptedTest, uploadsAskTheServerAsBefore) {
   peer.script(ScriptedHttpServer::reply(405));
   peer.script(ScriptedHttpServer::reply(204));
   QTemporaryDir local;
-  DClient dav(peer.url(), "quibex", "quibex", shortTimeout());
+  DClient dav(peer.url(), "quibex", "quibex", answeringPeer());
   ASSERT_TRUE(test::await(dav.uploadFile(packageFile(local), "/OTA/a.bin")));
   ASSERT_TRUE(test::await(dav.uploadFile(packageFile(local), "/OTA/a.bin")));
   const std::vector<QByteArray> expected{"OPTIONS", "OPTIONS", "MKCOL", "PUT",
@@ -399,7 +407,7 @@ TEST(webdavClientScriptedTest, aServerThatAsksForDigestNeverGetsTheAccountInClea
   peer.script(ScriptedHttpServer::reply(201));
   QTemporaryDir local;
   const QString package = packageFile(local, 200 * 1024);
-  DClient dav(peer.url(), "quibex", "quibex", shortTimeout());
+  DClient dav(peer.url(), "quibex", "quibex", answeringPeer());
   auto sent = test::await(dav.uploadFile(package, "/OTA/p.bin"));
   ASSERT_TRUE(sent) << sent.error().detail.toStdString();
   for (const auto& request : peer.requests()) {
@@ -426,7 +434,7 @@ TEST_P(webdavClientPutStatusTest, onlyTheWrittenStatusesSucceed) {
   ScriptedHttpServer peer;
   scriptBasicUpload(peer, ScriptedHttpServer::reply(GetParam().status, "<html>page</html>"));
   QTemporaryDir local;
-  DClient dav(peer.url(), "quibex", "quibex", shortTimeout());
+  DClient dav(peer.url(), "quibex", "quibex", answeringPeer());
   auto sent = test::await(dav.uploadFile(packageFile(local), "/OTA/p.bin"));
   if (GetParam().success) {
     EXPECT_TRUE(sent) << sent.error().detail.toStdString();
@@ -457,7 +465,7 @@ TEST_P(webdavClientBrokenPutTest, failsInTimeWithANetworkError) {
     peer.script("HTTP/1.1 201 Created\r\nContent-Le");
   }
   QTemporaryDir local;
-  DClient dav(peer.url(), "quibex", "quibex", shortTimeout());
+  DClient dav(peer.url(), "quibex", "quibex", fallsSilent());
   auto sent = test::await(dav.uploadFile(packageFile(local), "/OTA/p.bin"));
   ASSERT_FALSE(sent);
   EXPECT_EQ(sent.error().code.kind, DavErrorKind::network) << sent.error().detail.toStdString();

@@ -60,7 +60,7 @@ class webdavClientTest : public ::testing::Test {
     QProcess curl;
     curl.start("curl", {"-s", "-u", "quibex:quibex", "-X", "PROPFIND", "-H", "Depth: 1",
                         apache.url() + folder + path});
-    curl.waitForFinished(10000);
+    curl.waitForFinished(veyrun_test::scaledMs(10000));
     return QString::fromUtf8(curl.readAllStandardOutput());
   }
 

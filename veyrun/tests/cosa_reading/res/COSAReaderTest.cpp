@@ -159,7 +159,7 @@ TEST(COSAReader, thePackagedDatabaseLoadsOnAWorkerAndPrintsItsTimes) {
 QStringList xpath(const QString& file, const QString& expression) {
   QProcess lint;
   lint.start("xmllint", {"--xpath", expression, file});
-  EXPECT_TRUE(lint.waitForFinished(10000));
+  EXPECT_TRUE(lint.waitForFinished(veyrun_test::scaledMs(10000)));
   QStringList lines;
   for (const QString& line :
        QString::fromUtf8(lint.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {

@@ -51,7 +51,7 @@ Item {
 
             localeSwitch.start("zh", "CN")
             localeSwitch.releaseApp()
-            tryVerify(function() { return localeSwitch.appLoaded }, 5000)
+            tryVerify(function() { return localeSwitch.appLoaded }, shortWait)
             // The app's catalogue answers already, but the module's load is pending.
             compare(S.cancel, "取消")
             compare(appGetter.text, "Cancel")
@@ -61,7 +61,7 @@ Item {
             compare(moduleSignal.count, 0)
 
             localeSwitch.releaseModule()
-            tryVerify(function() { return localeSwitch.done }, 5000)
+            tryVerify(function() { return localeSwitch.done }, shortWait)
             compare(appGetter.text, "取消")
             compare(appMethod.text, "2天")
             compare(moduleGetter.text, "保存", "shared keys answer from the app's family")
@@ -74,7 +74,7 @@ Item {
             localeSwitch.start("zh", country)
             localeSwitch.releaseApp()
             localeSwitch.releaseModule()
-            tryVerify(function() { return localeSwitch.done }, 5000)
+            tryVerify(function() { return localeSwitch.done }, shortWait)
         }
 
         // Named to run after the test above, which needs the state before any load

@@ -75,7 +75,7 @@ Item {
             localeSwitch.start(language, "")
             localeSwitch.releaseApp()
             localeSwitch.releaseModule()
-            tryVerify(function() { return localeSwitch.done }, 5000)
+            tryVerify(function() { return localeSwitch.done }, shortWait)
         }
 
         function rowsOf(repeater) {

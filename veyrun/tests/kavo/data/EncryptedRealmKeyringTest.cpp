@@ -37,7 +37,7 @@ TEST(EncryptedRealmKeyringTest, theKeyLivesInTheKeyringAndOpensTheSameAccountsAf
   lookup.start(QStringLiteral("secret-tool"), {QStringLiteral("lookup"), QStringLiteral("user"),
                                                QString::fromLatin1(BaseRepository::keyEntry),
                                                QStringLiteral("server"), QStringLiteral("veyrun")});
-  ASSERT_TRUE(lookup.waitForFinished(10000));
+  ASSERT_TRUE(lookup.waitForFinished(veyrun_test::scaledMs(10000)));
   const QByteArray key = lookup.readAllStandardOutput().trimmed();
   EXPECT_EQ(key.size(), 88) << lookup.readAllStandardError().toStdString();
   EXPECT_EQ(QByteArray::fromBase64(key).size(), 64);

@@ -269,7 +269,7 @@ TEST_F(ProjectRepositoryTest, aGeodeticPointGetsItsPlaneAndEarthCentredFormsFrom
                QStringList{QStringLiteral("-d"), QStringLiteral("6")} + args);
     tool.write("114.0666667 22.6083333 50.0\n");
     tool.closeWriteChannel();
-    tool.waitForFinished(10000);
+    tool.waitForFinished(veyrun_test::scaledMs(10000));
     QStringList out = QString::fromLatin1(tool.readAllStandardOutput()).simplified().split(' ');
     return out;
   };

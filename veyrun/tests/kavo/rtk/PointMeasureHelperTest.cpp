@@ -8,6 +8,7 @@
 #include <QProcess>
 #include "BuildPath.h"
 
+#include "TimeFactor.h"
 #include "kavo/rtk/core/ReceiverTestWorld.h"
 #include "kavo/rtk/core/RtkTestDoubles.h"
 #include "kavo/rtk/device/KavoRepository.h"
@@ -37,7 +38,7 @@ QJsonObject pythonMean(int total) {
   python.start(QStringLiteral("/usr/bin/python3"),
                {QString(VEYRUN_POINT_MEAN_SCRIPT), QString(VEYRUN_POINT_MEASURE_FIXTURE),
                 QString::number(total)});
-  EXPECT_TRUE(python.waitForFinished(20000));
+  EXPECT_TRUE(python.waitForFinished(veyrun_test::scaledMs(20000)));
   EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
   return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
 }

@@ -17,6 +17,7 @@
 #include "kavo/ui/measure/MeasurePages.h"
 #include "route/Navigator.h"
 #include "route/Routes.h"
+#include "support/QuickWaits.h"
 #include "support/SteppedAnimationDriver.h"
 #include "widgets/UiDimens.h"
 
@@ -127,6 +128,7 @@ class Setup : public QObject {
 
  public slots:
   void qmlEngineAvailable(QQmlEngine* engine) {
+    veyrun::test::exposeWaits(engine);
     kavo::registerKitTypes();
     const QString pages = QString(QUICK_TEST_SOURCE_DIR);
     Routes::registerPage(QStringLiteral("/"), {QUrl::fromLocalFile(pages + "/Blank.qml"), {}});

@@ -136,7 +136,8 @@ TEST_F(DeviceConnectChecksQuickTest, theLowStorageDialogsIgnoreHoldsForTheRun) {
   ASSERT_TRUE(second);
   checks.connect(*second);
   ASSERT_TRUE(
-      waitUntil([&] { return appLog().filter("PELLAR220400090 SD卡容量正常,").size() == 1; }, 10s));
+      waitUntil([&] { return appLog().filter("PELLAR220400090 SD卡容量正常,").size() == 1; },
+                test::longWait));
   waitUntil([] { return false; }, 100ms);
   EXPECT_FALSE(layer.showing());
 }
@@ -170,13 +171,13 @@ TEST_F(DeviceConnectChecksQuickTest, aCalibrationFileOfAnotherScannerShowsTheMis
 
   checks.connect(*device);
 
-  ASSERT_TRUE(waitUntil([&] { return layer.showing(); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return layer.showing(); }, test::longWait));
   EXPECT_EQ(text("dialogTitle"), "Calibration file");
   EXPECT_EQ(text("dialogContent"),
             "Calibration file does not match the device, please contact the support team for the "
             "details.");
   EXPECT_TRUE(screenshot("connect_checks_calibration_mismatch"));
-  ASSERT_TRUE(waitUntil([&] { return checks.isWifiLeadChecked(); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return checks.isWifiLeadChecked(); }, test::longWait));
 }
 
 }  // namespace

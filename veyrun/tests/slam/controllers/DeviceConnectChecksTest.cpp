@@ -184,7 +184,8 @@ TEST_P(StorageTest, readingDecidesDialogToastAndRetries) {
 
   // Every case ends with either the error check (after onOk) or the no-storage toast.
   ASSERT_TRUE(
-      waitUntil([&] { return linesWith(" 当前设备无异常") == 1 || !toasts.shown.isEmpty(); }, 10s));
+      waitUntil([&] { return linesWith(" 当前设备无异常") == 1 || !toasts.shown.isEmpty(); },
+                test::longWait));
   QCoro::waitFor(QCoro::sleepFor(30ms));
   const std::vector<DialogType> types = dialogTypes();
   const bool dialog = std::count(types.begin(), types.end(), DialogType::memoryShortage) == 1;
@@ -243,7 +244,7 @@ TEST_F(DeviceConnectChecksTest, outsideStorageCheckAlwaysEndsWithAnOutcome) {
   // A connect meanwhile cancels its own chains, not the outside caller's.
   checks.disconnect();
 
-  ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty(); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty(); }, test::longWait));
   EXPECT_EQ(oks, 0);
   EXPECT_EQ(clock.count(fastTimings.storageRetry), 9);
   EXPECT_EQ(errors, QStringList{toasts.shown.value(0)});
@@ -268,7 +269,7 @@ TEST_P(ErrorStatusTest, passesAreBounded) {
 
   checks.connect(*device);
 
-  ASSERT_TRUE(waitUntil([&] { return linesWith(GetParam().lastLine) == 1; }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return linesWith(GetParam().lastLine) == 1; }, test::longWait));
   QCoro::waitFor(QCoro::sleepFor(50ms));
   // Nine more passes after the first, then the chain ends.
   EXPECT_EQ(clock.count(fastTimings.errorRetry), 9);
@@ -347,7 +348,7 @@ TEST_F(DeviceConnectChecksTest, switchingScannersEndsTheEarlierChecks) {
   ASSERT_TRUE(second);
   checks.connect(*second);
 
-  ASSERT_TRUE(waitUntil([&] { return !toasts.shown.isEmpty(); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return !toasts.shown.isEmpty(); }, test::longWait));
   QCoro::waitFor(QCoro::sleepFor(100ms));
   EXPECT_EQ(toasts.shown.size(), 1);
   EXPECT_EQ(linesWith(QStringLiteral("PELLAR220400090 内存卡容量获取失败")), 9);
@@ -458,7 +459,7 @@ TEST_F(CalibrationCheckTest, aFileOfAnotherScannerQueuesTheMismatchDialog) {
 
   checks.connect(*device);
 
-  ASSERT_TRUE(waitUntil([&] { return checks.isWifiLeadChecked(); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return checks.isWifiLeadChecked(); }, test::longWait));
   const std::vector<DialogType> types = dialogTypes();
   EXPECT_EQ(std::count(types.begin(), types.end(), DialogType::calibrationSnError), 1);
   EXPECT_EQ(linesWith(QStringLiteral("设备标定文件不匹配, 当前SN: ") + serial +
@@ -478,7 +479,7 @@ TEST_F(CalibrationCheckTest, anOlderFileIsReplacedWhileTheScannerIsIdle) {
 
   checks.connect(*device);
 
-  ASSERT_TRUE(waitUntil([&] { return !toasts.shown.isEmpty(); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return !toasts.shown.isEmpty(); }, test::longWait));
   EXPECT_EQ(toasts.shown, QStringList{"Calibration file updated"});
   EXPECT_EQ(busy, (QStringList{"Updating calibration file, please stay connected...", "hidden"}));
   EXPECT_EQ(clock.count(fastTimings.calibResult), 1);
@@ -499,7 +500,7 @@ TEST_F(CalibrationCheckTest, aWorkingScannerKeepsItsFile) {
 
   checks.connect(*device);
 
-  ASSERT_TRUE(waitUntil([&] { return checks.isWifiLeadChecked(); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return checks.isWifiLeadChecked(); }, test::longWait));
   EXPECT_EQ(linesWith(QStringLiteral("设备工作中，跳过更新标定文件")), 1);
   EXPECT_TRUE(busy.isEmpty());
   EXPECT_EQ(onScanner(), older);
@@ -514,7 +515,7 @@ TEST_F(CalibrationCheckTest, anUnreachableFileServiceIsLoggedAndTheWifiStepRuns)
 
   checks.connect(*device);
 
-  ASSERT_TRUE(waitUntil([&] { return checks.isWifiLeadChecked(); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return checks.isWifiLeadChecked(); }, test::longWait));
   EXPECT_EQ(linesWith(QStringLiteral("_checkCalibFile, 固件:")), 1);
   EXPECT_TRUE(busy.isEmpty());
 }

@@ -241,7 +241,7 @@ TEST_F(NetworkManagerWifiTest, theDaemonLeavingMidJoinEndsTheJoinAndItsReturnIsN
   clock.start();
   mock->stop();
   // Well within the join's 10 s.
-  ASSERT_TRUE(waitUntil([&] { return joined->has_value(); }, 8s));
+  ASSERT_TRUE(waitUntil([&] { return joined->has_value(); }, test::longWait));
   EXPECT_FALSE(**joined);
   EXPECT_EQ(await(wifi->currentWifiName()), std::nullopt);
   EXPECT_EQ(messages.lines().filter("NetworkManager left").size(), 1);

@@ -193,7 +193,7 @@ TEST_F(SlamControlStartupTest, openingAScannerRunsItsChecksOnTheAppsDialogQueue)
 
   // The chains let go of the controller before its context goes.
   repository.setCurrentDevice(nullptr);
-  EXPECT_TRUE(test::waitUntil([&] { return device.use_count() == 1; }, std::chrono::seconds(10)));
+  EXPECT_TRUE(test::waitUntil([&] { return device.use_count() == 1; }, test::longWait));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TimeFactor.h"
 #include "app/Preferences.h"
 #include "slam/helper/CalibYaml.h"
 #include "support/LogLines.h"
@@ -42,7 +43,7 @@ QString pythonReading(const QString& path) {
                 "except Exception:\n"
                 " print('bad')",
                 path});
-  python.waitForFinished(10000);
+  python.waitForFinished(veyrun_test::scaledMs(10000));
   return QString::fromUtf8(python.readAllStandardOutput()).trimmed();
 }
 

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TimeFactor.h"
 #include "common/webdav/ApacheDav.h"
 #include "common/webdav/ScriptedHttpServer.h"
 #include "slam/controllers/ControllerFixture.h"
@@ -73,7 +74,7 @@ QString pythonCalibFacts(const QString& path) {
                 "import sys, yaml\nd = yaml.safe_load(open(sys.argv[1], encoding='utf-8'))\n"
                 "print(d.get('version', 0), d['parameters']['hardware']['sn'])",
                 path});
-  python.waitForFinished(10000);
+  python.waitForFinished(veyrun_test::scaledMs(10000));
   return QString::fromUtf8(python.readAllStandardOutput()).trimmed();
 }
 

@@ -72,7 +72,7 @@ class LiveHttpConnectionGuardTest : public ::testing::Test {
     client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     client.start(QStringLiteral("/usr/bin/python3"),
                  {QString(VEYRUN_HOSTILE_HTTP_CLIENT), mode, QString::number(cloudPort())});
-    EXPECT_TRUE(waitUntil([&] { return client.state() == QProcess::NotRunning; }, 40s));
+    EXPECT_TRUE(waitUntil([&] { return client.state() == QProcess::NotRunning; }, test::longWait));
     HostileRun run;
     run.growth = memory.growth();
     QStringList words = QString::fromLatin1(client.readAllStandardOutput()).split(' ');

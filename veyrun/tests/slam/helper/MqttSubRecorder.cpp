@@ -14,9 +14,9 @@ MqttSubRecorder::MqttSubRecorder(const MqttTestBroker& broker, QString filter)
 
 MqttSubRecorder::~MqttSubRecorder() {
   process.terminate();
-  if (!process.waitForFinished(5000)) {
+  if (!process.waitForFinished(veyrun_test::scaledMs(5000))) {
     process.kill();
-    process.waitForFinished(5000);
+    process.waitForFinished(veyrun_test::scaledMs(5000));
   }
 }
 
@@ -27,7 +27,7 @@ bool MqttSubRecorder::start() {
                 {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
                  QString::number(broker.port()), QStringLiteral("-i"), clientId,
                  QStringLiteral("-t"), filter, QStringLiteral("-F"), QStringLiteral("%t %x")});
-  if (!process.waitForStarted(5000)) return false;
+  if (!process.waitForStarted(veyrun_test::scaledMs(5000))) return false;
   return waitUntil(
       [this] { return broker.log().contains(QStringLiteral("Sending SUBACK to ") + clientId); },
       longWait);

@@ -27,11 +27,17 @@ TEST(BaseSlamDeviceTest, nameFallsBackToTheSsid) {
 TEST(BaseSlamDeviceTest, mapFormRoundTripsWithNulls) {
   const auto device = BaseSlamDevice::map(object(R"({"password":"pw","sn":"SN1","name":"n"})"));
   ASSERT_TRUE(device);
+  // Every reader takes the map form key by key (a JSON object, a table row), so what is
+  // checked is each key's value: the four keys, an absent field as null.
   const QJsonObject map = device->toMap();
-  EXPECT_EQ(map.keys(), QStringList({"name", "password", "sn", "ssid"}));
-  EXPECT_TRUE(map.value("ssid").isNull());
-  EXPECT_EQ(map.value("password").toString(), "pw");
+  EXPECT_EQ(
+      map,
+      (QJsonObject{{"ssid", QJsonValue::Null}, {"password", "pw"}, {"sn", "SN1"}, {"name", "n"}}));
   EXPECT_EQ(*BaseSlamDevice::map(map), *device);
+  EXPECT_EQ(BaseSlamDevice{}.toMap(), (QJsonObject{{"ssid", QJsonValue::Null},
+                                                   {"password", QJsonValue::Null},
+                                                   {"sn", QJsonValue::Null},
+                                                   {"name", QJsonValue::Null}}));
 }
 
 TEST(BaseSlamDeviceTest, aNonTextIsATypeError) {

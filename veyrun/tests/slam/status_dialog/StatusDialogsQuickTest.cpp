@@ -20,6 +20,7 @@
 #include "slam/status_dialog/SlamStatusDialogs.h"
 #include "slam/status_dialog/StatusWorld.h"
 #include "support/MemorySecureStore.h"
+#include "support/QuickWaits.h"
 #include "widgets/AppStyles.h"
 #include "widgets/UiDimens.h"
 
@@ -182,6 +183,7 @@ class Setup : public QObject {
 
  public slots:
   void qmlEngineAvailable(QQmlEngine* engine) {
+    veyrun::test::exposeWaits(engine);
     l10n::installMessageSeam({}, {});
     QQmlContext& context = *engine->rootContext();
     context.setContextProperty(QStringLiteral("harness"), &harness);

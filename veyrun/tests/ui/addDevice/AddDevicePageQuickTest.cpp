@@ -100,7 +100,7 @@ class AddDevicePageQuickTest : public ::testing::Test {
     return found ? found->property("text").toString() : QString();
   }
   void tap(const QString& name) {
-    ASSERT_TRUE(waitUntil([&] { return shown(name); }, 5s)) << name.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return shown(name); })) << name.toStdString();
     QQuickItem* target = item(name);
     const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
@@ -227,18 +227,18 @@ TEST_F(AddDevicePageQuickTest, theBluetoothTabSearchesLinksAndKeepsItsStateAcros
   EXPECT_TRUE(shown("btScanning"));
   scan.publish({test::bleDevice("SORVIK123456", 1), test::bleDevice("sorvik000", 2)});
   settle();
-  ASSERT_TRUE(waitUntil([&] { return shown("btDevice0"); }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("btDevice0"); }));
   EXPECT_FALSE(item("btDevice1"));
   EXPECT_TRUE(screenshot("bluetooth-list"));
 
   tap("btDevice0");
-  ASSERT_TRUE(waitUntil([&] { return shown("btConfigView"); }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("btConfigView"); }));
   EXPECT_EQ(text("btLinkName"), "SORVIK123456");
   EXPECT_FALSE(shown("btHeader"));
   EXPECT_FALSE(shown("btBottomBar"));
   clock.advance(1s);
   settle();
-  ASSERT_TRUE(waitUntil([&] { return shown("btStatusBox"); }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("btStatusBox"); }));
   EXPECT_EQ(text("btStatusSsid"), "Lab");
   EXPECT_EQ(text("btStatusIp"), "127.0.0.9");
   // Names and networks come over the air: never read as markup.
@@ -249,14 +249,14 @@ TEST_F(AddDevicePageQuickTest, theBluetoothTabSearchesLinksAndKeepsItsStateAcros
 
   // The dialog for a typed name: the Wi-Fi button fills the computer's network name.
   tap("btWifiSettings");
-  ASSERT_TRUE(waitUntil([&] { return shown("btNameField"); }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("btNameField"); }));
   tap("btNameFromWifi");
-  ASSERT_TRUE(waitUntil([&] { return made->wifiNameField() == "Home Net"; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return made->wifiNameField() == "Home Net"; }));
   made->setPasswordField("secret");
   EXPECT_TRUE(screenshot("bluetooth-wifi-dialog"));
   tap("btConfirm");
-  ASSERT_TRUE(waitUntil(
-      [&] { return !peer->writesTo(provisioning::wifiConfigUuid.toString()).empty(); }, 5s));
+  ASSERT_TRUE(
+      waitUntil([&] { return !peer->writesTo(provisioning::wifiConfigUuid.toString()).empty(); }));
   EXPECT_EQ(QString::fromUtf8(peer->writesTo(provisioning::wifiConfigUuid.toString())[0].bytes),
             "ssid=Home Net passwd=secret");
 
@@ -282,23 +282,23 @@ TEST_F(AddDevicePageQuickTest, savedNetworksAreSelectedAndForgottenFromTheirDial
   scan.publish({test::bleDevice("SORVIK123456", 1)});
   settle();
   tap("btDevice0");
-  ASSERT_TRUE(waitUntil([&] { return shown("btConfigView") && !made->isConnecting(); }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("btConfigView") && !made->isConnecting(); }));
   clock.advance(1s);
   settle();
-  ASSERT_TRUE(waitUntil([&] { return shown("btNetwork0"); }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("btNetwork0"); }));
 
   // A tap outside the dialog closes it and writes nothing.
   tap("btNetwork0");
-  ASSERT_TRUE(waitUntil([&] { return shown("btDialogSsid"); }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("btDialogSsid"); }));
   EXPECT_EQ(text("btDialogSsid"), "Office");
   QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(view->width() - 5, view->height() - 5));
   settle();
-  ASSERT_TRUE(waitUntil([&] { return !shown("btDialogSsid"); }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return !shown("btDialogSsid"); }));
   EXPECT_TRUE(peer->writesTo(provisioning::wifiConfigUuid.toString()).empty());
 
   // Typed into the dialog's fields: the password as the keyboard gives it.
   tap("btWifiSettings");
-  ASSERT_TRUE(waitUntil([&] { return shown("btNameField"); }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("btNameField"); }));
   tap("btNameField");
   type("Lab");
   tap("btPasswordField");
@@ -307,17 +307,17 @@ TEST_F(AddDevicePageQuickTest, savedNetworksAreSelectedAndForgottenFromTheirDial
   EXPECT_EQ(made->wifiNameField(), "Lab");
   EXPECT_EQ(made->passwordField(), "secret");
   tap("btConfirm");
-  ASSERT_TRUE(waitUntil(
-      [&] { return !peer->writesTo(provisioning::wifiConfigUuid.toString()).empty(); }, 5s));
+  ASSERT_TRUE(
+      waitUntil([&] { return !peer->writesTo(provisioning::wifiConfigUuid.toString()).empty(); }));
   EXPECT_EQ(QString::fromUtf8(peer->writesTo(provisioning::wifiConfigUuid.toString())[0].bytes),
             "ssid=Lab passwd=secret");
 
   // The list is read first, then shown; a tap switches the scanner to that entry.
   tap("btHistory");
-  ASSERT_TRUE(waitUntil([&] { return shown("btSaved2"); }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("btSaved2"); }));
   EXPECT_TRUE(screenshot("bluetooth-saved-networks"));
   tap("btSaved1");
-  ASSERT_TRUE(waitUntil([&] { return !peer->writesTo(control).empty(); }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return !peer->writesTo(control).empty(); }));
   EXPECT_EQ(QString::fromUtf8(peer->writesTo(control)[0].bytes), "SELECT_NETWORK 2");
   EXPECT_FALSE(shown("btHistoryList"));
   // The tap stayed in the dialog: the network row under it opened nothing.
@@ -325,7 +325,7 @@ TEST_F(AddDevicePageQuickTest, savedNetworksAreSelectedAndForgottenFromTheirDial
 
   // A long press offers to forget it; the open dialog shows the list read again.
   tap("btHistory");
-  ASSERT_TRUE(waitUntil([&] { return shown("btSaved2"); }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("btSaved2"); }));
   QQuickItem* lab = item("btSaved1");
   const QPoint at = lab->mapToScene(QPointF(lab->width() / 2, lab->height() / 2)).toPoint();
   QTest::mousePress(view.get(), Qt::LeftButton, {}, at);
@@ -335,18 +335,15 @@ TEST_F(AddDevicePageQuickTest, savedNetworksAreSelectedAndForgottenFromTheirDial
   peer->reads[history].push_back(test::ReadAnswer::bytes("index/ssid\n0\tHome\n5\tCafe\n"));
   tap("btForget");
   // The save follows the removal on the clock.
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        clock.advance(10ms);
-        return peer->writesTo(control).size() == 3;
-      },
-      5s))
-      << peer->writesTo(control).size();
+  ASSERT_TRUE(waitUntil([&] {
+    clock.advance(10ms);
+    return peer->writesTo(control).size() == 3;
+  })) << peer->writesTo(control).size();
   const auto writes = peer->writesTo(control);
   EXPECT_EQ(QString::fromUtf8(writes[1].bytes), "REMOVE_NETWORK 2");
   EXPECT_EQ(QString::fromUtf8(writes[2].bytes), "SAVE_CONFIG");
   EXPECT_GE(writes[2].at - writes[1].at, 100ms);
-  ASSERT_TRUE(waitUntil([&] { return !item("btSaved2"); }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return !item("btSaved2"); }));
   EXPECT_TRUE(shown("btHistoryList"));
   EXPECT_EQ(made->historySsids(), (QStringList{"Home", "Cafe"}));
 }

@@ -193,7 +193,7 @@ class BleProvisioningFlowTest : public test::ControllerFixture {
     const auto before = serialRequests();
     clock.advance(BtScanController::pollPeriod - 20ms);
     settle();
-    waitUntil([&] { return serialRequests() > before; }, 2000ms);
+    waitUntil([&] { return serialRequests() > before; });
   }
   [[nodiscard]] qsizetype serialRequests() const {
     return std::count_if(scanner.requests().cbegin(), scanner.requests().cend(),
@@ -239,7 +239,7 @@ class BleProvisioningFlowTest : public test::ControllerFixture {
 TEST_F(BleProvisioningFlowTest, aStatusPassAddsTheScannerToTheKnownDevicesOnce) {
   EXPECT_TRUE(storedSerials().isEmpty());
   statusPass();
-  ASSERT_TRUE(waitUntil([&] { return storedSerials().size() == 1; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return storedSerials().size() == 1; }));
   EXPECT_EQ(storedSerials(), QStringList{provisionedName});
   const auto stored = store->findDeviceBySn(provisionedName);
   ASSERT_NE(stored, nullptr);
@@ -266,7 +266,7 @@ TEST_F(BleProvisioningFlowTest, theConfirmedNetworkIsWrittenAndNoLogHoldsThePass
   }
   // Every log file, the app's and the link's own, once the writers got through.
   // The pass's serial line shows the writer thread got this far.
-  EXPECT_TRUE(waitUntil([&] { return appLog().join('\n').contains("Get SN:"); }, 5s));
+  EXPECT_TRUE(waitUntil([&] { return appLog().join('\n').contains("Get SN:"); }));
   QDirIterator files(QDir(folders.get().appSupport).filePath("log"), QDir::Files,
                      QDirIterator::Subdirectories);
   int read = 0;

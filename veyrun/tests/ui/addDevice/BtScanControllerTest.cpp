@@ -107,7 +107,7 @@ class BtScanControllerTest : public ::testing::Test {
     const auto before = serialRequests();
     clock.advance(BtScanController::pollPeriod - 20ms);
     settle();
-    if (asks) waitUntil([&] { return serialRequests() > before; }, 2000ms);
+    if (asks) waitUntil([&] { return serialRequests() > before; });
   }
   [[nodiscard]] qsizetype serialRequests() const {
     qsizetype count = 0;
@@ -125,7 +125,7 @@ class BtScanControllerTest : public ::testing::Test {
   [[nodiscard]] QStringList appLog() const { return test::logLines(folders.get().appSupport); }
   // Lines holding `text` once the log's writer thread has written at least one.
   [[nodiscard]] long writtenLines(const QString& text) const {
-    waitUntil([&] { return countIn(appLog(), text) > 0; }, 5s);
+    waitUntil([&] { return countIn(appLog(), text) > 0; }, test::scaled(5s));
     return countIn(appLog(), text);
   }
   [[nodiscard]] static long countIn(const QStringList& lines, const QString& text) {
@@ -256,20 +256,18 @@ TEST_F(BtScanControllerTest, aLinkedScannerIsRegisteredOnceFromItsOwnSerial) {
   link();
   EXPECT_EQ(controller->connectionName(), advertised);
   pollOnce();
-  ASSERT_TRUE(waitUntil([&] { return registrar.added.size() == 1; }, 2000ms));
+  ASSERT_TRUE(waitUntil([&] { return registrar.added.size() == 1; }));
   EXPECT_EQ(registrar.added[0].address, "127.0.0.5");
   EXPECT_EQ(registrar.added[0].name, advertised);
   EXPECT_EQ(controller->statusSsid(), "Lab");
   EXPECT_EQ(controller->statusIpText(), "127.0.0.5");
   // The log's writer thread may still be on its way.
-  EXPECT_TRUE(waitUntil(
-      [&] {
-        const QStringList lines = appLog();
-        return std::any_of(lines.cbegin(), lines.cend(), [](const QString& line) {
-          return line.contains("DeviceWifiStatus::_checkWifiStatus") && line.contains("Get SN:");
-        });
-      },
-      5s));
+  EXPECT_TRUE(waitUntil([&] {
+    const QStringList lines = appLog();
+    return std::any_of(lines.cbegin(), lines.cend(), [](const QString& line) {
+      return line.contains("DeviceWifiStatus::_checkWifiStatus") && line.contains("Get SN:");
+    });
+  }));
   // Once the status is known, the network the scanner is on is not offered.
   for (int tick = 0; tick < 9; ++tick) pollOnce(false);
   EXPECT_EQ(controller->wifiSsids(), (QStringList{"Office", "Guest"}));
@@ -307,7 +305,7 @@ TEST_F(BtScanControllerTest, anotherOrLateSerialAddsNothingAndTheNextPassAsksAga
   peer->afterQueue[statusUuid] = statusText("Lab", "127.0.0.6");
   link();
   pollOnce(false);
-  ASSERT_TRUE(waitUntil([&] { return other.requests().size() >= 1; }, 2000ms));
+  ASSERT_TRUE(waitUntil([&] { return other.requests().size() >= 1; }));
   settle();
   EXPECT_TRUE(registrar.added.empty());
 

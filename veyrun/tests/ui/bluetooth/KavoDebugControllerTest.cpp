@@ -331,7 +331,7 @@ TEST_F(KavoDebugControllerTest, sourceNodesListTheFirstPresetsTableWithNullForRo
   connectReceiver();
   QSignalSpy nodes(controller.get(), &KavoDebugController::sourceNodesShown);
   controller->press(KavoDebugCommand::mountPoints);
-  ASSERT_TRUE(waitUntil([&] { return nodes.count() == 1; }, 20s));
+  ASSERT_TRUE(waitUntil([&] { return nodes.count() == 1; }, test::longWait));
   EXPECT_EQ(nodes.at(0).at(0).toStringList(), (QStringList{"1: MOUNT_A", "2: null"}));
   ASSERT_FALSE(caster.requests().empty());
 }

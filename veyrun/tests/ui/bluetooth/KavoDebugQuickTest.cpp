@@ -113,7 +113,7 @@ class KavoDebugQuickTest : public ::testing::Test {
     return true;
   }
   void tap(const QString& name) {
-    ASSERT_TRUE(waitUntil([&] { return shown(name); }, 5s)) << name.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return shown(name); })) << name.toStdString();
     QQuickItem* target = item(name);
     const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
@@ -160,11 +160,11 @@ TEST_F(KavoDebugQuickTest, scanDialogListsDevicesAndThePickLinksTheReceiver) {
   scan.publish({bleDevice("alpha-phone", 1), bleDevice("KAVO100_0042", 2),
                 bleDevice("Zeta receiver with a rather long advertised name", 3)});
   settle();
-  ASSERT_TRUE(waitUntil([&] { return shown("btScannerRow2"); }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("btScannerRow2"); }));
   EXPECT_TRUE(screenshot("scan-dialog"));
 
   tap("btScannerRow0");
-  ASSERT_TRUE(waitUntil([&] { return !toasts.shown.isEmpty(); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return !toasts.shown.isEmpty(); }, test::longWait));
   EXPECT_EQ(toasts.shown, QStringList{"连接成功"});
   EXPECT_EQ(scan.stops, 1);
   settle();
@@ -178,7 +178,7 @@ TEST_F(KavoDebugQuickTest, linesAreColouredAndTheGgaSwitchFiltersTheReceivedBox)
   KavoDebugController* page = controller();
   ASSERT_NE(page, nullptr);
   page->chooseDevice(bleDevice("KAVO100_0042", 2));
-  ASSERT_TRUE(waitUntil([&] { return !toasts.shown.isEmpty(); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return !toasts.shown.isEmpty(); }, test::longWait));
   receiver.setAnswer("GETVER", ReceiverSimulator::Answer::replies, {"OV,VER,SN1,2.1,HW3,KAVO100"});
   for (const char* line : {"$GPGGA,072315.00,2233.28,N,11354.24,E,4,18,0.7,22.5,M*5c",
                            "#SATV,GPS,12,45*11", "[bluetooth] OV note"}) {
@@ -186,8 +186,8 @@ TEST_F(KavoDebugQuickTest, linesAreColouredAndTheGgaSwitchFiltersTheReceivedBox)
   }
   receiver.sendErrorReport(7);
   tap("kavoCommand1");
-  ASSERT_TRUE(waitUntil([&] { return page->receivedLines().rowCount() >= 5; }, 10s));
-  ASSERT_TRUE(waitUntil([&] { return dialogs.dialog() != nullptr; }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return page->receivedLines().rowCount() >= 5; }, test::longWait));
+  ASSERT_TRUE(waitUntil([&] { return dialogs.dialog() != nullptr; }, test::longWait));
   EXPECT_EQ(dialogs.dialog()->title(), "RTK版本号");
   EXPECT_EQ(dialogs.dialog()->content(), "类型: KAVO100\n硬件版本: HW3\n软件版本: 2.1\nSN号: SN1");
   EXPECT_TRUE(dialogs.dialog()->showConfirm());

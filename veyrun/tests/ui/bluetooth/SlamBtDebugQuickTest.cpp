@@ -86,7 +86,7 @@ class SlamBtDebugQuickTest : public ::testing::Test {
     return true;
   }
   void tap(const QString& name) {
-    ASSERT_TRUE(waitUntil([&] { return shown(name); }, 5s)) << name.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return shown(name); })) << name.toStdString();
     QQuickItem* target = item(name);
     const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
@@ -137,14 +137,14 @@ TEST_F(SlamBtDebugQuickTest, theScannerDialogListsScannersAndThePickConnectsOne)
   scan.publish({bleDevice("trn02k1", 1), bleDevice("TRN02K0042", 2), bleDevice("xTRN02K1", 3),
                 bleDevice("TRN02K0007", 4)});
   settle();
-  ASSERT_TRUE(waitUntil([&] { return shown("btScannerRow1"); }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("btScannerRow1"); }));
   EXPECT_FALSE(shown("btScannerRow2"));
   EXPECT_TRUE(screenshot("scan-dialog"));
 
   tap("btScannerRow1");
-  ASSERT_TRUE(waitUntil(
-      [&] { return item("slamBtTitle")->property("text").toString() == "TRN02K0042"; }, 5s));
-  ASSERT_TRUE(waitUntil([&] { return controller()->receivedModel()->rowCount() >= 4; }, 5s));
+  ASSERT_TRUE(
+      waitUntil([&] { return item("slamBtTitle")->property("text").toString() == "TRN02K0042"; }));
+  ASSERT_TRUE(waitUntil([&] { return controller()->receivedModel()->rowCount() >= 4; }));
   EXPECT_EQ(controller()->receivedModel()->shownTexts().constFirst(), "discover services...");
   EXPECT_TRUE(shown("slamBtScan"));  // the button stays available
 }
@@ -152,7 +152,7 @@ TEST_F(SlamBtDebugQuickTest, theScannerDialogListsScannersAndThePickConnectsOne)
 TEST_F(SlamBtDebugQuickTest, setSendsTheTypedNetworkAndThePasswordShowsDots) {
   showPage(480, 800);
   controller()->pick(bleDevice("TRN02K0042", 2));
-  ASSERT_TRUE(waitUntil([&] { return controller()->receivedModel()->rowCount() >= 4; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return controller()->receivedModel()->rowCount() >= 4; }));
   EXPECT_FALSE(item("slamBtSet")->isEnabled());
 
   tap("slamBtWifiName");
@@ -165,7 +165,7 @@ TEST_F(SlamBtDebugQuickTest, setSendsTheTypedNetworkAndThePasswordShowsDots) {
   EXPECT_NE(item("slamBtPassword")->property("displayText").toString(), "pw");
   tap("slamBtSet");
 
-  ASSERT_TRUE(waitUntil([&] { return !script->writesTo(configUuid).empty(); }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return !script->writesTo(configUuid).empty(); }));
   EXPECT_EQ(script->writesTo(configUuid).front().bytes, "ssid=net passwd=pw");
 }
 
@@ -176,11 +176,11 @@ TEST_F(SlamBtDebugQuickTest, theBoxesStandAboveEachOtherInPortraitAndSideBySideI
   script->queueChunks(provisioning::wifiListUuid.toString(), networks, {networks.size()});
   showPage(480, 800);
   controller()->pick(bleDevice("TRN02K0042", 2));
-  ASSERT_TRUE(waitUntil([&] { return controller()->receivedModel()->rowCount() >= 4; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return controller()->receivedModel()->rowCount() >= 4; }));
   controller()->updateText("ECODE 3");
   controller()->updateText("$OV,GETVER*11");
   tap("slamBtList");
-  ASSERT_TRUE(waitUntil([&] { return controller()->receivedModel()->rowCount() >= 7; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return controller()->receivedModel()->rowCount() >= 7; }));
   settle();
   const QRectF received = sceneRect("slamBtReceived");
   const QRectF sent = sceneRect("slamBtSent");

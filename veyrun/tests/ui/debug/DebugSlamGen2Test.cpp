@@ -43,7 +43,7 @@ class DebugSlamGen2Test : public test::DiagnosticsFixture {
   QString press(const QString& label) {
     const auto before = toastsShown.size();
     page->pressItem(indexOf(label));
-    waitUntil([&] { return toastsShown.size() > before; }, 10s);
+    waitUntil([&] { return toastsShown.size() > before; }, test::longWait);
     return toastsShown.size() > before ? toastsShown.back() : QString();
   }
 

@@ -148,7 +148,7 @@ class DiagnosticsFixture : public ControllerFixture {
   // Marks the device's link up and waits until the connected sequence has settled.
   void connectDevice(SlamDevice& device) {
     device.setConnectState(SlamConnectErrorState::connected);
-    ASSERT_TRUE(waitUntil([&] { return device.status() != nullptr; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return device.status() != nullptr; }, longWait));
     QTest::qWait(100);
   }
   // The computer joins a Wi-Fi: the connection controller reads its name.
@@ -158,7 +158,7 @@ class DiagnosticsFixture : public ControllerFixture {
     static_cast<void>(await(connection->getCurrentWifi()));
   }
   [[nodiscard]] bool toastShows(const QString& text) {
-    return waitUntil([&] { return toastsShown.contains(text); }, 10s);
+    return waitUntil([&] { return toastsShown.contains(text); }, longWait);
   }
   [[nodiscard]] static QStringList targetsOf(const emulator::ScannerEmulator& peer,
                                              const QString& path, std::size_t from = 0) {

@@ -208,7 +208,7 @@ TEST_F(DiagnosticsQuickTest, theEntryPageListsItsEntriesAndOpensThePrefixDialog)
   screenshot("entry");
 
   tap("entry_wifi");
-  waitUntil([&] { return count(view->contentItem(), "prefixRow") == 4; }, 5s);
+  waitUntil([&] { return count(view->contentItem(), "prefixRow") == 4; });
   ASSERT_EQ(count(view->contentItem(), "prefixRow"), 4) << (item("prefixDialog") != nullptr);
   screenshot("prefix-dialog");
   tap("prefixAdd_quillon");
@@ -217,7 +217,7 @@ TEST_F(DiagnosticsQuickTest, theEntryPageListsItsEntriesAndOpensThePrefixDialog)
 
   // The dialog is modal: it goes before the page takes taps again.
   QTest::keyClick(view.get(), Qt::Key_Escape);
-  ASSERT_TRUE(waitUntil([&] { return count(view->contentItem(), "prefixRow") == 0; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return count(view->contentItem(), "prefixRow") == 0; }));
   tap("entry_slam");
   ASSERT_EQ(navigator.routes().size(), 1U);
   EXPECT_TRUE(navigator.routes().back().page.page.toString().endsWith("slam_debug/SlamDebug.qml"));
@@ -229,22 +229,22 @@ TEST_F(DiagnosticsQuickTest, theCommandPageSendsItsRequestAndItsSheetPicksAScann
   repository->setCurrentDevice(scanner);
   scanner->setConnectState(SlamConnectErrorState::connected);
   show("debug/DebugSlamGen2Page.qml");
-  ASSERT_TRUE(
-      waitUntil([&] { return item("command_关机") && item("command_关机")->isVisible(); }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return item("command_关机") && item("command_关机")->isVisible(); }));
   // The scanner's status view above the items.
   ASSERT_TRUE(
-      waitUntil([&] { return item("commandStatus") && item("commandStatus")->isVisible(); }, 5s));
+      waitUntil([&] { return item("commandStatus") && item("commandStatus")->isVisible(); }));
   EXPECT_FALSE(item("command_格式化SSD")->property("enabled").toBool());
   const auto from = sorvik.requests().size();
   tap("command_关机");
-  ASSERT_TRUE(waitUntil([&] { return toastsShown.contains("Succeed!"); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return toastsShown.contains("Succeed!"); }, test::longWait));
   EXPECT_EQ(targetsOf(sorvik, "/sorvik/control_by_type", from),
             QStringList{"/sorvik/control_by_type?action_type=14&param=1"});
   QObject* command = view->rootObject()->property("view").value<QObject*>();
   ASSERT_NE(command, nullptr);
   QObject* status = command->property("statusMain").value<QObject*>();
   ASSERT_NE(status, nullptr);
-  ASSERT_TRUE(waitUntil([&] { return !status->property("sections").toList().isEmpty(); }, 10s));
+  ASSERT_TRUE(
+      waitUntil([&] { return !status->property("sections").toList().isEmpty(); }, test::longWait));
   // The status view from its top.
   item("statusMainSections")->setProperty("contentY", 0);
   screenshot("command");
@@ -252,15 +252,15 @@ TEST_F(DiagnosticsQuickTest, theCommandPageSendsItsRequestAndItsSheetPicksAScann
   // "WIFI设置" (the second item; the heading above it has the same label) opens the scanner's
   // Wi-Fi settings in a dialog over the page, and their back arrow closes it.
   ASSERT_TRUE(QMetaObject::invokeMethod(command, "pressItem", Q_ARG(int, 1)));
-  ASSERT_TRUE(waitUntil(
-      [&] { return item("wifiSettingsPage") && item("wifiSettingsPage")->isVisible(); }, 5s));
+  ASSERT_TRUE(
+      waitUntil([&] { return item("wifiSettingsPage") && item("wifiSettingsPage")->isVisible(); }));
   EXPECT_EQ(item("wifiSettingsPage")->property("device").value<QObject*>(), scanner.get());
   screenshot("command-wifi");
   tap("pageHeaderBack");
-  ASSERT_TRUE(waitUntil([&] { return !item("commandWifiDialog")->isVisible(); }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return !item("commandWifiDialog")->isVisible(); }));
 
   tap("commandPick");
-  ASSERT_TRUE(waitUntil([&] { return count(view->contentItem(), "sheetRow") == 2; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return count(view->contentItem(), "sheetRow") == 2; }));
   screenshot("command-sheet");
   // Rows: the connected sorvik first, then the pellar.
   QQuickItem* list = item("deviceSheetList");
@@ -269,7 +269,7 @@ TEST_F(DiagnosticsQuickTest, theCommandPageSendsItsRequestAndItsSheetPicksAScann
   ASSERT_NE(view2, nullptr);
   QMetaObject::invokeMethod(view2, "pickDevice", Q_ARG(int, 1));
   EXPECT_EQ(repository->currentDevice(), pellar);
-  ASSERT_TRUE(waitUntil([&] { return !item("command_关机")->isVisible(); }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return !item("command_关机")->isVisible(); }));
 }
 
 TEST_F(DiagnosticsQuickTest, theMenuAndItsPagesShowTheCurrentScannersState) {
@@ -300,22 +300,23 @@ TEST_F(DiagnosticsQuickTest, theMenuAndItsPagesShowTheCurrentScannersState) {
   show("debug/slam_debug/TimeSettings.qml");
   pageTimers.advance(1s);
   tap("time_获取设备时间");
-  ASSERT_TRUE(waitUntil([&] { return text("time_SLAM时区GMT") == "GMT+8"; }, 10s));
-  ASSERT_TRUE(waitUntil([&] { return text("time_网络时间") == "2026-12-16 06:00:00.125"; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return text("time_SLAM时区GMT") == "GMT+8"; }, test::longWait));
+  ASSERT_TRUE(waitUntil([&] { return text("time_网络时间") == "2026-12-16 06:00:00.125"; }));
   EXPECT_FALSE(text("time_手机时区GMT").isEmpty());
   screenshot("time");
 
   show("debug/slam_debug/CloudPointState.qml");
   EXPECT_EQ(text("transferStatus"), "传输状态:false");
   tap("transferOpen");
-  ASSERT_TRUE(waitUntil([&] { return text("transferStatus") == "传输状态:true"; }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return text("transferStatus") == "传输状态:true"; }, test::longWait));
   screenshot("transfer");
 
   show("debug/slam_debug/RecordPoint.qml");
   EXPECT_EQ(text("debugTitle"), "控制点");
-  ASSERT_TRUE(waitUntil([&] { return item("recordPointTable") != nullptr; }, 5s));
-  ASSERT_TRUE(waitUntil(
-      [&] { return !targetsOf(emulator, "/slam/get_record_point_list").isEmpty(); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return item("recordPointTable") != nullptr; }));
+  ASSERT_TRUE(
+      waitUntil([&] { return !targetsOf(emulator, "/slam/get_record_point_list").isEmpty(); },
+                test::longWait));
   screenshot("control-point");
 
   show("debug/BatteryState.qml");
@@ -355,24 +356,25 @@ TEST_F(DiagnosticsQuickTest, theTcpPageStreamsTheTypedHostAndTheCameraTestLogsIt
   for (const char key : std::string("127.0.0.1")) QTest::keyClick(view.get(), key);
   tap("tcpConnect");
   EXPECT_EQ(text("tcpSnackMessage"), "尝试连接127.0.0.1");
-  ASSERT_TRUE(waitUntil([&] { return client->isPointCloudConnected(); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return client->isPointCloudConnected(); }, test::longWait));
   const std::vector<payloads::XyzPoint> points{{1, 2, 3}, {4, 5, 6}};
   streaming.dataPorts().sendPayloads(DataPort::pointCloud,
                                      {payloads::toQByteArray(payloads::rawCloud(points))});
-  ASSERT_TRUE(waitUntil([&] { return text("tcpReceived") == "data 1"; }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return text("tcpReceived") == "data 1"; }, test::longWait));
   screenshot("tcp");
   view.reset();
-  ASSERT_TRUE(waitUntil([&] { return !client->isConnecting(); }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return !client->isConnecting(); }));
 
   const auto pellar = storedPellar();
   repository->setCurrentDevice(pellar);
   emulator.state().cameraOn = true;
   show("debug/TestCameraPage.qml");
   tap("cameraButton3");
-  ASSERT_TRUE(waitUntil([&] { return text("cameraButton3") == "获取相机状态: 打开"; }, 10s));
-  tap("cameraButton0");
   ASSERT_TRUE(
-      waitUntil([&] { return text("cameraButton0").startsWith("获取是否检测相机："); }, 10s));
+      waitUntil([&] { return text("cameraButton3") == "获取相机状态: 打开"; }, test::longWait));
+  tap("cameraButton0");
+  ASSERT_TRUE(waitUntil([&] { return text("cameraButton0").startsWith("获取是否检测相机："); },
+                        test::longWait));
   screenshot("camera");
 }
 

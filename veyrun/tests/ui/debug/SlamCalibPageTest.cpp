@@ -164,7 +164,7 @@ TEST_F(SlamCalibPageTest, theStartReadsTheScannersVersionAndTheCachedCloudVersio
   auto& shown = open();
   EXPECT_EQ(shown.serialText(), QString("设备SN: ") + serial);
   shown.onInit();
-  ASSERT_TRUE(waitUntil([&] { return shown.deviceVersion() == "7"; }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return shown.deviceVersion() == "7"; }, test::longWait));
   // A serial number never downloaded: the new record's -1, no longer "无".
   EXPECT_EQ(shown.cloudVersionText(), "云端标定版本: -1");
   EXPECT_EQ(shown.deviceVersionText(), "设备标定版本: 7");

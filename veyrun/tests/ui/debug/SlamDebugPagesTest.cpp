@@ -88,7 +88,7 @@ TEST_F(SlamDebugPagesTest, theNetworkRowShowsTheRespondersTimeFromOneQueryAtATim
   auto page = timePage();
   page->onInit();
   tick();
-  ASSERT_TRUE(waitUntil([&] { return !page->networkTimeText().isEmpty(); }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return !page->networkTimeText().isEmpty(); }));
   const QDateTime shown =
       QDateTime::fromString(page->networkTimeText(), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
   ASSERT_TRUE(shown.isValid()) << page->networkTimeText().toStdString();
@@ -108,7 +108,7 @@ TEST_F(SlamDebugPagesTest, silentServersGiveAFailureTextAndTheTicksMeanwhileStar
   tick(1100ms);
   EXPECT_EQ(queries, 1);
   EXPECT_NE(page->phoneTimeText(), before);
-  ASSERT_TRUE(waitUntil([&] { return page->networkTimeText() == "获取失败"; }, 6s));
+  ASSERT_TRUE(waitUntil([&] { return page->networkTimeText() == "获取失败"; }, test::longWait));
   EXPECT_FALSE(page->isQuerying());
   // The next tick tries again.
   tick(10ms);

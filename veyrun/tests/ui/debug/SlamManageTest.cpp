@@ -43,7 +43,7 @@ TEST_F(SlamManageTest, addingTheSampleTwiceStoresItOnceAndShowsTheOverlayEachTim
   EXPECT_TRUE(manage->sampleText().startsWith("pellar_00089;90817263;wpa2;PELLAR220400089;0"));
   await(manage->addSampleDevice());
   await(manage->addSampleDevice());
-  ASSERT_TRUE(waitUntil([&] { return store->deviceList().size() == 1; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return store->deviceList().size() == 1; }));
   QTest::qWait(200);
   EXPECT_EQ(store->deviceList().size(), 1);
   EXPECT_EQ(store->deviceList().first()->sn, "PELLAR220400089");
@@ -124,7 +124,7 @@ TEST_F(SlamManageTest, aScannerReportingACameraFaultShowsTheIndicatorWithItsText
   EXPECT_FALSE(indicator.isShown());
   repository->setCurrentDevice(pellar);
   pollTimers.advance(ErrorStateController::pollInterval);
-  ASSERT_TRUE(waitUntil([&] { return indicator.isShown(); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return indicator.isShown(); }, test::longWait));
   EXPECT_EQ(indicator.errors(), QStringList{"Fail to initialize camera 1 of 3"});
 }
 

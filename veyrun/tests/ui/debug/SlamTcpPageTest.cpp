@@ -90,14 +90,14 @@ TEST_F(SlamTcpPageTest, theTypedHostsStreamReachesTheHubAndLeavingClosesAllThree
   page->connectTyped();
   EXPECT_EQ(page->snackMessage(), "尝试连接127.0.0.1");
   EXPECT_EQ(page->sampleDevice()->ip(), "127.0.0.1");
-  ASSERT_TRUE(waitUntil([&] { return clientsOnAllPorts() == 3; }, 10s));
-  ASSERT_TRUE(waitUntil([&] { return client->isPointCloudConnected(); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return clientsOnAllPorts() == 3; }, test::longWait));
+  ASSERT_TRUE(waitUntil([&] { return client->isPointCloudConnected(); }, test::longWait));
   streaming.dataPorts().sendPayloads(DataPort::pointCloud, {cloudPayload(), cloudPayload()});
-  ASSERT_TRUE(waitUntil([&] { return hub->currentLossRate().total == 2; }, 10s));
-  ASSERT_TRUE(waitUntil([&] { return page->receivedText() == "data 2"; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return hub->currentLossRate().total == 2; }, test::longWait));
+  ASSERT_TRUE(waitUntil([&] { return page->receivedText() == "data 2"; }));
 
   page.reset();
-  ASSERT_TRUE(waitUntil([&] { return clientsOnAllPorts() == 0; }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return clientsOnAllPorts() == 0; }, test::longWait));
   EXPECT_FALSE(client->isConnecting());
   // Nothing further reaches the hub.
   streaming.dataPorts().sendPayloads(DataPort::pointCloud, {cloudPayload()});
@@ -108,7 +108,7 @@ TEST_F(SlamTcpPageTest, theTypedHostsStreamReachesTheHubAndLeavingClosesAllThree
 TEST_F(SlamTcpPageTest, aSecondConnectDropsTheOldConnectionsFirst) {
   page->setAddress("127.0.0.1");
   page->connectTyped();
-  ASSERT_TRUE(waitUntil([&] { return clientsOnAllPorts() == 3; }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return clientsOnAllPorts() == 3; }, test::longWait));
   const int accepted = streaming.dataPorts().server(DataPort::pose).acceptedCount();
   page->connectTyped();
   ASSERT_TRUE(waitUntil(
@@ -116,7 +116,7 @@ TEST_F(SlamTcpPageTest, aSecondConnectDropsTheOldConnectionsFirst) {
         return streaming.dataPorts().server(DataPort::pose).acceptedCount() == accepted + 1 &&
                clientsOnAllPorts() == 3;
       },
-      10s));
+      test::longWait));
 }
 
 TEST_F(SlamTcpPageTest, aRefusedHostIsRetriedSilently) {

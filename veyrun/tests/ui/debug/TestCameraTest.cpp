@@ -71,7 +71,7 @@ TEST_F(TestCameraTest, theCloseDetectionTestWithTheCameraOffStopsAfterTwoLines) 
   emulator.state().cameraOn = false;
   const auto from = emulator.requests().size();
   page->press(6);
-  ASSERT_TRUE(test::waitUntil([&] { return page->logLines().size() >= 2; }, 10s));
+  ASSERT_TRUE(test::waitUntil([&] { return page->logLines().size() >= 2; }, test::longWait));
   QTest::qWait(300);
   EXPECT_EQ(page->logLines().size(), 2);
   EXPECT_EQ(page->logLines().at(0), "获取相机状态: 关闭");
@@ -87,7 +87,7 @@ TEST_F(TestCameraTest, bothTestButtonsCloseTheDetectionTwiceAndEndWithTheLongToa
     const auto from = emulator.requests().size();
     const auto before = page->logLines().size();
     page->press(button);
-    ASSERT_TRUE(test::waitUntil([&] { return !toastsShown.isEmpty(); }, 10s)) << button;
+    ASSERT_TRUE(test::waitUntil([&] { return !toastsShown.isEmpty(); }, test::longWait)) << button;
     EXPECT_EQ(toastsShown, QStringList{"关闭检测相机成功! 请重启设备"}) << button;
     EXPECT_TRUE(toastService.toastVisible());
     EXPECT_EQ(detectionWrites(from).size(), 2) << button;
@@ -104,7 +104,7 @@ TEST_F(TestCameraTest, aRefusedCloseShowsTheShortToastThenTheFailureMessage) {
   emulator.state().cameraOn = true;
   script("/slam/set_optional_settings", refused("no"));
   page->press(6);
-  ASSERT_TRUE(test::waitUntil([&] { return toastsShown.size() >= 2; }, 15s));
+  ASSERT_TRUE(test::waitUntil([&] { return toastsShown.size() >= 2; }, test::longWait));
   EXPECT_EQ(toastsShown, (QStringList{"关闭失败", "关闭检测相机失败"}));
   EXPECT_EQ(page->logLines().first(), "关闭检测相机失败");
 }

@@ -15,6 +15,7 @@
 #include "app/Global.h"
 #include "generated/EnglishLeftovers.h"
 #include "generated/l10n/MessageSeam.h"
+#include "support/QuickWaits.h"
 #include "support/TempFolders.h"
 #include "support/TestGlobal.h"
 #include "ui/about/AboutPageFactory.h"
@@ -115,6 +116,7 @@ class Setup : public QObject {
 
  public slots:
   void qmlEngineAvailable(QQmlEngine* engine) {
+    veyrun::test::exposeWaits(engine);
     // The app's catalogues answer the pages and load on a language change.
     veyrun::l10n::installMessageSeam({}, {});
     harness.reset(QStringLiteral("en"), {});

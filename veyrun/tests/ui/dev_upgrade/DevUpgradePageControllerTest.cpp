@@ -218,7 +218,7 @@ TEST_F(DevUpgradePageControllerTest, aPackageAlteredAfterItsProofIsNeverUploaded
   page->closeResult();
   await(page->upgrade());
   EXPECT_TRUE(page->isBusy());
-  EXPECT_TRUE(waitUntil([&] { return QFile::exists(localPackage()); }, 10s));
+  EXPECT_TRUE(waitUntil([&] { return QFile::exists(localPackage()); }, test::longWait));
 }
 
 TEST_F(DevUpgradePageControllerTest, aWorkingScannerGetsTheRefusalAndNothingIsUploaded) {
@@ -520,7 +520,7 @@ TEST_F(DevUpgradePageQuickTest, upgradeNowUploadsBehindTheOverlayAndCountsDown) 
 
   tap("upgradeNow");
 
-  ASSERT_TRUE(waitUntil([&] { return shown("upgradeResult"); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return shown("upgradeResult"); }, test::longWait));
   EXPECT_TRUE(midway);
   EXPECT_EQ(text("upgradeResultTitle"), "Firmware Upgrade");
   EXPECT_EQ(text("upgradeResultText"),

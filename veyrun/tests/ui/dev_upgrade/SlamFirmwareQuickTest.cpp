@@ -202,7 +202,7 @@ TEST_F(SlamFirmwareQuickTest, downloadProvesThePackageAndMarksBothPellarEntries)
 
   tap("firmwareDownload_PELLAR");
 
-  ASSERT_TRUE(waitUntil([&] { return shown("firmwareDone_PELLAR"); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return shown("firmwareDone_PELLAR"); }, test::longWait));
   EXPECT_TRUE(shown("firmwareDone_WDN47P"));
   EXPECT_FALSE(shown("firmwareDownload_PELLAR"));
   EXPECT_EQ(test::md5sumOf(QDir(folders.get().documents).filePath("pellar_ota_v2.bin")),
@@ -280,7 +280,7 @@ TEST_F(SlamFirmwareQuickTest, aSecondRefreshWithinTheHoldDoesNothing) {
   ASSERT_TRUE(waitUntil([&] { return shown("firmwareCard_PELLAR"); }));
 
   tap("firmwareRefresh");
-  ASSERT_TRUE(waitUntil([&] { return toasts.toastText() == "Succeed!"; }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return toasts.toastText() == "Succeed!"; }, test::longWait));
   EXPECT_TRUE(controller()->isRefreshing());
   EXPECT_TRUE(shown("firmwareRefreshing"));
   const auto asked = cloud.bodies.size();
@@ -295,10 +295,10 @@ TEST_F(SlamFirmwareQuickTest, aSecondRefreshWithinTheHoldDoesNothing) {
   timers.advance(2000ms);
   EXPECT_FALSE(controller()->isRefreshing());
   tap("firmwareRefresh");
-  ASSERT_TRUE(waitUntil([&] { return cloud.bodies.size() > asked; }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return cloud.bodies.size() > asked; }, test::longWait));
 
   online = false;
-  ASSERT_TRUE(waitUntil([&] { return toasts.toastText() == "Succeed!"; }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return toasts.toastText() == "Succeed!"; }, test::longWait));
   timers.advance(2000ms);
   tap("firmwareRefresh");
   ASSERT_TRUE(waitUntil(

@@ -157,7 +157,7 @@ class UpgradeFlowTest : public test::ControllerFixture {
     FirmwareTool* tool = SlamFirmwareRepo::instance().tool(SlamFirmwareType::pellar);
     ASSERT_NE(tool, nullptr);
     await(tool->onUpdate());
-    ASSERT_TRUE(waitUntil([&] { return QFile::exists(localPackage()); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(localPackage()); }, test::longWait));
     ASSERT_TRUE(await(tool->getDownloadState()));
     EXPECT_TRUE(tool->isDownloaded());
   }
@@ -166,7 +166,7 @@ class UpgradeFlowTest : public test::ControllerFixture {
   // state is made on the pushed scanner.
   void openUpgradeFromThePrompt() {
     repository->setCurrentDevice(scanner);
-    ASSERT_TRUE(waitUntil([&] { return layer.showing(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return layer.showing(); }, test::longWait));
     ASSERT_TRUE(
         waitUntil([&] { return item("dialogConfirm") && item("dialogConfirm")->isVisible(); }));
     tap("dialogConfirm");
@@ -175,14 +175,14 @@ class UpgradeFlowTest : public test::ControllerFixture {
           return !navigator.routes().empty() && navigator.routes().back().page.page ==
                                                     QUrl("qrc:/ui/dev_upgrade/DevUpgradePage.qml");
         },
-        10s));
+        test::longWait));
     const Route& pushed = navigator.routes().back();
     auto* device =
         qobject_cast<SlamDevice*>(pushed.page.properties.value("device").value<QObject*>());
     ASSERT_EQ(device, scanner.get());
     page = std::make_unique<DevUpgradePageController>(pageDeps(), device);
     page->onInit();
-    ASSERT_TRUE(waitUntil([&] { return page->needsUpdate(); }, 10s))
+    ASSERT_TRUE(waitUntil([&] { return page->needsUpdate(); }, test::longWait))
         << page->currentText().toStdString();
   }
 
@@ -274,7 +274,7 @@ TEST_F(UpgradeFlowTest, aPackageAlteredOnDiskIsDeletedAndTheNextTapOffersTheDown
   await(page->upgrade());
   // Without a package the tool's dialog downloads it.
   EXPECT_TRUE(page->isBusy());
-  EXPECT_TRUE(waitUntil([&] { return QFile::exists(localPackage()); }, 10s));
+  EXPECT_TRUE(waitUntil([&] { return QFile::exists(localPackage()); }, test::longWait));
   EXPECT_FALSE(QFile::exists(onScanner()));
 }
 

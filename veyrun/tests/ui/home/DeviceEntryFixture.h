@@ -200,7 +200,7 @@ class DeviceEntryFixture : public ControllerFixture {
   // Marks the device's link up and waits until the connected sequence has settled.
   void connectDevice(SlamDevice& device) {
     device.setConnectState(SlamConnectErrorState::connected);
-    ASSERT_TRUE(waitUntil([&] { return device.status() != nullptr; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return device.status() != nullptr; }, longWait));
     QTest::qWait(50);
   }
   SlamItemDeps deps() {
@@ -236,7 +236,7 @@ class DeviceEntryFixture : public ControllerFixture {
   }
   // Waits until the entry's attempt has ended.
   [[nodiscard]] static bool released(const SlamItemController& item) {
-    return waitUntil([&] { return !item.isChecking(); }, 20s);
+    return waitUntil([&] { return !item.isChecking(); }, longWait);
   }
 
   emulator::ScannerEmulator second{{.model = emulator::ScannerModel::pellar,

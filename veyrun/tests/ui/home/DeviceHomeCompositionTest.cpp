@@ -101,12 +101,12 @@ TEST_F(DeviceHomeCompositionTest, anEntryOfTheComposedGridOpensItsScannerThrough
   opened->press();
   // The throttle is the run's: the neighbour's press right after is refused.
   neighbour->press();
-  ASSERT_TRUE(waitUntil([&] { return navigator.routes().size() == 1; }, 20s));
+  ASSERT_TRUE(waitUntil([&] { return navigator.routes().size() == 1; }, test::longWait));
   EXPECT_FALSE(neighbour->isChecking());
   EXPECT_EQ(navigator.routes().back().page.properties.value("device").value<QObject*>(),
             other.get());
   EXPECT_EQ(installedRepository->currentDevice(), other);
-  EXPECT_TRUE(waitUntil([&] { return !opened->isChecking(); }, 5s));
+  EXPECT_TRUE(waitUntil([&] { return !opened->isChecking(); }));
   EXPECT_TRUE(second.requestsTo("/slam/get_error_status").size() >= 1u);
   EXPECT_TRUE(emulator.requestsTo("/slam/get_work_status").empty());
 }

@@ -156,12 +156,12 @@ class DeviceHomeQuickTest : public test::DeviceEntryFixture {
     return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
   }
   void tap(const QString& name) {
-    ASSERT_TRUE(waitUntil([&] { return shown(name); }, 5s)) << name.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return shown(name); })) << name.toStdString();
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, centreOf(name));
     settle();
   }
   void longPress(const QString& name) {
-    ASSERT_TRUE(waitUntil([&] { return shown(name); }, 5s)) << name.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return shown(name); })) << name.toStdString();
     const QPoint at = centreOf(name);
     QTest::mousePress(view.get(), Qt::LeftButton, {}, at);
     QTest::qWait(1000);
@@ -233,7 +233,7 @@ TEST_F(DeviceHomeQuickTest, theEmptyHomeTurnsIntoTheGridAndBackWithoutReopening)
   EXPECT_EQ(routes, (std::vector<QString>{"/addDevice"}));
 
   ASSERT_NO_FATAL_FAILURE(storeBoth());
-  ASSERT_TRUE(waitUntil([&] { return shown("deviceCell1"); }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("deviceCell1"); }));
   EXPECT_FALSE(shown("addNowButton"));
   EXPECT_TRUE(shown("homeTopPicture"));
   // Phone: two columns at 20:27.
@@ -254,16 +254,16 @@ TEST_F(DeviceHomeQuickTest, theEmptyHomeTurnsIntoTheGridAndBackWithoutReopening)
   for (const QString& sn : {QString::fromLatin1(serial), QString::fromLatin1(otherSerial)}) {
     ASSERT_TRUE(await(store->deleteDeviceBySn(sn)).has_value());
   }
-  ASSERT_TRUE(waitUntil([&] { return shown("addNowButton"); }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("addNowButton"); }));
   EXPECT_FALSE(item("deviceCell0"));
   // The entries' controllers left with their cells.
-  EXPECT_TRUE(waitUntil([&] { return !registry.find("SlamItemController:" + first->id()); }, 5s));
+  EXPECT_TRUE(waitUntil([&] { return !registry.find("SlamItemController:" + first->id()); }));
 }
 
 TEST_F(DeviceHomeQuickTest, aTabletShowsFourColumnsWithoutTheTopPicture) {
   ASSERT_NO_FATAL_FAILURE(showHome(tablet));
   ASSERT_NO_FATAL_FAILURE(storeBoth());
-  ASSERT_TRUE(waitUntil([&] { return shown("deviceCell1"); }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("deviceCell1"); }));
   QQuickItem* cell = item("deviceCell0");
   EXPECT_NEAR(cell->height() / cell->width(), 16.0 / 13.0, 0.01);
   EXPECT_NEAR(cell->width(), (view->width() - 20 * dimens.w()) / 4, 1.0);
@@ -278,16 +278,16 @@ TEST_F(DeviceHomeQuickTest, aPressShowsTheSpinnerAndPushesTheWorkPageWithTheDevi
   emulator::ScriptedReply slow;
   slow.delay = 1500ms;
   second.script().add("/slam/get_version", slow);
-  ASSERT_TRUE(waitUntil([&] { return shown("deviceCell1"); }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("deviceCell1"); }));
   tap("deviceCellTap1");
-  ASSERT_TRUE(waitUntil([&] { return shownIn("deviceCell1", "itemSpinner"); }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shownIn("deviceCell1", "itemSpinner"); }));
   EXPECT_FALSE(shownIn("deviceCell0", "itemSpinner"));
   EXPECT_TRUE(screenshot("checking"));
-  ASSERT_TRUE(waitUntil([&] { return !pushes.empty(); }, 20s));
+  ASSERT_TRUE(waitUntil([&] { return !pushes.empty(); }, test::longWait));
   EXPECT_EQ(pushes[0].name, "/slam");
   EXPECT_EQ(pushes[0].argument, other.get());
   EXPECT_EQ(repository->currentDevice(), other);
-  ASSERT_TRUE(waitUntil([&] { return !shownIn("deviceCell1", "itemSpinner"); }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return !shownIn("deviceCell1", "itemSpinner"); }));
   EXPECT_TRUE(shownIn("deviceCell1", "itemConnectedDot"));
   EXPECT_FALSE(shownIn("deviceCell0", "itemConnectedDot"));
 }
@@ -295,7 +295,7 @@ TEST_F(DeviceHomeQuickTest, aPressShowsTheSpinnerAndPushesTheWorkPageWithTheDevi
 TEST_F(DeviceHomeQuickTest, aLongPressSelectsTwoAndDeletesThem) {
   ASSERT_NO_FATAL_FAILURE(showHome(phone));
   ASSERT_NO_FATAL_FAILURE(storeBoth());
-  ASSERT_TRUE(waitUntil([&] { return shown("deviceCell1"); }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("deviceCell1"); }));
   longPress("deviceCellTap0");
   ASSERT_TRUE(shown("selectionBar"));
   EXPECT_EQ(bottomBar, (std::vector<bool>{false}));
@@ -313,12 +313,12 @@ TEST_F(DeviceHomeQuickTest, aLongPressSelectsTwoAndDeletesThem) {
   EXPECT_TRUE(screenshot("selection"));
 
   tap("selectionDelete");
-  ASSERT_TRUE(waitUntil([&] { return shown("deleteDevicesText"); }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("deleteDevicesText"); }));
   EXPECT_EQ(text("deleteDevicesText"), "Are you sure to remove 2 device(s) from the App?");
   EXPECT_EQ(text("roundedTitle"), "Remove History Device");
   EXPECT_TRUE(screenshot("removal-dialog"));
   tap("roundedConfirm");
-  ASSERT_TRUE(waitUntil([&] { return shown("addNowButton"); }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("addNowButton"); }));
   EXPECT_TRUE(storedSerials().isEmpty());
   EXPECT_EQ(overlay.toastText(), "The device has been removed!");
   EXPECT_FALSE(shown("deleteDevicesText"));
@@ -329,13 +329,13 @@ TEST_F(DeviceHomeQuickTest, aRemovalThatFailsHalfwayKeepsTheRestAndLeavesSelecti
   ASSERT_NO_FATAL_FAILURE(showHome(phone));
   ASSERT_NO_FATAL_FAILURE(storeBoth());
   table.failing = QString::fromLatin1(otherSerial);
-  ASSERT_TRUE(waitUntil([&] { return shown("deviceCell1"); }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("deviceCell1"); }));
   longPress("deviceCellTap0");
   tap("deviceCellTap0");
   tap("deviceCellTap1");
   tap("selectionDelete");
   tap("roundedConfirm");
-  ASSERT_TRUE(waitUntil([&] { return !shown("selectionBar"); }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return !shown("selectionBar"); }));
   EXPECT_EQ(overlay.toastText(), "Operation failed!");
   // The deletion before the failing one stays done.
   EXPECT_EQ(storedSerials(), QStringList{QString::fromLatin1(otherSerial)});
@@ -369,9 +369,9 @@ TEST_F(DeviceHomeQuickTest, aLinkThatDropsDuringTheChecksShowsTheConnectionDialo
                        other->setConnectState(SlamConnectErrorState::disconnected);
                      }
                    });
-  ASSERT_TRUE(waitUntil([&] { return shown("deviceCell1"); }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("deviceCell1"); }));
   tap("deviceCellTap1");
-  ASSERT_TRUE(waitUntil([&] { return qmlLayer.showing(); }, 20s));
+  ASSERT_TRUE(waitUntil([&] { return qmlLayer.showing(); }, test::longWait));
   settle();
   ASSERT_TRUE(qmlLayer.dialog());
   EXPECT_EQ(qmlLayer.dialog()->title(), "Connection Failed");
@@ -380,7 +380,7 @@ TEST_F(DeviceHomeQuickTest, aLinkThatDropsDuringTheChecksShowsTheConnectionDialo
   EXPECT_TRUE(shown("dialogBody"));
   EXPECT_TRUE(screenshot("connection-error"));
   EXPECT_TRUE(pushes.empty());
-  ASSERT_TRUE(waitUntil([&] { return !shownIn("deviceCell1", "itemSpinner"); }, 20s));
+  ASSERT_TRUE(waitUntil([&] { return !shownIn("deviceCell1", "itemSpinner"); }, test::longWait));
 }
 
 TEST(DeviceEntryViewTest, aModelWithoutItsPictureShowsTheQuestionMarkAndNoNameNoCrash) {

@@ -150,7 +150,7 @@ TEST_F(HomeDesktopPageStateTest, ConfirmStillExitsWhenTheScannerIsGone) {
   scanner.stop();
   Q_EMIT guard.closeRequested();
   layer.top().confirm();
-  EXPECT_TRUE(test::waitUntil([&] { return !world->exitCodes().empty(); }, 10s));
+  EXPECT_TRUE(test::waitUntil([&] { return !world->exitCodes().empty(); }, test::longWait));
   EXPECT_EQ(world->exitCodes(), std::vector<int>{0});
 }
 

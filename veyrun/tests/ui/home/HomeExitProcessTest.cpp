@@ -53,12 +53,12 @@ class HomeExitProcessTest : public ::testing::TestWithParam<ExitRow> {
     app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     app.start(HOME_EXIT_APP_PATH,
               {"--scanner-port", QString::number(scanner.port()), "--serial", serial});
-    ASSERT_TRUE(app.waitForStarted(5000));
+    ASSERT_TRUE(app.waitForStarted(veyrun_test::scaledMs(5000)));
   }
   void TearDown() override {
     if (app.state() != QProcess::NotRunning) {
       app.kill();
-      app.waitForFinished(5000);
+      app.waitForFinished(veyrun_test::scaledMs(5000));
     }
     for (const qint64 pid : relaysOf(serial)) ::kill(static_cast<pid_t>(pid), SIGKILL);
   }

@@ -21,6 +21,7 @@
 #include "app/Messages.h"
 #include "generated/EnglishLeftovers.h"
 #include "generated/l10n/MessageSeam.h"
+#include "support/QuickWaits.h"
 #include "support/TempFolders.h"
 #include "support/TestGlobal.h"
 #include "support/TestTimeout.h"
@@ -136,6 +137,7 @@ class Setup : public QObject {
 
  public slots:
   void qmlEngineAvailable(QQmlEngine* engine) {
+    veyrun::test::exposeWaits(engine);
     veyrun::l10n::installMessageSeam({}, {});
     engine->rootContext()->setContextProperty(QStringLiteral("harness"), &harness);
     engine->rootContext()->setContextProperty(QStringLiteral("homePageServices"), &harness);

@@ -17,6 +17,7 @@
 #include "slam/models/SlamSettingRepo.h"
 #include "slam/service/SlamHttp.h"
 #include "support/ManualTimerSource.h"
+#include "support/QuickWaits.h"
 #include "ui/home/DevicesController.h"
 #include "ui/home/ForwardingServiceController.h"
 #include "ui/home/Snackbar.h"
@@ -157,6 +158,7 @@ class Setup : public QObject {
 
  public slots:
   void qmlEngineAvailable(QQmlEngine* engine) {
+    veyrun::test::exposeWaits(engine);
     veyrun::l10n::installMessageSeam({}, {});
     engine->rootContext()->setContextProperty(QStringLiteral("harness"), &harness);
   }

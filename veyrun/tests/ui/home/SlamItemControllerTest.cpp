@@ -23,7 +23,7 @@ TEST_F(SlamItemControllerTest, anIdleConnectedScannerIsCheckedAndOpensOnTheWorkP
   const std::size_t before = second.requests().size();
   const std::size_t firstBefore = emulator.requests().size();
   item.press();
-  ASSERT_TRUE(waitUntil([&] { return !pushes.empty(); }, 20s));
+  ASSERT_TRUE(waitUntil([&] { return !pushes.empty(); }, test::longWait));
   ASSERT_TRUE(released(item));
   const QStringList asked = pathsOf(second, before);
   EXPECT_TRUE(asked.contains("/slam/get_work_status")) << asked.join(' ').toStdString();
@@ -53,7 +53,8 @@ TEST_F(SlamItemControllerTest, aSilentScannerReleasesTheEntryAfterThirtySecondsA
   second.script().add("/slam/get_work_status", silent);
   SlamItemController& item = itemOf(other);
   item.press();
-  ASSERT_TRUE(waitUntil([&] { return !second.requestsTo("/slam/get_version").empty(); }, 10s));
+  ASSERT_TRUE(
+      waitUntil([&] { return !second.requestsTo("/slam/get_version").empty(); }, test::longWait));
   EXPECT_TRUE(item.isChecking());
   clock.advance(29s);
   EXPECT_TRUE(item.isChecking());
@@ -74,13 +75,13 @@ TEST_F(SlamItemControllerTest, oneThrottleForAllEntriesAndNoSecondAttemptWhileCh
   pressed.press();
   clock.advance(200ms);
   neighbour.press();
-  ASSERT_TRUE(waitUntil([&] { return pressed.isChecking(); }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return pressed.isChecking(); }));
   QTest::qWait(50);
   EXPECT_FALSE(neighbour.isChecking());
   // The pressed entry ignores itself while checking, even past the throttle.
   clock.advance(400ms);
   pressed.openDevice();
-  ASSERT_TRUE(waitUntil([&] { return !pushes.empty(); }, 20s));
+  ASSERT_TRUE(waitUntil([&] { return !pushes.empty(); }, test::longWait));
   ASSERT_TRUE(released(pressed));
   EXPECT_EQ(pushes.size(), 1u);
   EXPECT_TRUE(appLog().join('\n').contains("校验设备状态中，忽略本次。"));
@@ -118,7 +119,7 @@ TEST_F(SlamItemControllerTest, aFailedCheckShowsItsToastAndOpensNothing) {
     SlamItemController& item = itemOf(other);
     clock.advance(1s);
     item.press();
-    ASSERT_TRUE(waitUntil([&] { return toasts.shown.contains(row.toast); }, 20s))
+    ASSERT_TRUE(waitUntil([&] { return toasts.shown.contains(row.toast); }, test::longWait))
         << toasts.shown.join('|').toStdString();
     EXPECT_TRUE(released(item));
     EXPECT_TRUE(pushes.empty());
@@ -151,7 +152,7 @@ TEST_F(SlamItemControllerTest, aLinkThatDropsDuringTheChecksShowsOneConnectionDi
     dropping = false;
     other->setConnectState(SlamConnectErrorState::connected);
     item.press();
-    ASSERT_TRUE(waitUntil([&] { return item.isChecking(); }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return item.isChecking(); }));
     ASSERT_TRUE(released(item));
   }
   ASSERT_EQ(layer.shown.size(), 1u);
@@ -166,7 +167,7 @@ TEST_F(SlamItemControllerTest, aWorkingScannerOpensAtOnceEvenUnconnected) {
   other->state = DeviceState::Working;
   SlamItemController& item = itemOf(other);
   item.press();
-  ASSERT_TRUE(waitUntil([&] { return !pushes.empty(); }, 20s));
+  ASSERT_TRUE(waitUntil([&] { return !pushes.empty(); }, test::longWait));
   ASSERT_TRUE(released(item));
   EXPECT_EQ(pushes[0].argument, other.get());
   EXPECT_TRUE(toasts.shown.contains("No connected device"));
@@ -177,7 +178,7 @@ TEST_F(SlamItemControllerTest, aWorkingScannerOpensAtOnceEvenUnconnected) {
 TEST_F(SlamItemControllerTest, anUnconnectedScannerIsJoinedByModelAndOpensNothing) {
   SlamItemController& item = itemOf(other);
   item.press();
-  ASSERT_TRUE(waitUntil([&] { return !wifi.joins.empty(); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return !wifi.joins.empty(); }, test::longWait));
   ASSERT_TRUE(released(item));
   EXPECT_EQ(wifi.joins[0].ssid, "PELLAR_0090");
   EXPECT_TRUE(pushes.empty());
@@ -213,7 +214,7 @@ TEST_F(SlamItemControllerTest, theLocationGateRefusesOrLetsThrough) {
     SlamItemController& item = itemOf(other);
     item.press();
     if (row.opens) {
-      EXPECT_TRUE(waitUntil([&] { return !pushes.empty(); }, 20s));
+      EXPECT_TRUE(waitUntil([&] { return !pushes.empty(); }, test::longWait));
       EXPECT_TRUE(released(item));
     } else {
       QTest::qWait(100);
@@ -236,7 +237,7 @@ TEST_F(SlamItemControllerTest, offTheScannersWifiARefusedCalibrationShowsItsToas
       [&] {
         return toasts.shown.contains("Calibration file failed to download, please try again later");
       },
-      10s));
+      test::longWait));
   ASSERT_TRUE(released(item));
   EXPECT_TRUE(cloud.asked.contains(calibUpgradePath));
   // The attempt went on: the unconnected scanner's access point was joined.
@@ -248,18 +249,18 @@ TEST_F(SlamItemControllerTest, reachableFollowsTheWifiNameAndDiscovery) {
   EXPECT_FALSE(item.isReachable());
   wifi.current = QStringLiteral("\" pellar_0090 \"");
   await(connection->handleNetState(NetState::Wifi));
-  ASSERT_TRUE(waitUntil([&] { return item.isReachable(); }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return item.isReachable(); }));
   EXPECT_TRUE(item.isLinked());
   wifi.current = QStringLiteral("Office");
   await(connection->handleNetState(NetState::Wifi));
-  ASSERT_TRUE(waitUntil([&] { return !item.isReachable(); }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return !item.isReachable(); }));
   // Discovery lists the serial: reachable again.
   manager->init();
   emit browser.serviceFound(DiscoveredService{.name = QString::fromLatin1(otherSerial),
                                               .type = QStringLiteral("_slam._tcp"),
                                               .port = second.port(),
                                               .txt = {QByteArrayLiteral("ips=127.0.0.2")}});
-  ASSERT_TRUE(waitUntil([&] { return item.isReachable(); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return item.isReachable(); }, test::longWait));
 }
 
 TEST_F(SlamItemControllerTest, theEntryShowsNameSerialAndPicture) {
@@ -282,9 +283,9 @@ TEST_F(SlamItemControllerTest, aClosedEntrysAttemptStillOpensTheWorkPage) {
   auto item = std::make_unique<SlamItemController>(deps(), other);
   item->onInit();
   item->press();
-  ASSERT_TRUE(waitUntil([&] { return item->isChecking(); }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return item->isChecking(); }));
   item.reset();
-  ASSERT_TRUE(waitUntil([&] { return !pushes.empty(); }, 20s));
+  ASSERT_TRUE(waitUntil([&] { return !pushes.empty(); }, test::longWait));
   EXPECT_EQ(repository->currentDevice(), other);
   // Its guard went with it.
   clock.advance(31s);

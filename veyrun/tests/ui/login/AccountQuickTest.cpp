@@ -26,6 +26,7 @@
 #include "route/Navigator.h"
 #include "route/Routes.h"
 #include "support/ManualTimerSource.h"
+#include "support/QuickWaits.h"
 #include "support/TestGlobal.h"
 #include "ui/login/AccountPages.h"
 #include "ui/login/LoginPageLayout.h"
@@ -325,6 +326,7 @@ class Setup : public QObject {
 
  public slots:
   void qmlEngineAvailable(QQmlEngine* engine) {
+    veyrun::test::exposeWaits(engine);
     F::resetForTest();
     F::setAppFlavor(Flavor::VEYRUN);
     veyrun::l10n::installMessageSeam({}, {});

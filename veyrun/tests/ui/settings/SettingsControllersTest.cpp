@@ -154,12 +154,12 @@ class RegularSettingsTest : public test::SettingsFixture {
     auto* page = qobject_cast<CameraSettingsController*>(settings.cameraPage());
     EXPECT_NE(page, nullptr);
     if (page) {
-      EXPECT_TRUE(waitUntil([&] { return page->isLoaded(); }, 10s));
+      EXPECT_TRUE(waitUntil([&] { return page->isLoaded(); }, test::longWait));
     }
     return page;
   }
   void confirmDialog() {
-    ASSERT_TRUE(waitUntil([&] { return !layer.shown.empty(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return !layer.shown.empty(); }, test::longWait));
     layer.top().confirm();
   }
 };
@@ -189,7 +189,8 @@ TEST_F(RegularSettingsTest, thePellarCameraRowFollowsTheRegisteredController) {
   auto device = pellarDevice();
   auto settings = open(device);
   EXPECT_TRUE(settings->showPellarCamera());
-  ASSERT_TRUE(waitUntil([&] { return settings->cameraValueText() == "2 seconds"; }, 10s));
+  ASSERT_TRUE(
+      waitUntil([&] { return settings->cameraValueText() == "2 seconds"; }, test::longWait));
 
   emulator.state().cameraOn = false;
   auto* camera =
@@ -211,7 +212,7 @@ TEST_F(RegularSettingsTest, anAbsentVersionIsAskedEveryThreeSecondsUntilTheScree
   const auto asked = [&] { return pathsOf(emulator).count("/slam/get_version"); };
   // A round of attempts has ended once no request has come for a while.
   const auto roundEnded = [&] {
-    return waitUntil([&] { return asked() > 0; }, 10s) && quiet(emulator);
+    return waitUntil([&] { return asked() > 0; }, test::longWait) && quiet(emulator);
   };
   auto settings = open(device);
   ASSERT_TRUE(roundEnded());
@@ -221,11 +222,11 @@ TEST_F(RegularSettingsTest, anAbsentVersionIsAskedEveryThreeSecondsUntilTheScree
   settle();
   EXPECT_EQ(asked(), first);
   timers.advance(100ms);
-  ASSERT_TRUE(waitUntil([&] { return asked() > first; }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return asked() > first; }, test::longWait));
   ASSERT_TRUE(roundEnded());
   const auto second = asked();
   timers.advance(3000ms);
-  ASSERT_TRUE(waitUntil([&] { return asked() > second; }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return asked() > second; }, test::longWait));
   ASSERT_TRUE(roundEnded());
   settings.reset();
   settle();
@@ -269,7 +270,7 @@ TEST_F(RegularSettingsTest, aValidNameIsStoredInTheDeviceTableOnly) {
   const auto before = emulator.requests().size();
   settings->confirmRename("<b>Lab</b>");
   EXPECT_FALSE(settings->renameOpen());
-  ASSERT_TRUE(waitUntil([&] { return settings->nameText() == "<b>Lab</b>"; }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return settings->nameText() == "<b>Lab</b>"; }, test::longWait));
   const auto rows = await(database.findAllDevice());
   ASSERT_TRUE(rows.has_value());
   ASSERT_EQ(rows->size(), 1);
@@ -305,7 +306,7 @@ TEST_F(RegularSettingsTest, turningOffStopsWhenWorkWithoutCameraIsRefused) {
   await(page->handleSetCameraStatus(false));
   ASSERT_NO_FATAL_FAILURE(confirmDialog());
   ASSERT_TRUE(toastShows("Operation failed!"));
-  ASSERT_TRUE(waitUntil([&] { return !overlay.busy(); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return !overlay.busy(); }, test::longWait));
   EXPECT_FALSE(pathsOf(emulator).contains("/slam/set_camera_status"));
   EXPECT_TRUE(pathsOf(emulator).contains("/slam/set_optional_settings"));
   EXPECT_TRUE(emulator.state().cameraOn);
@@ -321,7 +322,7 @@ TEST_F(RegularSettingsTest, turningOffAllowsWorkWithoutCameraFirstAndTurningOnCl
   await(page->handleSetCameraStatus(false));
   EXPECT_EQ(layer.shown.back().type, DialogType::setCameraOnToOff);
   ASSERT_NO_FATAL_FAILURE(confirmDialog());
-  ASSERT_TRUE(waitUntil([&] { return !page->isCameraOn() && !overlay.busy(); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return !page->isCameraOn() && !overlay.busy(); }, test::longWait));
   QStringList writes;
   for (const auto& request : requestsOf(emulator)) {
     if (request.path().startsWith("/slam/set_")) writes << QString::fromUtf8(request.target);
@@ -342,7 +343,7 @@ TEST_F(RegularSettingsTest, turningOffAllowsWorkWithoutCameraFirstAndTurningOnCl
   EXPECT_EQ(layer.shown.back().type, DialogType::setCameraOffToOn);
   ASSERT_NO_FATAL_FAILURE(confirmDialog());
   ASSERT_TRUE(toastShows("Operation failed!"));
-  ASSERT_TRUE(waitUntil([&] { return !overlay.busy(); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return !overlay.busy(); }, test::longWait));
   EXPECT_FALSE(pathsOf(emulator).contains("/slam/set_optional_settings"));
   EXPECT_FALSE(page->isCameraOn());
 }
@@ -361,7 +362,7 @@ TEST_F(RegularSettingsTest, aBurstOfStepsSendsOneIntervalAfterTheDebounce) {
   timers.advance(499ms);
   EXPECT_TRUE(targetsOf(emulator, "/slam/set_take_photo_interval").isEmpty());
   timers.advance(1ms);
-  ASSERT_TRUE(waitUntil([&] { return page->originState().photoInterval == 3.5; }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return page->originState().photoInterval == 3.5; }, test::longWait));
   EXPECT_EQ(targetsOf(emulator, "/slam/set_take_photo_interval"),
             QStringList{"/slam/set_take_photo_interval?interval=3.5"});
 
@@ -378,7 +379,7 @@ TEST_F(RegularSettingsTest, aBurstOfStepsSendsOneIntervalAfterTheDebounce) {
   page->stepper()->plus();
   timers.advance(500ms);
   ASSERT_TRUE(toastShows("Failed to set photo interval."));
-  ASSERT_TRUE(waitUntil([&] { return page->stepper()->text() == "3.5"; }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return page->stepper()->text() == "3.5"; }, test::longWait));
 }
 
 struct ReadIntervalRow {
@@ -419,7 +420,7 @@ TEST_F(RegularSettingsTest, antiFlickerCodesWithoutTextWriteNothingAndOffWritesZ
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->exposureText(), "Off");
   page->pickExposure(page->exposureText());
-  ASSERT_TRUE(waitUntil([&] { return page->originState().exposureFreq == 0; }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return page->originState().exposureFreq == 0; }, test::longWait));
   EXPECT_EQ(targetsOf(emulator, "/slam/set_cam_exposure_param"),
             QStringList{"/slam/set_cam_exposure_param?param=0"});
   EXPECT_EQ(emulator.state().exposure, 0);
@@ -477,7 +478,7 @@ TEST_F(SorvikSettingsTest, switchingTheOpticalCameraOffWritesItAndReadsItBack) {
   await(settings->pressSetCameraParams());
   auto* camera = qobject_cast<SorvikCameraController*>(settings->sorvikCameraObject());
   ASSERT_NE(camera, nullptr);
-  ASSERT_TRUE(waitUntil([&] { return camera->isOpticalOn(); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return camera->isOpticalOn(); }, test::longWait));
   EXPECT_TRUE(camera->showOptical());
   forget(sorvik);
 
@@ -490,7 +491,7 @@ TEST_F(SorvikSettingsTest, switchingTheOpticalCameraOffWritesItAndReadsItBack) {
   EXPECT_FALSE(overlay.busy());
 
   camera->pickExposure(1, "50Hz");
-  ASSERT_TRUE(waitUntil([&] { return camera->colorExposureText() == "50Hz"; }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return camera->colorExposureText() == "50Hz"; }, test::longWait));
   EXPECT_EQ(targetsOf(sorvik, "/sorvik/set_camera_configs").last(),
             "/sorvik/set_camera_configs?camType=2&controlType=6&param=1");
 }
@@ -501,7 +502,7 @@ TEST_F(SorvikSettingsTest, aWorkingScannerOrARefusalChangesNothing) {
   auto* camera =
       qobject_cast<SorvikCameraController*>(controllers.find(SorvikCameraController::registryName));
   ASSERT_NE(camera, nullptr);
-  ASSERT_TRUE(waitUntil([&] { return camera->isColorOn(); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return camera->isColorOn(); }, test::longWait));
 
   device->state = DeviceState::Working;
   forget(sorvik);
@@ -523,7 +524,7 @@ TEST_F(SorvikSettingsTest, anOlderCameraAnswerNeverPutsTheSwitchBack) {
   auto* camera =
       qobject_cast<SorvikCameraController*>(controllers.find(SorvikCameraController::registryName));
   ASSERT_NE(camera, nullptr);
-  ASSERT_TRUE(waitUntil([&] { return camera->isColorOn(); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return camera->isColorOn(); }, test::longWait));
   // The reads of the opening must not take the scripted answers.
   ASSERT_TRUE(quiet(sorvik));
   // The first read is slow and reports the colour camera on; the second, quick one off.
@@ -536,7 +537,7 @@ TEST_F(SorvikSettingsTest, anOlderCameraAnswerNeverPutsTheSwitchBack) {
   camera->refresh();
   settle();
   camera->refresh();
-  ASSERT_TRUE(waitUntil([&] { return !camera->isColorOn(); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return !camera->isColorOn(); }, test::longWait));
   waitUntil([] { return false; }, 900ms);
   EXPECT_FALSE(camera->isColorOn());
 }
@@ -547,7 +548,7 @@ TEST_F(SorvikSettingsTest, aMistypedCameraAnswerKeepsTheLastValues) {
   auto* camera =
       qobject_cast<SorvikCameraController*>(controllers.find(SorvikCameraController::registryName));
   ASSERT_NE(camera, nullptr);
-  ASSERT_TRUE(waitUntil([&] { return camera->isOpticalOn(); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return camera->isOpticalOn(); }, test::longWait));
   QJsonObject broken = sorvik.state().camera;
   broken.insert("optCamOpen", "off");
   scriptOn(sorvik, "/sorvik/get_camera_info", ok(broken), false);
@@ -573,14 +574,14 @@ TEST_F(SorvikSettingsTest, aFormatIsVerifiedByStorageReadsThreeSecondsApart) {
   ASSERT_NO_FATAL_FAILURE(confirmDialog());
   EXPECT_EQ(layer.shown.back().type, DialogType::formatSsdWarn);
   const auto reads = [&] { return pathsOf(sorvik).count("/sorvik/get_ssd_info"); };
-  ASSERT_TRUE(waitUntil([&] { return reads() == 1; }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return reads() == 1; }, test::longWait));
   EXPECT_TRUE(overlay.busy());
   ASSERT_TRUE(waitUntil(
       [&] {
         timers.advance(3000ms);
         return toastsShown.contains("Succeed!");
       },
-      20s))
+      test::longWait))
       << reads();
   EXPECT_EQ(reads(), 3);
   EXPECT_FALSE(overlay.busy());
@@ -602,7 +603,7 @@ TEST_F(SorvikSettingsTest, sixFullReadsOrARefusedFormatFail) {
         timers.advance(3000ms);
         return toastsShown.contains("Operation failed!");
       },
-      30s))
+      test::longWait))
       << reads();
   EXPECT_FALSE(overlay.busy());
   timers.advance(10000ms);
@@ -776,8 +777,8 @@ TEST_F(SettingsRouteTest, theAppsCompositionOpensTheGeneralSettingsOfAScannerOnl
   const auto sizeBefore = navigator.routes().size();
   EXPECT_FALSE(navigator.pushNamed("/settings", QVariantMap{{"shouldLeadWifi", true}}));
   EXPECT_EQ(navigator.routes().size(), sizeBefore);
-  EXPECT_TRUE(
-      waitUntil([&] { return appLog().filter("wrong argument for /settings").size() == 1; }, 10s));
+  EXPECT_TRUE(waitUntil([&] { return appLog().filter("wrong argument for /settings").size() == 1; },
+                        test::longWait));
 }
 
 // The app's run state the Wi-Fi forms look up: the global state in Chinese, the dialog queue
@@ -817,7 +818,7 @@ TEST_F(SettingsRouteTest, theAppsCompositionMakesTheWifiFormsOverTheInstalledCon
       std::make_unique<ConnectionController>(wifiState, [](Receiver&) {}));
   auto* form = qobject_cast<WifiConfigController*>(pages->wifiConfig(device.get(), &owner));
   ASSERT_NE(form, nullptr);
-  ASSERT_TRUE(waitUntil([&] { return form->countryText() == "CN"; }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return form->countryText() == "CN"; }, test::longWait));
   EXPECT_EQ(form->bandText(), "5G");
   EXPECT_NE(qobject_cast<AreaCodeController*>(pages->areaCode(device.get(), &owner)), nullptr);
   // The picker follows the app's language.
@@ -829,7 +830,7 @@ TEST_F(SettingsRouteTest, theAppsCompositionMakesTheWifiFormsOverTheInstalledCon
   form->pickCountry("US");
   form->chooseBand(true);
   form->save();
-  ASSERT_TRUE(waitUntil([&] { return !layer.shown.empty(); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return !layer.shown.empty(); }, test::longWait));
   EXPECT_EQ(layer.shown.back().type, DialogType::setWifiWarn);
 }
 

@@ -148,7 +148,7 @@ class SettingsFixture : public ControllerFixture {
   // The toast shown last, once one shows.
   [[nodiscard]] bool toastShows(const QString& text) {
     return waitUntil([&] { return overlay.toastVisible() && overlay.toastText() == text; },
-                     std::chrono::seconds(10));
+                     longWait);
   }
 
   emulator::ScannerEmulator sorvik{

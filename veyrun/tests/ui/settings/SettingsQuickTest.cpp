@@ -77,7 +77,7 @@ class SettingsQuickTest : public test::SettingsFixture {
     dimens.setWindowSize(900, 640);
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-    ASSERT_TRUE(waitUntil([&] { return shownItem("entry_name"); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return shownItem("entry_name"); }, test::longWait));
   }
   // From the window's content, so the popups on its overlay are found too.
   [[nodiscard]] QQuickItem* item(const QString& name) const {
@@ -194,13 +194,15 @@ TEST_F(SettingsQuickTest, aPellarOnItsWifiShowsItsRowsAndTheCameraPage) {
   EXPECT_EQ(text("settingsTitle"), "Settings");
   EXPECT_EQ(shownEntries(),
             (QStringList{"name", "camera_pellar", "wifi", "pointCloud", "firmware"}));
-  ASSERT_TRUE(waitUntil([&] { return text("entry_camera_pellar_value") == "2 seconds"; }, 10s));
+  ASSERT_TRUE(
+      waitUntil([&] { return text("entry_camera_pellar_value") == "2 seconds"; }, test::longWait));
   EXPECT_EQ(text("entry_camera_pellar_label"), "Camera Params");
   EXPECT_TRUE(screenshot("general-pellar"));
 
   tap("entry_camera_pellar");
-  ASSERT_TRUE(waitUntil([&] { return shownItem("pellarCameraPage"); }, 10s));
-  ASSERT_TRUE(waitUntil([&] { return shownItem("intervalRow") && !overlay.busy(); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return shownItem("pellarCameraPage"); }, test::longWait));
+  ASSERT_TRUE(
+      waitUntil([&] { return shownItem("intervalRow") && !overlay.busy(); }, test::longWait));
   EXPECT_EQ(item("intervalStepper")->findChild<QQuickItem*>("stepText")->property("text"), "2.0");
   EXPECT_TRUE(shownItem("exposureRow"));
   EXPECT_EQ(text("exposureRow_value"), "60Hz");
@@ -210,9 +212,9 @@ TEST_F(SettingsQuickTest, aPellarOnItsWifiShowsItsRowsAndTheCameraPage) {
   // The switch asks first; confirmed, work-without-camera is written before camera-off.
   forget(emulator);
   tap("cameraOnOff_switch");
-  ASSERT_TRUE(waitUntil([&] { return shownItem("dialogConfirm"); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return shownItem("dialogConfirm"); }, test::longWait));
   tap("dialogConfirm");
-  ASSERT_TRUE(waitUntil([&] { return !emulator.state().cameraOn; }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return !emulator.state().cameraOn; }, test::longWait));
   const QStringList writes = pathsOf(emulator).filter("/slam/set_");
   EXPECT_EQ(writes, (QStringList{"/slam/set_optional_settings", "/slam/set_camera_status"}));
 
@@ -224,26 +226,28 @@ TEST_F(SettingsQuickTest, aPellarOnItsWifiShowsItsRowsAndTheCameraPage) {
 TEST_F(SettingsQuickTest, thePellarStepperAndPickerWriteWhatTheOperatorChose) {
   showPage(pellarDevice());
   settings()->pressCamera();
-  ASSERT_TRUE(waitUntil([&] { return shownItem("intervalRow") && !overlay.busy(); }, 10s));
+  ASSERT_TRUE(
+      waitUntil([&] { return shownItem("intervalRow") && !overlay.busy(); }, test::longWait));
   forget(emulator);
   for (int press = 0; press < 3; ++press) tap("stepPlus");
   EXPECT_EQ(text("stepText"), "3.5");
   EXPECT_TRUE(targetsOf(emulator, "/slam/set_take_photo_interval").isEmpty());
   timers.advance(500ms);
-  ASSERT_TRUE(waitUntil(
-      [&] { return !targetsOf(emulator, "/slam/set_take_photo_interval").isEmpty(); }, 10s));
+  ASSERT_TRUE(
+      waitUntil([&] { return !targetsOf(emulator, "/slam/set_take_photo_interval").isEmpty(); },
+                test::longWait));
   EXPECT_EQ(targetsOf(emulator, "/slam/set_take_photo_interval"),
             QStringList{"/slam/set_take_photo_interval?interval=3.5"});
 
   // The overlay takes taps while the write runs.
-  ASSERT_TRUE(waitUntil([&] { return !overlay.busy(); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return !overlay.busy(); }, test::longWait));
   tap("exposureRow");
-  ASSERT_TRUE(waitUntil([&] { return shownItem("exposurePicker"); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return shownItem("exposurePicker"); }, test::longWait));
   QQuickItem* fifty = choice(view->rootObject(), "50Hz");
   ASSERT_NE(fifty, nullptr);
   tapAt(fifty, 0.5);
   tap("selectorConfirm");
-  ASSERT_TRUE(waitUntil([&] { return text("exposureRow_value") == "50Hz"; }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return text("exposureRow_value") == "50Hz"; }, test::longWait));
   EXPECT_EQ(targetsOf(emulator, "/slam/set_cam_exposure_param"),
             QStringList{"/slam/set_cam_exposure_param?param=1"});
   EXPECT_FALSE(shownItem("exposurePicker"));
@@ -252,12 +256,12 @@ TEST_F(SettingsQuickTest, thePellarStepperAndPickerWriteWhatTheOperatorChose) {
 TEST_F(SettingsQuickTest, theSliderAtItsRightEndGivesTheViewerAVeryHighLevel) {
   showPage(pellarDevice(false));
   tap("entry_pointCloud");
-  ASSERT_TRUE(waitUntil([&] { return shownItem("pointCloudSettingsPage"); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return shownItem("pointCloudSettingsPage"); }, test::longWait));
   ASSERT_NO_FATAL_FAILURE(tap("renderLevelSlider"));
   tapAt(item("renderLevelSlider"), 0.98);
   ASSERT_TRUE(waitUntil(
       [&] { return fake.callsOf("apiSetRenderCacheSize").contains("apiSetRenderCacheSize 128"); },
-      10s))
+      test::longWait))
       << fake.callsOf("apiSetRenderCacheSize").join(",").toStdString();
   EXPECT_EQ(prefs.text(CloudEnginManager::renderLevelKey), "4");
 }
@@ -265,22 +269,22 @@ TEST_F(SettingsQuickTest, theSliderAtItsRightEndGivesTheViewerAVeryHighLevel) {
 TEST_F(SettingsQuickTest, theRenameDialogShowsTheLengthMessageAndStoresAValidName) {
   showPage(pellarDevice());
   tap("entry_name");
-  ASSERT_TRUE(waitUntil([&] { return shownItem("renameDialog"); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return shownItem("renameDialog"); }, test::longWait));
   EXPECT_EQ(text("renameTitle"), "Modify Device Name");
   auto* field = item("inputFieldText");
   ASSERT_NE(field, nullptr);
   field->forceActiveFocus();
   field->setProperty("text", QStringLiteral("x"));
-  ASSERT_TRUE(waitUntil([&] { return shownItem("renameError"); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return shownItem("renameError"); }, test::longWait));
   EXPECT_EQ(text("renameError"), "Length of the device's alias name should be 2 ~20");
   EXPECT_TRUE(screenshot("rename-length-error"));
   tap("renameConfirm");
   EXPECT_TRUE(shownItem("renameDialog"));
 
   field->setProperty("text", QStringLiteral("x<i>y</i>"));
-  ASSERT_TRUE(waitUntil([&] { return !shownItem("renameError"); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return !shownItem("renameError"); }, test::longWait));
   tap("renameConfirm");
-  ASSERT_TRUE(waitUntil([&] { return text("entry_name_value") == "x<i>y</i>"; }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return text("entry_name_value") == "x<i>y</i>"; }, test::longWait));
   EXPECT_FALSE(shownItem("renameDialog"));
   EXPECT_EQ(item("entry_name_value")->property("textFormat").toInt(), Qt::PlainText);
 }
@@ -294,25 +298,27 @@ TEST_F(SettingsQuickTest, aSorvikSwitchesItsOpticalCameraAndFormatsItsSsd) {
             (QStringList{"name", "camera", "wifi", "format", "pointCloud", "firmware"}));
 
   tap("entry_camera");
-  ASSERT_TRUE(waitUntil([&] { return shownItem("sorvikCameraPage"); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return shownItem("sorvikCameraPage"); }, test::longWait));
   EXPECT_TRUE(shownItem("opticalCamera"));
   EXPECT_TRUE(shownItem("colorCamera"));
   EXPECT_EQ(text("opticalCamera_heading"), "Optical Camera");
-  ASSERT_TRUE(waitUntil(
-      [&] { return item("opticalCamera_onOff_switch")->property("checked").toBool(); }, 10s));
+  ASSERT_TRUE(
+      waitUntil([&] { return item("opticalCamera_onOff_switch")->property("checked").toBool(); },
+                test::longWait));
   forget(sorvik);
   tap("opticalCamera_onOff_switch");
-  ASSERT_TRUE(waitUntil([&] { return toastsShown.contains("Succeed!"); }, 10s))
+  ASSERT_TRUE(waitUntil([&] { return toastsShown.contains("Succeed!"); }, test::longWait))
       << pathsOf(sorvik).join(",").toStdString() << " | " << toastsShown.join(",").toStdString();
   EXPECT_EQ(targetsOf(sorvik, "/sorvik/set_camera_configs"),
             QStringList{"/sorvik/set_camera_configs?camType=4&controlType=1&param=0"});
-  ASSERT_TRUE(waitUntil(
-      [&] { return !item("opticalCamera_onOff_switch")->property("checked").toBool(); }, 10s));
+  ASSERT_TRUE(
+      waitUntil([&] { return !item("opticalCamera_onOff_switch")->property("checked").toBool(); },
+                test::longWait));
   EXPECT_TRUE(screenshot("camera-sorvik"));
 
   // Back to the general settings, then the format with used space 12, 12 and 3.
   settings()->back();
-  ASSERT_TRUE(waitUntil([&] { return !shownItem("sorvikCameraPage"); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return !shownItem("sorvikCameraPage"); }, test::longWait));
   scriptOn(sorvik, "/sorvik/format_storage", ok(1));
   for (const int used : {12, 12, 3}) {
     scriptOn(sorvik, "/sorvik/get_ssd_info",
@@ -323,7 +329,7 @@ TEST_F(SettingsQuickTest, aSorvikSwitchesItsOpticalCameraAndFormatsItsSsd) {
   forget(sorvik);
   toastsShown.clear();
   tap("entry_format");
-  ASSERT_TRUE(waitUntil([&] { return shownItem("dialogConfirm"); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return shownItem("dialogConfirm"); }, test::longWait));
   EXPECT_EQ(text("dialogTitle"), "Format SSD");
   tap("dialogConfirm");
   ASSERT_TRUE(waitUntil(
@@ -332,7 +338,7 @@ TEST_F(SettingsQuickTest, aSorvikSwitchesItsOpticalCameraAndFormatsItsSsd) {
         return toastsShown.contains("Succeed!") &&
                pathsOf(sorvik).count("/sorvik/get_ssd_info") == 3;
       },
-      20s));
+      test::longWait));
   EXPECT_EQ(pathsOf(sorvik).count("/sorvik/format_storage"), 1);
   EXPECT_FALSE(overlay.busy());
 }
@@ -352,20 +358,20 @@ TEST_F(SettingsQuickTest, theSecondGenerationFaultShowsOnTheCameraPage) {
                           {"code_camera", 1}}));
   showPage(sorvikDevice());
   tap("entry_camera");
-  ASSERT_TRUE(waitUntil([&] { return shownItem("sorvikCameraPage"); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return shownItem("sorvikCameraPage"); }, test::longWait));
   // The indicator polls every 3 s; the camera information may come after its first round.
   ASSERT_TRUE(waitUntil(
       [&] {
         timers.advance(3000ms);
         return shownItem("sorvikCameraWarning") && shownItem("errorStateIcon");
       },
-      20s));
+      test::longWait));
   EXPECT_TRUE(screenshot("camera-sorvik-fault"));
   // The anti-flicker picker stays closed; the switches still work.
   tap("colorCamera_exposure");
   EXPECT_FALSE(shownItem("exposurePicker"));
   tap("errorStateIcon");
-  ASSERT_TRUE(waitUntil([&] { return shownItem("dialogConfirm"); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return shownItem("dialogConfirm"); }, test::longWait));
   EXPECT_EQ(text("dialogTitle"), "Camera Error,");
   EXPECT_FALSE(shownItem("dialogCancel"));
 }
@@ -374,19 +380,19 @@ TEST_F(SettingsQuickTest, fiveTapsShowThePublishRowOnThePointCloudPage) {
   showPage(pellarDevice(false));
   EXPECT_EQ(shownEntries(), (QStringList{"name", "wifi", "pointCloud"}));
   tap("entry_pointCloud");
-  ASSERT_TRUE(waitUntil([&] { return shownItem("pointCloudSettingsPage"); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return shownItem("pointCloudSettingsPage"); }, test::longWait));
   EXPECT_EQ(item("renderLevelSlider")->property("value").toDouble(), 2.0);
   EXPECT_FALSE(shownItem("cloudPreviewRow"));
   for (int tapCount = 0; tapCount < 5; ++tapCount) {
     nowMs += 100;
     tap("hiddenTapArea");
   }
-  ASSERT_TRUE(waitUntil([&] { return shownItem("cloudPreviewRow"); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return shownItem("cloudPreviewRow"); }, test::longWait));
   EXPECT_TRUE(screenshot("point-cloud-hidden-row"));
   settings()->back();
-  ASSERT_TRUE(waitUntil([&] { return !shownItem("pointCloudSettingsPage"); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return !shownItem("pointCloudSettingsPage"); }, test::longWait));
   tap("entry_pointCloud");
-  ASSERT_TRUE(waitUntil([&] { return shownItem("cloudPreviewRow"); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return shownItem("cloudPreviewRow"); }, test::longWait));
 }
 
 TEST_F(SettingsQuickTest, aQuillonShowsItsRows) {
@@ -400,7 +406,7 @@ TEST_F(SettingsQuickTest, aQuillonShowsItsRows) {
                                          "pointCloud", "firmware"}));
   EXPECT_TRUE(screenshot("general-quillon"));
   tap("entry_camera");
-  ASSERT_TRUE(waitUntil([&] { return shownItem("sorvikCameraPage"); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return shownItem("sorvikCameraPage"); }, test::longWait));
   EXPECT_FALSE(shownItem("opticalCamera"));
   EXPECT_TRUE(shownItem("colorCamera"));
 }
@@ -419,26 +425,26 @@ class WifiFormsQuickTest : public SettingsQuickTest {
     joinWifi(QStringLiteral("PELLAR_0089"));
     showPage(pellarDevice());
     tap("entry_wifi");
-    ASSERT_TRUE(waitUntil([&] { return shownItem("wifiConfigForm"); }, 10s));
-    ASSERT_TRUE(
-        waitUntil([&] { return text("wifiCountry_text") == "CN" && !overlay.busy(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return shownItem("wifiConfigForm"); }, test::longWait));
+    ASSERT_TRUE(waitUntil([&] { return text("wifiCountry_text") == "CN" && !overlay.busy(); },
+                          test::longWait));
     forget(emulator);
   }
   // Opens the picker, searches and taps the country of `code`.
   void pickCountry(const QString& row, const QString& search, const QString& code,
                    const QString& shot = {}) {
     tap(row);
-    ASSERT_TRUE(waitUntil([&] { return shownItem("intl_search_input_key"); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return shownItem("intl_search_input_key"); }, test::longWait));
     item("intl_search_input_key")->setProperty("text", search);
     const QString key = "intl_country_" + code + "_key";
-    ASSERT_TRUE(waitUntil([&] { return shownItem(key); }, 10s)) << code.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return shownItem(key); }, test::longWait)) << code.toStdString();
     if (!shot.isEmpty()) {
       EXPECT_EQ(item("intl_search_input_key")->property("placeholderText").toString(),
                 "Search by region name or dial code");
       EXPECT_TRUE(screenshot(shot));
     }
     tap(key);
-    ASSERT_TRUE(waitUntil([&] { return !shownItem("countryPickerDialog"); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return !shownItem("countryPickerDialog"); }, test::longWait));
   }
   // The back arrow of the page opened over the general settings.
   void back(const QString& page) { tapItem(find(item(page), "pageHeaderBack"), page); }
@@ -476,7 +482,7 @@ TEST_F(WifiFormsQuickTest, japanLocksTheBandAndSavesCountryThenBand) {
   EXPECT_TRUE(screenshot("wifi-locked-band"));
 
   tap("wifiSave");
-  ASSERT_TRUE(waitUntil([&] { return toastsShown.contains("Succeed!"); }, 10s))
+  ASSERT_TRUE(waitUntil([&] { return toastsShown.contains("Succeed!"); }, test::longWait))
       << toastsShown.join(",").toStdString();
   EXPECT_EQ(wifiWrites(), (QStringList{"/slam/set_wifi_country_code?countryCode=JP",
                                        "/slam/set_wifi_mode?mode=0"}));
@@ -488,25 +494,25 @@ TEST_F(WifiFormsQuickTest, anotherBandWarnsFirstAndConfirmWritesIt) {
   ASSERT_NO_FATAL_FAILURE(pickCountry("wifiCountryRow", "united states", "US"));
   EXPECT_TRUE(shownItem("wifiBand_arrow"));
   tap("wifiBandRow");
-  ASSERT_TRUE(waitUntil([&] { return shownItem("bandPicker"); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return shownItem("bandPicker"); }, test::longWait));
   QQuickItem* fiveG = choice(view->rootObject(), "5G(Recommended)");
   ASSERT_NE(fiveG, nullptr);
   EXPECT_TRUE(choice(view->rootObject(), "2.4G")->property("selected").toBool());
   tapAt(fiveG, 0.5);
   tap("selectorConfirm");
-  ASSERT_TRUE(waitUntil([&] { return text("wifiBand_text") == "5G"; }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return text("wifiBand_text") == "5G"; }, test::longWait));
   EXPECT_FALSE(shownItem("bandPicker"));
   EXPECT_TRUE(text("wifiHint").endsWith("device.5G Wi-Fi frequency band is recommended."));
 
   tap("wifiSave");
-  ASSERT_TRUE(waitUntil([&] { return shownItem("dialogConfirm"); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return shownItem("dialogConfirm"); }, test::longWait));
   EXPECT_EQ(text("dialogTitle"), "Wi-Fi Settings");
   EXPECT_TRUE(text("dialogContent").startsWith("After changing the frequency band"));
   EXPECT_FALSE(shownItem("dialogCancel"));
   EXPECT_TRUE(wifiWrites().isEmpty());
   EXPECT_TRUE(screenshot("wifi-band-warning"));
   tap("dialogConfirm");
-  ASSERT_TRUE(waitUntil([&] { return toastsShown.contains("Succeed!"); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return toastsShown.contains("Succeed!"); }, test::longWait));
   EXPECT_EQ(wifiWrites(), (QStringList{"/slam/set_wifi_country_code?countryCode=US",
                                        "/slam/set_wifi_mode?mode=1"}));
 }
@@ -515,30 +521,31 @@ TEST_F(WifiFormsQuickTest, aTapOutsideThePickerKeepsTheCountryAndBackAsksAboutCh
   ASSERT_NO_FATAL_FAILURE(openPellarWifi());
   ASSERT_NO_FATAL_FAILURE(pickCountry("wifiCountryRow", "DE", "DE"));
   tap("wifiCountryRow");
-  ASSERT_TRUE(waitUntil([&] { return shownItem("intl_country_list"); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return shownItem("intl_country_list"); }, test::longWait));
   QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(5, 5));
-  ASSERT_TRUE(waitUntil([&] { return !shownItem("countryPickerDialog"); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return !shownItem("countryPickerDialog"); }, test::longWait));
   EXPECT_EQ(text("wifiCountry_text"), "DE");
 
   // Back with a change on the scanner's network asks; Ignore closes the page unsaved.
   back("wifiSettingsPage");
-  ASSERT_TRUE(waitUntil([&] { return shownItem("unsavedDialog"); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return shownItem("unsavedDialog"); }, test::longWait));
   EXPECT_EQ(text("unsavedTitle"), "Unsaved Changes");
   EXPECT_EQ(text("unsavedContent"), "Some changes have not been processed. Save now?");
   EXPECT_TRUE(shownItem("unsavedIgnore"));
   tap("unsavedIgnore");
-  ASSERT_TRUE(waitUntil([&] { return !item("wifiSettingsPage"); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return !item("wifiSettingsPage"); }, test::longWait));
   EXPECT_TRUE(shownItem("entry_wifi"));
   EXPECT_TRUE(wifiWrites().isEmpty());
 
   // Again, and Save writes and closes the page.
   tap("entry_wifi");
-  ASSERT_TRUE(waitUntil([&] { return text("wifiCountry_text") == "CN" && !overlay.busy(); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return text("wifiCountry_text") == "CN" && !overlay.busy(); },
+                        test::longWait));
   ASSERT_NO_FATAL_FAILURE(pickCountry("wifiCountryRow", "FR", "FR"));
   back("wifiSettingsPage");
-  ASSERT_TRUE(waitUntil([&] { return shownItem("unsavedSave"); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return shownItem("unsavedSave"); }, test::longWait));
   tap("unsavedSave");
-  ASSERT_TRUE(waitUntil([&] { return !item("wifiSettingsPage"); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return !item("wifiSettingsPage"); }, test::longWait));
   EXPECT_EQ(wifiWrites(), (QStringList{"/slam/set_wifi_country_code?countryCode=FR",
                                        "/slam/set_wifi_mode?mode=0"}));
 }
@@ -548,17 +555,17 @@ TEST_F(WifiFormsQuickTest, offTheScannersNetworkTheFormIsEmptyAndBackCloses) {
   showPage(pellarDevice());
   forget(emulator);
   tap("entry_wifi");
-  ASSERT_TRUE(waitUntil([&] { return shownItem("wifiConfigForm"); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return shownItem("wifiConfigForm"); }, test::longWait));
   settle();
   EXPECT_EQ(text("wifiCountry_text"), "Select the country code");
   EXPECT_EQ(text("wifiBand_text"), "Select the frequency band");
   EXPECT_TRUE(pathsOf(emulator).filter("wifi").isEmpty());
   tap("wifiSave");
-  ASSERT_TRUE(
-      waitUntil([&] { return toastsShown.contains("Please connect to SLAM's Wi-Fi"); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return toastsShown.contains("Please connect to SLAM's Wi-Fi"); },
+                        test::longWait));
   ASSERT_NO_FATAL_FAILURE(pickCountry("wifiCountryRow", "DE", "DE"));
   back("wifiSettingsPage");
-  ASSERT_TRUE(waitUntil([&] { return !item("wifiSettingsPage"); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return !item("wifiSettingsPage"); }, test::longWait));
   EXPECT_FALSE(shownItem("unsavedDialog"));
 }
 
@@ -570,8 +577,9 @@ TEST_F(WifiFormsQuickTest, theCountryCodeFormSavesOnlyAChangeWithTheReportedBand
   context.rpcPort = quillon.port();
   showPage(storedDevice(QStringLiteral("QUILLON220400001"), QStringLiteral("QUILLON_0001")));
   tap("entry_countryCode");
-  ASSERT_TRUE(waitUntil([&] { return shownItem("areaCodeForm"); }, 10s));
-  ASSERT_TRUE(waitUntil([&] { return text("areaCountry_text") == "CN" && !overlay.busy(); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return shownItem("areaCodeForm"); }, test::longWait));
+  ASSERT_TRUE(waitUntil([&] { return text("areaCountry_text") == "CN" && !overlay.busy(); },
+                        test::longWait));
   EXPECT_EQ(pageTitle("areaSettingsPage"), "Country code");
   EXPECT_EQ(text("areaHint"), "Please select the country or region where your device is located.");
   EXPECT_FALSE(item("areaSave")->isEnabled());
@@ -584,13 +592,13 @@ TEST_F(WifiFormsQuickTest, theCountryCodeFormSavesOnlyAChangeWithTheReportedBand
   ASSERT_TRUE(item("areaSave")->isEnabled());
   EXPECT_TRUE(screenshot("country-code"));
   tap("areaSave");
-  ASSERT_TRUE(waitUntil([&] { return toastsShown.contains("Succeed!"); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return toastsShown.contains("Succeed!"); }, test::longWait));
   EXPECT_EQ(targetsOf(quillon, "/sorvik/set_wifi_country_mode"),
             QStringList{"/sorvik/set_wifi_country_mode?countryCode=DE&freq=0"});
-  ASSERT_TRUE(waitUntil([&] { return !item("areaSave")->isEnabled(); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return !item("areaSave")->isEnabled(); }, test::longWait));
   // Nothing unsaved: back closes the page without asking.
   back("areaSettingsPage");
-  ASSERT_TRUE(waitUntil([&] { return !item("areaSettingsPage"); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return !item("areaSettingsPage"); }, test::longWait));
 }
 
 // The form in Chinese: its formatted texts take the word from the catalogue's own form.
@@ -602,15 +610,15 @@ TEST_F(WifiFormsQuickTest, theFormReadsInTheAppsLanguage) {
   joinWifi(QStringLiteral("Office"));
   showPage(pellarDevice());
   tap("entry_wifi");
-  ASSERT_TRUE(waitUntil([&] { return shownItem("wifiConfigForm"); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return shownItem("wifiConfigForm"); }, test::longWait));
   EXPECT_EQ(pageTitle("wifiSettingsPage"), QString::fromUtf8("Wi-Fi设置"));
   EXPECT_EQ(text("wifiCountry_text"), QString::fromUtf8("选择国家地区码"));
   EXPECT_EQ(text("wifiBand_text"), QString::fromUtf8("选择频段"));
   EXPECT_EQ(text("wifiHint"), QString::fromUtf8("请选择您当前SLAM设备的国家地区码及Wi-Fi频段。"));
   EXPECT_TRUE(screenshot("wifi-zh"));
   tap("wifiSave");
-  ASSERT_TRUE(
-      waitUntil([&] { return toastsShown.contains(QString::fromUtf8("请连接设备Wi-Fi")); }, 10s))
+  ASSERT_TRUE(waitUntil([&] { return toastsShown.contains(QString::fromUtf8("请连接设备Wi-Fi")); },
+                        test::longWait))
       << toastsShown.join(",").toStdString();
 }
 

@@ -148,7 +148,7 @@ class WifiFormsTest : public test::SettingsFixture {
     QSignalSpy loaded(made.get(), &Form::stateChanged);
     made->onInit();
     if (reads) {
-      EXPECT_TRUE(waitUntil([&] { return loaded.count() > 0; }, 10s));
+      EXPECT_TRUE(waitUntil([&] { return loaded.count() > 0; }, test::longWait));
     } else {
       settle();
     }
@@ -230,7 +230,7 @@ TEST_F(WifiFormsTest, anotherBandWarnsFirstAndWritesOnConfirm) {
   settle();
   EXPECT_TRUE(targetsOf(emulator, countryPath).isEmpty());
   EXPECT_TRUE(targetsOf(emulator, modePath).isEmpty());
-  ASSERT_TRUE(waitUntil([&] { return !layer.shown.empty(); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return !layer.shown.empty(); }, test::longWait));
   EXPECT_EQ(layer.shown.back().type, DialogType::setWifiWarn);
   EXPECT_EQ(layer.top().title(), "Wi-Fi Settings");
   ASSERT_NO_FATAL_FAILURE(layer.top().confirm());
@@ -301,7 +301,7 @@ TEST_F(WifiFormsTest, offTheScannersNetworkNothingIsReadAndBackCloses) {
   form->pickCountry("US");
   QSignalSpy closed(form.get(), &WifiConfigController::closeRequested);
   form->back();
-  ASSERT_TRUE(waitUntil([&] { return closed.count() == 1; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return closed.count() == 1; }));
   EXPECT_FALSE(form->unsavedShown());
   EXPECT_FALSE(pathsOf(emulator).contains("/slam/get_wifi_status"));
   EXPECT_TRUE(targetsOf(emulator, countryPath).isEmpty());
@@ -325,11 +325,11 @@ TEST_F(WifiFormsTest, backWithChangesOnTheNetworkAsksAndIgnoreCloses) {
   auto form = wifiForm(*device);
   QSignalSpy closed(form.get(), &WifiConfigController::closeRequested);
   form->back();
-  ASSERT_TRUE(waitUntil([&] { return closed.count() == 1; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return closed.count() == 1; }));
 
   form->pickCountry("DE");
   form->back();
-  ASSERT_TRUE(waitUntil([&] { return form->unsavedShown(); }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return form->unsavedShown(); }));
   EXPECT_TRUE(form->unsavedShowsIgnore());
   EXPECT_EQ(closed.count(), 1);
   form->unsavedIgnore();
@@ -338,9 +338,9 @@ TEST_F(WifiFormsTest, backWithChangesOnTheNetworkAsksAndIgnoreCloses) {
 
   // Save from the dialog closes after the write.
   form->back();
-  ASSERT_TRUE(waitUntil([&] { return form->unsavedShown(); }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return form->unsavedShown(); }));
   form->unsavedSave();
-  ASSERT_TRUE(waitUntil([&] { return closed.count() == 3; }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return closed.count() == 3; }, test::longWait));
   EXPECT_EQ(targetsOf(emulator, countryPath), QStringList{countryPath + "?countryCode=DE"});
 }
 
@@ -443,7 +443,7 @@ TEST_F(WifiFormsTest, thePickerNamesTheCountriesInTheAppsLanguageAndHandsThePick
   QObject owner;
   auto* form = qobject_cast<WifiConfigController*>(pages.wifiConfig(device.get(), &owner));
   ASSERT_NE(form, nullptr);
-  ASSERT_TRUE(waitUntil([&] { return form->countryText() == "CN"; }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return form->countryText() == "CN"; }, test::longWait));
 
   auto* list = qobject_cast<CountrySearchListModel*>(pages.countryPicker(form, &owner));
   ASSERT_NE(list, nullptr);

@@ -9,6 +9,7 @@
 #include "generated/l10n/MessageSeam.h"
 #include "generated/ravlo/CloudEnginManager.h"
 #include "generated/ravlo/FakeViewer.h"
+#include "support/QuickWaits.h"
 #include "ui/slam/RenderModeButtonController.h"
 
 namespace veyrun {
@@ -43,6 +44,7 @@ class Setup : public QObject {
 
  public slots:
   void qmlEngineAvailable(QQmlEngine* engine) {
+    veyrun::test::exposeWaits(engine);
     veyrun::l10n::installMessageSeam({}, {});
     engine->rootContext()->setContextProperty(QStringLiteral("harness"), &harness);
   }

@@ -25,6 +25,7 @@
 #include "slam/controllers/ControllerFixture.h"
 #include "slam/src/gcp/GroundControlPointHelper.h"
 #include "support/ManualTimerSource.h"
+#include "support/QuickWaits.h"
 #include "ui/slam/RenderModeButtonController.h"
 #include "ui/slam/SlamJobConfigController.h"
 #include "ui/slam/SlamViewControlPanelController.h"
@@ -84,13 +85,12 @@ struct ScannerWorld {
     record.ssid = QStringLiteral("QUILLON_0001");
     device = SlamControllerFactory::createController(record, context);
     device->setIp(QStringLiteral("127.0.0.1"));
-    page = std::make_unique<SlamPageController>(
-        *device, SlamPageDeps{.timers = timers,
-                              .toasts = toasts,
-                              .deviceTable = table,
-                              .dialogs = dialogs,
-                              .webDav = noFileService(),
-                              .orientedFileRetry = {}});
+    page = std::make_unique<SlamPageController>(*device, SlamPageDeps{.timers = timers,
+                                                                      .toasts = toasts,
+                                                                      .deviceTable = table,
+                                                                      .dialogs = dialogs,
+                                                                      .webDav = noFileService(),
+                                                                      .orientedFileRetry = {}});
     page->onInit();
     page->onReady();
   }
@@ -181,7 +181,9 @@ class WorkHarness : public QObject {
   [[nodiscard]] QString toasts() const {
     return scanners.empty() ? QString() : scanners.back()->toasts.shown.join('|');
   }
-  [[nodiscard]] QObject* panel() const { return viewers.empty() ? nullptr : &viewers.back()->panel; }
+  [[nodiscard]] QObject* panel() const {
+    return viewers.empty() ? nullptr : &viewers.back()->panel;
+  }
   [[nodiscard]] QObject* renderMode() const {
     return viewers.empty() ? nullptr : &viewers.back()->renderMode;
   }
@@ -220,6 +222,7 @@ class Setup : public QObject {
 
  public slots:
   void qmlEngineAvailable(QQmlEngine* engine) {
+    veyrun::test::exposeWaits(engine);
     l10n::installMessageSeam({}, {});
     engine->rootContext()->setContextProperty(QStringLiteral("harness"), &harness);
     if (crsMade) return;

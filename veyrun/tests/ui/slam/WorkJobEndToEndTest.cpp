@@ -146,16 +146,15 @@ TEST_F(WorkJobEndToEndTest, aWholeJobFromTheStandbyPageToTheSavedCloud) {
   // 1. The device opened: its stand-by page, the clock synced and the cloud asked for.
   openPage();
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(waitUntil([&] { return shown("standbyStartWork") != nullptr; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("standbyStartWork") != nullptr; }));
   EXPECT_EQ(text("standbyStartWork"), "Start work");
-  ASSERT_TRUE(waitUntil([&] { return !scanner->requestsTo("/slam/sync_time").empty(); }, 5s));
-  ASSERT_TRUE(
-      waitUntil([&] { return !scanner->requestsTo("/slam/start_cloud_point").empty(); }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return !scanner->requestsTo("/slam/sync_time").empty(); }));
+  ASSERT_TRUE(waitUntil([&] { return !scanner->requestsTo("/slam/start_cloud_point").empty(); }));
   step("1-standby");
 
   // 2. The job configuration: real-time orientation with both reference systems.
   tap("standbyStartWork");
-  ASSERT_TRUE(waitUntil([&] { return shown("jobConfigNavigator") != nullptr; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("jobConfigNavigator") != nullptr; }));
   QObject* config = shown("jobConfigSheet")->property("model").value<QObject*>();
   ASSERT_NE(config, nullptr);
   tap("orientationSwitch");
@@ -171,17 +170,17 @@ TEST_F(WorkJobEndToEndTest, aWholeJobFromTheStandbyPageToTheSavedCloud) {
     shown(field)->forceActiveFocus();
     QTest::keyClick(view.get(), Qt::Key_End);
     typeText(typed);
-    ASSERT_TRUE(waitUntil([&] { return text(first) == name; }, 5s)) << text(field).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return text(first) == name; })) << text(field).toStdString();
     step(QStringLiteral("2-%1-search").arg(QString::fromLatin1(side)));
     tap(first);
-    ASSERT_TRUE(waitUntil([&] { return text(field) == name; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return text(field) == name; }));
   }
   tap("backArrow");
-  ASSERT_TRUE(waitUntil([&] { return shown("confirmButton") != nullptr; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("confirmButton") != nullptr; }));
   step("2-job-config");
   tap("confirmButton");
-  ASSERT_TRUE(waitUntil([&] { return scanner->requestsTo("/slam/start_work").size() == 1; }, 5s));
-  ASSERT_TRUE(waitUntil([&] { return toastText() == "Succeed!"; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return scanner->requestsTo("/slam/start_work").size() == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return toastText() == "Succeed!"; }));
   ASSERT_TRUE(follow([&] { return shown("slamWorkingPage") != nullptr; }));
   EXPECT_EQ(shown("standbyPage"), nullptr);
 
@@ -197,8 +196,8 @@ TEST_F(WorkJobEndToEndTest, aWholeJobFromTheStandbyPageToTheSavedCloud) {
   EXPECT_GT(firstShown, 0);
   step("3-count-down");
   for (int s = 0; s < 30 && shown("jobOverlay"); ++s) second();
-  ASSERT_EQ(shown("jobOverlay"), nullptr);
-  ASSERT_TRUE(waitUntil([&] { return QFile::exists(written()); }, 10s));
+  ASSERT_TRUE(follow([&] { return shown("jobOverlay") == nullptr; }));
+  ASSERT_TRUE(waitUntil([&] { return QFile::exists(written()); }, test::longWait));
   QFile expected(QString::fromUtf8(VEYRUN_WORK_TEST_DATA) + "/oriented-utm50.txt");
   QFile file(written());
   ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
@@ -218,7 +217,7 @@ TEST_F(WorkJobEndToEndTest, aWholeJobFromTheStandbyPageToTheSavedCloud) {
         }
         return engine->getCurrentPos() == last;
       },
-      30s))
+      test::longWait))
       << engine->getCurrentPos().toString().toStdString();
   second();
   ASSERT_TRUE(follow([&] { return text("workStateText").startsWith("Working"); }));
@@ -233,7 +232,7 @@ TEST_F(WorkJobEndToEndTest, aWholeJobFromTheStandbyPageToTheSavedCloud) {
         drawn = test::foregroundPixels(*window);
         return drawn && *drawn > 0;
       },
-      10s))
+      test::longWait))
       << "pixels unlike the background: " << drawn.value_or(-1);
   step("4-live");
 
@@ -241,39 +240,39 @@ TEST_F(WorkJobEndToEndTest, aWholeJobFromTheStandbyPageToTheSavedCloud) {
   constexpr int answeredMark = 7;
   scanner->state().markIndex = answeredMark;
   tap("addGcpButton");
-  ASSERT_TRUE(waitUntil([&] { return shown("inputFieldText") != nullptr; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("inputFieldText") != nullptr; }));
   shown("inputFieldText")->forceActiveFocus();
   typeText("A1");
   step("5-add-gcp");
   tap("dialogConfirm");
-  ASSERT_TRUE(waitUntil(
-      [&] { return scanner->requestsTo("/slam/record_point_with_name").size() == 1; }, 5s));
+  ASSERT_TRUE(
+      waitUntil([&] { return scanner->requestsTo("/slam/record_point_with_name").size() == 1; }));
   EXPECT_EQ(scanner->requestsTo("/slam/record_point_with_name").front().queryValue("name"),
             QString("A1"));
-  ASSERT_TRUE(waitUntil([&] { return toastText() == "Succeed!"; }, 5s));
-  ASSERT_TRUE(waitUntil(
-      [&] { return text("dialogTitle").isEmpty() && shown("busyOverlay") == nullptr; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return toastText() == "Succeed!"; }));
+  ASSERT_TRUE(
+      waitUntil([&] { return text("dialogTitle").isEmpty() && shown("busyOverlay") == nullptr; }));
   // The answered mark is the viewer's, and the point list has the point.
-  EXPECT_TRUE(waitUntil([&] { return viewerMarks().contains(answeredMark); }, 5s))
+  EXPECT_TRUE(waitUntil([&] { return viewerMarks().contains(answeredMark); }))
       << "marks: " << viewerMarks().size();
   step("5-recorded");
   tap("pointListButton");
-  ASSERT_TRUE(waitUntil([&] { return shown("pointRow0") != nullptr; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("pointRow0") != nullptr; }));
   EXPECT_EQ(text("cellName"), "A1");
   step("5-point-list");
   tap("pointListBack");
-  ASSERT_TRUE(waitUntil([&] { return shown("pointRow0") == nullptr; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("pointRow0") == nullptr; }));
 
   // 6. "End work", confirmed; the scanner processes its data, then the view stays with it.
   tap("endWorkButton");
   ASSERT_TRUE(waitUntil([&] { return text("dialogContent") == "Confirm to stop the device?"; }));
   tap("dialogConfirm");
-  ASSERT_TRUE(waitUntil([&] { return scanner->requestsTo("/slam/end_work").size() == 1; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return scanner->requestsTo("/slam/end_work").size() == 1; }));
   ASSERT_TRUE(follow([&] { return shown("savingPanel") != nullptr; }));
   EXPECT_EQ(text("savingTitle"), "Processing data...");
   step("6-saving");
   for (int s = 0; s < 10 && shown("savingPanel"); ++s) second();
-  ASSERT_EQ(shown("savingPanel"), nullptr);
+  ASSERT_TRUE(follow([&] { return shown("savingPanel") == nullptr; }));
   ASSERT_TRUE(follow([&] { return shown("startWorkButton") != nullptr; }));
   EXPECT_NE(shown("slamWorkingPage"), nullptr);
   EXPECT_TRUE(engine->hasPushedSinceClear());

@@ -49,15 +49,15 @@ TEST_F(WorkPageFlowTest, arabicMirrorsTheWorkPageAtOnceAndEnglishDoesNot) {
   app->setLocale({QStringLiteral("ar"), {}});
   openPage();
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(waitUntil([&] { return shown("standbyStartWork") != nullptr; }, 5s));
-  ASSERT_TRUE(waitUntil([&] { return text("landscapeHeaderName") == "Hall scanner"; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("standbyStartWork") != nullptr; }));
+  ASSERT_TRUE(waitUntil([&] { return text("landscapeHeaderName") == "Hall scanner"; }));
   // The back arrow at the reading side's start, "Start work" at its end, the shot opposite.
-  EXPECT_TRUE(waitUntil([&] { return across(*shown("landscapeHeaderBack")) > 0.5; }, 5s));
+  EXPECT_TRUE(waitUntil([&] { return across(*shown("landscapeHeaderBack")) > 0.5; }));
   EXPECT_LT(across(*shown("standbyStartWork")), 0.5);
   screenshot("standby-tablet-ar");
 
   app->setLocale({QStringLiteral("en"), {}});
-  EXPECT_TRUE(waitUntil([&] { return across(*shown("landscapeHeaderBack")) < 0.5; }, 5s));
+  EXPECT_TRUE(waitUntil([&] { return across(*shown("landscapeHeaderBack")) < 0.5; }));
   EXPECT_GT(across(*shown("standbyStartWork")), 0.5);
   screenshot("standby-tablet-en");
 }
@@ -73,30 +73,30 @@ TEST_F(WorkPageFlowTest, slamTakesOnlyAScannerAndOpensItsStandbyPage) {
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(ControllerRegistry::instance().find(QString::fromLatin1(SlamPage::controllerName)),
             slamPage->controller());
-  ASSERT_TRUE(waitUntil([&] { return shown("standbyPage") != nullptr; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("standbyPage") != nullptr; }));
   EXPECT_EQ(shown("slamWorkingPage"), nullptr);
   EXPECT_EQ(shown("jobOverlay"), nullptr);
   // The controller's connect asks the scanner for its point cloud; the stand-by page syncs its
   // clock.
-  ASSERT_TRUE(waitUntil([&] { return requestsTo("/slam/start_cloud_point") > 0; }, 5s));
-  ASSERT_TRUE(waitUntil([&] { return requestsTo("/slam/sync_time") > 0; }, 5s));
-  ASSERT_TRUE(waitUntil([&] { return text("landscapeHeaderName") == "Hall scanner"; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return requestsTo("/slam/start_cloud_point") > 0; }));
+  ASSERT_TRUE(waitUntil([&] { return requestsTo("/slam/sync_time") > 0; }));
+  ASSERT_TRUE(waitUntil([&] { return text("landscapeHeaderName") == "Hall scanner"; }));
   // Once the run state is read the header says "Standby"; before, a connected scanner in its
   // initiating state reads "Disconnected" there while the page is fully shown.
-  ASSERT_TRUE(follow([&] { return text("workStateText") == "Standby"; }, 5s));
+  ASSERT_TRUE(follow([&] { return text("workStateText") == "Standby"; }));
   EXPECT_DOUBLE_EQ(shown("standbyBackground")->opacity(), 1.0);
   screenshot("standby-tablet");
   resize(390, 844);
-  ASSERT_TRUE(waitUntil([&] { return text("slamHeaderTitle") == "Hall scanner"; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return text("slamHeaderTitle") == "Hall scanner"; }));
   screenshot("standby-phone-portrait");
   resize(540, 300);
-  ASSERT_TRUE(waitUntil([&] { return shown("landscapeHeaderName") != nullptr; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("landscapeHeaderName") != nullptr; }));
   screenshot("standby-phone-landscape");
 
   // Leaving the page removes its controller from the registry.
   const QPointer<SlamPage> leaving(slamPage);
   ASSERT_TRUE(navigator->pop());
-  ASSERT_TRUE(waitUntil([&] { return shown("slamPage") == nullptr; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("slamPage") == nullptr; }));
   EXPECT_TRUE(waitUntil([&] {
     // The real event loop deletes what was handed over for deletion.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -113,30 +113,30 @@ TEST_F(WorkPageFlowTest, aJobShowsTheWorkingViewItsCountDownAndTheSavingPanel) {
   ASSERT_FALSE(HasFatalFailure());
   startJobOnScanner(2);
   scanner->state().advanceJob(1);
-  ASSERT_TRUE(follow([&] { return shown("slamWorkingPage") != nullptr; }, 5s));
+  ASSERT_TRUE(follow([&] { return shown("slamWorkingPage") != nullptr; }));
   EXPECT_EQ(shown("standbyPage"), nullptr);
   // The working view took the hub and keeps the display awake; it settled in two dimensions.
   ASSERT_NE(slamPage->workingState(), nullptr);
-  ASSERT_TRUE(follow([&] { return shown("startCountDown") != nullptr; }, 5s));
+  ASSERT_TRUE(follow([&] { return shown("startCountDown") != nullptr; }));
   EXPECT_NE(shown("initialising"), nullptr);
   EXPECT_NE(shown("endWorkButton"), nullptr);
   EXPECT_NE(shown("recordPointControls"), nullptr);
   screenshot("working-initialising");
 
   scanner->state().advanceJob(2);
-  ASSERT_TRUE(follow([&] { return shown("remaining") != nullptr; }, 5s));
+  ASSERT_TRUE(follow([&] { return shown("remaining") != nullptr; }));
   screenshot("working-count-down");
   resize(390, 844);
-  ASSERT_TRUE(follow([&] { return shown("panelToggle") != nullptr; }, 5s));
+  ASSERT_TRUE(follow([&] { return shown("panelToggle") != nullptr; }));
   screenshot("working-count-down-phone");
   resize(1024, 768);
 
   // Past the count-down the overlay goes and the view panel slides in.
   scanner->state().advanceJob(20);
-  ASSERT_TRUE(follow([&] { return shown("jobOverlay") == nullptr; }, 15s));
+  ASSERT_TRUE(follow([&] { return shown("jobOverlay") == nullptr; }));
   resize(390, 844);
   tap("panelToggle");
-  ASSERT_TRUE(follow([&] { return slamPage->workingState()->isPanelOpen(); }, 5s));
+  ASSERT_TRUE(follow([&] { return slamPage->workingState()->isPanelOpen(); }));
   screenshot("working-panel-phone");
   // A phone turns to landscape without system bars by the rotation button; a tablet has none.
   auto& screen = dynamic_cast<LinuxScreenOrientation&>(ScreenOrientation::instance());
@@ -145,7 +145,7 @@ TEST_F(WorkPageFlowTest, aJobShowsTheWorkingViewItsCountDownAndTheSavingPanel) {
             (std::vector{DeviceOrientation::landscapeLeft, DeviceOrientation::landscapeRight}));
   EXPECT_TRUE(screen.enabledSystemUiOverlays().empty());
   resize(1024, 768);
-  ASSERT_TRUE(follow([&] { return shown("rotationButton") == nullptr; }, 5s));
+  ASSERT_TRUE(follow([&] { return shown("rotationButton") == nullptr; }));
 
   // "End work" asks first; Confirm stops the scanner, which then processes its data.
   scanner->state().savingFor = 6;
@@ -153,16 +153,16 @@ TEST_F(WorkPageFlowTest, aJobShowsTheWorkingViewItsCountDownAndTheSavingPanel) {
   ASSERT_TRUE(follow([&] { return text("dialogContent") == "Confirm to stop the device?"; }));
   screenshot("stop-question");
   tap("dialogConfirm");
-  ASSERT_TRUE(follow([&] { return requestsTo("/slam/end_work") == 1; }, 5s));
-  ASSERT_TRUE(follow([&] { return shown("savingPanel") != nullptr; }, 10s));
+  ASSERT_TRUE(follow([&] { return requestsTo("/slam/end_work") == 1; }));
+  ASSERT_TRUE(follow([&] { return shown("savingPanel") != nullptr; }));
   EXPECT_EQ(text("savingTitle"), "Processing data...");
   EXPECT_EQ(text("savingNotes"),
             "🟠 Please do not start working\n🟠 Please do not turn off the device");
   screenshot("saving");
   scanner->state().advanceJob(6);
-  ASSERT_TRUE(follow([&] { return shown("savingPanel") == nullptr; }, 10s));
+  ASSERT_TRUE(follow([&] { return shown("savingPanel") == nullptr; }));
   // Nothing reached the viewer, so the stand-by page comes back.
-  ASSERT_TRUE(follow([&] { return shown("standbyPage") != nullptr; }, 5s));
+  ASSERT_TRUE(follow([&] { return shown("standbyPage") != nullptr; }));
   EXPECT_EQ(slamPage->workingState(), nullptr);
 }
 
@@ -171,14 +171,12 @@ TEST_F(WorkPageFlowTest, theDeviceInfoButtonOpensTheStatusDialogByModel) {
   openPage();
   ASSERT_FALSE(HasFatalFailure());
   tap("deviceInfoButton");
-  ASSERT_TRUE(waitUntil([&] { return slamPage->statusDialog() != nullptr; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return slamPage->statusDialog() != nullptr; }));
   EXPECT_EQ(slamPage->statusDialogPath(), "slam/status_dialog/SlamGen2Status.qml");
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        auto* loader = shown("statusDialogLoader");
-        return loader && loader->property("status").toInt() == 1;
-      },
-      5s));
+  ASSERT_TRUE(waitUntil([&] {
+    auto* loader = shown("statusDialogLoader");
+    return loader && loader->property("status").toInt() == 1;
+  }));
   EXPECT_NE(ControllerRegistry::instance().find("LogPointCloudDataController"), nullptr);
   screenshot("device-info");
   QMetaObject::invokeMethod(slamPage->statusDialog(), "close");
@@ -199,11 +197,11 @@ TEST_F(WorkPageFlowTest, threeErrorTextsShowOnTheBannerAndTheNotePage) {
   scanner->script().add("/slam/get_error_status", reply);
   ASSERT_TRUE(test::await(device->getErrorStatus()));
   ASSERT_EQ(device->errors().size(), 3);
-  ASSERT_TRUE(waitUntil([&] { return shown("waringPill") != nullptr; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("waringPill") != nullptr; }));
   EXPECT_EQ(text("waringTitle"), device->errors().first());
   screenshot("banner");
   tap("waringPillTap");
-  ASSERT_TRUE(waitUntil([&] { return items("waringNoteEntry").size() == 3; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return items("waringNoteEntry").size() == 3; }));
   screenshot("note");
   tap("waringNoteEntry");
   ASSERT_TRUE(waitUntil([&] { return shown("waringNote") == nullptr; }));
@@ -213,9 +211,9 @@ TEST_F(WorkPageFlowTest, thePhonesSettingsMenuRenamesTheScannerInTheHeader) {
   resize(540, 300);
   openPage();
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(waitUntil([&] { return text("landscapeHeaderName") == "Hall scanner"; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return text("landscapeHeaderName") == "Hall scanner"; }));
   tap("landscapeHeaderSettings");
-  ASSERT_TRUE(waitUntil([&] { return shown("slamSettingsMenu") != nullptr; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("slamSettingsMenu") != nullptr; }));
   screenshot("settings-regular");
   tap("settingsRail1");
   ASSERT_TRUE(waitUntil([&] { return shown("viewPanel") != nullptr || shown("panelBackground"); }));
@@ -224,7 +222,7 @@ TEST_F(WorkPageFlowTest, thePhonesSettingsMenuRenamesTheScannerInTheHeader) {
   screenshot("settings-wifi");
   tap("settingsRail0");
   tap("deviceNameRow");
-  ASSERT_TRUE(waitUntil([&] { return shown("deviceNameField") != nullptr; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("deviceNameField") != nullptr; }));
   EXPECT_EQ(text("deviceNameField"), "Hall scanner");
   QQuickItem* field = shown("deviceNameField");
   field->setProperty("text", QString());
@@ -232,8 +230,9 @@ TEST_F(WorkPageFlowTest, thePhonesSettingsMenuRenamesTheScannerInTheHeader) {
   typeText("North hall");
   screenshot("rename");
   tap("deviceNameConfirm");
-  ASSERT_TRUE(waitUntil([&] { return shown("deviceNameField") == nullptr; }, 5s));
-  ASSERT_TRUE(waitUntil([&] { return text("landscapeHeaderName") == "North hall"; }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return shown("deviceNameField") == nullptr; }));
+  ASSERT_TRUE(
+      waitUntil([&] { return text("landscapeHeaderName") == "North hall"; }, test::longWait));
 }
 
 TEST_F(WorkPageFlowTest, theInfoButtonShowsTheDashboardWhileWorking) {
@@ -242,12 +241,12 @@ TEST_F(WorkPageFlowTest, theInfoButtonShowsTheDashboardWhileWorking) {
   ASSERT_FALSE(HasFatalFailure());
   startJobOnScanner(0);
   scanner->state().advanceJob(30);
-  ASSERT_TRUE(follow([&] { return shown("infoButton") != nullptr; }, 5s));
+  ASSERT_TRUE(follow([&] { return shown("infoButton") != nullptr; }));
   tap("infoButton");
-  ASSERT_TRUE(follow([&] { return shown("statsDashboard") != nullptr; }, 5s));
+  ASSERT_TRUE(follow([&] { return shown("statsDashboard") != nullptr; }));
   screenshot("dashboard");
   tap("infoButton");
-  ASSERT_TRUE(follow([&] { return shown("statsDashboard") == nullptr; }, 5s));
+  ASSERT_TRUE(follow([&] { return shown("statsDashboard") == nullptr; }));
 }
 
 // A quillon's "Start work" asks for the job configuration on the shell's dialog layer, over the
@@ -255,25 +254,24 @@ TEST_F(WorkPageFlowTest, theInfoButtonShowsTheDashboardWhileWorking) {
 TEST_F(WorkPageFlowTest, aQuillonsStartAsksForTheJobConfigurationOverTheWholeWindow) {
   openPage();
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(waitUntil([&] { return shown("standbyPage") != nullptr; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("standbyPage") != nullptr; }));
   tap("standbyStartWork");
-  ASSERT_TRUE(waitUntil([&] { return shown("jobConfigNavigator") != nullptr; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("jobConfigNavigator") != nullptr; }));
   QQuickItem* sheet = shown("jobConfigNavigator");
   EXPECT_EQ(sheet->width(), view->width());
   EXPECT_EQ(sheet->height(), view->height());
   screenshot("job-config");
   QTest::keyClick(view.get(), Qt::Key_Escape);
-  ASSERT_TRUE(waitUntil([&] { return shown("jobConfigNavigator") == nullptr; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("jobConfigNavigator") == nullptr; }));
   EXPECT_EQ(scanner->requestsTo("/slam/start_work").size(), 0U);
 
   tap("standbyStartWork");
-  ASSERT_TRUE(waitUntil([&] { return shown("jobConfigNavigator") != nullptr; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("jobConfigNavigator") != nullptr; }));
   tap("confirmButton");
-  ASSERT_TRUE(waitUntil([&] { return shown("jobConfigNavigator") == nullptr; }, 5s));
-  ASSERT_TRUE(waitUntil([&] { return scanner->requestsTo("/slam/start_work").size() == 1; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("jobConfigNavigator") == nullptr; }));
+  ASSERT_TRUE(waitUntil([&] { return scanner->requestsTo("/slam/start_work").size() == 1; }));
   QObject* toasts = root->contextProperty("toastService").value<QObject*>();
-  EXPECT_TRUE(
-      waitUntil([&] { return toasts->property("toastText").toString() == "Succeed!"; }, 5s));
+  EXPECT_TRUE(waitUntil([&] { return toasts->property("toastText").toString() == "Succeed!"; }));
 }
 
 // A low battery is told once, outside the dialog queue, with one confirm button.
@@ -281,16 +279,17 @@ TEST_F(WorkPageFlowTest, aLowBatteryIsToldOnceWithOneConfirmButton) {
   scanner->state().rsoc = 12;
   openPage();
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(waitUntil([&] { return text("dialogTitle") == "Low battery"; }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return text("dialogTitle") == "Low battery"; }, test::longWait));
   EXPECT_EQ(text("dialogContent"), "The battery is too low, please charge it in time.");
   EXPECT_EQ(shown("dialogCancel"), nullptr);
   screenshot("low-battery");
   tap("dialogConfirm");
-  ASSERT_TRUE(waitUntil([&] { return text("dialogTitle").isEmpty(); }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return text("dialogTitle").isEmpty(); }));
   // Further reads of the low battery show nothing more.
   const auto reads = scanner->requestsTo("/sorvik/get_battery_state").size();
-  ASSERT_TRUE(waitUntil(
-      [&] { return scanner->requestsTo("/sorvik/get_battery_state").size() > reads; }, 10s));
+  ASSERT_TRUE(
+      waitUntil([&] { return scanner->requestsTo("/sorvik/get_battery_state").size() > reads; },
+                test::longWait));
   EXPECT_TRUE(text("dialogTitle").isEmpty());
 }
 
@@ -322,11 +321,11 @@ TEST_F(WorkPageFlowTest, aFinishedJobKeepsItsCloudUntilThePageIsLeft) {
     scanner->livePush().sendPose({.x = 0.5 * pose, .y = 1.0, .z = 0.2});
   }
   scanner->livePush().sendCloud(cloud);
-  ASSERT_TRUE(waitUntil([&] { return scanner->livePush().pending() == 0; }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return scanner->livePush().pending() == 0; }, test::longWait));
   for (const QString& answer : scanner->livePush().answers()) {
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 200")) << answer.toStdString();
   }
-  ASSERT_TRUE(waitUntil([&] { return engine->hasPushedSinceClear(); }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return engine->hasPushedSinceClear(); }));
 
   scanner->state().savingFor = 2;
   tap("endWorkButton");
@@ -344,7 +343,7 @@ TEST_F(WorkPageFlowTest, aFinishedJobKeepsItsCloudUntilThePageIsLeft) {
   EXPECT_TRUE(fake.callsOf("apiClearAllCloud").isEmpty());
 
   ASSERT_TRUE(navigator->pop());
-  ASSERT_TRUE(waitUntil([&] { return shown("slamPage") == nullptr; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("slamPage") == nullptr; }));
   EXPECT_TRUE(waitUntil([&] {
     // The real event loop deletes what was handed over for deletion.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -375,7 +374,7 @@ TEST_F(WorkPageFlowTest, theWorkingViewEmbedsInAnotherScreenOverTheControllerItR
   ASSERT_NE(host, nullptr);
 
   // The view shows at once, whatever the scanner's state, with its buttons working.
-  ASSERT_TRUE(waitUntil([&] { return shown("slamWorkingPage") != nullptr; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("slamWorkingPage") != nullptr; }));
   EXPECT_EQ(shown("standbyPage"), nullptr);
   auto* embedded = host->findChild<SlamPage*>();
   ASSERT_NE(embedded, nullptr);
@@ -402,7 +401,7 @@ TEST_F(WorkPageFlowTest, theTcpStreamPageShowsTheWorkingViewOverItsSampleScanner
   std::unique_ptr<QObject> host = placeOverTheWindow(*root, *view, "TcpPageHost.qml");
   ASSERT_NE(host, nullptr);
 
-  ASSERT_TRUE(waitUntil([&] { return shown("slamWorkingPage") != nullptr; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("slamWorkingPage") != nullptr; }));
   auto* registered = qobject_cast<SlamPageController*>(registry.find(name));
   ASSERT_NE(registered, nullptr);
   EXPECT_EQ(registered->slamDevice().sn, QString("SORVIK123456"));
@@ -426,10 +425,10 @@ TEST_F(WorkPageFlowTest, theDiagnosticsJobConfigurationShowsTheDialogAndStartsNo
   QObject* manage = diagnostics->manageBlock(&owner);
   ASSERT_NE(manage, nullptr);
   ASSERT_TRUE(QMetaObject::invokeMethod(manage, "jobConfig"));
-  ASSERT_TRUE(waitUntil([&] { return shown("jobConfigNavigator") != nullptr; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("jobConfigNavigator") != nullptr; }));
   screenshot("diagnostics-job-config");
   tap("confirmButton");
-  ASSERT_TRUE(waitUntil([&] { return shown("jobConfigNavigator") == nullptr; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("jobConfigNavigator") == nullptr; }));
   QTest::qWait(300);
   EXPECT_EQ(scanner->requestsTo("/slam/start_work").size(), 0U);
 }

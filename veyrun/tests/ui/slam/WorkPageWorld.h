@@ -136,8 +136,11 @@ class WorkPageWorld : public WorkScreenFixture {
     // The shell's root page lies below the work page.
     navigator->pushNamed(QStringLiteral("/"));
     // The checks after connecting find no firmware package for the emulator's model; the
-    // prompt is set aside once, as an operator would, so it stays away for the run.
-    if (waitUntil([&] { return text("dialogTitle") == "Firmware"; }, 5s)) tap("dialogCancel");
+    // prompt is set aside once, as an operator would, so it stays away for the run. It comes
+    // after the scanner's version and the package folder are read, which on a loaded machine
+    // takes seconds: a prompt that came after the taps below would take them.
+    if (waitUntil([&] { return text("dialogTitle") == "Firmware"; }, test::scaled(20s)))
+      tap("dialogCancel");
     ASSERT_TRUE(waitUntil([&] { return text("dialogTitle").isEmpty(); }));
   }
   void TearDown() override {
@@ -163,7 +166,7 @@ class WorkPageWorld : public WorkScreenFixture {
   }
   void openPage() {
     navigator->pushNamed(QStringLiteral("/slam"), QVariant::fromValue<QObject*>(device.get()));
-    ASSERT_TRUE(waitUntil([&] { return shown("slamPage") != nullptr; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return shown("slamPage") != nullptr; }));
     slamPage = qobject_cast<SlamPage*>(shown("slamPage")->property("slam").value<QObject*>());
     ASSERT_NE(slamPage, nullptr);
   }
@@ -189,13 +192,34 @@ class WorkPageWorld : public WorkScreenFixture {
     return item ? item->property("text").toString() : QString();
   }
   void tap(const QString& name) {
-    ASSERT_TRUE(waitUntil([&] { return shown(name) != nullptr; }, 5s)) << name.toStdString();
-    // A frame that has laid the item out takes the tap.
-    waitUntil([] { return false; }, 100ms);
-    QQuickItem* item = shown(name);
-    ASSERT_NE(item, nullptr) << name.toStdString();
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    ASSERT_TRUE(waitUntil([&] { return shown(name) != nullptr; })) << name.toStdString();
+    // The tap goes where the item stays: drawn in two frames at the same place, and no page
+    // transition running around it (a stack view in transition takes no taps).
+    QPointF last(-1, -1);
+    QPointF centre;
+    ASSERT_TRUE(waitUntil([&] {
+      nextFrame();
+      QQuickItem* item = shown(name);
+      if (item == nullptr) return false;
+      for (QQuickItem* above = item; above != nullptr; above = above->parentItem()) {
+        if (above->property("busy").toBool()) return false;
+      }
+      centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+      const bool still = centre == last;
+      last = centre;
+      return still;
+    })) << name.toStdString()
+        << " did not come to rest";
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
+  }
+  // Lets the window draw one more frame: what is shown then has been polished and laid out.
+  void nextFrame() {
+    bool drawn = false;
+    const auto connection =
+        QObject::connect(view.get(), &QQuickWindow::frameSwapped, [&drawn] { drawn = true; });
+    view->update();
+    EXPECT_TRUE(waitUntil([&drawn] { return drawn; })) << "the window drew no frame";
+    QObject::disconnect(connection);
   }
   void typeText(const char* typed) {
     for (const char* key = typed; *key; ++key) QTest::keyClick(view.get(), *key);
@@ -209,7 +233,7 @@ class WorkPageWorld : public WorkScreenFixture {
   }
   // Waits while the scanner's run state is read as the connection check reads it; bounded.
   template <class Pred>
-  bool follow(Pred done, std::chrono::milliseconds bound = 10s) {
+  bool follow(Pred done, std::chrono::milliseconds bound = test::longWait) {
     QElapsedTimer clock;
     clock.start();
     while (!done() && clock.elapsed() < bound.count()) {

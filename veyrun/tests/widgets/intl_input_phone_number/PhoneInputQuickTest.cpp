@@ -11,6 +11,7 @@
 #include <QQuickWindow>
 #include <QtQuickTest>
 
+#include "support/QuickWaits.h"
 #include "widgets/intl_input_phone_number/src/providers/CountryProvider.h"
 #include "widgets/intl_input_phone_number/src/widgets/CountrySearchListModel.h"
 #include "widgets/intl_input_phone_number/src/widgets/InputWidgetState.h"
@@ -116,6 +117,7 @@ class Setup : public QObject {
 
  public slots:
   void qmlEngineAvailable(QQmlEngine* engine) {
+    veyrun::test::exposeWaits(engine);
     engine->rootContext()->setContextProperty(QStringLiteral("phoneHarness"), &harness);
   }
 

@@ -133,7 +133,7 @@ Item {
             const suffix = createTemporaryObject(suffixComponent, testWindow, { controller: harness.codeSuffix(false, true) })
             compare(suffix.text, "Send")
             mouseClick(suffix)
-            tryCompare(suffix, "text", "60 s")
+            tryCompare(suffix, "text", "60 s", shortWait)
             harness.advance(1000)
             compare(suffix.text, "59 s")
         }
@@ -159,7 +159,7 @@ Item {
             for (const name of names) {
                 const image = createTemporaryObject(imageComponent, testWindow,
                                                     { source: Qt.resolvedUrl("../../../widgets/qml/" + name) })
-                tryCompare(image, "status", Image.Ready, 2000, name)
+                tryCompare(image, "status", Image.Ready, shortWait, name)
                 verify(image.implicitWidth > 0, name)
             }
         }
@@ -259,7 +259,7 @@ Item {
             verify(icon.visible)
             compare(findChild(indicator, "loadingSpinner").color, Qt.color("black"))
             const turning = findChild(indicator, "rotationTurning")
-            tryVerify(() => turning.rotation > 0, 2000)
+            tryVerify(() => turning.rotation > 0, shortWait)
         }
 
         function test_rotationWithAChildTurnsTheChild() {
@@ -271,18 +271,18 @@ Item {
         function test_roundedDialogConfirmNeedsAnAction() {
             const idle = createTemporaryObject(roundedComponent, testWindow, { title: "Delete" })
             idle.open()
-            tryVerify(() => idle.opened)
+            tryVerify(() => idle.opened, shortWait)
             compare(findChild(idle.contentItem, "roundedTitle").text, "Delete")
             compare(findChild(idle.contentItem, "roundedCancel").text, "Cancel")
             verify(!findChild(idle.contentItem, "roundedConfirm").enabled)
             mouseClick(findChild(idle.contentItem, "roundedCancel"))
-            tryVerify(() => !idle.visible)
+            tryVerify(() => !idle.visible, shortWait)
 
             let confirmed = 0
             const live = createTemporaryObject(roundedComponent, testWindow,
                                                { title: "Delete", confirmAction: () => { confirmed += 1 } })
             live.open()
-            tryVerify(() => live.opened)
+            tryVerify(() => live.opened, shortWait)
             compare(live.width, 400)
             mouseClick(findChild(live.contentItem, "roundedConfirm"))
             compare(confirmed, 1)

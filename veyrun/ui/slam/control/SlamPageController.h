@@ -19,10 +19,10 @@
 #include "slam/src/rtk/RtkModule.h"
 #include "ui/slam/SlamJobConfig.h"
 #include "ui/slam/control/OrientedFileWriter.h"
-#include "ui/slam/control/RequestGate.h"
 #include "ui/slam/control/SlamPageRepoSink.h"
 #include "ui/slam/control/SlamPageSlamRepo.h"
 #include "ui/slam/control/SlamWorkDialogs.h"
+#include "utils/RequestGate.h"
 #include "widgets/dialog/TimerSource.h"
 
 namespace veyrun {

@@ -11,8 +11,8 @@
 #include "slam/controllers/SlamDevice.h"
 #include "slam/models/BatteryStage.h"
 #include "slam/models/SdkStatus.h"
-#include "ui/slam/control/RequestGate.h"
 #include "ui/slam/control/SlamPageRepoSink.h"
+#include "utils/RequestGate.h"
 
 namespace veyrun {
 

@@ -44,7 +44,7 @@ class WebModeNetworkTest : public ::testing::Test {
     relay.setProcessEnvironment(environment);
     relay.setWorkingDirectory(work.path());
     relay.start(STREAMHOP_EXE, {"-ServerType=web", "-sn=A1", "-secret=Qx9k123456"});
-    ASSERT_TRUE(relay.waitForStarted(5000));
+    ASSERT_TRUE(relay.waitForStarted(veyrun_test::scaledMs(5000)));
     ASSERT_TRUE(test::waitUntil(
         [&] {
           out += relay.readAllStandardOutput();
@@ -55,7 +55,7 @@ class WebModeNetworkTest : public ::testing::Test {
   }
   void TearDown() override {
     relay.kill();
-    relay.waitForFinished(5000);
+    relay.waitForFinished(veyrun_test::scaledMs(5000));
     if (HasFailure()) std::cerr << out.toStdString() << relay.readAllStandardError().toStdString();
   }
 

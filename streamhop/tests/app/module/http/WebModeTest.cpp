@@ -557,7 +557,7 @@ TEST(WebModeProcessTest, ABusyHttpPortEndsTheProgramWithStatusOne) {
   relay.setProcessEnvironment(environment);
   relay.setWorkingDirectory(work.path());
   relay.start(STREAMHOP_EXE, {"-ServerType=web", "-sn=A1", "-secret=Qx9k123456"});
-  ASSERT_TRUE(relay.waitForFinished(15000));
+  ASSERT_TRUE(relay.waitForFinished(veyrun_test::scaledMs(15000)));
   EXPECT_EQ(relay.exitCode(), 1);
   const QString err = QString::fromUtf8(relay.readAllStandardError());
   EXPECT_TRUE(err.contains(QStringLiteral("listen tcp 127.0.0.1:%1").arg(busy->localPort())))

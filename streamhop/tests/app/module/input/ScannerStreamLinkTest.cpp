@@ -248,7 +248,7 @@ TEST_F(ScannerStreamLinkTest, AnAnswerWhoseIceNeverConnectsTimesOut) {
 TEST_F(ScannerStreamLinkTest, AScannerThatNeverAnswersIsAskedAgainAfterEachTimeout) {
   startPeer({"--mode", "silent"});
   startLink();
-  ASSERT_TRUE(test::waitUntil([&] { return reports.count(1) >= 2; }, 20s));
+  ASSERT_TRUE(test::waitUntil([&] { return reports.count(1) >= 2; }, test::longWait));
   for (const Report& report : reports.reports()) EXPECT_EQ(report.text, "response is timeout");
   EXPECT_EQ(peer->countLines("offer silent"), 2);
 }
@@ -308,8 +308,8 @@ class Coturn {
   explicit Coturn(quint16 port) : port(port) {}
   ~Coturn() {
     process.terminate();
-    if (!process.waitForFinished(3000)) process.kill();
-    process.waitForFinished(3000);
+    if (!process.waitForFinished(veyrun_test::scaledMs(3000))) process.kill();
+    process.waitForFinished(veyrun_test::scaledMs(3000));
   }
   bool start() {
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -319,13 +319,14 @@ class Coturn {
                    "--user=orvel:plixworbe", "--realm=streamhop.test", "--no-cli", "--no-tls",
                    "--no-dtls", "--allow-loopback-peers", "--log-file=stdout",
                    QStringLiteral("--pidfile=%1").arg(folder.filePath("turn.pid"))});
-    return process.waitForStarted(5000) && test::waitUntil(
-                                               [this] {
-                                                 output += process.readAll();
-                                                 return output.contains("listener opened on") ||
-                                                        output.contains("Total General servers");
-                                               },
-                                               test::longWait);
+    return process.waitForStarted(veyrun_test::scaledMs(5000)) &&
+           test::waitUntil(
+               [this] {
+                 output += process.readAll();
+                 return output.contains("listener opened on") ||
+                        output.contains("Total General servers");
+               },
+               test::longWait);
   }
   QByteArray log() { return output + process.readAll(); }
 
@@ -387,11 +388,11 @@ class StreamhopLinkProcessTest : public ScannerStreamLinkTest {
     relayProcess.setProcessEnvironment(environment);
     relayProcess.setWorkingDirectory(work.path());
     relayProcess.start(STREAMHOP_EXE, QStringList{"-sn=" + sn, "-secret=" + code} + localOptions);
-    ASSERT_TRUE(relayProcess.waitForStarted(5000));
+    ASSERT_TRUE(relayProcess.waitForStarted(veyrun_test::scaledMs(5000)));
   }
   void TearDown() override {
     relayProcess.kill();
-    relayProcess.waitForFinished(5000);
+    relayProcess.waitForFinished(veyrun_test::scaledMs(5000));
     ScannerStreamLinkTest::TearDown();
   }
 
@@ -429,7 +430,7 @@ class StreamhopLinkProcessTest : public ScannerStreamLinkTest {
 TEST_F(StreamhopLinkProcessTest, WithoutADataConnectionTypeItEndsOnceTheLinkIsMade) {
   startPeer();
   startRelay({});
-  ASSERT_TRUE(relayProcess.waitForFinished(30000));
+  ASSERT_TRUE(relayProcess.waitForFinished(veyrun_test::scaledMs(30000)));
   EXPECT_EQ(relayProcess.exitCode(), 1);
   EXPECT_FALSE(peer->waitLine("offer answer").isEmpty());  // the link was made first
   EXPECT_TRUE(relayProcess.readAllStandardError().contains("connect type error"));
@@ -512,7 +513,7 @@ TEST_F(StreamhopLinkProcessTest, TheProgramRelaysThePeersBytesAndRebuildsTheLink
   EXPECT_EQ("sent 10 10000 " + md5(app->readExactly(10000, test::longWait)), again);
 
   relayProcess.kill();
-  relayProcess.waitForFinished(5000);
+  relayProcess.waitForFinished(veyrun_test::scaledMs(5000));
   out += relayProcess.readAllStandardOutput();
   EXPECT_FALSE(out.contains(code.toUtf8()));
   EXPECT_FALSE(relayProcess.readAllStandardError().contains(code.toUtf8()));

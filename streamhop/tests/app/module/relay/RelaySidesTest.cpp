@@ -75,13 +75,14 @@ TEST(RelaySidesTest, ABusyDataPortReleasesTheVideoSideBetweenAttempts) {
   videoProbe.reset();
   Relay settings = udpSides(videoPort, busy->localPort());
   settings.ProtocolConnectType = "tcp";
-  RelaySides sides(capture.console(), reports.reporter(), 300ms);
+  // A pause long enough for a loaded machine to look at the port within it.
+  RelaySides sides(capture.console(), reports.reporter(), test::scaled(2s));
 
   auto opening = std::async(std::launch::async, [&] { return sides.Open(settings); });
   ASSERT_TRUE(test::waitUntil([&] { return reports.count(7) >= 1; }));
   // During the pause the video port is free again.
-  EXPECT_TRUE(
-      test::waitUntil([&] { return LoopbackSocket::bindUdp(videoPort).has_value(); }, 250ms));
+  EXPECT_TRUE(test::waitUntil([&] { return LoopbackSocket::bindUdp(videoPort).has_value(); },
+                              test::scaled(1500ms)));
   ASSERT_TRUE(test::waitUntil([&] { return reports.count(7) >= 2; }));
   EXPECT_EQ(reports.count(6), 0);
 

@@ -40,9 +40,9 @@ class Peer {
   }
   ~Peer() {
     process.terminate();
-    if (!process.waitForFinished(3000)) {
+    if (!process.waitForFinished(veyrun_test::scaledMs(3000))) {
       process.kill();
-      process.waitForFinished(3000);
+      process.waitForFinished(veyrun_test::scaledMs(3000));
     }
   }
   [[nodiscard]] QString output() const {

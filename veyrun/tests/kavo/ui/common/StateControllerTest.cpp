@@ -46,6 +46,8 @@ class FormController final : public StateController<FormState, FormEvent, QStrin
   explicit FormController(PendingReply& reply) : StateController(FormState{}), reply(reply) {}
   ~FormController() override { close(); }
   int closes = 0;
+  // Where a save's task records, once its reply came, whether it found the controller open.
+  std::vector<bool>* resumedOpen = nullptr;
 
  protected:
   void onEvent(const FormEvent& event) override {
@@ -64,7 +66,9 @@ class FormController final : public StateController<FormState, FormEvent, QStrin
  private:
   QCoro::Task<> save() {
     const auto alive = life();
+    auto* const seen = resumedOpen;
     const auto answer = co_await qCoro(&reply, &PendingReply::finished);
+    if (seen) seen->push_back(alive.alive());
     if (!alive.alive()) co_return;
     emitState(state().copyWith(answer));
     add(Saved{});
@@ -128,15 +132,21 @@ TEST(StateController, AfterCloseNothingIsHandledOrDelivered) {
   EXPECT_EQ(controller.state().value, 0);
 }
 
-TEST(StateController, AReplyAfterTheControllerIsGoneTouchesNothing) {
+TEST(StateController, AReplyAfterTheControllerIsGoneFindsItGone) {
   PendingReply reply;
+  std::vector<bool> resumedOpen;
   auto controller = std::make_unique<FormController>(reply);
+  controller->resumedOpen = &resumedOpen;
   controller->add(StartSave{});
+  Recorder seen(*controller);
   controller.reset();
-  // The task resumes on a freed controller's reply; under the sanitiser a touch would show.
+  // The task resumes after its controller was freed and must stop before touching it (under
+  // the sanitiser a touch would show as well).
   Q_EMIT reply.finished(9);
-  QCoreApplication::processEvents();
-  SUCCEED();
+  ASSERT_TRUE(veyrun::test::waitUntil([&] { return !resumedOpen.empty(); }));
+  EXPECT_EQ(resumedOpen, std::vector<bool>{false});
+  EXPECT_TRUE(seen.states.empty());
+  EXPECT_TRUE(seen.notices.empty());
 }
 
 // Exposes the guard of another part's callback.
@@ -146,6 +156,7 @@ class GuardingController final : public StateController<FormState, FormEvent> {
   std::function<void(int)> callback() {
     return guarded([this](int v) { emitState(state().copyWith(v)); });
   }
+  [[nodiscard]] ControllerLife lifeNow() const { return life(); }
 
  protected:
   void onEvent(const FormEvent&) override {}
@@ -159,9 +170,13 @@ TEST(StateController, AGuardedCallbackDoesNothingAfterCloseOrDestruction) {
   controller->close();
   callback(7);
   EXPECT_EQ(controller->state().value, 2);
+  // No close before destruction: the controller's own end is what the guard must see.
   auto late = std::make_unique<GuardingController>();
   auto lateCallback = late->callback();
+  const ControllerLife lateLife = late->lifeNow();
+  EXPECT_TRUE(lateLife.alive());
   late.reset();
+  EXPECT_FALSE(lateLife.alive());
   lateCallback(3);
 }
 

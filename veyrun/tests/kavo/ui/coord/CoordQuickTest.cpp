@@ -28,6 +28,7 @@
 #include "route/Navigator.h"
 #include "route/Routes.h"
 #include "support/MemorySecureStore.h"
+#include "support/QuickWaits.h"
 #include "support/TempFolders.h"
 #include "widgets/UiDimens.h"
 #include "widgets/dialog/QtTimerSource.h"
@@ -210,6 +211,7 @@ class Setup : public QObject {
 
  public slots:
   void qmlEngineAvailable(QQmlEngine* engine) {
+    veyrun::test::exposeWaits(engine);
     registerKitTypes();
     CoordPages::registerTypes();
     // The photo dialog and gallery take "Save" and "Delete" from the app's texts.

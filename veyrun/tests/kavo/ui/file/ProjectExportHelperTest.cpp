@@ -147,7 +147,7 @@ class ProjectExportHelperTest : public ::testing::Test {
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),
                  {QString::fromUtf8(VEYRUN_CHECK_PROJECT_ARCHIVE), path});
-    EXPECT_TRUE(python.waitForFinished(60000));
+    EXPECT_TRUE(python.waitForFinished(veyrun_test::scaledMs(60000)));
     const QString out =
         QString::fromUtf8(python.readAllStandardOutput() + python.readAllStandardError());
     EXPECT_EQ(python.exitCode(), 0) << out.toStdString();
@@ -262,7 +262,7 @@ TEST_F(StoredProjectExportTest, writesTheTextsAndNumbersAsTheyStand) {
   ASSERT_EQ(reports.back().info.state, ExportState::end);
   QProcess unzip;
   unzip.start("unzip", {"-p", *reports.back().info.data, "coordinate.csv", "project_info.json"});
-  ASSERT_TRUE(unzip.waitForFinished(30000));
+  ASSERT_TRUE(unzip.waitForFinished(veyrun_test::scaledMs(30000)));
   const QByteArray bytes = unzip.readAllStandardOutput();
   const QByteArray table =
       "id,name,longitude,latitude,altitude,E,N,H\r\n"
@@ -332,7 +332,7 @@ TEST_F(ProjectExportHelperTest, aProjectWithoutPointsOrSystemHasTheHeaderAlone) 
         ExportFormat::all);
   QProcess unzip;
   unzip.start("unzip", {"-p", *reports.back().info.data, "coordinate.csv", "project_info.json"});
-  ASSERT_TRUE(unzip.waitForFinished(30000));
+  ASSERT_TRUE(unzip.waitForFinished(veyrun_test::scaledMs(30000)));
   EXPECT_EQ(unzip.readAllStandardOutput().toStdString(),
             "{\"id\":\"e1\",\"name\":\"empty\",\"workerName\":\"\",\"description\":\"\","
             "\"createdDate\":\"2024-03-15T06:05:09.123Z\"}"
@@ -365,7 +365,7 @@ TEST_F(ProjectExportHelperTest, namesFromDataCannotLeaveTheArchiveRoot) {
   QDir().mkpath(target);
   QProcess unzip;
   unzip.start("unzip", {"-o", "-q", *reports.back().info.data, "-d", target});
-  ASSERT_TRUE(unzip.waitForFinished(30000));
+  ASSERT_TRUE(unzip.waitForFinished(veyrun_test::scaledMs(30000)));
   const QStringList extracted = filesBelow(folders.path("extracted"));
   EXPECT_EQ(extracted.filter(QRegularExpression("^inner(/|$)")), extracted);
   EXPECT_TRUE(extracted.contains("inner/coordinate/_/images/7__"))
@@ -455,7 +455,7 @@ TEST_F(ProjectExportHelperTest, anExporterDestroyedMidwayLeavesNoArchive) {
     EXPECT_FALSE(left.endsWith(".part")) << left.toStdString();
     QProcess unzip;
     unzip.start("unzip", {"-tq", QDir(exportDir()).filePath(left)});
-    ASSERT_TRUE(unzip.waitForFinished(30000));
+    ASSERT_TRUE(unzip.waitForFinished(veyrun_test::scaledMs(30000)));
     EXPECT_EQ(unzip.exitCode(), 0) << left.toStdString();
   }
   EXPECT_TRUE(

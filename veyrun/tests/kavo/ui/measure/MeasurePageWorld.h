@@ -12,6 +12,7 @@
 
 #include "BuildPath.h"
 #include "ReceiverSimulator.h"
+#include "TimeFactor.h"
 #include "app/Preferences.h"
 #include "kavo/data/ProjectRepository.h"
 #include "kavo/data/config/KavoConfigManager.h"
@@ -93,7 +94,7 @@ struct MeasurePageWorld {
     python.start(QStringLiteral("/usr/bin/python3"),
                  {QString(VEYRUN_POINT_MEAN_SCRIPT), QString(VEYRUN_POINT_MEASURE_FIXTURE),
                   QString::number(total)});
-    if (!python.waitForFinished(20000) || python.exitCode() != 0) return {};
+    if (!python.waitForFinished(veyrun_test::scaledMs(20000)) || python.exitCode() != 0) return {};
     return QJsonDocument::fromJson(python.readAllStandardOutput()).object().toVariantMap();
   }
 

@@ -9,6 +9,7 @@
 #include <QUuid>
 
 #include "BuildPath.h"
+#include "TimeFactor.h"
 #include "app/Preferences.h"
 #include "kavo/common/log/LogTestFolder.h"
 #include "kavo/data/ProjectRepository.h"
@@ -46,7 +47,7 @@ QJsonObject pythonMean(int total) {
   python.start(QStringLiteral("/usr/bin/python3"),
                {QString(VEYRUN_POINT_MEAN_SCRIPT), QString(VEYRUN_POINT_MEASURE_FIXTURE),
                 QString::number(total)});
-  EXPECT_TRUE(python.waitForFinished(20000));
+  EXPECT_TRUE(python.waitForFinished(veyrun_test::scaledMs(20000)));
   EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
   return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
 }

@@ -22,6 +22,7 @@
 #include "kavo/ui/project/ProjectScreens.h"
 #include "route/Navigator.h"
 #include "route/Routes.h"
+#include "support/QuickWaits.h"
 #include "widgets/UiDimens.h"
 
 namespace kavo::test {
@@ -114,6 +115,7 @@ class Setup : public QObject {
 
  public slots:
   void qmlEngineAvailable(QQmlEngine* engine) {
+    veyrun::test::exposeWaits(engine);
     registerKitTypes();
     world = std::make_unique<CoordSystemWorld>();
     harness = std::make_unique<ProjectHarness>(*world, navigator);

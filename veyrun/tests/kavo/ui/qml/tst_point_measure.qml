@@ -177,7 +177,7 @@ Item {
             const last = harness.fixtureIndexOf("081215.00")
             verify(last > 0)
             harness.feed(firstFixed + 1, last + 1)
-            tryVerify(function() { harness.pass(20); return harness.storedPoints().length === 1 }, 5000)
+            tryVerify(function() { harness.pass(20); return harness.storedPoints().length === 1 }, shortWait)
             harness.pass(20)
 
             const point = harness.storedPoints()[0]

@@ -20,6 +20,7 @@
 #include "kavo/ui/status/ReceiverPagesWorld.h"
 #include "route/Navigator.h"
 #include "route/Routes.h"
+#include "support/QuickWaits.h"
 #include "support/SteppedAnimationDriver.h"
 #include "support/TempFolders.h"
 #include "support/TestGlobal.h"
@@ -169,6 +170,7 @@ class Setup : public QObject {
 
  public slots:
   void qmlEngineAvailable(QQmlEngine* engine) {
+    veyrun::test::exposeWaits(engine);
     kavo::registerKitTypes();
     const QString tests = QString(QUICK_TEST_SOURCE_DIR);
     Routes::registerPage(QStringLiteral("/"), {QUrl::fromLocalFile(tests + "/Root.qml"), {}});

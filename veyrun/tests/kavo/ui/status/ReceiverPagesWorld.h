@@ -62,7 +62,8 @@ inline QString pythonSentence(const QString& body) {
                                "print('$%s*%02x' % (sys.argv[1], "
                                "functools.reduce(lambda a, c: a ^ c, body, 0)), end='')"),
                 body});
-  if (!python.waitForFinished(20000)) return QStringLiteral("python did not finish");
+  if (!python.waitForFinished(veyrun_test::scaledMs(20000)))
+    return QStringLiteral("python did not finish");
   return QString::fromUtf8(python.readAllStandardOutput());
 }
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TimeFactor.h"
 #include "slam/src/gcp/CoordinateSystemType.h"
 #include "slam/src/gcp/GcpNumber.h"
 
@@ -77,7 +78,7 @@ TEST(GcpNumberReadBackTest, pythonReadsEveryTextBackToTheSameValue) {
                                              "import struct,sys\nfor t in sys.argv[1:]: "
                                              "print(struct.pack('<d', float(t)).hex())"} +
                                      texts);
-  ASSERT_TRUE(each.waitForFinished(10000));
+  ASSERT_TRUE(each.waitForFinished(veyrun_test::scaledMs(10000)));
   const QStringList bits =
       QString::fromLatin1(each.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(bits.size(), texts.size()) << each.readAllStandardError().toStdString();

@@ -100,7 +100,7 @@ TEST_F(GroundControlPointHelperTest, threeSavedPointsGiveTheExactFileAndLoadBack
                 "[1:-1]:\n f = line.split('\\t')\n print(int(f[0]), repr(float(f[1])), "
                 "repr(float(f[2])), repr(float(f[3])))",
                 onDisk()});
-  ASSERT_TRUE(python.waitForFinished(10000));
+  ASSERT_TRUE(python.waitForFinished(veyrun_test::scaledMs(10000)));
   EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()),
             "7 1.5 2.5 0.0\n12345 0.001 1e+21 1e-07\n8 -3.0 4.0 5.0\n")
       << python.readAllStandardError().toStdString();

@@ -36,10 +36,10 @@ QByteArray readBackWithPython(const QByteArray& file) {
                 "    assert list(o[side]) == ['name', 'text'], list(o[side])\n"
                 "    for key in ('name', 'text'):\n"
                 "        sys.stdout.buffer.write(o[side][key].encode('utf-8') + b'\\n')\n"});
-  EXPECT_TRUE(python.waitForStarted(10000));
+  EXPECT_TRUE(python.waitForStarted(veyrun_test::scaledMs(10000)));
   python.write(file);
   python.closeWriteChannel();
-  EXPECT_TRUE(python.waitForFinished(20000));
+  EXPECT_TRUE(python.waitForFinished(veyrun_test::scaledMs(20000)));
   EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
   return python.readAllStandardOutput();
 }

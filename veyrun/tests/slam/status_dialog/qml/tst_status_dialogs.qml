@@ -77,14 +77,14 @@ Item {
 
         function test_pellarConnectedEnglishHasOneRowPerLine() {
             const dialog = open("pellar", true, "en", "prod")
-            tryVerify(() => rowsOf(dialog, "Status").length === 12, 5000)
+            tryVerify(() => rowsOf(dialog, "Status").length === 12, shortWait)
             const rows = rowsOf(dialog, "Status")
             compare(rows[0].row.title, "Battery Voltage")
-            tryVerify(() => rows[0].row.value === "12.1V", 5000)
+            tryVerify(() => rows[0].row.value === "12.1V", shortWait)
             fuzzyCompare(rows[0].rowWidth, sectionWidth(rows), 0.5)
-            tryVerify(() => rows[1].y > rows[0].y)
+            tryVerify(() => rows[1].y > rows[0].y, shortWait)
             const header = findChild(dialog, "statusFirmware")
-            tryCompare(header, "text", "Firmware Version: v0.14.64", 5000)
+            tryCompare(header, "text", "Firmware Version: v0.14.64", shortWait)
             verify(texts(dialog, "statusRowLabel").indexOf("RTK") >= 0)
             // The drawn background across the box and the corner picture at its top right.
             tryCompare(findChild(dialog, "statusBackground"), "status", Image.Ready)
@@ -116,13 +116,13 @@ Item {
 
         function test_pellarInChineseSharesALineBetweenTwoRows() {
             const dialog = open("pellar", true, "zh", "prod")
-            tryCompare(findChild(dialog, "statusTitle"), "text", "设备信息", 5000)
-            tryVerify(() => rowsOf(dialog, "状态").length === 12, 5000)
+            tryCompare(findChild(dialog, "statusTitle"), "text", "设备信息", shortWait)
+            tryVerify(() => rowsOf(dialog, "状态").length === 12, shortWait)
             const rows = rowsOf(dialog, "状态")
-            tryVerify(() => rows[0].row.value === "12.1V", 5000)
+            tryVerify(() => rows[0].row.value === "12.1V", shortWait)
             fuzzyCompare(rows[0].rowWidth, sectionWidth(rows) * 0.45, 0.5)
             fuzzyCompare(rows[1].rowWidth, sectionWidth(rows) * 0.45, 0.5)
-            tryVerify(() => rows[1].x > rows[0].x)
+            tryVerify(() => rows[1].x > rows[0].x, shortWait)
             compare(rows[1].y, rows[0].y)
             harness.saveScreenshot(dialog, "pellar-zh")
         }
@@ -130,18 +130,18 @@ Item {
         // A language switch while the dialog is open shows at its next refresh.
         function test_languageSwitchWhileOpen() {
             const dialog = open("pellar", true, "en", "prod")
-            tryVerify(() => rowsOf(dialog, "Status").length === 12, 5000)
+            tryVerify(() => rowsOf(dialog, "Status").length === 12, shortWait)
             harness.setLanguage("zh")
             harness.advance(3000)
-            tryVerify(() => rowsOf(dialog, "状态").length === 12, 5000)
+            tryVerify(() => rowsOf(dialog, "状态").length === 12, shortWait)
             const rows = rowsOf(dialog, "状态")
-            tryVerify(() => Math.abs(rows[0].rowWidth - sectionWidth(rows) * 0.45) < 0.5, 5000)
-            tryCompare(findChild(dialog, "statusTitle"), "text", "设备信息")
+            tryVerify(() => Math.abs(rows[0].rowWidth - sectionWidth(rows) * 0.45) < 0.5, shortWait)
+            tryCompare(findChild(dialog, "statusTitle"), "text", "设备信息", shortWait)
             harness.setLanguage("en")
             harness.advance(3000)
-            tryVerify(() => rowsOf(dialog, "Status").length === 12, 5000)
+            tryVerify(() => rowsOf(dialog, "Status").length === 12, shortWait)
             const english = rowsOf(dialog, "Status")
-            tryVerify(() => Math.abs(english[0].rowWidth - sectionWidth(english)) < 0.5, 5000)
+            tryVerify(() => Math.abs(english[0].rowWidth - sectionWidth(english)) < 0.5, shortWait)
         }
 
         function test_pellarOpenedDisconnectedShowsItsIdentityInASmallBox() {
@@ -157,14 +157,14 @@ Item {
         function test_motorSpeedDialogRefusesThenSends() {
             const dialog = open("pellar", true, "en", "prod")
             const field = findChild(dialog, "statusSpeedField")
-            tryVerify(() => field.visible, 5000)
+            tryVerify(() => field.visible, shortWait)
             mouseClick(field)
             const box = findChild(dialog, "motorSpeedDialog")
-            tryVerify(() => box.visible)
+            tryVerify(() => box.visible, shortWait)
             const entry = findChild(findChild(dialog, "motorSpeedEntry"), "inputFieldText")
             entry.forceActiveFocus()
             keyClick("0"); keyClick("."); keyClick("4")
-            tryCompare(findChild(dialog, "motorSpeedError"), "text", "The motor speed should be 0.5 ~ 1")
+            tryCompare(findChild(dialog, "motorSpeedError"), "text", "The motor speed should be 0.5 ~ 1", shortWait)
             mouseClick(findChild(dialog, "motorSpeedConfirm"))
             wait(200)
             verify(box.visible)
@@ -172,9 +172,9 @@ Item {
             harness.saveScreenshot(dialog, "motor-speed")
             entry.forceActiveFocus()
             keyClick(Qt.Key_Backspace); keyClick("8")
-            tryCompare(findChild(dialog, "motorSpeedError"), "text", "")
+            tryCompare(findChild(dialog, "motorSpeedError"), "text", "", shortWait)
             mouseClick(findChild(dialog, "motorSpeedConfirm"))
-            tryVerify(() => !box.visible, 5000)
+            tryVerify(() => !box.visible, shortWait)
             compare(harness.speedRequests(), ["{\"rotateSpeed\":0.8}"])
             compare(harness.toastText, "Succeed!")
             compare(harness.busy, false)
@@ -187,10 +187,10 @@ Item {
             harness.quiet()
             const dialog = createTemporaryObject(pellarComponent, testWindow)
             const toggle = findChild(dialog, "statusLogSwitch")
-            tryVerify(() => toggle.visible, 5000)
+            tryVerify(() => toggle.visible, shortWait)
             compare(toggle.checked, false)
             mouseClick(toggle)
-            tryCompare(harness, "logWrites", 1)
+            tryCompare(harness, "logWrites", 1, shortWait)
             compare(harness.lastLogWrite, true)
             compare(toggle.checked, true)
             harness.saveScreenshot(dialog, "log-switch")
@@ -205,9 +205,9 @@ Item {
         }
         function test_secondGenerationDialogs(data) {
             const dialog = open(data.model, true, "en", "dev")
-            tryVerify(() => findChild(dialog, "statusMain") !== null, 5000)
-            tryVerify(() => rowsOf(dialog, "Battery").length === 13, 5000)
-            tryCompare(findChild(dialog, "statusFirmware"), "text", "Firmware Version: v3.0.21", 5000)
+            tryVerify(() => findChild(dialog, "statusMain") !== null, shortWait)
+            tryVerify(() => rowsOf(dialog, "Battery").length === 13, shortWait)
+            tryCompare(findChild(dialog, "statusFirmware"), "text", "Firmware Version: v3.0.21", shortWait)
             const labels = texts(dialog, "statusRowLabel")
             verify(labels.indexOf(data.second) >= 0, labels)
             compare(rowsOf(dialog, "Motor").length > 0, data.motor)
@@ -232,27 +232,27 @@ Item {
             harness.advance(3000)
             harness.quiet()
             const dialog = createTemporaryObject(gen2Component, testWindow)
-            tryVerify(() => findChild(dialog, "statusMain") !== null, 5000)
+            tryVerify(() => findChild(dialog, "statusMain") !== null, shortWait)
             let button = null
             tryVerify(() => {
                 const buttons = []
                 collect(dialog, "statusSafetyButton", buttons)
                 button = buttons.find(b => b.visible) || null
                 return button !== null && button.parent.parent.row.accent === true
-            }, 5000)
+            }, shortWait)
             // Scrolled into view, then tapped.
             const flick = findChild(dialog, "statusMainSections")
-            tryVerify(() => flick.contentHeight > flick.height * 2, 5000)
+            tryVerify(() => flick.contentHeight > flick.height * 2, shortWait)
             flick.contentY = Math.min(button.mapToItem(flick.contentItem, 0, 0).y - 100,
                                       flick.contentHeight - flick.height)
             const inView = button.mapToItem(flick, 0, 0)
             verify(inView.y > 0 && inView.y + button.height < flick.height, "at " + inView.y)
             mouseClick(button)
-            tryVerify(() => harness.dialog.main.batteryView !== null, 5000)
+            tryVerify(() => harness.dialog.main.batteryView !== null, shortWait)
             const card = findChild(testWindow.Window.contentItem, "batteryCard")
-            tryVerify(() => card !== null && card.visible, 5000)
+            tryVerify(() => card !== null && card.visible, shortWait)
             const list = findChild(card, "batteryRows")
-            tryVerify(() => list.count === 10, 5000)
+            tryVerify(() => list.count === 10, shortWait)
             const states = []
             for (let i = 0; i < 10; ++i) {
                 const row = findChild(list.contentItem, "batteryRow" + i)
@@ -263,36 +263,36 @@ Item {
             verify(!button.ToolTip.visible)
             harness.saveScreenshot(dialog, "battery")
             mouseClick(findChild(card, "batteryClose"))
-            tryVerify(() => harness.dialog.main.batteryView === null, 5000)
+            tryVerify(() => harness.dialog.main.batteryView === null, shortWait)
             // Opened again, a tap outside the card closes it.
             mouseClick(button)
-            tryVerify(() => harness.dialog.main.batteryView !== null, 5000)
+            tryVerify(() => harness.dialog.main.batteryView !== null, shortWait)
             const again = findChild(testWindow.Window.contentItem, "batteryCard")
-            tryVerify(() => again !== null && again.visible, 5000)
+            tryVerify(() => again !== null && again.visible, shortWait)
             mouseClick(testWindow, 5, 5)
-            tryVerify(() => harness.dialog.main.batteryView === null, 5000)
+            tryVerify(() => harness.dialog.main.batteryView === null, shortWait)
         }
 
         function test_diagnosticsEmbedTheMainViewWithTheirOwnButtons() {
             harness.open("sorvik", true, "en", "prod")
             const view = createTemporaryObject(embeddedComponent, testWindow)
-            tryVerify(() => rowsOf(view, "Storage").length === 3, 5000)
+            tryVerify(() => rowsOf(view, "Storage").length === 3, shortWait)
             const extra = findChild(view, "extraButton")
             verify(extra !== null)
             const titles = []
             collect(view, "statusSectionTitle", titles)
             const controls = titles.find(t => t.text === "Controls")
-            tryVerify(() => extra.mapToItem(view, 0, 0).y > controls.mapToItem(view, 0, 0).y)
+            tryVerify(() => extra.mapToItem(view, 0, 0).y > controls.mapToItem(view, 0, 0).y, shortWait)
             harness.saveScreenshot(view, "embedded")
         }
 
         function test_pulledLinkShowsTheIdentityAtTheNextRebuild() {
             const dialog = open("quillon", true, "en", "prod")
-            tryVerify(() => findChild(dialog, "statusMain") !== null, 5000)
+            tryVerify(() => findChild(dialog, "statusMain") !== null, shortWait)
             harness.disconnectScanner()
             verify(findChild(dialog, "statusMain") !== null)
             harness.dialog.rebuild()
-            tryVerify(() => findChild(dialog, "statusMain") === null, 5000)
+            tryVerify(() => findChild(dialog, "statusMain") === null, shortWait)
             compare(texts(findChild(dialog, "statusIdentity"), "statusRowLabel"), ["ID", "SSID"])
             harness.saveScreenshot(dialog, "gen2-unplugged")
         }

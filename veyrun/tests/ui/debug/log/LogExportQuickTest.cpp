@@ -14,6 +14,7 @@
 #include "kavo/common/log/OvLogWriter.h"
 #include "kavo/ui/common/ModalLayer.h"
 #include "support/ManualTimerSource.h"
+#include "support/QuickWaits.h"
 #include "ui/debug/log/LogExportPage.h"
 #include "utils/log/AppLogFolder.h"
 #include "widgets/UiDimens.h"
@@ -67,6 +68,7 @@ class Setup : public QObject {
 
  public slots:
   void qmlEngineAvailable(QQmlEngine* engine) {
+    veyrun::test::exposeWaits(engine);
     dimens.setWindowSize(375, 667);
     QQmlContext& context = *engine->rootContext();
     context.setContextProperty(QStringLiteral("uiDimens"), &dimens);

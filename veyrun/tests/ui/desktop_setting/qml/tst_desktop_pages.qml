@@ -26,7 +26,7 @@ Item {
             const menu = findChild(page, "languageMenu")
             verify(menu)
             mouseClick(findChild(page, "languageButton"))
-            tryVerify(() => menu.opened)
+            tryVerify(() => menu.opened, shortWait)
             return menu
         }
 
@@ -61,7 +61,7 @@ Item {
             verify(page)
             compare(findChild(page, "languageLabel").text, row.label)
             compare(findChild(page, "languageButton").text, row.shown)
-            tryCompare(findChild(page, "languageIcon"), "status", Image.Ready)
+            tryCompare(findChild(page, "languageIcon"), "status", Image.Ready, shortWait)
             const menu = openMenu(page)
             compare(menu.count, 13)
             const names = []
@@ -77,18 +77,18 @@ Item {
 
         function test_choosingALanguageSwitchesTheWholeAppAtOnce() {
             harness.reset("en", "")
-            tryCompare(confirmProbe, "text", "Confirm")
+            tryCompare(confirmProbe, "text", "Confirm", shortWait)
             const settings = createTemporaryObject(settingsComponent, testWindow)
             const about = createTemporaryObject(aboutComponent, testWindow)
             about.visible = false
             harness.saveScreenshot(settings, "desktop-settings-en")
             const menu = openMenu(settings)
             mouseClick(menu.itemAt(10))
-            tryVerify(() => !menu.visible)
+            tryVerify(() => !menu.visible, shortWait)
             compare(harness.appLocale, "zh_CN")
             compare(harness.storedLanguage, "zh-CN")
             compare(findChild(settings, "languageButton").text, "中文简体")
-            tryCompare(confirmProbe, "text", "确定")
+            tryCompare(confirmProbe, "text", "确定", shortWait)
             // Both pages follow at once, the about page's labels included.
             compare(findChild(settings, "languageLabel").text, "语言区域")
             compare(findChild(about, "versionLine").text, "当前版本: 3.2.1")
@@ -149,7 +149,7 @@ Item {
             const page = createTemporaryObject(settingsComponent, testWindow)
             const menu = openMenu(page)
             mouseClick(menu.itemAt(1))
-            tryVerify(() => !menu.visible)
+            tryVerify(() => !menu.visible, shortWait)
             compare(harness.appLocale, "en")
             compare(findChild(page, "languageButton").text, "English")
             compare(markedItems(openMenu(page)), [1])
@@ -260,8 +260,8 @@ Item {
             const centre = name.mapToItem(header, name.width / 2, name.height / 2)
             fuzzyCompare(centre.x, header.width / 2, 1)
             fuzzyCompare(centre.y, header.height / 2, 1)
-            tryCompare(findChild(page, "aboutHeaderImage"), "status", Image.Ready)
-            tryCompare(findChild(page, "aboutLogo"), "status", Image.Ready)
+            tryCompare(findChild(page, "aboutHeaderImage"), "status", Image.Ready, shortWait)
+            tryCompare(findChild(page, "aboutLogo"), "status", Image.Ready, shortWait)
             const logo = findChild(page, "aboutLogo")
             const logoCentre = logo.mapToItem(page, logo.width / 2, 0)
             fuzzyCompare(logoCentre.x, page.width / 2, 1)

@@ -40,7 +40,7 @@ Item {
             field.forceActiveFocus()
             typeText(code)
             mouseClick(findChild(findChild(page, "linkPanel"), "confirmButton"))
-            tryCompare(findChild(page, "previewButton"), "text", "Close preview window", 5000)
+            tryCompare(findChild(page, "previewButton"), "text", "Close preview window", shortWait)
         }
 
         function mappingStatus(state) {
@@ -84,7 +84,7 @@ Item {
                 harness.postStatus(mappingStatus(7))
             }
             if (row.received !== undefined)
-                tryCompare(findChild(page, "receivedText"), "text", row.received, 10000)
+                tryCompare(findChild(page, "receivedText"), "text", row.received, shortWait)
 
             compare(modesEnabled(page), row.modes)
             compare(findChild(page, "mode" + row.highlighted).highlighted, true)
@@ -101,7 +101,7 @@ Item {
             compare(findChild(page, "workStateText").text, row.work)
             if (row.linkStatus !== undefined) {
                 const status = findChild(page, "linkStatusText")
-                tryCompare(status, "text", row.linkStatus, 10000)
+                tryCompare(status, "text", row.linkStatus, shortWait)
                 compare(status.visible, row.linkStatus !== "")
             }
         }
@@ -115,7 +115,7 @@ Item {
             compare(home.windowOpened, false)
 
             mouseClick(findChild(page, "previewButton"))
-            tryCompare(findChild(page, "previewButton"), "text", "Close preview window", 5000)
+            tryCompare(findChild(page, "previewButton"), "text", "Close preview window", shortWait)
             compare(findChild(page, "sidePanelLayer").visible, false)
             mouseClick(findChild(page, "followButton"))
             compare(home.followMode, !following)
@@ -123,7 +123,7 @@ Item {
             compare(findChild(page, "pointSizeText").text, home.pointSize.toFixed(1))
 
             mouseClick(findChild(page, "previewButton"))
-            tryCompare(findChild(page, "previewButton"), "text", "Open preview window", 5000)
+            tryCompare(findChild(page, "previewButton"), "text", "Open preview window", shortWait)
         }
 
         function test_screenshots() {
@@ -140,7 +140,7 @@ Item {
             mouseClick(card)
             compare(findChild(page, "addressField").text, "127.0.0.1")
             mouseClick(findChild(page, "serviceSwitch"))
-            tryCompare(findChild(page, "serviceState"), "text", "Running", 5000)
+            tryCompare(findChild(page, "serviceState"), "text", "Running", shortWait)
             verify(harness.scannerStreamRunning())
             waitForRendering(page)
             harness.saveScreenshot(page, "desktop-home-lan")
@@ -160,7 +160,7 @@ Item {
             mouseClick(findChild(page, "modeLAN"))
             mouseClick(findChild(page, "deviceCard_SORVIK87654321"))
             mouseClick(findChild(page, "serviceSwitch"))
-            tryVerify(() => harness.scannerStreamRunning(), 5000)
+            tryVerify(() => harness.scannerStreamRunning(), shortWait)
             waitForRendering(page)
             harness.saveScreenshot(page, "i18n/zh_TW-home")
             const texts = shownTexts(page, [])
@@ -208,7 +208,7 @@ Item {
             mouseClick(findChild(page, "modeLAN"))
             mouseClick(findChild(page, "deviceCard_SORVIK87654321"))
             mouseClick(findChild(page, "serviceSwitch"))
-            tryVerify(() => harness.scannerStreamRunning(), 5000)
+            tryVerify(() => harness.scannerStreamRunning(), shortWait)
             waitForRendering(page)
             harness.saveScreenshot(page, "i18n/" + row.language + "-home")
             const texts = shownTexts(page, [])

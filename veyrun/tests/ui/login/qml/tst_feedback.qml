@@ -34,11 +34,11 @@ Item {
             for (const c of "123456789") keyClick(c)
             verify(!findChild(page, "feedbackConfirm").enabled)
             keyClick("0")
-            tryVerify(() => findChild(page, "feedbackConfirm").enabled)
+            tryVerify(() => findChild(page, "feedbackConfirm").enabled, shortWait)
             compare(findChild(page, "feedbackCounter").text, "10/500")
             harness.saveScreenshot(testWindow, "account-feedback")
             mouseClick(findChild(page, "feedbackConfirm"))
-            tryVerify(() => harness.toasts.toastText === "❌Exception: 3", 10000)
+            tryVerify(() => harness.toasts.toastText === "❌Exception: 3", shortWait)
             compare(page.view.text, "1234567890")
             verify(findChild(page, "feedbackConfirm").enabled)
         }

@@ -44,11 +44,11 @@ Item {
             typeInto(findChild(page, "passwordConfirmField"), "new-pass-1")
             harness.saveScreenshot(testWindow, "account-change-password")
             mouseClick(findChild(page, "modifyConfirmButton"))
-            tryVerify(() => harness.toasts.toastText === "Succeed!", 10000)
+            tryVerify(() => harness.toasts.toastText === "Succeed!", shortWait)
             compare(harness.requestPaths(), ["/v2/user/editPwd"])
             compare(harness.form(0).dial_code, "+86")
             harness.advanceClock(500)
-            tryVerify(() => !harness.userHeld(), 10000)
+            tryVerify(() => !harness.userHeld(), shortWait)
             compare(harness.routeNames(), ["/", "/login"])
         }
     }

@@ -41,20 +41,20 @@ Item {
             compare(findChild(forget, "forgetPrompt").text, "Please enter your phone number")
             harness.selectCountry(forget, "CN")
             typeInto(findChild(forget, "intl_text_input_key"), "13800138000")
-            tryVerify(() => harness.accountPages.layout.phoneText === "13800138000", 10000)
+            tryVerify(() => harness.accountPages.layout.phoneText === "13800138000", shortWait)
             harness.saveScreenshot(testWindow, "account-reset-forget")
             mouseClick(findChild(forget, "forgetNext"))
-            tryVerify(() => harness.topRoute() === "/validateCode", 10000)
+            tryVerify(() => harness.topRoute() === "/validateCode", shortWait)
             forget.visible = false
 
             const validate = open(validateComponent, harness.topArgumentValue())
             compare(findChild(validate, "validateAddress").text, "+8613800138000")
             mouseClick(findChild(validate, "validateSend"))
-            tryVerify(() => findChild(validate, "validateSend").text === "60 s", 10000)
+            tryVerify(() => findChild(validate, "validateSend").text === "60 s", shortWait)
             typeInto(findChild(validate, "validateCodeField"), "2468")
             harness.saveScreenshot(testWindow, "account-reset-code")
             mouseClick(findChild(validate, "validateNext"))
-            tryVerify(() => harness.topRoute() === "/resetPassword", 10000)
+            tryVerify(() => harness.topRoute() === "/resetPassword", shortWait)
             validate.visible = false
 
             const password = open(passwordComponent, harness.topArgumentValue())
@@ -63,7 +63,7 @@ Item {
             typeInto(findChild(password, "passwordConfirmField"), "new-pass-1")
             harness.saveScreenshot(testWindow, "account-reset-password")
             mouseClick(findChild(password, "passwordConfirmButton"))
-            tryVerify(() => harness.routeNames().length === 2, 10000)
+            tryVerify(() => harness.routeNames().length === 2, shortWait)
             compare(harness.routeNames(), ["/", "/login"])
             compare(harness.requestPaths(), ["/v2/common/smsValid", "/v2/common/checkValid", "/v2/user/resetPwd"])
             for (let i = 0; i < 3; ++i) compare(harness.form(i).dial_code, undefined)

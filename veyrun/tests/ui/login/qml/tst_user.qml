@@ -54,7 +54,7 @@ Item {
 
             harness.signInUser("13800138000", "", "")
             harness.announceLogin()
-            tryVerify(() => findChild(page, "userNickname").visible, 10000)
+            tryVerify(() => findChild(page, "userNickname").visible, shortWait)
             compare(findChild(page, "userAccount").text, "138****8000")
             verify(!findChild(page, "userSignIn").visible)
             compare(findChild(page, "userSafeCenterRow").opacity, 1)
@@ -65,12 +65,12 @@ Item {
             harness.pushRoute("/my")
 
             mouseClick(findChild(page, "userLogoutRow"))
-            tryVerify(() => harness.topRoute() === "/login", 10000)
+            tryVerify(() => harness.topRoute() === "/login", shortWait)
             compare(harness.topArgument(),
                     { dialCode: "+86", accountType: "AccountType.phone", account: "13800138000" })
             verify(!harness.userHeld())
             verify(!harness.tokenStored())
-            tryVerify(() => findChild(page, "userSignIn").visible)
+            tryVerify(() => findChild(page, "userSignIn").visible, shortWait)
         }
 
         // "Language" opens the dialog of the 13 languages with the page's one checked; a choice
@@ -80,31 +80,31 @@ Item {
             harness.useLocale("en", "")
             const page = openUserPage()
             mouseClick(findChild(page, "userLanguageRow"))
-            tryVerify(() => harness.dialogLayer.dialog !== null)
+            tryVerify(() => harness.dialogLayer.dialog !== null, shortWait)
             const shown = createTemporaryObject(dialogComponent, testWindow,
                                                 { width: testWindow.width, height: testWindow.height })
             compare(findChild(shown, "dialogTitle").text, "Language")
-            tryVerify(() => findChild(shown, "languageLine12") !== null)
-            tryVerify(() => findChild(shown, "languageLine0").width > 0)
+            tryVerify(() => findChild(shown, "languageLine12") !== null, shortWait)
+            tryVerify(() => findChild(shown, "languageLine0").width > 0, shortWait)
             waitForRendering(shown)
             compare(findChild(shown, "languageLine1").text, "English")
             verify(findChild(shown, "languageLine1").checked)
             harness.saveScreenshot(testWindow, "account-my-language")
             mouseClick(findChild(shown, "languageLine0"))
-            tryVerify(() => page.view.localeTag === "de")
+            tryVerify(() => page.view.localeTag === "de", shortWait)
             verify(findChild(shown, "languageLine0").checked)
             verify(harness.dialogLayer.dialog !== null)
             mouseClick(findChild(shown, "languageLine1"))
-            tryVerify(() => page.view.localeTag === "en")
-            tryVerify(() => findChild(page, "userLanguageRow").label === "Language", 10000)
+            tryVerify(() => page.view.localeTag === "en", shortWait)
+            tryVerify(() => findChild(page, "userLanguageRow").label === "Language", shortWait)
             harness.dialogLayer.dialog.pressKey(Qt.Key_Escape)
-            tryVerify(() => harness.dialogLayer.dialog === null)
+            tryVerify(() => harness.dialogLayer.dialog === null, shortWait)
             shown.destroy()
-            tryVerify(() => !findChild(testWindow, "languageLine0"))
+            tryVerify(() => !findChild(testWindow, "languageLine0"), shortWait)
 
             const before = harness.routeCount()
             mouseClick(findChild(page, "userFeedbackRow"))
-            tryVerify(() => harness.routeCount() === before + 1)
+            tryVerify(() => harness.routeCount() === before + 1, shortWait)
             compare(harness.topRoute(), "")
         }
     }

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "TimeFactor.h"
 #include "api/ApiAuth.h"
 #include "ui/login/AccountScreenFixture.h"
 #include "utils/log/LogUtils.h"
@@ -39,7 +40,7 @@ ZipListing readZip(const QByteArray& bytes) {
                 "print('--text--')\n"
                 "for n in z.namelist(): print(z.read(n).decode('utf-8', 'replace'))\n",
                 file.fileName()});
-  if (!python.waitForFinished(20000) || python.exitCode() != 0) return {};
+  if (!python.waitForFinished(veyrun_test::scaledMs(20000)) || python.exitCode() != 0) return {};
   const QString out = QString::fromUtf8(python.readAllStandardOutput());
   const qsizetype split = out.indexOf("--text--\n");
   return {.names = out.left(split).split('\n', Qt::SkipEmptyParts), .text = out.mid(split + 9)};

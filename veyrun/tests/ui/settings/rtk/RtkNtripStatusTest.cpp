@@ -94,7 +94,7 @@ TEST_F(RtkNtripStatusTest, rowsShowWhatTheScannerHolds) {
     const auto before = settingsReads();
     panel.onInit();
     ASSERT_TRUE(test::waitUntil([&] { return settingsReads() == before + 1; }));
-    test::waitUntil([&] { return panel.rtkSettings().has_value(); }, 300ms);
+    test::waitUntil([&] { return panel.rtkSettings().has_value(); }, test::scaled(300ms));
     EXPECT_EQ(panel.serverAddress(), c.address);
     EXPECT_EQ(panel.username(), c.user);
     EXPECT_EQ(panel.mountPoint(), c.mount);

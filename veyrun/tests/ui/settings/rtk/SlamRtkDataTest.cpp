@@ -156,8 +156,8 @@ TEST_F(SlamRtkDataPageTest, listsTheRelayedTextNewestOnTopAndStopsWhenThePageGoe
       "$GPGGA,061530.00,3959.9990,N,11619.9990,E,4,18,0.7,50.1,M,,M,,*4F\r\n"
       "$GPGSV,3,1,12,01,40,083,46*7A");
   emit relay.data("$GPGGA,061533.00,3959.9991,N,11619.9992,E,4,19,0.6,50.2,M,,M,,*48");
-  ASSERT_TRUE(test::waitUntil([&] { return rows() == 2; }, 5s));
-  ASSERT_TRUE(test::waitUntil([&] { return item("rtkDataEntry0") != nullptr; }, 5s));
+  ASSERT_TRUE(test::waitUntil([&] { return rows() == 2; }));
+  ASSERT_TRUE(test::waitUntil([&] { return item("rtkDataEntry0") != nullptr; }));
   EXPECT_EQ(item("rtkDataEntry0")->property("text").toString(),
             "[2024-05-01 13:07:09]\n"
             "$GPGGA,061533.00,3959.9991,N,11619.9992,E,4,19,0.6,50.2,M,,M,,*48");
@@ -176,13 +176,13 @@ TEST_F(SlamRtkDataPageTest, listsTheRelayedTextNewestOnTopAndStopsWhenThePageGoe
 TEST_F(SlamRtkDataPageTest, aBurstOf1000TextsLeavesTheNewest101OnThePage) {
   show(subscriptionTo(relay));
   for (int i = 0; i < 1000; ++i) emit relay.data("$GPGGA," + QString::number(i) + "*00");
-  ASSERT_TRUE(test::waitUntil([&] { return rows() == 101; }, 5s));
-  ASSERT_TRUE(test::waitUntil([&] { return item("rtkDataEntry0") != nullptr; }, 5s));
+  ASSERT_TRUE(test::waitUntil([&] { return rows() == 101; }));
+  ASSERT_TRUE(test::waitUntil([&] { return item("rtkDataEntry0") != nullptr; }));
   EXPECT_EQ(item("rtkDataEntry0")->property("text").toString(),
             "[2024-05-01 13:07:09]\n$GPGGA,999*00");
   auto* list = item("rtkDataList");
   QMetaObject::invokeMethod(list, "positionViewAtEnd");
-  ASSERT_TRUE(test::waitUntil([&] { return item("rtkDataEntry100") != nullptr; }, 5s));
+  ASSERT_TRUE(test::waitUntil([&] { return item("rtkDataEntry100") != nullptr; }));
   EXPECT_EQ(item("rtkDataEntry100")->property("text").toString(),
             "[2024-05-01 13:07:09]\n$GPGGA,899*00");
 }
@@ -211,7 +211,7 @@ TEST_F(SlamRtkDataPageTest, openPushesThePageOfTheScannerAndBackPopsIt) {
   ASSERT_NE(back, nullptr);
   QTest::mouseClick(view.get(), Qt::LeftButton, {},
                     back->mapToScene(QPointF(back->width() / 2, back->height() / 2)).toPoint());
-  EXPECT_TRUE(test::waitUntil([&] { return !navigator.canPop(); }, 5s));
+  EXPECT_TRUE(test::waitUntil([&] { return !navigator.canPop(); }));
 }
 
 // The page as the shell composes it: the real datagram link, a quillon controller connected to
@@ -295,7 +295,7 @@ TEST_F(SlamRtkDataLinkTest, theRelayedCutOfTheCurrentQuillonAppearsStampedOnItsP
   EXPECT_TRUE(entries().isEmpty());
 
   tick();
-  ASSERT_TRUE(test::waitUntil([&] { return entries().size() == 1; }, 10s));
+  ASSERT_TRUE(test::waitUntil([&] { return entries().size() == 1; }, test::longWait));
   const QRegularExpression stamp(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\]\n)");
   const QString entry = entries().first();
   ASSERT_TRUE(stamp.match(entry).hasMatch()) << entry.toStdString();
@@ -303,7 +303,7 @@ TEST_F(SlamRtkDataLinkTest, theRelayedCutOfTheCurrentQuillonAppearsStampedOnItsP
             "$GPGGA,063000.00,3030.0000000,N,11430.0000000,E,5,15,0.7,30.1,M,-10.2,M,,*5C\r\n"
             "$GPGSV,3,1,12,01,40,083,46*7A");
   tick();
-  ASSERT_TRUE(test::waitUntil([&] { return entries().size() == 2; }, 10s));
+  ASSERT_TRUE(test::waitUntil([&] { return entries().size() == 2; }, test::longWait));
 }
 
 TEST_F(SlamRtkDataLinkTest, aPellarsPageStaysEmptyWhileItsRepliesArrive) {
@@ -315,7 +315,7 @@ TEST_F(SlamRtkDataLinkTest, aPellarsPageStaysEmptyWhileItsRepliesArrive) {
   link->switchDevice(SlamRtkDevice::of(*device));
   openPageOf(*device);
   tick();
-  ASSERT_TRUE(test::waitUntil([&] { return !datagrams.received().isEmpty(); }, 10s));
+  ASSERT_TRUE(test::waitUntil([&] { return !datagrams.received().isEmpty(); }, test::longWait));
   test::waitUntil([] { return false; }, 200ms);
   EXPECT_TRUE(entries().isEmpty());
 }

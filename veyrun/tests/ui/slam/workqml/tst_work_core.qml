@@ -56,7 +56,7 @@ Item {
         function openDialog() {
             harness.resetScanner()
             harness.startWork()
-            tryVerify(() => harness.jobConfig !== null, 5000)
+            tryVerify(() => harness.jobConfig !== null, shortWait)
             const dialog = createTemporaryObject(dialogComponent, testWindow)
             verify(dialog)
             dialog.forceActiveFocus()
@@ -73,20 +73,20 @@ Item {
                     "The real-time orientation function needs to be used in conjunction with RTK")
             harness.saveScreenshot(dialog, "root")
             mouseClick(findChild(dialog, "confirmButton"))
-            tryCompare(harness, "resultText", '{"realtimeOrientation":false}')
-            tryCompare(harness, "startRequests", 1, 5000)
+            tryCompare(harness, "resultText", '{"realtimeOrientation":false}', shortWait)
+            tryCompare(harness, "startRequests", 1, shortWait)
         }
 
         function test_orientationFlowReturnsTheChosenProjection() {
             const dialog = openDialog()
             mouseClick(findChild(dialog, "orientationSwitch"))
             const button = findChild(dialog, "projectionButton")
-            tryVerify(() => button.enabled)
+            tryVerify(() => button.enabled, shortWait)
             compare(button.text,
                     "Some parameters are missing. Please configure all projection parameters.")
             mouseClick(button)
             const nav = findChild(dialog, "jobConfigNavigator")
-            tryCompare(nav, "busy", false)
+            tryCompare(nav, "busy", false, shortWait)
             compare(nav.depth, 2)
             const page = nav.currentItem
             compare(findChild(page, "frameTitle").text, "Real-time Orientation")
@@ -95,8 +95,8 @@ Item {
             compare(source.text, "WGS ")
             source.forceActiveFocus()
             const sources = findChild(page, "sourceSuggestions")
-            tryCompare(sources, "count", 2)
-            tryVerify(() => sources.visible && sources.height > 0)
+            tryCompare(sources, "count", 2, shortWait)
+            tryVerify(() => sources.visible && sources.height > 0, shortWait)
             waitForRendering(sources)
             compare(sources.itemAtIndex(0).text, "WGS 84")
             mouseClick(sources.itemAtIndex(0))
@@ -109,8 +109,8 @@ Item {
             keyClick(Qt.Key_Backspace)
             for (const c of "utm zone 50") keyClick(c)
             const targets = findChild(page, "targetSuggestions")
-            tryCompare(targets, "count", 2)
-            tryVerify(() => targets.visible && targets.height > 0)
+            tryCompare(targets, "count", 2, shortWait)
+            tryVerify(() => targets.visible && targets.height > 0, shortWait)
             waitForRendering(targets)
             compare(targets.itemAtIndex(0).text, "WGS 84 / UTM zone 50N")
             harness.saveScreenshot(dialog, "projection")
@@ -120,33 +120,33 @@ Item {
             // Escape pops the nested page first.
             dialog.forceActiveFocus()
             keyClick(Qt.Key_Escape)
-            tryCompare(nav, "depth", 1)
-            tryCompare(nav, "busy", false)
+            tryCompare(nav, "depth", 1, shortWait)
+            tryCompare(nav, "busy", false, shortWait)
             compare(button.text, "WGS 84 → WGS 84 / UTM zone 50N")
             mouseClick(findChild(dialog, "confirmButton"))
             tryCompare(harness, "resultText",
                        '{"projectionConfig":{"sourceProjText":{"name":"WGS 84","text":"+proj=longlat +datum=WGS84 +no_defs"},'
                        + '"targetProjText":{"name":"WGS 84 / UTM zone 50N","text":"+proj=utm +zone=50 +datum=WGS84 +units=m +no_defs"}},'
-                       + '"realtimeOrientation":true}')
-            tryCompare(harness, "startRequests", 1, 5000)
+                       + '"realtimeOrientation":true}', shortWait)
+            tryCompare(harness, "startRequests", 1, shortWait)
             // The start succeeded; the projection file has no file service to go to here.
-            tryCompare(harness, "toasts", "Succeed!|Operation failed!", 5000)
+            tryCompare(harness, "toasts", "Succeed!|Operation failed!", shortWait)
         }
 
         function test_clearingTheTargetKeepsTheSourceAndWritesNoFile() {
             const dialog = openDialog()
             mouseClick(findChild(dialog, "orientationSwitch"))
             const button = findChild(dialog, "projectionButton")
-            tryVerify(() => button.enabled)
+            tryVerify(() => button.enabled, shortWait)
             mouseClick(button)
             const nav = findChild(dialog, "jobConfigNavigator")
-            tryCompare(nav, "busy", false)
+            tryCompare(nav, "busy", false, shortWait)
             const page = nav.currentItem
 
             const source = findChild(page, "sourceField")
             source.forceActiveFocus()
             const sources = findChild(page, "sourceSuggestions")
-            tryVerify(() => sources.count > 0 && sources.visible && sources.height > 0)
+            tryVerify(() => sources.count > 0 && sources.visible && sources.height > 0, shortWait)
             waitForRendering(sources)
             mouseClick(sources.itemAtIndex(0))
             compare(source.text, "WGS 84")
@@ -157,8 +157,8 @@ Item {
             keyClick(Qt.Key_Backspace)
             for (const c of "utm zone 50") keyClick(c)
             const targets = findChild(page, "targetSuggestions")
-            tryCompare(targets, "count", 2)
-            tryVerify(() => targets.visible && targets.height > 0)
+            tryCompare(targets, "count", 2, shortWait)
+            tryVerify(() => targets.visible && targets.height > 0, shortWait)
             waitForRendering(targets)
             mouseClick(targets.itemAtIndex(0))
             compare(target.text, "WGS 84 / UTM zone 50N")
@@ -169,16 +169,16 @@ Item {
 
             dialog.forceActiveFocus()
             keyClick(Qt.Key_Escape)
-            tryCompare(nav, "depth", 1)
-            tryCompare(nav, "busy", false)
+            tryCompare(nav, "depth", 1, shortWait)
+            tryCompare(nav, "busy", false, shortWait)
             compare(button.text,
                     "Some parameters are missing. Please configure all projection parameters.")
             mouseClick(findChild(dialog, "confirmButton"))
             // Without both sides the job goes without orientation.
-            tryCompare(harness, "resultText", '{"realtimeOrientation":false}')
-            tryCompare(harness, "startRequests", 1, 5000)
+            tryCompare(harness, "resultText", '{"realtimeOrientation":false}', shortWait)
+            tryCompare(harness, "startRequests", 1, shortWait)
             // The job starts; with one side missing no projection file is attempted.
-            tryCompare(harness, "toasts", "Succeed!", 5000)
+            tryCompare(harness, "toasts", "Succeed!", shortWait)
             wait(300)
             compare(harness.toasts, "Succeed!")
         }
@@ -186,7 +186,7 @@ Item {
         function test_escapeOnTheRootPageClosesWithoutAResult() {
             const dialog = openDialog()
             keyClick(Qt.Key_Escape)
-            tryCompare(harness, "resultText", "none")
+            tryCompare(harness, "resultText", "none", shortWait)
             wait(200)
             compare(harness.startRequests, 0)
             compare(harness.toasts, "")
@@ -199,12 +199,12 @@ Item {
             const nav = findChild(dialog, "jobConfigNavigator")
             compare(nav.depth, 1)
             verify(dialog.openRoute("/jobConfig/path"))
-            tryCompare(nav, "busy", false)
+            tryCompare(nav, "busy", false, shortWait)
             compare(findChild(nav.currentItem, "frameTitle").text, "Orientation Configuration")
             dialog.back()
-            tryCompare(nav, "depth", 1)
+            tryCompare(nav, "depth", 1, shortWait)
             dialog.back()
-            tryCompare(harness, "resultText", "none")
+            tryCompare(harness, "resultText", "none", shortWait)
         }
 
         function test_panelXrayAndSliders() {
@@ -218,14 +218,14 @@ Item {
             compare(findChild(xray, "circleButtonFill").color, Qt.rgba(0, 0, 0, 0.35))
             mouseClick(xray)
             compare(harness.viewerCalls("apiSetRenderMode").length, 1)
-            tryCompare(findChild(xray, "circleButtonFill"), "color", Qt.color("#277EFF"))
+            tryCompare(findChild(xray, "circleButtonFill"), "color", Qt.color("#277EFF"), shortWait)
             harness.saveScreenshot(panel, "panel")
 
             const slider = findChild(panel, "resolutionSlider")
             mousePress(slider, slider.leftPadding + slider.availableWidth * 0.5, slider.height / 2)
             mouseMove(slider, -50, slider.height / 2)
             mouseRelease(slider, -50, slider.height / 2)
-            tryCompare(findChild(panel, "resolutionTitle"), "text", "Resolution (0.02)")
+            tryCompare(findChild(panel, "resolutionTitle"), "text", "Resolution (0.02)", shortWait)
             const sent = harness.viewerCalls("apiSetCloudResolutions")
             verify(sent.length > 0)
             verify(sent[sent.length - 1].endsWith(" 0.02"), sent[sent.length - 1])
@@ -249,14 +249,14 @@ Item {
         function test_frameBackPopsItsNavigatorOrRunsItsAction() {
             const stack = createTemporaryObject(frameComponent, testWindow)
             const page = stack.push(framePage)
-            tryCompare(stack, "busy", false)
+            tryCompare(stack, "busy", false, shortWait)
             compare(stack.depth, 2)
             compare(findChild(page, "frameDim").color, Qt.rgba(0, 0, 0, 0.7))
             mouseClick(findChild(page, "backArrow"))
-            tryCompare(stack, "depth", 1)
+            tryCompare(stack, "depth", 1, shortWait)
             let ran = 0
             const second = stack.push(framePage, { backAction: function() { ran += 1 } })
-            tryCompare(stack, "busy", false)
+            tryCompare(stack, "busy", false, shortWait)
             mouseClick(findChild(second, "backArrow"))
             compare(ran, 1)
             compare(stack.depth, 2)

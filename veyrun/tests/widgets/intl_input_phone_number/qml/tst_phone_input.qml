@@ -64,7 +64,7 @@ Item {
         function focusField(input) {
             const field = findChild(input, "intl_text_input_key")
             mouseClick(field, field.width - 10, field.height / 2)
-            tryVerify(() => field.activeFocus)
+            tryVerify(() => field.activeFocus, shortWait)
             return field
         }
 
@@ -73,7 +73,7 @@ Item {
             for (const digit of digits) {
                 const before = phoneHarness.reportCount
                 keyClick(digit)
-                tryVerify(() => phoneHarness.reportCount > before)
+                tryVerify(() => phoneHarness.reportCount > before, shortWait)
             }
         }
 
@@ -93,7 +93,7 @@ Item {
             const input = makeInput({ isoCode: "CN" })
             const field = focusField(input)
             typeDigits("13800138000")
-            tryCompare(field, "text", "138 0013 8000")
+            tryCompare(field, "text", "138 0013 8000", shortWait)
             compare(field.cursorPosition, 13)
             compare(phoneHarness.lastNumber, "+8613800138000")
             compare(phoneHarness.lastValid, true)
@@ -110,13 +110,13 @@ Item {
             compare(field.text, "1a3")
             compare(phoneHarness.lastNumber, "+8613")
             compare(phoneHarness.lastValid, false)
-            tryVerify(() => error.visible)
+            tryVerify(() => error.visible, shortWait)
             compare(error.text, "Wrong phone number")
             phoneHarness.saveScreenshot(input, "phone_input_en_invalid")
             for (let i = 0; i < 3; ++i) {
                 const before = phoneHarness.reportCount
                 keyClick(Qt.Key_Backspace)
-                tryVerify(() => phoneHarness.reportCount > before)
+                tryVerify(() => phoneHarness.reportCount > before, shortWait)
             }
             compare(field.text, "")
             compare(phoneHarness.lastNumber, "+86")
@@ -129,7 +129,7 @@ Item {
             const field = focusField(input)
             phoneHarness.setClipboard("+86 138-0013-8000")
             keySequence(StandardKey.Paste)
-            tryCompare(phoneHarness, "reportCount", 1)
+            tryCompare(phoneHarness, "reportCount", 1, shortWait)
             compare(field.text, "+86 138-0013-80")
             compare(phoneHarness.lastNumber, "+86+86138001380")
             compare(phoneHarness.lastValid, false)
@@ -138,8 +138,8 @@ Item {
         function test_aValidInitialNumberIsShownFormatted() {
             const input = makeInput({ isoCode: "CN", number: "+8613800138000" })
             const field = findChild(input, "intl_text_input_key")
-            tryCompare(field, "text", "138 0013 8000")
-            tryCompare(phoneHarness, "lastValid", true)
+            tryCompare(field, "text", "138 0013 8000", shortWait)
+            tryCompare(phoneHarness, "lastValid", true, shortWait)
             verify(!findChild(input, "intl_error_text").visible)
         }
 
@@ -150,24 +150,24 @@ Item {
             compare(phoneHarness.lastValid, false)
             mouseClick(findChild(input, "intl_dropdown_key"))
             let search = null
-            tryVerify(() => (search = findChild(overlay(), "intl_search_input_key")) !== null)
+            tryVerify(() => (search = findChild(overlay(), "intl_search_input_key")) !== null, shortWait)
             const dialog = findChild(overlay(), "intlCountryDialog")
-            tryVerify(() => dialog.opened)
+            tryVerify(() => dialog.opened, shortWait)
             mouseClick(search)
             keyClick("8")
             keyClick("6")
             const list = findChild(overlay(), "intl_country_list")
-            tryCompare(list, "count", 6)
+            tryCompare(list, "count", 6, shortWait)
             for (const code of ["CN", "KI", "KN", "SI", "TW", "TT"])
-                tryVerify(() => findChild(list, "intl_country_" + code + "_key") !== null, 1000, code)
+                tryVerify(() => findChild(list, "intl_country_" + code + "_key") !== null, shortWait, code)
             phoneHarness.saveScreenshot(input, "phone_dialog_search_86")
             const reports = phoneHarness.reportCount
             const typed = field.text
             mouseClick(findChild(list, "intl_country_TW_key"))
-            tryVerify(() => !dialog.visible)
+            tryVerify(() => !dialog.visible, shortWait)
             compare(dialCodeShown(input), "+886")
             // Taiwan's mobile number now: parsed again at once, the text kept as typed.
-            tryVerify(() => phoneHarness.reportCount > reports)
+            tryVerify(() => phoneHarness.reportCount > reports, shortWait)
             compare(phoneHarness.lastNumber, "+886912345678")
             compare(phoneHarness.lastValid, true)
             compare(field.text, typed)
@@ -177,10 +177,10 @@ Item {
             const input = makeInput({ isoCode: "CN" })
             mouseClick(findChild(input, "intl_dropdown_key"))
             let dialog = null
-            tryVerify(() => (dialog = findChild(overlay(), "intlCountryDialog")) !== null)
-            tryVerify(() => dialog.opened)
+            tryVerify(() => (dialog = findChild(overlay(), "intlCountryDialog")) !== null, shortWait)
+            tryVerify(() => dialog.opened, shortWait)
             mouseClick(testWindow, 5, 5)
-            tryVerify(() => findChild(overlay(), "intlCountryDialog") === null)
+            tryVerify(() => findChild(overlay(), "intlCountryDialog") === null, shortWait)
             compare(dialCodeShown(input), "+86")
             compare(phoneHarness.reportCount, 0)
         }
@@ -189,25 +189,25 @@ Item {
             const input = makeInput({ isoCode: "CN", kind: "DROPDOWN", inField: false })
             const dropdown = findChild(input, "intl_dropdown_key")
             mouseClick(dropdown)
-            tryVerify(() => dropdown.popup.opened)
+            tryVerify(() => dropdown.popup.opened, shortWait)
             let entry = null
-            tryVerify(() => (entry = findChild(dropdown.popup.contentItem, "intl_country_CX_key")) !== null)
+            tryVerify(() => (entry = findChild(dropdown.popup.contentItem, "intl_country_CX_key")) !== null, shortWait)
             // Entries pad their dial codes; the closed face does not.
             compare(findChild(entry, "countryItemDialCode").text, "+61" + " ".repeat(6))
             compare(dialCodeShown(input), "+86")
             phoneHarness.saveScreenshot(input, "phone_dropdown")
             mouseClick(entry)
-            tryVerify(() => !dropdown.popup.visible)
+            tryVerify(() => !dropdown.popup.visible, shortWait)
             compare(dialCodeShown(input), "+61")
-            tryCompare(phoneHarness, "reportCount", 1)
+            tryCompare(phoneHarness, "reportCount", 1, shortWait)
         }
 
         function test_pickingFromTheBottomSheet() {
             const input = makeInput({ isoCode: "CN", kind: "BOTTOM_SHEET" })
             mouseClick(findChild(input, "intl_dropdown_key"))
             let sheet = null
-            tryVerify(() => (sheet = findChild(overlay(), "intlCountrySheet")) !== null)
-            tryVerify(() => sheet.position === 1)
+            tryVerify(() => (sheet = findChild(overlay(), "intlCountrySheet")) !== null, shortWait)
+            tryVerify(() => sheet.position === 1, shortWait)
             phoneHarness.saveScreenshot(input, "phone_bottom_sheet")
             const search = findChild(sheet.contentItem, "intl_search_input_key")
             mouseClick(search)
@@ -215,9 +215,9 @@ Item {
             keyClick("e")
             keyClick("u")
             let entry = null
-            tryVerify(() => (entry = findChild(sheet.contentItem, "intl_country_DE_key")) !== null)
+            tryVerify(() => (entry = findChild(sheet.contentItem, "intl_country_DE_key")) !== null, shortWait)
             mouseClick(entry)
-            tryVerify(() => findChild(overlay(), "intlCountrySheet") === null)
+            tryVerify(() => findChild(overlay(), "intlCountrySheet") === null, shortWait)
             compare(dialCodeShown(input), "+49")
         }
 
@@ -239,10 +239,10 @@ Item {
             const input = makeInput({ isoCode: "CN", kind: "BOTTOM_SHEET" })
             mouseClick(findChild(input, "intl_dropdown_key"))
             let sheet = null
-            tryVerify(() => (sheet = findChild(overlay(), "intlCountrySheet")) !== null)
-            tryVerify(() => sheet.position === 1)
+            tryVerify(() => (sheet = findChild(overlay(), "intlCountrySheet")) !== null, shortWait)
+            tryVerify(() => sheet.position === 1, shortWait)
             mouseClick(testWindow, testWindow.width / 2, 10)
-            tryVerify(() => findChild(overlay(), "intlCountrySheet") === null)
+            tryVerify(() => findChild(overlay(), "intlCountrySheet") === null, shortWait)
             compare(dialCodeShown(input), "+86")
             compare(phoneHarness.reportCount, 0)
         }
@@ -258,12 +258,12 @@ Item {
             mouseClick(search)
             keyClick("c")
             keyClick("n")
-            tryCompare(view, "count", 0)
+            tryCompare(view, "count", 0, shortWait)
             keyClick(Qt.Key_Backspace)
             keyClick(Qt.Key_Backspace)
             for (const c of "中国")
                 search.insert(search.cursorPosition, c)
-            tryCompare(view, "count", 4)
+            tryCompare(view, "count", 4, shortWait)
             mouseClick(findChild(view, "intl_country_CN_key"))
             compare(phoneHarness.lastPicked, "CN")
         }
@@ -289,13 +289,13 @@ Item {
             verify(selectorRight <= textLeft, selectorRight + " > " + textLeft)
             focusField(input)
             typeDigits("13800138000")
-            tryCompare(field, "text", "138 0013 8000")
+            tryCompare(field, "text", "138 0013 8000", shortWait)
             compare(phoneHarness.lastValid, true)
             phoneHarness.saveScreenshot(input, "phone_input_ar_valid_" + row.tag)
             keyClick(Qt.Key_Backspace)
-            tryCompare(phoneHarness, "lastValid", false)
+            tryCompare(phoneHarness, "lastValid", false, shortWait)
             const error = findChild(input, "intl_error_text")
-            tryVerify(() => error.visible)
+            tryVerify(() => error.visible, shortWait)
             compare(error.text, "رقم الهاتف غير صحيح")
             phoneHarness.saveScreenshot(input, "phone_input_ar_invalid_" + row.tag)
         }

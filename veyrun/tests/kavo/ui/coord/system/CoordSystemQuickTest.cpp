@@ -19,6 +19,7 @@
 #include "kavo/ui/project/ProjectSelectDialog.h"
 #include "route/Navigator.h"
 #include "route/Routes.h"
+#include "support/QuickWaits.h"
 #include "widgets/UiDimens.h"
 
 namespace kavo::test {
@@ -88,6 +89,7 @@ class Setup : public QObject {
 
  public slots:
   void qmlEngineAvailable(QQmlEngine* engine) {
+    veyrun::test::exposeWaits(engine);
     registerKitTypes();
     world = std::make_unique<CoordSystemWorld>();
     harness = std::make_unique<CoordSystemHarness>(*world, navigator);

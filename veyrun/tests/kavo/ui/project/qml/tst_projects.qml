@@ -54,7 +54,7 @@ Item {
             verify(harness.pushNamed(route, argument || {}))
             const page = pageHost.pages[pageHost.pages.length - 1]
             verify(page)
-            tryVerify(() => page.controller !== null)
+            tryVerify(() => page.controller !== null, shortWait)
             waitForRendering(page)
             return page
         }
@@ -114,21 +114,21 @@ Item {
             compare(harness.topRoute(), "AllProjectsPage.qml")
             mouseClick(findChild(rowOf(page, "north"), "projectCheck"))
             mouseClick(findChild(rowOf(page, "south"), "projectCheck"))
-            tryCompare(del, "opacity", 1)
+            tryCompare(del, "opacity", 1, shortWait)
             waitForRendering(page)
             verify(harness.saveArtifact(page, "kavo-project-list-checked.png"))
             // Cancel keeps the marks.
             mouseClick(del)
-            tryVerify(() => dialogCard() !== null)
+            tryVerify(() => dialogCard() !== null, shortWait)
             compare(findChild(modalLayer, "kavoDialogTitle").text, "Delete the selected project")
             mouseClick(findChild(modalLayer, "kavoDialogCancel"))
-            tryVerify(() => !kavoModal.active)
+            tryVerify(() => !kavoModal.active, shortWait)
             compare(del.opacity, 1)
             mouseClick(del)
-            tryVerify(() => dialogCard() !== null)
+            tryVerify(() => dialogCard() !== null, shortWait)
             mouseClick(findChild(modalLayer, "kavoDialogConfirm"))
-            tryVerify(() => !kavoModal.active)
-            tryCompare(page.controller, "total", before - 2)
+            tryVerify(() => !kavoModal.active, shortWait)
+            tryCompare(page.controller, "total", before - 2, shortWait)
             compare(total(page), String(before - 2))
             compare(harness.projectCount(), before - 2)
             compare(del.opacity, 0.38)
@@ -143,7 +143,7 @@ Item {
             compare(harness.topRoute(), "ProjectDetailPage.qml")
             const page = pageHost.pages[pageHost.pages.length - 1]
             compare(page.projectId, id)
-            tryVerify(() => page.controller !== null)
+            tryVerify(() => page.controller !== null, shortWait)
             waitForRendering(page)
             compare(findChild(page, "detailNameRow").value, "remote")
             compare(findChild(page, "detailWorkerRow").value, "Ann")
@@ -161,11 +161,11 @@ Item {
             const shown = pageHost.children.length
             navigator.pop()
             // The page goes at the end of the turn; until then it covers the button.
-            tryVerify(() => pageHost.children.length < shown)
+            tryVerify(() => pageHost.children.length < shown, shortWait)
             mouseClick(apply)
             compare(harness.topRoute(), "AllProjectsPage.qml")
             compare(harness.currentProjectId(), id)
-            tryVerify(() => findChild(rowOf(list, "remote"), "currentTag").visible)
+            tryVerify(() => findChild(rowOf(list, "remote"), "currentTag").visible, shortWait)
         }
 
         function test_theCurrentProjectsDetailCannotBeAppliedAndAnUnknownOneIsEmpty() {
@@ -193,10 +193,10 @@ Item {
             name.forceActiveFocus()
             name.selectAll()
             keyClick(Qt.Key_Delete)
-            tryCompare(next, "enabled", false)
+            tryCompare(next, "enabled", false, shortWait)
             verify(findChild(page, "projectNameRow").errorText === "Cannot be empty")
             keyClick(Qt.Key_Space)
-            tryCompare(next, "enabled", true)
+            tryCompare(next, "enabled", true, shortWait)
             for (let i = 0; i < 35; ++i)
                 keyClick(Qt.Key_A)
             compare(name.text, " " + "a".repeat(29))
@@ -240,10 +240,10 @@ Item {
             mouseClick(findChild(page, "nextButton"))
             compare(harness.topRoute(), "CoordSystemPage.qml")
             const system = pageHost.pages[pageHost.pages.length - 1]
-            tryVerify(() => system.controller !== null)
+            tryVerify(() => system.controller !== null, shortWait)
             waitForRendering(system)
             mouseClick(findChild(findChild(system, "coordSystemSave"), "commonButtonBox"))
-            tryCompare(harness, "routeCount", 1)
+            tryCompare(harness, "routeCount", 1, shortWait)
             compare(harness.currentProjectName(), "Flow")
             compare(harness.currentWorkerName(), "Ann")
             compare(harness.projectCount(), before + 1)
@@ -257,62 +257,62 @@ Item {
             compare(findChild(page, "exportFormatRow").value, "BLH + ENU")
             // Confirming without a tap passes nothing.
             mouseClick(findChild(page, "exportProjectRow"))
-            tryVerify(() => findChild(modalLayer, "projectSelectList") !== null)
+            tryVerify(() => findChild(modalLayer, "projectSelectList") !== null, shortWait)
             compare(findChild(modalLayer, "kavoDialogTitle").text, "Select project")
             mouseClick(findChild(modalLayer, "kavoDialogConfirm"))
-            tryVerify(() => !kavoModal.active)
+            tryVerify(() => !kavoModal.active, shortWait)
             compare(findChild(page, "exportProjectRow").value, "")
             mouseClick(findChild(page, "exportProjectRow"))
-            tryVerify(() => findChild(modalLayer, "projectSelectRow1") !== null)
+            tryVerify(() => findChild(modalLayer, "projectSelectRow1") !== null, shortWait)
             const first = findChild(modalLayer, "projectSelectRow0")
             const second = findChild(modalLayer, "projectSelectRow1")
             compare(first.height, 45)
             verify(!first.selected && !second.selected)
             mouseClick(first)
             mouseClick(second)
-            tryVerify(() => second.selected && !first.selected)
+            tryVerify(() => second.selected && !first.selected, shortWait)
             waitForRendering(modalLayer)
             verify(harness.saveArtifact(page, "kavo-project-select-dialog.png"))
             const chosen = second.text
             mouseClick(findChild(modalLayer, "kavoDialogConfirm"))
-            tryVerify(() => !kavoModal.active)
+            tryVerify(() => !kavoModal.active, shortWait)
             compare(findChild(page, "exportProjectRow").value, chosen)
             verify(findChild(page, "exportButton").enabled)
             // Cancel after a tap passes nothing either.
             mouseClick(findChild(page, "exportProjectRow"))
-            tryVerify(() => findChild(modalLayer, "projectSelectRow0") !== null)
+            tryVerify(() => findChild(modalLayer, "projectSelectRow0") !== null, shortWait)
             mouseClick(findChild(modalLayer, "projectSelectRow0"))
             mouseClick(findChild(modalLayer, "kavoDialogCancel"))
-            tryVerify(() => !kavoModal.active)
+            tryVerify(() => !kavoModal.active, shortWait)
             compare(findChild(page, "exportProjectRow").value, chosen)
         }
 
         function chooseFirstProject(page) {
             verify(harness.currentProjectId() !== "")  // the store's default project at least
             mouseClick(findChild(page, "exportProjectRow"))
-            tryVerify(() => findChild(modalLayer, "projectSelectRow0") !== null)
+            tryVerify(() => findChild(modalLayer, "projectSelectRow0") !== null, shortWait)
             mouseClick(findChild(modalLayer, "projectSelectRow0"))
             mouseClick(findChild(modalLayer, "kavoDialogConfirm"))
-            tryVerify(() => !kavoModal.active)
+            tryVerify(() => !kavoModal.active, shortWait)
         }
 
         function test_anExportEndsWithTheArchivesFullPath() {
             const page = open("/coord/ProjectExportPage")
             chooseFirstProject(page)
             mouseClick(findChild(page, "exportFormatRow"))
-            tryVerify(() => findChild(modalLayer, "exportFormatRow2") !== null)
+            tryVerify(() => findChild(modalLayer, "exportFormatRow2") !== null, shortWait)
             compare(findChild(modalLayer, "exportFormatRow0").text, "BLH + ENU")
             verify(findChild(modalLayer, "exportFormatRow0").selected)
             mouseClick(findChild(modalLayer, "exportFormatRow1"))
             mouseClick(findChild(modalLayer, "kavoDialogConfirm"))
-            tryVerify(() => !kavoModal.active)
+            tryVerify(() => !kavoModal.active, shortWait)
             compare(findChild(page, "exportFormatRow").value, "ENU")
             waitForRendering(page)
             verify(harness.saveArtifact(page, "kavo-project-export-page.png"))
             mouseClick(findChild(page, "exportButton"))
-            tryVerify(() => findChild(modalLayer, "exportProgressTitle") !== null)
+            tryVerify(() => findChild(modalLayer, "exportProgressTitle") !== null, shortWait)
             const title = findChild(modalLayer, "exportProgressTitle")
-            tryCompare(title, "text", "Export succeeded", 20000)
+            tryCompare(title, "text", "Export succeeded", longWait)
             const path = findChild(modalLayer, "exportProgressMessage").text
             verify(path.startsWith(harness.documents() + "/Export/Project/KAVO_"), path)
             verify(harness.archiveExists(path))
@@ -324,7 +324,7 @@ Item {
             waitForRendering(modalLayer)
             verify(harness.saveArtifact(page, "kavo-project-export-success.png"))
             mouseClick(button)
-            tryVerify(() => !kavoModal.active)
+            tryVerify(() => !kavoModal.active, shortWait)
         }
 
         function test_aFailedExportShowsItsErrorAndGotIt() {
@@ -332,9 +332,9 @@ Item {
             const page = open("/coord/ProjectExportPage")
             chooseFirstProject(page)
             mouseClick(findChild(page, "exportButton"))
-            tryVerify(() => findChild(modalLayer, "exportProgressTitle") !== null)
+            tryVerify(() => findChild(modalLayer, "exportProgressTitle") !== null, shortWait)
             tryCompare(findChild(modalLayer, "exportProgressTitle"), "text", "Export Exception",
-                       20000)
+                       longWait)
             const message = findChild(modalLayer, "exportProgressMessage").text
             verify(message.startsWith("Error:Cannot create the folder "), message)
             const button = findChild(modalLayer, "exportProgressButton")
@@ -342,7 +342,7 @@ Item {
             waitForRendering(modalLayer)
             verify(harness.saveArtifact(page, "kavo-project-export-error.png"))
             mouseClick(button)
-            tryVerify(() => !kavoModal.active)
+            tryVerify(() => !kavoModal.active, shortWait)
             compare(findChild(page, "exportProjectRow").value !== "", true)
         }
     }

@@ -40,7 +40,7 @@ QString pythonChecksum(const QString& command) {
                 "body = s[s.index('$') + 1:s.index('*')]\n"
                 "print('%02x' % functools.reduce(lambda a, c: a ^ ord(c), body, 0))",
                 command});
-  EXPECT_TRUE(python.waitForFinished(20000));
+  EXPECT_TRUE(python.waitForFinished(veyrun_test::scaledMs(20000)));
   return QString::fromLatin1(python.readAllStandardOutput()).trimmed();
 }
 

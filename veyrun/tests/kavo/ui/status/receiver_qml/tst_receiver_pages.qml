@@ -119,7 +119,7 @@ Item {
 
             // Held down: new lines do not move the list.
             mousePress(list, list.width / 2, list.height / 2)
-            tryVerify(() => !view.lines.autoScroll, 3000)
+            tryVerify(() => !view.lines.autoScroll, shortWait)
             const held = list.contentY
             harness.sendChunks(1201, 1210)
             wait(0)
@@ -160,7 +160,7 @@ Item {
             harness.popToRoot()
             verify(harness.pushNamed("/StaticMeasurePage"))
             const station = open("measure/StaticStationPage.qml")
-            tryVerify(() => harness.modalActive())
+            tryVerify(() => harness.modalActive(), shortWait)
             verify(!harness.modalDismissible())
             const dialog = harness.modalDialog()
             compare(dialog.title, "No points")
@@ -180,7 +180,7 @@ Item {
             harness.popToRoot()
             verify(harness.pushNamed("/StaticMeasurePage"))
             open("measure/StaticStationPage.qml")
-            tryVerify(() => harness.modalActive())
+            tryVerify(() => harness.modalActive(), shortWait)
             harness.modalDialog().cancel()
             verify(!harness.modalActive())
             compare(harness.routeCount, 1)
@@ -194,7 +194,7 @@ Item {
             verify(findText(station, "Static stations"))
             verify(findText(station, "working"))
             const animation = find(station, "workingAnimation")
-            tryCompare(animation, "status", LottieAnimation.Ready)
+            tryCompare(animation, "status", LottieAnimation.Ready, shortWait)
             compare(animation.loops, LottieAnimation.Infinite)
             const button = find(station, "stopWorkButton")
             verify(button.enabled)
@@ -224,7 +224,7 @@ Item {
             const station = open("measure/StaticStationPage.qml")
             const button = find(station, "stopWorkButton")
             mouseClick(find(button, "commonButtonBox"))
-            tryVerify(() => harness.toastVisible())
+            tryVerify(() => harness.toastVisible(), shortWait)
             compare(harness.toastText(), "The device is not connected")
             verify(button.enabled)
         }
@@ -275,7 +275,7 @@ Item {
             compare(presets.count, 2)
             compare(presets.height, root.height * 0.3)
             // The rows are laid out on the next frame.
-            tryVerify(() => findText(presets, "  mobile.vodafone.it"))
+            tryVerify(() => findText(presets, "  mobile.vodafone.it"), shortWait)
             verify(findText(presets, "Vodafone IT").font.bold)
             verify(findText(presets, "  web.omnitel.it"))
             harness.saveArtifact(apn, "kavo-apn-presets.png")
@@ -304,7 +304,7 @@ Item {
             compare(harness.written("APNMES"), [harness.pythonSentence("OV,APNMES,internet,u,p,")])
             harness.reply("APNGET", ["OV,APN,0,internet,u,p"])
             harness.report(["OV,APNMES,ACK"])
-            tryVerify(() => harness.toastVisible())
+            tryVerify(() => harness.toastVisible(), shortWait)
             compare(harness.toastText(), "Operation successful")
             verify(apnField.enabled)
             harness.pass(100)
@@ -349,7 +349,7 @@ Item {
             compare(find(apn, "apnField").text, "")
             compare(find(apn, "presetList").count, 0)
             mouseClick(find(find(apn, "saveButton"), "commonButtonBox"))
-            tryVerify(() => harness.toastVisible())
+            tryVerify(() => harness.toastVisible(), shortWait)
             compare(harness.toastText(), "No Device")
         }
 

@@ -32,19 +32,19 @@ Item {
         function test_confirmShowsTheArchivesPathAndConfirmCloses() {
             harness.fillLogFolder()
             harness.show()
-            tryVerify(() => findChild(modalLayer, "kavoDialogTitle") !== null)
+            tryVerify(() => findChild(modalLayer, "kavoDialogTitle") !== null, shortWait)
             compare(findChild(modalLayer, "kavoDialogTitle").text, "Export Log")
-            tryCompare(findChild(modalLayer, "kavoModalContent"), "opacity", 1)
+            tryCompare(findChild(modalLayer, "kavoModalContent"), "opacity", 1, shortWait)
             verify(harness.saveArtifact(modalLayer, "log-export-confirm.png"))
             mouseClick(findChild(modalLayer, "kavoDialogConfirm"))
 
-            tryVerify(() => findChild(modalLayer, "logExportPath") !== null, 10000)
+            tryVerify(() => findChild(modalLayer, "logExportPath") !== null, shortWait)
             const path = findChild(modalLayer, "logExportPath").text
             compare(harness.archives().length, 1)
             compare(path, harness.exportFolder() + "/" + harness.archives()[0])
             compare(findChild(modalLayer, "logExportTitle").text, "Export Log")
             compare(findChild(modalLayer, "logExportImage").status, Image.Ready)
-            tryCompare(findChild(modalLayer, "kavoModalContent"), "opacity", 1)
+            tryCompare(findChild(modalLayer, "kavoModalContent"), "opacity", 1, shortWait)
             verify(harness.saveArtifact(modalLayer, "log-export-result.png"))
 
             // Neither a tap beside the card closes it ...
@@ -52,15 +52,15 @@ Item {
             verify(kavoModal.active)
             // ... nor anything but its button.
             mouseClick(findChild(modalLayer, "logExportConfirm"))
-            tryVerify(() => !kavoModal.active)
+            tryVerify(() => !kavoModal.active, shortWait)
         }
 
         function test_cancelClosesTheQuestionAndWritesNothing() {
             harness.fillLogFolder()
             harness.show()
-            tryVerify(() => findChild(modalLayer, "kavoDialogCancel") !== null)
+            tryVerify(() => findChild(modalLayer, "kavoDialogCancel") !== null, shortWait)
             mouseClick(findChild(modalLayer, "kavoDialogCancel"))
-            tryVerify(() => !kavoModal.active)
+            tryVerify(() => !kavoModal.active, shortWait)
             wait(300)
             compare(harness.archives().length, 0)
         }
@@ -69,9 +69,9 @@ Item {
             harness.fillLogFolder()
             const longPath = "/home/staff/" + "very-long-folder-name/".repeat(20) + "26-12-16_06-00-00.zip"
             harness.showResult(longPath)
-            tryVerify(() => findChild(modalLayer, "logExportPath") !== null)
+            tryVerify(() => findChild(modalLayer, "logExportPath") !== null, shortWait)
             const text = findChild(modalLayer, "logExportPath")
-            tryVerify(() => text.lineCount > 0)
+            tryVerify(() => text.lineCount > 0, shortWait)
             verify(text.lineCount <= 3, "lines: " + text.lineCount)
             verify(text.truncated)
             compare(findChild(modalLayer, "logExportConfirm").text, "Confirm")

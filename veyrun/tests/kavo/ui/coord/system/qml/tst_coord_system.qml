@@ -53,14 +53,14 @@ Item {
             verify(harness.pushNamed("/coord/CoordSystemPage", argument))
             const page = pageHost.pages[pageHost.pages.length - 1]
             verify(page)
-            tryVerify(() => page.controller !== null)
+            tryVerify(() => page.controller !== null, shortWait)
             waitForRendering(page)
             return page
         }
         function tab(page, index) {
             const button = findChild(page, "coordSystemTab" + index)
             mouseClick(button)
-            tryCompare(findChild(page, "coordSystemTabs"), "currentIndex", index)
+            tryCompare(findChild(page, "coordSystemTabs"), "currentIndex", index, shortWait)
             return findChild(page, "coordSystemPage" + index)
         }
         function row(view, key) {
@@ -89,7 +89,7 @@ Item {
         function typeInto(view, key, text) {
             const input = field(view, key)
             // A row just made is laid out on the next frame.
-            tryVerify(() => input.width > 100)
+            tryVerify(() => input.width > 100, shortWait)
             mouseClick(input)
             verify(input.activeFocus)
             keyClick(Qt.Key_A, Qt.ControlModifier)
@@ -102,11 +102,11 @@ Item {
         function chooseMenuEntry(view, key, index) {
             const combo = findChild(row(view, key), "settingDropdown")
             mouseClick(combo)
-            tryCompare(combo.popup, "opened", true)
+            tryCompare(combo.popup, "opened", true, shortWait)
             const entry = combo.popup.contentItem.itemAtIndex(index)
             verify(entry)
             mouseClick(entry)
-            tryCompare(combo.popup, "visible", false)
+            tryCompare(combo.popup, "visible", false, shortWait)
         }
         function press(page, name) {
             mouseClick(findChild(findChild(page, name), "commonButtonBox"))
@@ -120,16 +120,16 @@ Item {
             verify(findChild(projection, "row_planeHeight"))
 
             chooseMenuEntry(projection, "type", 2)
-            tryVerify(() => rowText(projection, "scale") === "0.9996")
+            tryVerify(() => rowText(projection, "scale") === "0.9996", shortWait)
             verify(!findChild(projection, "row_planeHeight"))
 
             harness.locateAt(116.4)
             mouseClick(findChild(row(projection, "centralMeridian"), "locateButton"))
-            tryVerify(() => rowText(projection, "centralMeridian") === "117:00:00")
+            tryVerify(() => rowText(projection, "centralMeridian") === "117:00:00", shortWait)
 
             const before = harness.projectFolderCount()
             press(page, "coordSystemSave")
-            tryCompare(harness, "routeCount", 1)
+            tryCompare(harness, "routeCount", 1, shortWait)
             compare(harness.topRoute(), "/")
             compare(harness.projectFolderCount(), before + 1)
             compare(harness.currentSystemText().split("\n")[1],
@@ -152,12 +152,12 @@ Item {
             // Switched on, a group shows its rows.
             const datum = tab(page, 2)
             mouseClick(row(datum, "on"))
-            tryVerify(() => findChild(datum, "row_K(ppm)") !== null)
+            tryVerify(() => findChild(datum, "row_K(ppm)") !== null, shortWait)
             compare(rowText(datum, "model"), "Bursa-Wolf parameters")
             compare(rowText(datum, "DX(m)"), "0.0")
             typeInto(datum, "RX('')", "-2.5")
             press(page, "coordSystemSave")
-            tryCompare(harness, "routeCount", 1)
+            tryCompare(harness, "routeCount", 1, shortWait)
             const lines = harness.currentSystemText().split("\n")
             compare(lines[1], "0 0.0 0.0 125.5 1000000.0 0.0 1.5 0 1 1")
             compare(lines[2], "1 0.0 0.0 0.0 -2.5 0.0 0.0 0.0")
@@ -169,15 +169,15 @@ Item {
             verify(!field(ellipsoid, "src.a").enabled)
             compare(field(ellipsoid, "src.a").text, "6378137.0")
             mouseClick(findChild(row(ellipsoid, "src"), "settingSelectBox"))
-            tryCompare(kavoModal, "active", true)
-            tryVerify(() => findChild(modalLayer, "ellipsoidType_Custom") !== null)
+            tryCompare(kavoModal, "active", true, shortWait)
+            tryVerify(() => findChild(modalLayer, "ellipsoidType_Custom") !== null, shortWait)
             waitForRendering(modalLayer)
             verify(harness.saveArtifact(root, "coordsys-ellipsoid-dialog.png"))
             mouseClick(findChild(modalLayer, "ellipsoidType_Custom"))
             compare(page.controller.ellipsoidSelect.selectedIndex, 4)
             mouseClick(findChild(modalLayer, "kavoDialogConfirm"))
-            tryCompare(kavoModal, "active", false)
-            tryVerify(() => findChild(ellipsoid, "row_src.a.custom") !== null)
+            tryCompare(kavoModal, "active", false, shortWait)
+            tryVerify(() => findChild(ellipsoid, "row_src.a.custom") !== null, shortWait)
             compare(rowText(ellipsoid, "src"), "Custom")
             const a = field(ellipsoid, "src.a.custom")
             verify(a.enabled)
@@ -187,13 +187,13 @@ Item {
             compare(a.text, "6378000.5")
             // Cancelling a choice sends nothing.
             mouseClick(findChild(row(ellipsoid, "target"), "settingSelectBox"))
-            tryVerify(() => findChild(modalLayer, "ellipsoidType_WGS-84") !== null)
+            tryVerify(() => findChild(modalLayer, "ellipsoidType_WGS-84") !== null, shortWait)
             mouseClick(findChild(modalLayer, "ellipsoidType_WGS-84"))
             mouseClick(findChild(modalLayer, "kavoDialogCancel"))
-            tryCompare(kavoModal, "active", false)
+            tryCompare(kavoModal, "active", false, shortWait)
             compare(rowText(ellipsoid, "target"), "CGCS2000")
             press(page, "coordSystemSave")
-            tryCompare(harness, "routeCount", 1)
+            tryCompare(harness, "routeCount", 1, shortWait)
             compare(harness.currentSystemText().split("\n")[0], "4 1")
             compare(harness.currentSystemText().split("\n")[5],
                     "6378000.5 298.0 6378137.0 298.2572221")
@@ -215,8 +215,8 @@ Item {
             typeInto(projection, "northward", "42")
             // Another project's system replaces what the fields show, typed texts included.
             press(page, "coordSystemApply")
-            tryCompare(kavoModal, "active", true)
-            tryVerify(() => findChild(modalLayer, "projectSelectRow0") !== null)
+            tryCompare(kavoModal, "active", true, shortWait)
+            tryVerify(() => findChild(modalLayer, "projectSelectRow0") !== null, shortWait)
             let row = null
             for (let i = 0; findChild(modalLayer, "projectSelectRow" + i); ++i) {
                 if (findChild(modalLayer, "projectSelectRow" + i).text === "Rotated grid")
@@ -224,18 +224,18 @@ Item {
             }
             verify(row)
             mouseClick(row)
-            tryCompare(row, "selected", true)
+            tryCompare(row, "selected", true, shortWait)
             // The list is drawn anew with the mark: the card settles before the confirm.
             waitForRendering(modalLayer)
             mouseClick(findChild(modalLayer, "kavoDialogConfirm"))
-            tryCompare(kavoModal, "active", false)
-            tryVerify(() => rowText(projection, "centralMeridian") === "114:00:00")
+            tryCompare(kavoModal, "active", false, shortWait)
+            tryVerify(() => rowText(projection, "centralMeridian") === "114:00:00", shortWait)
             compare(rowText(projection, "northward"), "0.0")
             const plane = tab(page, 3)
             compare(rowText(plane, "r"), "000:00:30")
             compare(rowText(plane, "k"), "1.00002")
             press(page, "coordSystemSave")
-            tryCompare(harness, "routeCount", 1)
+            tryCompare(harness, "routeCount", 1, shortWait)
             compare(harness.currentSystemText().split("\n")[3],
                     "1 12.5 -7.25 0.008333333333333333 1.00002")
         }
@@ -273,7 +273,7 @@ Item {
                 const view = tab(page, i)
                 if (i >= 2) {
                     mouseClick(row(view, "on"))
-                    tryVerify(() => findChild(view, "row_model") !== null)
+                    tryVerify(() => findChild(view, "row_model") !== null, shortWait)
                 }
                 waitForRendering(page)
                 verify(harness.saveArtifact(root, "coordsys-tab-" + names[i] + ".png"))

@@ -1,4 +1,4 @@
-#include "slam/service/CancelToken.h"
+#include "utils/CancelToken.h"
 
 namespace veyrun {
 
