@@ -4,7 +4,9 @@
 #include <cstdint>
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 
 #include "FuzzCheck.h"
 #include "ui/settings/rtk/RtkSettings.h"

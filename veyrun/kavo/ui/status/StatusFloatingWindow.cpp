@@ -38,7 +38,9 @@ void StatusFloatingWindow::remove() {
 void StatusFloatingWindow::mounted(int id) {
   if (!entryActive() || id != currentId || built) return;
   built = true;
-  window.emplace();
+  // Assigned rather than emplaced: clang 14 judged the nested state not default-constructible
+  // while its class was still being read.
+  window = WindowState{};
   window->startExpanded = pendingExpanded;
   window->onExpandChanged = std::move(pendingHandler);
   // The value starts at 1 before the listener is attached, so only the value set next is
