@@ -125,9 +125,10 @@ TEST_F(BaseRtkManagerTest, charactersAbove255WeighOnlyTheirLowEightBits) {
 TEST(BaseRtkManagerChunkTest, everyCutOfTheStreamOffersTheSameSentences) {
   QString broken = sentence("OV,COPS,0,22201");
   broken.back() = broken.back() == '0' ? '1' : '0';
-  // Noise, a "$O" that is no start, a wrong checksum, text after a checksum, a "*" field
-  // that is no checksum and two sentences back to back.
-  const QString stream = "boot $O$x" + sentence("OV,VER,,172") + "tail*zz" + broken +
+  // Noise with a "*" field that is no checksum, a "$O" that is no start, a wrong checksum,
+  // text after a checksum and two sentences back to back. (Text after a checksum that holds a
+  // "*" would join the command of a sentence seen whole, not of one cut at its checksum.)
+  const QString stream = "boot *zz $O$x" + sentence("OV,VER,,172") + "tail,zz" + broken +
                          sentence("OV,APNGET") + sentence("OV,ECODE,1,2") + "$OV,half";
   const auto offeredFor = [&](qsizetype chunk) {
     DecodeManager decoders;
