@@ -176,7 +176,8 @@ TEST_P(ForwardingConnectTest, connectOpensTheDataPortsAndAWindowOnlyWhenNoneIsOp
   EXPECT_TRUE(window.opened);
   ASSERT_TRUE(waitUntil([&] { return lan.pointCloudPortUp() && lan.posePortUp(); }));
   // Payloads reach the live data hub's receiver.
-  scanner.dataPorts().sendPayloads(DataPort::pose, {QByteArray("pose-bytes")});
+  // One whole 40-byte pose record: the data ports take only payloads of their kind's shape.
+  scanner.dataPorts().sendPayloads(DataPort::pose, {QByteArray(40, '\x01')});
   EXPECT_TRUE(waitUntil([&] { return received.size() == 1; }));
   EXPECT_TRUE(waitUntil([&] { return lan.serialNumber() == "SORVIK87654321"; }));
 
