@@ -254,11 +254,13 @@ void FirmwareTool::reportProgress(qint64 received, qint64 total) {
 }
 
 void FirmwareTool::succeeded() {
-  if (onSuccess) onSuccess();
-  dismiss();
+  // The package is whole before anyone hears of it: a listener that judges it must not find
+  // it still being written.
+  downloading = false;
   progressShare = 0.0;
   awake.reset();
-  downloading = false;
+  if (onSuccess) onSuccess();
+  dismiss();
   emit changed();
 }
 
