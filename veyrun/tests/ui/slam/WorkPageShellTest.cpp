@@ -94,9 +94,9 @@ TEST_F(WorkPageShellTest, theFirmwareListShowsALongChangeLogToItsEndAndLeadsBack
 
   const auto before = navigator->routes().size();
   navigator->pushNamed(QStringLiteral("/slamFirmware"));
-  ASSERT_TRUE(waitUntil([&] { return shown("firmwareCard_QUILLON") != nullptr; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("firmwareCard_QUILLON") != nullptr; }, test::shortWait));
   tap("firmwareCard_QUILLON");
-  ASSERT_TRUE(waitUntil([&] { return shown("changeLogBox") != nullptr; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("changeLogBox") != nullptr; }, test::shortWait));
   EXPECT_EQ(text("changeLogTitle"), "Change Log");
   EXPECT_EQ(shown("changeLogTitle")->property("font").value<QFont>().weight(), 700);
   EXPECT_EQ(text("changeLogText"), release.content.value_or(QString()));
@@ -117,18 +117,18 @@ TEST_F(WorkPageShellTest, theFirmwareListShowsALongChangeLogToItsEndAndLeadsBack
   EXPECT_GT(box->property("contentY").toReal(), 0);
   screenshot("change-log-end");
   tap("dialogConfirm");
-  ASSERT_TRUE(waitUntil([&] { return shown("changeLogBox") == nullptr; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("changeLogBox") == nullptr; }, test::shortWait));
 
   // The title bar leads back, as the desktop has no back key.
   tap("pageHeaderBack");
-  ASSERT_TRUE(waitUntil([&] { return navigator->routes().size() == before; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return navigator->routes().size() == before; }, test::shortWait));
   EXPECT_EQ(shown("slamFirmwarePage"), nullptr);
 }
 
 TEST_F(WorkPageShellTest, theStatusItemsShowTheFixOfTheScannersRtkModule) {
   openPage();
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(waitUntil([&] { return text("rtkFixName") == "No data"; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return text("rtkFixName") == "No data"; }, test::shortWait));
   EXPECT_EQ(text("rtkSatellites"), "--");
   EXPECT_FALSE(slamPage->page().gnss() && slamPage->page().gnss()->quality);
 
@@ -136,14 +136,14 @@ TEST_F(WorkPageShellTest, theStatusItemsShowTheFixOfTheScannersRtkModule) {
   RtkModule* module = RtkManager::instance().getRtkModule(SlamRtkDevice(*device));
   ASSERT_NE(module, nullptr);
   module->addRtkData(ggaSentence(4, 12));
-  ASSERT_TRUE(waitUntil([&] { return text("rtkFixName") == "Fixed"; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return text("rtkFixName") == "Fixed"; }, test::shortWait));
   EXPECT_EQ(text("rtkSatellites"), "12");
   ASSERT_TRUE(slamPage->page().gnss());
   EXPECT_EQ(slamPage->page().gnss()->quality, kavo::GpsState::fixedSolution);
   EXPECT_EQ(slamPage->page().gnss()->sats, 12);
   screenshot("rtk-fixed");
   module->addRtkData(ggaSentence(5, 9));
-  ASSERT_TRUE(waitUntil([&] { return text("rtkSatellites") == "9"; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return text("rtkSatellites") == "9"; }, test::shortWait));
   EXPECT_EQ(text("rtkFixName"), "Float");
 }
 
@@ -154,30 +154,32 @@ TEST_F(WorkPageShellTest, theOdometryWarningHearsTheModulesReceiver) {
   // The simulated receiver reports a differential fix every second: no reset, no exception.
   kavo::KavoDevice& receiver = receivers.newTestDevice();
   static_cast<void>(receiver.connect());
-  ASSERT_TRUE(waitUntil([&] { return receivers.state() == kavo::ConnectState::connected; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return receivers.state() == kavo::ConnectState::connected; },
+                        test::shortWait));
 
   openPage();
   ASSERT_FALSE(HasFatalFailure());
   // The first reading is where the count starts; the scanner then moves 20 m sideways.
   fake.script("posXMilli", 1000);
   fake.script("posYMilli", 0);
-  ASSERT_TRUE(waitUntil([&] { return !fake.callsOf("apiGetCurrentPos").isEmpty(); }, 5s));
+  ASSERT_TRUE(
+      waitUntil([&] { return !fake.callsOf("apiGetCurrentPos").isEmpty(); }, test::shortWait));
   waitUntil([] { return false; }, 1200ms);
   fake.script("posXMilli", 21000);
-  ASSERT_TRUE(waitUntil([&] { return shown("waringPill") != nullptr; }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return shown("waringPill") != nullptr; }, test::longWait));
   EXPECT_TRUE(text("waringTitle").contains("20.00 m")) << text("waringTitle").toStdString();
   screenshot("odometry-warning");
 
   // Without the receiver's connection the warning goes.
   static_cast<void>(receiver.disconnect());
-  ASSERT_TRUE(waitUntil([&] { return shown("waringPill") == nullptr; }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return shown("waringPill") == nullptr; }, test::longWait));
 }
 
 TEST_F(WorkPageShellTest, everyVisitOfTheStandbyPageSyncsTheClockAndWatchesForTheJob) {
   openPage();
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(waitUntil([&] { return requestsTo("/slam/sync_time") == 1; }, 5s));
-  ASSERT_TRUE(waitUntil([&] { return standBy() && standBy()->isTimerRunning(); }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return requestsTo("/slam/sync_time") == 1; }, test::shortWait));
+  ASSERT_TRUE(waitUntil([&] { return standBy() && standBy()->isTimerRunning(); }, test::shortWait));
   const int firstVisit = clockSyncRequests();
 
   startJobOnScanner(0);
@@ -188,8 +190,8 @@ TEST_F(WorkPageShellTest, everyVisitOfTheStandbyPageSyncsTheClockAndWatchesForTh
   // The job ends on the scanner; nothing reached the viewer, so the stand-by page comes back.
   scanner->state().workStatus = 0;
   ASSERT_TRUE(follow([&] { return shown("standbyPage") != nullptr; }));
-  ASSERT_TRUE(waitUntil([&] { return clockSyncRequests() > firstVisit; }, 5s));
-  ASSERT_TRUE(waitUntil([&] { return standBy() && standBy()->isTimerRunning(); }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return clockSyncRequests() > firstVisit; }, test::shortWait));
+  ASSERT_TRUE(waitUntil([&] { return standBy() && standBy()->isTimerRunning(); }, test::shortWait));
   EXPECT_TRUE(standBy()->isConnected());
 }
 
@@ -205,12 +207,13 @@ TEST_F(WorkPageShellTest, aRefusedTestShotIsToldInTheLanguageOfTheApp) {
       5s));
   openPage();
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(waitUntil([&] { return capture() != nullptr; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return capture() != nullptr; }, test::shortWait));
   // A second shot while the first asks for the cameras is refused.
   capture()->toCapture();
   capture()->toCapture();
-  ASSERT_TRUE(waitUntil(
-      [&] { return ToastService::instance().toastText() == "Vorgang fehlgeschlagen!"; }, 5s))
+  ASSERT_TRUE(
+      waitUntil([&] { return ToastService::instance().toastText() == "Vorgang fehlgeschlagen!"; },
+                test::shortWait))
       << ToastService::instance().toastText().toStdString();
 }
 
@@ -218,9 +221,9 @@ TEST_F(WorkPageShellTest, theSettingsMenusWifiPageIsTheScannersWifiForm) {
   openPage();
   ASSERT_FALSE(HasFatalFailure());
   QMetaObject::invokeMethod(shown("slamPage"), "openSettingsMenu");
-  ASSERT_TRUE(waitUntil([&] { return shown("slamSettingsMenu") != nullptr; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("slamSettingsMenu") != nullptr; }, test::shortWait));
   tap("settingsRail2");
-  ASSERT_TRUE(waitUntil([&] { return shown("wifiConfigForm") != nullptr; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown("wifiConfigForm") != nullptr; }, test::shortWait));
   EXPECT_NE(shown("wifiCountryRow"), nullptr);
   EXPECT_NE(shown("wifiBandRow"), nullptr);
   EXPECT_EQ(text("wifiHint"),
@@ -230,7 +233,8 @@ TEST_F(WorkPageShellTest, theSettingsMenusWifiPageIsTheScannersWifiForm) {
   // The computer is not on the scanner's access point: nothing was read, and Save says so.
   tap("wifiSave");
   ASSERT_TRUE(waitUntil(
-      [&] { return ToastService::instance().toastText() == "Please connect to SLAM's Wi-Fi"; }, 5s))
+      [&] { return ToastService::instance().toastText() == "Please connect to SLAM's Wi-Fi"; },
+      test::shortWait))
       << ToastService::instance().toastText().toStdString();
 }
 

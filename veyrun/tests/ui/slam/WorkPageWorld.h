@@ -197,19 +197,21 @@ class WorkPageWorld : public WorkScreenFixture {
     // transition running around it (a stack view in transition takes no taps).
     QPointF last(-1, -1);
     QPointF centre;
-    ASSERT_TRUE(waitUntil([&] {
-      nextFrame();
-      QQuickItem* item = shown(name);
-      if (item == nullptr) return false;
-      for (QQuickItem* above = item; above != nullptr; above = above->parentItem()) {
-        if (above->property("busy").toBool()) return false;
-      }
-      centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-      const bool still = centre == last;
-      last = centre;
-      return still;
-    })) << name.toStdString()
-        << " did not come to rest";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          nextFrame();
+          QQuickItem* item = shown(name);
+          if (item == nullptr) return false;
+          for (QQuickItem* above = item; above != nullptr; above = above->parentItem()) {
+            if (above->property("busy").toBool()) return false;
+          }
+          centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+          const bool still = centre == last;
+          last = centre;
+          return still;
+        },
+        test::longWait))
+        << name.toStdString() << " did not come to rest";
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
   }
   // Lets the window draw one more frame: what is shown then has been polished and laid out.
