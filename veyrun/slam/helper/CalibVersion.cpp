@@ -6,15 +6,17 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "utils/WholeNumber.h"
+
 namespace veyrun {
 namespace {
 
-std::optional<qint64> wholeNumber(const QJsonValue& value) {
+std::optional<qint64> versionNumber(const QJsonValue& value) {
   if (!value.isDouble()) return std::nullopt;
   const double number = value.toDouble();
   // Exact in a double, and whole.
-  if (std::trunc(number) != number || std::fabs(number) > 9007199254740992.0) return std::nullopt;
-  return static_cast<qint64>(number);
+  if (std::fabs(number) > 9007199254740992.0) return std::nullopt;
+  return wholeNumber<qint64>(number);
 }
 
 }  // namespace
@@ -29,8 +31,8 @@ QString CalibVersion::toJsonText() const {
 
 CalibResult<CalibVersion> CalibVersion::fromJson(const QJsonObject& json) {
   const QJsonValue serial = json.value(QStringLiteral("serialNo"));
-  const auto version = wholeNumber(json.value(QStringLiteral("version")));
-  const auto current = wholeNumber(json.value(QStringLiteral("currentVersion")));
+  const auto version = versionNumber(json.value(QStringLiteral("version")));
+  const auto current = versionNumber(json.value(QStringLiteral("currentVersion")));
   if (!serial.isString() || !version || !current) {
     return failure(CalibErrorCode::badRecord,
                    QStringLiteral("a calibration record needs serialNo, version and "
