@@ -21,11 +21,16 @@ ChunkedBody::State ChunkedBody::feed(QByteArrayView bytes) {
   while (current == State::reading && !bytes.isEmpty()) {
     if (step == Step::data) {
       const qsizetype take = qsizetype(std::min<qint64>(left, bytes.size()));
-      if (decoded.size() + take > cap) {
+      if (overCap(take)) {
         current = State::tooLarge;
         break;
       }
-      decoded.append(bytes.first(take));
+      if (!consumer) {
+        decoded.append(bytes.first(take));
+      } else if (!consumer(bytes.first(take))) {
+        current = State::refused;
+        break;
+      }
       bytes = bytes.sliced(take);
       left -= take;
       if (left == 0) step = Step::dataEnd;
@@ -92,7 +97,7 @@ void ChunkedBody::takeSizeLine(QByteArrayView text) {
     return;
   }
   // Refused as soon as it is announced: none of it would be kept.
-  if (decoded.size() + size > cap) {
+  if (overCap(size)) {
     current = State::tooLarge;
     return;
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <utility>
 
 #include <QByteArray>
@@ -9,15 +10,20 @@
 namespace veyrun {
 
 // Decodes an HTTP/1.1 chunked body as its bytes arrive, in pieces of any size. The decoded
-// bytes never grow past a cap: a body that would is refused before its bytes are kept.
+// bytes never grow past a cap: a body that would is refused before its bytes are kept. With a
+// consumer, the decoded bytes go to it as they come instead, with no cap.
 class ChunkedBody {
  public:
-  enum class State { reading, done, tooLarge, malformed };
+  enum class State { reading, done, tooLarge, malformed, refused };
+
+  // Takes decoded bytes; false when it cannot, which ends the body as refused.
+  using Consumer = std::function<bool(QByteArrayView)>;
 
   // A chunk-size or trailer line longer than this is malformed.
   static constexpr qsizetype maxLineBytes = 4096;
 
   explicit ChunkedBody(qint64 cap) : cap(cap) {}
+  explicit ChunkedBody(Consumer consumer) : cap(-1), consumer(std::move(consumer)) {}
 
   // Decodes what arrived; the state after it. Bytes after the end are ignored.
   State feed(QByteArrayView bytes);
@@ -32,7 +38,11 @@ class ChunkedBody {
   void takeLine(QByteArrayView text);
   void takeSizeLine(QByteArrayView text);
 
-  qint64 cap;
+  // Whether size more decoded bytes would pass the cap.
+  [[nodiscard]] bool overCap(qint64 size) const { return cap >= 0 && decoded.size() + size > cap; }
+
+  qint64 cap;  // -1: none
+  Consumer consumer;
   State current = State::reading;
   Step step = Step::size;
   QByteArray line;

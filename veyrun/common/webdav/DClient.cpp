@@ -315,39 +315,39 @@ DClient::Request DClient::propfind(const QString& folder) {
   return request;
 }
 
-QCoro::Task<DavResult<DClient::Answer>> DClient::listDirect(QString folder) {
-  const QUrl url = urlFor(folder);
-  if (auto refused = refusal(url, folder)) co_return tl::unexpected(std::move(*refused));
-  const Request request = propfind(folder);
+QCoro::Task<DavResult<DClient::Answer>> DClient::receive(Request request) {
+  if (base.scheme() != QLatin1String("http")) co_return co_await send(std::move(request));
+  const QUrl url = urlFor(request.path);
+  if (auto refused = refusal(url, request.path)) co_return tl::unexpected(std::move(*refused));
   QBuffer body;
   body.setData(request.body);
   if (!body.open(QIODevice::ReadOnly)) {
-    co_return failure(DavError{DavErrorKind::file, 0}, QStringLiteral("no listing request"));
+    co_return failure(DavError{DavErrorKind::file, 0}, QStringLiteral("no request body"));
   }
-  DirectRequest::Outgoing outgoing = directRequest("PROPFIND", url, settings.transferTimeout);
+  DirectRequest::Outgoing outgoing =
+      directRequest(request.verb.constData(), url, settings.transferTimeout);
   outgoing.headers = request.headers;
   outgoing.headers.emplace_back(header("Accept-Encoding"), header("identity"));
-  outgoing.body = &body;
-  outgoing.bodySize = body.size();
-  outgoing.maxAnswerBytes = settings.maxAnswerBytes;
+  if (!request.body.isEmpty()) {
+    outgoing.body = &body;
+    outgoing.bodySize = body.size();
+  }
+  if (request.sink) {
+    outgoing.sink = request.sink;
+    outgoing.onAnswerProgress = request.downloadProgress;
+  } else {
+    outgoing.maxAnswerBytes = settings.maxAnswerBytes;
+  }
   auto answer = co_await sendDirect(std::move(outgoing), directAuthorization, basicAccount());
   if (!answer) co_return tl::unexpected(answer.error());
   // The server asks for more than Basic: the manager answers that.
-  if (!answer->has_value()) co_return co_await send(propfind(folder));
+  if (!answer->has_value()) co_return co_await send(std::move(request));
   co_return Answer{(*answer)->status, std::move((*answer)->body)};
 }
 
 QCoro::Task<DavResult<std::vector<FileInfo>>> DClient::ls(QString path) {
   const QString folder = folderPath(path);
-  // Over plain HTTP the listing comes over a connection of our own, so its cap is counted as
-  // the bytes arrive: the manager's thread reads a chunked answer whole before it hands any
-  // of it on.
-  DavResult<Answer> answer;
-  if (base.scheme() == QLatin1String("http")) {
-    answer = co_await listDirect(folder);
-  } else {
-    answer = co_await send(propfind(folder));
-  }
+  auto answer = co_await receive(propfind(folder));
   if (!answer) co_return tl::unexpected(answer.error());
   if (answer->status != 207) co_return responseError(answer->status, "PROPFIND " + folder);
   co_return MultistatusParser::parse(answer->body, folder);
@@ -357,7 +357,7 @@ QCoro::Task<DavResult<QByteArray>> DClient::get(QString path) {
   if (auto checked = co_await checkServer(path); !checked) {
     co_return tl::unexpected(checked.error());
   }
-  auto answer = co_await send(Request::of("GET", path));
+  auto answer = co_await receive(Request::of("GET", path));
   if (!answer) co_return tl::unexpected(answer.error());
   if (answer->status != 200) co_return responseError(answer->status, "GET " + path);
   co_return answer->body;
@@ -377,7 +377,7 @@ QCoro::Task<DavResult<void>> DClient::download(QString remotePath, QString local
   Request request = Request::of("GET", remotePath);
   request.downloadProgress = std::move(onProgress);
   request.sink = &file;
-  auto answer = co_await send(std::move(request));
+  auto answer = co_await receive(std::move(request));
   if (!answer) {
     file.cancelWriting();
     co_return tl::unexpected(answer.error());

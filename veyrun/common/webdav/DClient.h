@@ -130,9 +130,13 @@ class DClient : public QObject {
 
   [[nodiscard]] static Request propfind(const QString& folder);
   [[nodiscard]] QCoro::Task<DavResult<Answer>> send(Request request);
-  // A PROPFIND (depth 1) of the folder over a connection of our own, its answer capped at
-  // maxAnswerBytes as it arrives; the manager's when the server asks for more than Basic.
-  [[nodiscard]] QCoro::Task<DavResult<Answer>> listDirect(QString folder);
+  // A request without a body to stream whose answer is read: kept in memory (a listing, a
+  // text file) or written to the request's sink (a download). Over plain HTTP it goes over a
+  // connection of our own, so a kept answer's cap is counted as the bytes arrive and a
+  // download reads no faster than its file takes it: the manager's thread reads a chunked
+  // answer whole before it hands any of it on. The manager sends it otherwise, and when the
+  // server asks for more than Basic.
+  [[nodiscard]] QCoro::Task<DavResult<Answer>> receive(Request request);
   [[nodiscard]] QCoro::Task<DavResult<void>> expect(Request request, std::vector<int> accepted);
   [[nodiscard]] QCoro::Task<DavResult<void>> checkServer(QString path);
   [[nodiscard]] QCoro::Task<DavResult<void>> makeParents(QString path);

@@ -153,8 +153,11 @@ void DirectRequest::startBody(const AnswerHead& head) {
     return std::nullopt;
   };
   const bool bodyless = head.status == 204 || head.status == 304 || out.verb == "HEAD";
+  // Only the answer a download waits for goes to its file; another one's body is not wanted.
+  sinking = out.sink && head.status == 200;
+  const bool wanted = sinking || (!out.sink && out.maxAnswerBytes);
   // A refusal's body is of no use: the request is sent again, or fails.
-  if (!out.maxAnswerBytes || bodyless || head.status == 401) {
+  if (!wanted || bodyless || head.status == 401) {
     finish(std::move(*answer));
     return;
   }
@@ -165,7 +168,11 @@ void DirectRequest::startBody(const AnswerHead& head) {
       return;
     }
     framing = Framing::chunked;
-    chunked.emplace(*out.maxAnswerBytes);
+    if (sinking) {
+      chunked.emplace([this](QByteArrayView bytes) { return toSink(bytes); });
+    } else {
+      chunked.emplace(*out.maxAnswerBytes);
+    }
     return;
   }
   if (const auto length = field("content-length")) {
@@ -176,7 +183,8 @@ void DirectRequest::startBody(const AnswerHead& head) {
                                   QStringLiteral(": an unreadable Content-Length")));
       return;
     }
-    if (bodyLeft > *out.maxAnswerBytes) {
+    bodyLength = bodyLeft;
+    if (!sinking && bodyLeft > *out.maxAnswerBytes) {
       finishTooLarge();
       return;
     }
@@ -194,17 +202,13 @@ void DirectRequest::takeBody(QByteArrayView bytes) {
       return;
     case Framing::length: {
       const qsizetype take = qsizetype(std::min<qint64>(bodyLeft, bytes.size()));
-      answer->body.append(bytes.first(take));
+      if (!keep(bytes.first(take))) return;
       bodyLeft -= take;
       if (bodyLeft == 0) finish(std::move(*answer));
       return;
     }
     case Framing::untilClose:
-      if (answer->body.size() + bytes.size() > *out.maxAnswerBytes) {
-        finishTooLarge();
-        return;
-      }
-      answer->body.append(bytes);
+      (void)keep(bytes);
       return;
     case Framing::chunked:
       switch (chunked->feed(bytes)) {
@@ -221,9 +225,45 @@ void DirectRequest::takeBody(QByteArrayView bytes) {
           finish(directNetworkFailure(out.verb + ' ' + out.url.path() +
                                       QStringLiteral(": an unreadable chunked body")));
           return;
+        case ChunkedBody::State::refused:
+          return;  // the sink's failure ended the request
       }
       return;
   }
+}
+
+bool DirectRequest::keep(QByteArrayView bytes) {
+  if (sinking) return toSink(bytes);
+  if (answer->body.size() + bytes.size() > *out.maxAnswerBytes) {
+    finishTooLarge();
+    return false;
+  }
+  answer->body.append(bytes);
+  return true;
+}
+
+bool DirectRequest::toSink(QByteArrayView bytes) {
+  if (bytes.isEmpty()) return true;
+  if (out.sink->write(bytes.data(), bytes.size()) != bytes.size()) {
+    finish(failure(DavError{DavErrorKind::file, 0},
+                   out.verb + ' ' + out.url.path() +
+                       QStringLiteral(": cannot write the local file: ") +
+                       out.sink->errorString()));
+    return false;
+  }
+  sunk += bytes.size();
+  // As often as the upload's reports; the last one when the answer is whole.
+  if (!sinceAnswerReport.isValid() || sinceAnswerReport.elapsed() >= reportIntervalMs) {
+    reportAnswer();
+  }
+  return true;
+}
+
+void DirectRequest::reportAnswer() {
+  if (!out.onAnswerProgress || sunk == sunkReported) return;
+  sunkReported = sunk;
+  sinceAnswerReport.start();
+  out.onAnswerProgress(sunk, bodyLength);
 }
 
 void DirectRequest::finishTooLarge() {
@@ -249,6 +289,7 @@ void DirectRequest::onSocketError() {
 
 void DirectRequest::finish(DavResult<DirectAnswer> result) {
   if (outcome) return;
+  if (result && sinking) reportAnswer();
   outcome = std::move(result);
   idle.stop();
   socket.abort();

@@ -49,6 +49,10 @@ class DirectRequest : public QObject {
     // When set, the answer's body is read too, up to this many bytes; a larger one fails with
     // tooLarge. A 401 answer's body is never read.
     std::optional<qint64> maxAnswerBytes{};
+    // When set, a 200 answer's body is written here as it arrives, whatever its size, and
+    // another answer's body is not read; a failed write ends the request with a file error.
+    QIODevice* sink = nullptr;
+    DavProgress onAnswerProgress{};  // bytes of the body written to the sink, and its length
   };
 
   // The answer (interim 1xx answers skipped); a network error when no answer came
@@ -73,6 +77,11 @@ class DirectRequest : public QObject {
   // Once the head is there: how its body ends, or the answer when it has none.
   void startBody(const AnswerHead& head);
   void takeBody(QByteArrayView bytes);
+  // Keeps body bytes that need no decoding: into the sink, or into memory up to the cap.
+  // False when the request ended on them.
+  bool keep(QByteArrayView bytes);
+  bool toSink(QByteArrayView bytes);
+  void reportAnswer();
 
   enum class Framing { none, length, chunked, untilClose };
 
@@ -84,12 +93,17 @@ class DirectRequest : public QObject {
   std::optional<DirectAnswer> answer;
   Framing framing = Framing::none;
   qint64 bodyLeft = 0;
+  qint64 bodyLength = -1;  // as announced
+  qint64 sunk = 0;         // body bytes written to the sink
+  qint64 sunkReported = -1;
+  bool sinking = false;
   std::optional<ChunkedBody> chunked;
   qint64 headSize = 0;
   qint64 written = 0;  // bytes the socket passed on, head included
   qint64 queued = 0;   // body bytes handed to the socket
   qint64 reported = -1;
   QElapsedTimer sinceReport;
+  QElapsedTimer sinceAnswerReport;
   std::optional<DavResult<DirectAnswer>> outcome;
 };
 

@@ -162,8 +162,10 @@ INSTANTIATE_TEST_SUITE_P(Peers, webdavClientBrokenDownloadTest, ::testing::Value
 using test::StreamingHttpServer;
 
 constexpr qint64 mebibyte = 1 << 20;
-// What the client may grow by while a server sends it 200 MiB.
-constexpr qint64 flatGrowth = 48 * mebibyte;
+// What the client may grow by while a server sends it 200 MiB: the 16 MiB cap, its buffer's
+// last growth step, and the network manager's first request (its thread and backends), which
+// a text download makes before its GET.
+constexpr qint64 flatGrowth = 64 * mebibyte;
 
 // A multistatus of about 200 MiB: one folder entry repeated.
 StreamingHttpServer::Answer hugeListing(bool announceLength) {
