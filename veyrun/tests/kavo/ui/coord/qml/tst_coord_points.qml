@@ -65,15 +65,26 @@ Item {
             keyClick(Qt.Key_Backspace)
             for (let i = 0; i < text.length; ++i) keyClick(text[i])
         }
-        // The cell item of a grid's body or frozen table.
-        function cellOf(page, gridName, tableName, row, column) {
+        // The cell item of a grid's body or frozen table as the table holds it now; null while
+        // it is not made. It never waits, so a condition polled by tryVerify may call it (a wait
+        // for a frame in a condition costs its whole time-out on every poll of a still scene).
+        function cellNow(page, gridName, tableName, row, column) {
             const table = findChild(findChild(page, gridName), tableName)
-            waitForRendering(table)
-            return table.itemAtCell(Qt.point(column, row))
+            return table ? table.itemAtCell(Qt.point(column, row)) : null
+        }
+        // The cell item, once the table made it.
+        function cellOf(page, gridName, tableName, row, column) {
+            tryVerify(() => cellNow(page, gridName, tableName, row, column) !== null, shortWait,
+                      tableName + " cell " + row + "," + column)
+            return cellNow(page, gridName, tableName, row, column)
         }
         function rowCheck(page, row) {
-            const cell = cellOf(page, "pointGrid", "dataGridFrozen", row, 0)
-            return findChild(cell, "dataGridRowCheck")
+            return findChild(cellOf(page, "pointGrid", "dataGridFrozen", row, 0), "dataGridRowCheck")
+        }
+        function rowChecked(page, row) {
+            const cell = cellNow(page, "pointGrid", "dataGridFrozen", row, 0)
+            const check = cell ? findChild(cell, "dataGridRowCheck") : null
+            return check !== null && check.checked
         }
         function gridText(grid, row, field) { return grid.cellText(row, field) }
         function collectNamed(item, name, found) {
@@ -155,9 +166,9 @@ Item {
             navigator.pop()
             list = topPage()
             mouseClick(rowCheck(list, 0))
-            tryVerify(() => rowCheck(list, 0).checked, shortWait)
+            tryVerify(() => rowChecked(list, 0), shortWait, "row 0 checked")
             mouseClick(rowCheck(list, 1))
-            tryVerify(() => rowCheck(list, 1).checked, shortWait)
+            tryVerify(() => rowChecked(list, 1), shortWait, "row 1 checked")
             verify(list.controller.canShowPoints)
             const first = harness.storedPoints()[0]
             const served = harness.serveTilesFor(first.b, first.l, 18, root.width, root.height)
@@ -217,9 +228,9 @@ Item {
             compare(icon.active, false)
             // Each check lands before the next tap: the grid redraws its rows on every change.
             mouseClick(rowCheck(list, 0))
-            tryVerify(() => rowCheck(list, 0).checked, shortWait)
+            tryVerify(() => rowChecked(list, 0), shortWait, "row 0 checked")
             mouseClick(rowCheck(list, 2))
-            tryVerify(() => rowCheck(list, 2).checked, shortWait)
+            tryVerify(() => rowChecked(list, 2), shortWait, "row 2 checked")
             compare(findChild(list, "showPointButton").enabled, true)
             mouseClick(icon)
             tryVerify(() => harness.modalActive(), shortWait)
