@@ -96,6 +96,8 @@ QCoro::Task<> RecordPointController::loadGcpData() {
   file.ended.cancel(QStringLiteral("a newer load of the control-point file"));
   file.helper = std::make_shared<GroundControlPointHelper>(deps.device.ip(), deps.webDav);
   file.ended = CancelToken();
+  // Until the new helper has read the file, what it holds is nothing to write back.
+  loadFinished = false;
   const FileLease loading = file;
   auto asking = unlessCancelled(loading.ended, deps.device.getCurrentProjectPath());
   const auto answer = co_await std::move(asking);
@@ -212,7 +214,7 @@ QCoro::Task<> RecordPointController::runSaveCoordInfo() {
 }
 
 QCoro::Task<bool> RecordPointController::writeCoordInfo() {
-  if (!file.helper) co_return false;
+  if (!file.helper || !loadFinished) co_return false;
   GcpUpdate update{.coordinateType = coordinateSystemTypeText(coordinateType),
                    .point = std::nullopt,
                    .projection = selectedProjection};
@@ -237,6 +239,11 @@ QCoro::Task<bool> RecordPointController::savePoint(GcpParameter parameter) {
   if (entry == points.end()) {
     LogUtils::e(pointPagesTag, QStringLiteral("handleEditRecordPointName"),
                 QStringLiteral("point %1 is no longer listed").arg(point.index));
+    co_return false;
+  }
+  if (!loadFinished) {
+    LogUtils::e(pointPagesTag, QStringLiteral("savePoint"),
+                QStringLiteral("point %1: the file is still being read").arg(point.index));
     co_return false;
   }
   // The point goes into the file that was loaded when the save began, or nowhere.

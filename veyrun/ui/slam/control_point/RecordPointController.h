@@ -77,8 +77,8 @@ class RecordPointController : public QObject {
   [[nodiscard]] const std::vector<GcpParameter>& recordPoints() const { return points; }
   [[nodiscard]] SlamDevice& device() const { return deps.device; }
   [[nodiscard]] const GroundControlPointHelper* gcpHelper() const { return file.helper.get(); }
-  // Whether the control-point file was asked for (or there was no project to ask in); points
-  // are paired with coordinates only from then on.
+  // Whether the control-point file was asked for (or there was no project to ask in) by the
+  // newest load; points are paired with coordinates, and saved, only from then on.
   [[nodiscard]] bool hasLoaded() const { return loadFinished; }
 
   // A new table for the point-list page; its rows may be removed only when the scanner works
@@ -92,8 +92,8 @@ class RecordPointController : public QObject {
 
   // Renames the point on the scanner when its name changed, then writes it into the file.
   // False when the point is no longer listed, the scanner refused the name, or the file was
-  // not written, and when a newer load replaced the file meanwhile (the point is never written
-  // into another load's file).
+  // not written, and while the newest load has not read the file or when it replaced the file
+  // meanwhile (the point is never written into another load's file).
   [[nodiscard]] QCoro::Task<bool> savePoint(GcpParameter parameter);
   [[nodiscard]] QCoro::Task<bool> writeCoordInfo();
   [[nodiscard]] QCoro::Task<> getRecordPointList();

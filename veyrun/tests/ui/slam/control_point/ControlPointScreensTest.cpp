@@ -141,12 +141,37 @@ class ControlPointScreensTest : public ::testing::Test {
     QQuickItem* found = item(name);
     return found ? found->property("text").toString() : QStringLiteral("<none>");
   }
+  // The tap goes where the item stays: drawn in two frames at the same place, and no page
+  // transition running around it (a stack view in transition takes no taps).
   bool tap(const QString& name) {
-    if (!waitUntil([&] { return item(name) != nullptr; }, test::longWait)) return false;
-    QQuickItem* target = item(name);
-    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QPointF last(-1, -1);
+    QPointF centre;
+    const bool rested = waitUntil(
+        [&] {
+          nextFrame();
+          QQuickItem* target = item(name);
+          if (target == nullptr) return false;
+          for (QQuickItem* above = target; above != nullptr; above = above->parentItem()) {
+            if (above->property("busy").toBool()) return false;
+          }
+          centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+          const bool still = centre == last;
+          last = centre;
+          return still;
+        },
+        test::longWait);
+    if (!rested) return false;
     QTest::mouseClick(&view, Qt::LeftButton, {}, centre.toPoint());
     return true;
+  }
+  // Lets the window draw one more frame.
+  void nextFrame() {
+    bool drawn = false;
+    const auto connection =
+        QObject::connect(&view, &QQuickWindow::frameSwapped, [&drawn] { drawn = true; });
+    view.update();
+    waitUntil([&drawn] { return drawn; });
+    QObject::disconnect(connection);
   }
   void type(const QString& field, const QString& text) {
     QQuickItem* target = item(field);
@@ -455,10 +480,10 @@ class HeldFileServiceScreensTest : public ControlPointScreensTest {
 };
 
 TEST_F(HeldFileServiceScreensTest, aNewerLoadDuringASaveEndsItAndThePageSavesAgain) {
-  saveHeldOnTheEditPage();
+  ASSERT_NO_FATAL_FAILURE(saveHeldOnTheEditPage());
   peer.script(test::ScriptedHttpServer::reply(200));
   peer.script(test::ScriptedHttpServer::reply(404));
-  static_cast<void>(controls->points()->loadGcpData());
+  QCoro::Task<> newerLoad = controls->points()->loadGcpData();
   ASSERT_TRUE(waitUntil([&] { return world->toasts.shown == QStringList{"Operation failed!"}; }))
       << "the save was never told its file went";
   ASSERT_TRUE(waitUntil([&] { return item("editSave") && item("editSave")->isEnabled(); }));
@@ -467,7 +492,8 @@ TEST_F(HeldFileServiceScreensTest, aNewerLoadDuringASaveEndsItAndThePageSavesAga
   screenshot("edit-after-newer-load");
 
   // The newer load's file takes the next save.
-  ASSERT_TRUE(waitUntil([&] { return controls->points()->hasLoaded(); }, test::longWait));
+  ASSERT_TRUE(waitUntil([&] { return newerLoad.isReady(); }, test::longWait));
+  ASSERT_TRUE(controls->points()->hasLoaded());
   for (int status : {200, 201, 201, 201}) peer.script(test::ScriptedHttpServer::reply(status));
   ASSERT_TRUE(tap("editSave"));
   ASSERT_TRUE(pageShown("Point List"));
@@ -480,7 +506,7 @@ TEST_F(HeldFileServiceScreensTest, aNewerLoadDuringASaveEndsItAndThePageSavesAga
 }
 
 TEST_F(HeldFileServiceScreensTest, thePointPagesGoingDuringASaveLeaveNothingBehind) {
-  saveHeldOnTheEditPage();
+  ASSERT_NO_FATAL_FAILURE(saveHeldOnTheEditPage());
   // As the work page closes its working view: the screens go, the controls a turn later.
   view.setSource({});
   controls->dispose();

@@ -361,6 +361,31 @@ TEST_F(RecordPointControllerTest, aRemovalIsAskedForAndItsAnswerShown) {
   EXPECT_EQ(world->toasts.shown, QStringList{"Operation failed!"}) << "status 0 is a failure";
 }
 
+// A newer load that has not read the file yet holds nothing to write back: a save meanwhile is
+// refused before it renames or writes anything, and one after it has read the file goes through.
+TEST_F(RecordPointControllerTest, aSaveWhileANewerLoadReadsTheFileIsRefused) {
+  test::ScriptedHttpServer peer;
+  peer.script(test::ScriptedHttpServer::reply(200));
+  peer.script(test::ScriptedHttpServer::reply(404));
+  open(std::nullopt, QUrl(peer.url()).port());
+  peer.scriptHeld();
+  QCoro::Task<> newerLoad = points->loadGcpData();
+  ASSERT_TRUE(waitUntil([&] { return peer.heldCount() == 1; }));
+  EXPECT_FALSE(points->hasLoaded());
+  EXPECT_FALSE(test::await(points->savePoint(pointThreeAsA1())));
+  EXPECT_FALSE(test::await(points->writeCoordInfo()));
+  EXPECT_EQ(world->requestsTo("/slam/set_record_point_name"), 0);
+
+  peer.script(test::ScriptedHttpServer::reply(404));
+  peer.answerHeld(test::ScriptedHttpServer::reply(200));
+  ASSERT_TRUE(waitUntil([&] { return newerLoad.isReady(); }, test::longWait));
+  EXPECT_TRUE(points->hasLoaded());
+  for (const auto& request : peer.requests()) EXPECT_NE(request.method, "PUT");
+  for (int status : {200, 201, 201, 201}) peer.script(test::ScriptedHttpServer::reply(status));
+  EXPECT_TRUE(test::await(points->savePoint(pointThreeAsA1())));
+  EXPECT_EQ(peer.requests().back().method, "PUT");
+}
+
 // What a request of the point pages waits for while it is held out.
 enum class HeldAt { fileService, scanner };
 enum class HeldEnding { controllerGone, newerLoad };
