@@ -1,10 +1,12 @@
 #pragma once
 
 #include <deque>
+#include <utility>
 #include <vector>
 
 #include <QByteArray>
 #include <QMap>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -12,7 +14,8 @@ namespace veyrun::test {
 
 // A loopback HTTP peer that answers each request with the next scripted raw
 // reply and records what it received: for answers a real WebDAV server never
-// gives. A reply may stop part-way and leave the connection silent.
+// gives. A reply may stop part-way and leave the connection silent, or wait until the test
+// answers it.
 class ScriptedHttpServer : public QObject {
  public:
   struct Received {
@@ -52,6 +55,15 @@ class ScriptedHttpServer : public QObject {
   }
   // Takes half of the next request's body, then drops the connection without an answer.
   void scriptCutMidBody() { replies.push_back({{}, true, true}); }
+  // Takes the next request and leaves it unanswered, the connection open, until answerHeld.
+  void scriptHeld() { replies.push_back({{}, false, false, true}); }
+  // Writes the reply to every request held so far.
+  void answerHeld(const QByteArray& reply) {
+    for (QTcpSocket* socket : std::exchange(held, {})) {
+      if (socket) socket->write(reply);
+    }
+  }
+  [[nodiscard]] int heldCount() const { return static_cast<int>(held.size()); }
   [[nodiscard]] const std::vector<Received>& requests() const { return received; }
 
   // A whole reply with a body and Content-Length.
@@ -100,6 +112,10 @@ class ScriptedHttpServer : public QObject {
       } else {
         const Scripted next = replies.front();
         replies.pop_front();
+        if (next.held) {
+          held.emplace_back(socket);
+          continue;
+        }
         socket->write(next.bytes);
         if (next.close) {
           // A reset could reach the client before it reads the bytes, which makes Qt resend
@@ -117,6 +133,7 @@ class ScriptedHttpServer : public QObject {
     QByteArray bytes;
     bool close = false;
     bool cutBody = false;
+    bool held = false;
   };
 
   QTcpServer server;
@@ -124,6 +141,7 @@ class ScriptedHttpServer : public QObject {
   bool dead = false;
   std::vector<Received> received;
   QMap<QTcpSocket*, QByteArray> pending;
+  std::vector<QPointer<QTcpSocket>> held;
 };
 
 }  // namespace veyrun::test

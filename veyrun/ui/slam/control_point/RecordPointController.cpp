@@ -11,6 +11,7 @@
 #include "ui/slam/control/OrientedFileTarget.h"
 #include "ui/slam/control_point/CoordinateAxisNames.h"
 #include "ui/slam/control_point/SlamControlPointEditController.h"
+#include "utils/CancellableWait.h"
 #include "utils/log/LogUtils.h"
 #include "widgets/overlay/ToastService.h"
 
@@ -18,6 +19,7 @@ namespace veyrun {
 namespace {
 
 const QString pointPagesTag = QStringLiteral("SlamControlPointControl");
+const QString controllerGone = QStringLiteral("the point pages have gone");
 
 // The points without coordinates, when no file could be paired with them.
 std::vector<GcpParameter> listedWithoutCoordinates(const std::vector<SlamRecordPoint>& list) {
@@ -34,6 +36,8 @@ RecordPointController::RecordPointController(RecordPointControllerDeps deps, QOb
 
 RecordPointController::~RecordPointController() {
   onClose();
+  file.ended.cancel(controllerGone);
+  lifetime.cancel(controllerGone);
 }
 
 void RecordPointController::onInit() {
@@ -60,9 +64,9 @@ QCoro::Task<> RecordPointController::refresh() {
   // One read at a time: a slow scanner must not pile up reads.
   if (refreshing) co_return;
   refreshing = true;
-  const QPointer<RecordPointController> self(this);
+  const CancelToken ended = lifetime;
   co_await getRecordPointList();
-  if (!self) co_return;
+  if (ended.isCancelled()) co_return;
   refreshing = false;
   const bool next = deps.device.state == DeviceState::Working;
   if (next != working) {
@@ -72,12 +76,13 @@ QCoro::Task<> RecordPointController::refresh() {
 }
 
 QCoro::Task<> RecordPointController::getRecordPointList() {
-  const QPointer<RecordPointController> self(this);
-  const auto list = co_await deps.device.getRecordPointList();
-  if (!self || closed) co_return;
+  auto reading = unlessCancelled(lifetime, deps.device.getRecordPointList());
+  const auto answer = co_await std::move(reading);
+  if (!answer || closed) co_return;
+  const auto& list = *answer;
   if (list && *list && loadFinished) {
-    if (helper) {
-      auto paired = helper->toGcpParameters(**list);
+    if (file.helper) {
+      auto paired = file.helper->toGcpParameters(**list);
       points = paired ? std::move(*paired) : listedWithoutCoordinates(**list);
     } else {
       points.clear();
@@ -88,10 +93,16 @@ QCoro::Task<> RecordPointController::getRecordPointList() {
 }
 
 QCoro::Task<> RecordPointController::loadGcpData() {
-  const QPointer<RecordPointController> self(this);
-  helper = std::make_unique<GroundControlPointHelper>(deps.device.ip(), deps.webDav);
-  const std::optional<QString> reported = co_await deps.device.getCurrentProjectPath();
-  if (!self) co_return;
+  file.ended.cancel(QStringLiteral("a newer load of the control-point file"));
+  file.helper = std::make_shared<GroundControlPointHelper>(deps.device.ip(), deps.webDav);
+  file.ended = CancelToken();
+  // Until the new helper has read the file, what it holds is nothing to write back.
+  loadFinished = false;
+  const FileLease loading = file;
+  auto asking = unlessCancelled(loading.ended, deps.device.getCurrentProjectPath());
+  const auto answer = co_await std::move(asking);
+  if (!answer) co_return;
+  const std::optional<QString>& reported = *answer;
   std::optional<OrientedFileTarget> target;
   if (reported) {
     target = OrientedFileTarget::of(*reported);
@@ -104,13 +115,14 @@ QCoro::Task<> RecordPointController::loadGcpData() {
     loadFinished = true;
     co_return;
   }
-  GroundControlPointHelper* loading = helper.get();
-  const GcpData data = co_await loading->loadGcpData(target->folder);
-  if (!self) co_return;
+  auto reading =
+      unlessCancelled(loading.ended, loading.helper->loadGcpData(target->folder), loading.helper);
+  const std::optional<GcpData> data = co_await std::move(reading);
+  if (!data) co_return;
   loadFinished = true;
   coordinateType =
-      coordinateSystemTypeFromString(data.coordinateType).value_or(CoordinateSystemType::NEU);
-  projection = data.projectionName;
+      coordinateSystemTypeFromString(data->coordinateType).value_or(CoordinateSystemType::NEU);
+  projection = data->projectionName;
   emit changed();
 }
 
@@ -191,9 +203,9 @@ void RecordPointController::saveCoordInfo() {
 }
 
 QCoro::Task<> RecordPointController::runSaveCoordInfo() {
-  const QPointer<RecordPointController> self(this);
+  const CancelToken ended = lifetime;
   const bool ok = co_await writeCoordInfo();
-  if (!self) co_return;
+  if (ended.isCancelled()) co_return;
   if (ok) {
     emit coordInfoSaved();
   } else {
@@ -202,21 +214,23 @@ QCoro::Task<> RecordPointController::runSaveCoordInfo() {
 }
 
 QCoro::Task<bool> RecordPointController::writeCoordInfo() {
-  if (!helper) co_return false;
+  if (!file.helper || !loadFinished) co_return false;
   GcpUpdate update{.coordinateType = coordinateSystemTypeText(coordinateType),
                    .point = std::nullopt,
                    .projection = selectedProjection};
-  GroundControlPointHelper* writing = helper.get();
-  const auto written = co_await writing->updateData(std::move(update));
-  if (!written) {
-    LogUtils::e(pointPagesTag, QStringLiteral("saveCoordInfo"), written.error().detail);
+  const FileLease writing = file;
+  auto updating =
+      unlessCancelled(writing.ended, writing.helper->updateData(std::move(update)), writing.helper);
+  const auto written = co_await std::move(updating);
+  if (!written) co_return false;
+  if (!*written) {
+    LogUtils::e(pointPagesTag, QStringLiteral("saveCoordInfo"), written->error().detail);
     co_return false;
   }
   co_return true;
 }
 
 QCoro::Task<bool> RecordPointController::savePoint(GcpParameter parameter) {
-  const QPointer<RecordPointController> self(this);
   const SlamRecordPoint& point = parameter.recordPoint;
   const auto entry = std::find_if(points.begin(), points.end(), [&](const GcpParameter& p) {
     return p.recordPoint.index == point.index;
@@ -227,30 +241,41 @@ QCoro::Task<bool> RecordPointController::savePoint(GcpParameter parameter) {
                 QStringLiteral("point %1 is no longer listed").arg(point.index));
     co_return false;
   }
+  if (!loadFinished) {
+    LogUtils::e(pointPagesTag, QStringLiteral("savePoint"),
+                QStringLiteral("point %1: the file is still being read").arg(point.index));
+    co_return false;
+  }
+  // The point goes into the file that was loaded when the save began, or nowhere.
+  const FileLease writing = file;
   if (entry->recordPoint.name != point.name) {
-    const auto renamed =
-        co_await deps.device.setRecordPointName(static_cast<int>(point.index), point.name);
-    if (!self) co_return false;
+    auto renaming = unlessCancelled(
+        writing.ended, deps.device.setRecordPointName(static_cast<int>(point.index), point.name));
+    const auto answer = co_await std::move(renaming);
+    if (!answer) co_return false;
+    const auto& renamed = *answer;
     if (!renamed || !*renamed) {
       LogUtils::e(pointPagesTag, QStringLiteral("handleEditRecordPointName"),
                   QStringLiteral("renaming point %1 refused").arg(point.index));
       co_return false;
     }
   }
-  if (!helper) co_return false;
+  if (!writing.helper) co_return false;
   GcpPoint written{.index = point.index,
                    .name = point.name,
                    .x = parameter.x.value_or(0),
                    .y = parameter.y.value_or(0),
                    .z = parameter.z.value_or(0),
                    .time = point.time ? gcpNumberText(*point.time) : QStringLiteral("null")};
-  GroundControlPointHelper* writing = helper.get();
   // A named update: GCC 12 destroys a temporary of a co_await expression twice.
   GcpUpdate update{
       .coordinateType = std::nullopt, .point = std::move(written), .projection = std::nullopt};
-  const auto saved = co_await writing->updateData(std::move(update));
-  if (!saved) {
-    LogUtils::e(pointPagesTag, QStringLiteral("savePoint"), saved.error().detail);
+  auto updating =
+      unlessCancelled(writing.ended, writing.helper->updateData(std::move(update)), writing.helper);
+  const auto saved = co_await std::move(updating);
+  if (!saved) co_return false;
+  if (!*saved) {
+    LogUtils::e(pointPagesTag, QStringLiteral("savePoint"), saved->error().detail);
     co_return false;
   }
   co_return true;
@@ -281,11 +306,10 @@ void RecordPointController::showRemoveDialog(const SlamRecordPoint& point) {
 }
 
 QCoro::Task<> RecordPointController::handleRemoveRecordPoint(qint64 index) {
-  const QPointer<RecordPointController> self(this);
-  const std::optional<bool> removed =
-      co_await deps.device.removeRecordPoint(static_cast<int>(index));
-  if (!self) co_return;
-  if (removed.value_or(false)) {
+  auto removing = unlessCancelled(lifetime, deps.device.removeRecordPoint(static_cast<int>(index)));
+  const auto answer = co_await std::move(removing);
+  if (!answer) co_return;
+  if (answer->value_or(false)) {
     showToast(QStringLiteral("operationSucceeded"), QStringLiteral("Succeed!"));
     co_return;
   }

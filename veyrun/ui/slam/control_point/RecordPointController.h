@@ -19,6 +19,7 @@
 #include "slam/src/gcp/GcpData.h"
 #include "slam/src/gcp/GroundControlPointHelper.h"
 #include "slam/src/gcp/ProjText.h"
+#include "utils/CancelToken.h"
 #include "widgets/dialog/OvDialog.h"
 #include "widgets/dialog/TimerSource.h"
 #include "widgets/slam/RecordPointList.h"
@@ -41,7 +42,8 @@ struct RecordPointControllerDeps {
 // The record points of the running job paired with their coordinates from the project's
 // "oriented_gcp.txt", read from the scanner every refresh interval; saves a point's name and
 // coordinates, and the file's projection and coordinate type. Behind the point list, the edit
-// page and the orientation configuration. UI thread only.
+// page and the orientation configuration. Every wait of it ends, as cancelled, when it goes; a
+// wait on the file ends so too when a newer load replaces the file's helper. UI thread only.
 class RecordPointController : public QObject {
   Q_OBJECT
   Q_PROPERTY(bool isWorking READ isWorking NOTIFY changed)
@@ -74,9 +76,9 @@ class RecordPointController : public QObject {
   [[nodiscard]] RecordPointList* table() const { return shownTable.data(); }
   [[nodiscard]] const std::vector<GcpParameter>& recordPoints() const { return points; }
   [[nodiscard]] SlamDevice& device() const { return deps.device; }
-  [[nodiscard]] const GroundControlPointHelper* gcpHelper() const { return helper.get(); }
-  // Whether the control-point file was asked for (or there was no project to ask in); points
-  // are paired with coordinates only from then on.
+  [[nodiscard]] const GroundControlPointHelper* gcpHelper() const { return file.helper.get(); }
+  // Whether the control-point file was asked for (or there was no project to ask in) by the
+  // newest load; points are paired with coordinates, and saved, only from then on.
   [[nodiscard]] bool hasLoaded() const { return loadFinished; }
 
   // A new table for the point-list page; its rows may be removed only when the scanner works
@@ -90,10 +92,12 @@ class RecordPointController : public QObject {
 
   // Renames the point on the scanner when its name changed, then writes it into the file.
   // False when the point is no longer listed, the scanner refused the name, or the file was
-  // not written.
+  // not written, and while the newest load has not read the file or when it replaced the file
+  // meanwhile (the point is never written into another load's file).
   [[nodiscard]] QCoro::Task<bool> savePoint(GcpParameter parameter);
   [[nodiscard]] QCoro::Task<bool> writeCoordInfo();
   [[nodiscard]] QCoro::Task<> getRecordPointList();
+  // Reads the running project's file with a new helper; the waits on the one before end.
   [[nodiscard]] QCoro::Task<> loadGcpData();
   // Asks whether to remove the point; confirming removes it on the scanner.
   void showRemoveDialog(const SlamRecordPoint& point);
@@ -112,12 +116,21 @@ class RecordPointController : public QObject {
   void listUpdated();
 
  private:
+  // The helper of the project's file and what ends the waits on it: cancelled when a newer load
+  // replaces it or the controller goes. A request still out holds its helper until it ends.
+  struct FileLease {
+    std::shared_ptr<GroundControlPointHelper> helper;
+    CancelToken ended;
+  };
+
   void scheduleRefresh();
   QCoro::Task<> refresh();
   QCoro::Task<> runSaveCoordInfo();
 
   RecordPointControllerDeps deps;
-  std::unique_ptr<GroundControlPointHelper> helper;
+  // Cancelled when the controller goes.
+  CancelToken lifetime;
+  FileLease file;
   bool loadFinished = false;
   std::vector<GcpParameter> points;
   bool working = false;

@@ -2,6 +2,8 @@
 // Apache behind them: add "A1" and see its row, rename it on the edit page, delete it, the
 // orientation configuration, and both count-downs. Screenshots go to
 // test-artifacts/work-control-points-*.png.
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -17,6 +19,7 @@
 #include "app/Messages.h"
 #include "common/support/SqliteShell.h"
 #include "common/webdav/ApacheDav.h"
+#include "common/webdav/ScriptedHttpServer.h"
 #include "generated/l10n/MessageSeam.h"
 #include "kavo/generated/AppLocalizationsDelegate.h"
 #include "slam/src/gcp/GroundControlPointHelper.h"
@@ -50,7 +53,7 @@ class ControlPointScreensTest : public ::testing::Test {
     QDir().mkpath(project);
     dav.handOver(project);
     WebDavSettings webDav;
-    webDav.port = dav.port();
+    webDav.port = fileServicePort();
     webDav.dav.allowRequest = [](const QUrl& url) { return QHostAddress(url.host()).isLoopback(); };
     test::ControlPointWorld::Options options = scanner();
     options.webDav = webDav;
@@ -107,6 +110,8 @@ class ControlPointScreensTest : public ::testing::Test {
         },
         test::longWait);
   }
+  // The scanner's file service: Apache.
+  virtual int fileServicePort() const { return dav.port(); }
   // The scanner behind the screens.
   virtual test::ControlPointWorld::Options scanner() const {
     return {.model = emulator::ScannerModel::sorvik,
@@ -136,12 +141,37 @@ class ControlPointScreensTest : public ::testing::Test {
     QQuickItem* found = item(name);
     return found ? found->property("text").toString() : QStringLiteral("<none>");
   }
+  // The tap goes where the item stays: drawn in two frames at the same place, and no page
+  // transition running around it (a stack view in transition takes no taps).
   bool tap(const QString& name) {
-    if (!waitUntil([&] { return item(name) != nullptr; }, test::longWait)) return false;
-    QQuickItem* target = item(name);
-    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QPointF last(-1, -1);
+    QPointF centre;
+    const bool rested = waitUntil(
+        [&] {
+          nextFrame();
+          QQuickItem* target = item(name);
+          if (target == nullptr) return false;
+          for (QQuickItem* above = target; above != nullptr; above = above->parentItem()) {
+            if (above->property("busy").toBool()) return false;
+          }
+          centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+          const bool still = centre == last;
+          last = centre;
+          return still;
+        },
+        test::longWait);
+    if (!rested) return false;
     QTest::mouseClick(&view, Qt::LeftButton, {}, centre.toPoint());
     return true;
+  }
+  // Lets the window draw one more frame.
+  void nextFrame() {
+    bool drawn = false;
+    const auto connection =
+        QObject::connect(&view, &QQuickWindow::frameSwapped, [&drawn] { drawn = true; });
+    view.update();
+    waitUntil([&drawn] { return drawn; });
+    QObject::disconnect(connection);
   }
   void type(const QString& field, const QString& text) {
     QQuickItem* target = item(field);
@@ -412,6 +442,84 @@ TEST_F(PellarScreensTest, theGcpModeButtonShowsTheModeAndItsAdds) {
   ASSERT_TRUE(waitUntil([&] { return item("addGcpButton") == nullptr; }));
   EXPECT_TRUE(
       item("gcpModeButton")->property("source").toUrl().toString().endsWith("icon_gcp.png"));
+}
+
+// The screens over a file service that holds the requests the test says, so that the point
+// pages can go, or a newer load replace the file's helper, while one is out.
+class HeldFileServiceScreensTest : public ControlPointScreensTest {
+ protected:
+  HeldFileServiceScreensTest() {
+    // The first load: the server is there, the project has no file yet.
+    peer.script(test::ScriptedHttpServer::reply(200));
+    peer.script(test::ScriptedHttpServer::reply(404));
+  }
+  int fileServicePort() const override { return QUrl(peer.url()).port(); }
+
+  // The edit page of the listed point "P0", its save out and held by the file service.
+  void saveHeldOnTheEditPage() {
+    world->addListedPoint("P0");
+    refresh();
+    ASSERT_TRUE(tap("pointListButton"));
+    ASSERT_TRUE(pageShown("Point List"));
+    ASSERT_TRUE(waitUntil([&] { return text("cellName") == "P0"; }));
+    ASSERT_TRUE(tap("pointRowTap"));
+    ASSERT_TRUE(pageShown("Edit GCP"));
+    peer.scriptHeld();
+    ASSERT_TRUE(tap("editSave"));
+    ASSERT_TRUE(waitUntil([&] { return peer.heldCount() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return !item("editSave")->isEnabled(); }))
+        << "saving: the button waits";
+  }
+  [[nodiscard]] int requestsOf(const QByteArray& method) const {
+    return static_cast<int>(
+        std::count_if(peer.requests().begin(), peer.requests().end(),
+                      [&](const auto& request) { return request.method == method; }));
+  }
+
+  test::ScriptedHttpServer peer;
+};
+
+TEST_F(HeldFileServiceScreensTest, aNewerLoadDuringASaveEndsItAndThePageSavesAgain) {
+  ASSERT_NO_FATAL_FAILURE(saveHeldOnTheEditPage());
+  peer.script(test::ScriptedHttpServer::reply(200));
+  peer.script(test::ScriptedHttpServer::reply(404));
+  QCoro::Task<> newerLoad = controls->points()->loadGcpData();
+  ASSERT_TRUE(waitUntil([&] { return world->toasts.shown == QStringList{"Operation failed!"}; }))
+      << "the save was never told its file went";
+  ASSERT_TRUE(waitUntil([&] { return item("editSave") && item("editSave")->isEnabled(); }));
+  EXPECT_TRUE(pageShown("Edit GCP")) << "the page stays for another try";
+  EXPECT_EQ(requestsOf("PUT"), 0) << "nothing went into the replaced load's file";
+  screenshot("edit-after-newer-load");
+
+  // The newer load's file takes the next save.
+  ASSERT_TRUE(waitUntil([&] { return newerLoad.isReady(); }, test::longWait));
+  ASSERT_TRUE(controls->points()->hasLoaded());
+  for (int status : {200, 201, 201, 201}) peer.script(test::ScriptedHttpServer::reply(status));
+  ASSERT_TRUE(tap("editSave"));
+  ASSERT_TRUE(pageShown("Point List"));
+  EXPECT_EQ(world->toasts.shown.last(), "Succeed!");
+  EXPECT_EQ(requestsOf("PUT"), 1);
+  // The held request of the replaced helper still ends on it.
+  peer.answerHeld(test::ScriptedHttpServer::reply(200));
+  const int made = requestsOf("MKCOL");
+  EXPECT_TRUE(waitUntil([&] { return requestsOf("MKCOL") > made; }, test::longWait));
+}
+
+TEST_F(HeldFileServiceScreensTest, thePointPagesGoingDuringASaveLeaveNothingBehind) {
+  ASSERT_NO_FATAL_FAILURE(saveHeldOnTheEditPage());
+  // As the work page closes its working view: the screens go, the controls a turn later.
+  view.setSource({});
+  controls->dispose();
+  world->controls.release()->deleteLater();
+  controls = nullptr;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  // The held request goes on through the helper it started with, then ends unanswered.
+  peer.answerHeld(test::ScriptedHttpServer::reply(200));
+  const int made = requestsOf("MKCOL");
+  EXPECT_TRUE(waitUntil([&] { return requestsOf("MKCOL") > made; }, test::longWait));
+  EXPECT_EQ(requestsOf("PUT"), 0);
+  test::waitUntil([] { return false; }, std::chrono::milliseconds(200));
+  EXPECT_TRUE(world->toasts.shown.isEmpty()) << world->toasts.shown.join(", ").toStdString();
 }
 
 }  // namespace

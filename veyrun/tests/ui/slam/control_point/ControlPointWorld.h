@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPointer>
 #include <QStringList>
 
 #include "BuildPath.h"
@@ -38,6 +39,7 @@ class HeldDialogLayer final : public DialogLayer {
  public:
   void present(const DialogRequest& request) override {
     current = request;
+    shown = request.dialog;
     ++presented;
     // As the window's layer does: the queue hears of the close at once.
     QObject::connect(request.dialog, &BaseDialog::closeRequested, request.dialog,
@@ -45,10 +47,12 @@ class HeldDialogLayer final : public DialogLayer {
                        if (dismissed) dismissed();
                      });
   }
+  // The queue deletes a closed dialog a turn later: the guard tells it has gone.
   [[nodiscard]] BaseDialog* dialog() const {
-    return current.dialog && !current.dialog->isClosing() ? current.dialog : nullptr;
+    return shown && !shown->isClosing() ? shown.data() : nullptr;
   }
   DialogRequest current;
+  QPointer<BaseDialog> shown;
   int presented = 0;
 };
 

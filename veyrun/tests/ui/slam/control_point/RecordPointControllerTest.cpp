@@ -2,6 +2,9 @@
 // file on Apache's WebDAV; failures Apache never gives come from a scripted peer.
 #include "ui/slam/control_point/RecordPointController.h"
 
+#include <functional>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -357,6 +360,183 @@ TEST_F(RecordPointControllerTest, aRemovalIsAskedForAndItsAnswerShown) {
   test::await(points->handleRemoveRecordPoint(17));
   EXPECT_EQ(world->toasts.shown, QStringList{"Operation failed!"}) << "status 0 is a failure";
 }
+
+// A newer load that has not read the file yet holds nothing to write back: a save meanwhile is
+// refused before it renames or writes anything, and one after it has read the file goes through.
+TEST_F(RecordPointControllerTest, aSaveWhileANewerLoadReadsTheFileIsRefused) {
+  test::ScriptedHttpServer peer;
+  peer.script(test::ScriptedHttpServer::reply(200));
+  peer.script(test::ScriptedHttpServer::reply(404));
+  open(std::nullopt, QUrl(peer.url()).port());
+  peer.scriptHeld();
+  QCoro::Task<> newerLoad = points->loadGcpData();
+  ASSERT_TRUE(waitUntil([&] { return peer.heldCount() == 1; }));
+  EXPECT_FALSE(points->hasLoaded());
+  EXPECT_FALSE(test::await(points->savePoint(pointThreeAsA1())));
+  EXPECT_FALSE(test::await(points->writeCoordInfo()));
+  EXPECT_EQ(world->requestsTo("/slam/set_record_point_name"), 0);
+
+  peer.script(test::ScriptedHttpServer::reply(404));
+  peer.answerHeld(test::ScriptedHttpServer::reply(200));
+  ASSERT_TRUE(waitUntil([&] { return newerLoad.isReady(); }, test::longWait));
+  EXPECT_TRUE(points->hasLoaded());
+  for (const auto& request : peer.requests()) EXPECT_NE(request.method, "PUT");
+  for (int status : {200, 201, 201, 201}) peer.script(test::ScriptedHttpServer::reply(status));
+  EXPECT_TRUE(test::await(points->savePoint(pointThreeAsA1())));
+  EXPECT_EQ(peer.requests().back().method, "PUT");
+}
+
+// What a request of the point pages waits for while it is held out.
+enum class HeldAt { fileService, scanner };
+enum class HeldEnding { controllerGone, newerLoad };
+
+struct HeldRequestCase {
+  const char* name;
+  HeldAt at;
+  QString scannerPath;  // the held scanner request's path
+  // Starts the request; its value is whether it went through.
+  std::function<QCoro::Task<bool>(RecordPointController&)> start;
+  HeldEnding ending;
+};
+
+void PrintTo(const HeldRequestCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
+QCoro::Task<bool> heldLoadAgain(RecordPointController& points) {
+  co_await points.loadGcpData();
+  co_return false;
+}
+QCoro::Task<bool> heldSaveUnrenamed(RecordPointController& points) {
+  GcpParameter unrenamed{.recordPoint = {.name = "P3",
+                                         .index = 3,
+                                         .time = std::nullopt,
+                                         .type = SlamRecordPointType::control},
+                         .x = 1.5,
+                         .y = 2,
+                         .z = 3};
+  co_return co_await points.savePoint(std::move(unrenamed));
+}
+QCoro::Task<bool> heldSaveRenamed(RecordPointController& points) {
+  GcpParameter renamed{.recordPoint = {.name = "A1",
+                                       .index = 3,
+                                       .time = std::nullopt,
+                                       .type = SlamRecordPointType::control},
+                       .x = 1.5,
+                       .y = 2,
+                       .z = std::nullopt};
+  co_return co_await points.savePoint(std::move(renamed));
+}
+QCoro::Task<bool> heldWriteHeader(RecordPointController& points) {
+  co_return co_await points.writeCoordInfo();
+}
+QCoro::Task<bool> heldRemovePoint(RecordPointController& points) {
+  co_await points.handleRemoveRecordPoint(2);
+  co_return false;
+}
+QCoro::Task<bool> heldReadList(RecordPointController& points) {
+  co_await points.getRecordPointList();
+  co_return false;
+}
+
+class RecordPointHeldRequestTest : public RecordPointControllerTest,
+                                   public ::testing::WithParamInterface<HeldRequestCase> {};
+
+// The controller goes, or a newer load replaces the file's helper, while a request is held out:
+// its wait ends at once, as cancelled, with nothing shown and nothing written. A request held by
+// the file service then goes on through the helper it started with, which outlives its
+// controller until the request ends.
+TEST_P(RecordPointHeldRequestTest, theWaitEndsAsCancelledAndTheRequestEndsOnItsOwn) {
+  const HeldRequestCase& row = GetParam();
+  test::ScriptedHttpServer peer;
+  // The first load: the server is there, the project has no file yet.
+  peer.script(test::ScriptedHttpServer::reply(200));
+  peer.script(test::ScriptedHttpServer::reply(404));
+  open(std::nullopt, QUrl(peer.url()).port());
+  ASSERT_EQ(points->gcpHelper()->loadState(), GcpLoadState::missing);
+  ASSERT_NE(point(3), nullptr);
+  const std::size_t before = peer.requests().size();
+  const int scannerBefore = row.at == HeldAt::scanner ? world->requestsTo(row.scannerPath) : 0;
+  if (row.at == HeldAt::fileService) {
+    peer.scriptHeld();
+  } else {
+    auto silent = emulator::ScriptedReply::doing(emulator::ScriptedReply::Action::silent);
+    silent.sticky = true;
+    world->scanner.script().add(row.scannerPath, silent);
+  }
+  QCoro::Task<bool> request = row.start(*points);
+  ASSERT_TRUE(waitUntil([&] {
+    return row.at == HeldAt::fileService ? peer.heldCount() == 1
+                                         : world->requestsTo(row.scannerPath) > scannerBefore;
+  }));
+  ASSERT_FALSE(request.isReady());
+
+  std::optional<QCoro::Task<>> newerLoad;
+  if (row.ending == HeldEnding::controllerGone) {
+    points.reset();
+  } else {
+    peer.script(test::ScriptedHttpServer::reply(200));
+    peer.script(test::ScriptedHttpServer::reply(404));
+    newerLoad.emplace(points->loadGcpData());
+  }
+  ASSERT_TRUE(waitUntil([&] { return request.isReady(); })) << "the wait never ended";
+  EXPECT_FALSE(test::await(std::move(request)));
+  EXPECT_TRUE(world->toasts.shown.isEmpty()) << world->toasts.shown.join(", ").toStdString();
+  if (newerLoad) {
+    ASSERT_TRUE(waitUntil([&] { return newerLoad->isReady(); }, test::longWait));
+    EXPECT_TRUE(points->hasLoaded());
+    EXPECT_EQ(points->gcpHelper()->loadState(), GcpLoadState::missing);
+  }
+  if (row.at == HeldAt::fileService) {
+    const std::size_t held = peer.requests().size();
+    peer.answerHeld(test::ScriptedHttpServer::reply(200));
+    // The next step of the held request reaches the server: its helper is still there.
+    EXPECT_TRUE(waitUntil([&] { return peer.requests().size() > held; }, test::longWait));
+  }
+  for (std::size_t i = before; i < peer.requests().size(); ++i) {
+    EXPECT_NE(peer.requests()[i].method, "PUT") << "nothing reached the file";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RecordPointHeldRequestTest,
+    ::testing::Values(
+        HeldRequestCase{"fileLoadControllerGone",
+                        HeldAt::fileService,
+                        {},
+                        heldLoadAgain,
+                        HeldEnding::controllerGone},
+        HeldRequestCase{
+            "fileLoadNewerLoad", HeldAt::fileService, {}, heldLoadAgain, HeldEnding::newerLoad},
+        HeldRequestCase{"pointWriteControllerGone",
+                        HeldAt::fileService,
+                        {},
+                        heldSaveUnrenamed,
+                        HeldEnding::controllerGone},
+        HeldRequestCase{"pointWriteNewerLoad",
+                        HeldAt::fileService,
+                        {},
+                        heldSaveUnrenamed,
+                        HeldEnding::newerLoad},
+        HeldRequestCase{"headerWriteControllerGone",
+                        HeldAt::fileService,
+                        {},
+                        heldWriteHeader,
+                        HeldEnding::controllerGone},
+        HeldRequestCase{"headerWriteNewerLoad",
+                        HeldAt::fileService,
+                        {},
+                        heldWriteHeader,
+                        HeldEnding::newerLoad},
+        HeldRequestCase{"renameControllerGone", HeldAt::scanner, "/slam/set_record_point_name",
+                        heldSaveRenamed, HeldEnding::controllerGone},
+        HeldRequestCase{"renameNewerLoad", HeldAt::scanner, "/slam/set_record_point_name",
+                        heldSaveRenamed, HeldEnding::newerLoad},
+        HeldRequestCase{"removalControllerGone", HeldAt::scanner, "/slam/remove_record_point",
+                        heldRemovePoint, HeldEnding::controllerGone},
+        HeldRequestCase{"listReadControllerGone", HeldAt::scanner, "/slam/get_record_point_list",
+                        heldReadList, HeldEnding::controllerGone}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace veyrun
