@@ -1,5 +1,6 @@
 // The upload's reading of an answer's head on any bytes: a complete head has a three-digit
-// status and ends inside what arrived, and a prefix of the bytes never reads as more complete.
+// status and ends inside what arrived, its values hold no control character but a tab, and a
+// prefix of the bytes never reads as more complete.
 #include <cstddef>
 #include <cstdint>
 
@@ -19,7 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(read.head.length <= veyrun::maxAnswerHeadBytes);
     for (const auto& [name, value] : read.head.fields) {
       check(!name.isEmpty() && name == name.toLower());
-      check(!value.contains('\n'));
+      for (const char c : value) {
+        check((static_cast<unsigned char>(c) >= ' ' || c == '\t') && c != '\x7f');
+      }
     }
     (void)read.head.asksOnlyBasic();
     // The head alone reads the same.

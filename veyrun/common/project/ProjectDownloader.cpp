@@ -5,7 +5,6 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QLoggingCategory>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QUuid>
@@ -15,6 +14,7 @@
 #include "app/Messages.h"
 #include "common/database/ObjectStore.h"
 #include "common/project/ProjectHelper.h"
+#include "common/project/ScannerProjectId.h"
 #include "model/project/ProjectFile.h"
 #include "slam/controllers/SlamDevice.h"
 #include "slam/controllers/SlamRepository.h"
@@ -35,16 +35,6 @@ const QString oldFirmwareText =
 std::unique_ptr<ProjectDownloader>& installedDownloader() {
   static std::unique_ptr<ProjectDownloader> downloader;
   return downloader;
-}
-
-std::optional<QString> firstProjectId(const QString& text) {
-  // Lower-case digits only: the scanners write identifiers that way, and an upper-case one
-  // is something else.
-  static const QRegularExpression projectExp(
-      QStringLiteral("[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}"));
-  const QRegularExpressionMatch match = projectExp.match(text);
-  if (!match.hasMatch()) return std::nullopt;
-  return match.captured(0);
 }
 
 QString projectNotExistsText() {

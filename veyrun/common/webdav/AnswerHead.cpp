@@ -31,6 +31,16 @@ bool isToken(QByteArrayView name) {
   return true;
 }
 
+// A field value: visible characters, blanks and tabs. A NUL would end the value for Qt's number
+// conversions ("Content-Length: 5\0 0" read as 5), and a lone CR ends a line for some readers.
+bool isFieldValue(QByteArrayView value) {
+  for (const char c : value) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < ' ' && byte != '\t') || byte == 0x7f) return false;
+  }
+  return true;
+}
+
 QByteArrayView withoutCarriageReturn(QByteArrayView line) {
   return line.endsWith('\r') ? line.chopped(1) : line;
 }
@@ -83,8 +93,9 @@ AnswerHeadRead readAnswerHead(QByteArrayView received) {
       return read;
     }
     const qsizetype colon = line.indexOf(':');
-    // Folded continuation lines and names that are not one token are not accepted.
-    if (colon <= 0 || !isToken(line.first(colon))) {
+    // Folded continuation lines, names that are not one token and values holding control
+    // characters are not accepted.
+    if (colon <= 0 || !isToken(line.first(colon)) || !isFieldValue(line.sliced(colon + 1))) {
       read.state = AnswerHeadRead::State::malformed;
       return read;
     }

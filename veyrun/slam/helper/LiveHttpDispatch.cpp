@@ -5,6 +5,7 @@
 #include <QLoggingCategory>
 
 #include "slam/helper/Base64Text.h"
+#include "slam/helper/RecordPointQuery.h"
 #include "utils/EventBusUtils.h"
 #include "utils/Events.h"
 
@@ -63,10 +64,7 @@ LiveHttpAnswer LiveHttpDispatch::pose(const LiveHttpRequest& request) {
 LiveHttpAnswer LiveHttpDispatch::callback(const LiveHttpRequest& request) {
   if (request.method == Method::Get) {
     if (request.path != QLatin1String("/on_record_point")) return {QStringLiteral("hello world!")};
-    QMap<QString, QString> data;
-    for (const auto& [key, value] : request.query.queryItems(QUrl::FullyDecoded)) {
-      data.insert(key, value);
-    }
+    const QMap<QString, QString> data = recordPointFields(request.query);
     qCDebug(liveHttpLog) << "slamDataHelper," << data;
     if (!data.isEmpty()) sink.recordPoint(data, request.remoteAddress);
     return ok();

@@ -50,6 +50,13 @@ INSTANTIATE_TEST_SUITE_P(
         HeadCase{"blankFieldName", "HTTP/1.1 200 OK\r\n\r: 0\r\n\r\n", State::malformed, 0, 0},
         HeadCase{"blankBeforeColon", "HTTP/1.1 200 OK\r\nA : b\r\n\r\n", State::malformed, 0, 0},
         HeadCase{"foldedField", "HTTP/1.1 200 OK\r\nA: b\r\n c\r\n\r\n", State::malformed, 0, 0},
+        // Qt's number conversion would stop at the NUL and take a length of 5.
+        HeadCase{"nulInALength",
+                 QByteArray("HTTP/1.1 201 Created\r\nContent-Length: 5\0 0\r\n\r\n", 46),
+                 State::malformed, 0, 0},
+        HeadCase{"carriageReturnInAValue", "HTTP/1.1 200 OK\r\nA: b\rc\r\n\r\n", State::malformed,
+                 0, 0},
+        HeadCase{"tabInAValue", "HTTP/1.1 200 OK\r\nA: b\tc\r\n\r\n", State::complete, 200, 27},
         HeadCase{"endlessHead", "HTTP/1.1 200 OK\r\nX: " + QByteArray(maxAnswerHeadBytes, 'x'),
                  State::malformed, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -1,8 +1,6 @@
 #include "ui/my/feedback/FeedbackController.h"
 
 #include <QDebug>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -14,6 +12,7 @@
 #include "flavors/Flavor.h"
 #include "kavo/common/log/LogRedaction.h"
 #include "route/Navigator.h"
+#include "ui/my/feedback/FeedbackAnswer.h"
 #include "widgets/overlay/ToastService.h"
 
 namespace veyrun {
@@ -126,16 +125,10 @@ void FeedbackController::finish(QNetworkReply* sent) {
   const QByteArray body = sent->readAll();
   qCInfo(feedbackLog).noquote() << "feedback answer:"
                                 << kavo::redactSecrets(QString::fromUtf8(body));
-  QJsonParseError parseError{};
-  const QJsonDocument answer = QJsonDocument::fromJson(body, &parseError);
-  if (parseError.error != QJsonParseError::NoError || !answer.isObject()) {
-    fail(parseError.errorString());
-    return;
-  }
-  const QJsonValue status = answer.object().value(QStringLiteral("status"));
-  if (status.toInt(-1) != 0 || !status.isDouble()) {
-    fail(QStringLiteral("Exception: ") +
-         (status.isDouble() ? QString::number(status.toInt()) : status.toVariant().toString()));
+  if (const auto read = readFeedbackAnswer(body); !read) {
+    const Error<FeedbackRefusal>& refusal = read.error();
+    fail(refusal.code == FeedbackRefusal::refused ? QStringLiteral("Exception: ") + refusal.detail
+                                                  : refusal.detail);
     return;
   }
   deps.toasts.showToast(QStringLiteral("☺") + Messages::text("requestStatus0", "Successful"),

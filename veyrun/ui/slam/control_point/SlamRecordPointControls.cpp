@@ -9,6 +9,7 @@
 #include "app/Messages.h"
 #include "generated/ravlo/CloudEnginManager.h"
 #include "slam/controllers/PellarController.h"
+#include "slam/helper/RecordPointQuery.h"
 #include "slam/models/DeviceState.h"
 #include "slam/models/JsonReader.h"
 #include "slam/models/SlamVersionInfo.h"
@@ -24,13 +25,6 @@ const QString addStepTag = QStringLiteral("SlamControlPointControls");
 const QString nameContentPath = QStringLiteral("../../ui/slam/control_point/GcpNameContent.qml");
 // The feature panel's test shot keeps its spinner this long after the pictures arrived.
 constexpr std::chrono::milliseconds featureShotWait{1000};
-
-// A callback field as the scanner sends it; -1 when it is no number.
-qint64 callbackField(const QMap<QString, QString>& data, const QString& key) {
-  bool ok = false;
-  const qint64 value = data.value(key).toLongLong(&ok);
-  return ok ? value : -1;
-}
 
 QString callbackText(const std::optional<QMap<QString, QString>>& data) {
   if (!data) return QStringLiteral("null");
@@ -457,8 +451,8 @@ QCoro::Task<> SlamRecordPointControls::onRecordPointPellar(
   if (gates().recordPointList) co_return;
   const QPointer<SlamRecordPointControls> self(this);
   if (data) {
-    lastRecordPointIndex = callbackField(*data, QStringLiteral("index"));
-    const qint64 from = callbackField(*data, QStringLiteral("from"));
+    lastRecordPointIndex = recordPointNumber(*data, QStringLiteral("index"));
+    const qint64 from = recordPointNumber(*data, QStringLiteral("from"));
     if (from == 0 && naming) {
       co_await runNaming(lastRecordPointIndex);
       if (!self) co_return;

@@ -105,6 +105,11 @@ TEST_F(FeedbackControllerTest, failuresKeepThePageAndTheText) {
   };
   const Case cases[] = {
       {"status 3", {{"json", QJsonObject{{"status", 3}}}}, "❌Exception: 3", 0ms},
+      // A status that is no int is named as sent, not cut to one ("Exception: 0").
+      {"status 0.5", {{"json", QJsonObject{{"status", 0.5}}}}, "❌Exception: 0.5", 0ms},
+      {"status 3e9", {{"json", QJsonObject{{"status", 3e9}}}}, "❌Exception: 3000000000", 0ms},
+      {"status text", {{"json", QJsonObject{{"status", "0"}}}}, "❌Exception: 0", 0ms},
+      {"array", {{"text", "[{\"status\":0}]"}}, "❌not a JSON object", 0ms},
       {"not JSON", {{"text", "<html>busy</html>"}}, "", 0ms},
       {"closed", {{"action", "close"}}, "❌Request Failed", 0ms},
       {"no answer", {{"action", "hang"}}, "❌Request Failed", 30s},
