@@ -1,5 +1,9 @@
 #include "slam/helper/LiveBufferAllocator.h"
 
+// Names the C library before it is asked for: __GLIBC__ comes from a C library header, and
+// without one this file compiled to nothing wherever a unity build put it first.
+#include <cstdlib>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
