@@ -1,5 +1,4 @@
 import QtQuick
-import "../../widgets/qml"
 import "ThemeColor.js" as ThemeColor
 
 // The module's page header: a dark band 44 units high with the back icon at the left, which
@@ -33,9 +32,11 @@ Rectangle {
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
 
-        ReadingArrow {
+        Image {
             anchors.fill: parent
-            source: Qt.resolvedUrl("../assets/images/icon_back.svg")
+            source: "../assets/images/icon_back.svg"
+            sourceSize: Qt.size(width, height)
+            fillMode: Image.PreserveAspectFit
         }
         MouseArea {
             anchors.fill: parent

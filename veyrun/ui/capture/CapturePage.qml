@@ -27,9 +27,7 @@ Rectangle {
 
     BackCloseBtn {
         objectName: "captureBack"
-        // Anchored, so a right-to-left language puts it at the right.
-        anchors.left: parent.left
-        anchors.leftMargin: 8 * uiDimens.w
+        x: 8 * uiDimens.w
         y: page.topInset + 8 * uiDimens.w
         controller: page.shownState
         visible: page.shownState !== null

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import "../../widgets/qml"
 
 // One entry of the diagnostics entry page: a flat full-width button, the label at the left in
 // white at 60 % opacity, a small grey forward arrow at the right.
@@ -22,13 +21,12 @@ AbstractButton {
             color: Qt.rgba(1, 1, 1, 0.6)
             font.pixelSize: 16 * uiDimens.sp
         }
-        ReadingArrow {
+        Text {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            width: 12
-            height: 12
-            forward: true
+            text: "›"
             color: "grey"
+            font.pixelSize: 12
         }
     }
 }

@@ -53,10 +53,8 @@ Rectangle {
         radius: 8
         color: "white"
 
-        // Anchored, so a right-to-left language puts the versions at the right.
         Row {
-            anchors.left: parent.left
-            anchors.leftMargin: 24
+            x: 24
             y: 28
             spacing: 12
 
@@ -85,8 +83,7 @@ Rectangle {
         }
         Text {
             objectName: "currentVersion"
-            anchors.left: parent.left
-            anchors.leftMargin: 24
+            x: 24
             y: 84
             text: page.upgrade ? page.upgrade.currentText : ""
             textFormat: Text.PlainText

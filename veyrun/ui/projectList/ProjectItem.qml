@@ -33,10 +33,7 @@ Rectangle {
 
     Image {
         id: map
-        objectName: "projectCardPicture"
-        // Anchored, so a right-to-left language puts the picture at the right.
-        anchors.left: parent.left
-        anchors.leftMargin: 10 * card.w
+        x: 10 * card.w
         anchors.verticalCenter: parent.verticalCenter
         width: 60 * card.w
         height: 60 * card.w

@@ -138,17 +138,6 @@ Rectangle {
         interactive: page.view.canSwipe
         model: [page.view.allPage, page.view.nowDevicePage, page.view.localPage]
         property int reported: 0
-        // The first page stands at the reading start: in a right-to-left layout it is the
-        // rightmost, and the pages run leftwards from it.
-        readonly property bool fromRight: effectiveLayoutDirection === Qt.RightToLeft
-        // Where the pager stands, in pages from the first.
-        function positionAt(x) {
-            const along = (x - originX) / width
-            return fromRight ? count - 1 - along : along
-        }
-        function contentXAt(position) {
-            return originX + (fromRight ? count - 1 - position : position) * width
-        }
         delegate: ProjectListList {
             objectName: "projectPage" + index
             width: pager.width
@@ -157,7 +146,7 @@ Rectangle {
         }
         onContentXChanged: {
             if (width <= 0) return
-            const position = positionAt(contentX)
+            const position = contentX / width
             const nearest = Math.round(position)
             if (nearest !== reported) {
                 reported = nearest
@@ -174,7 +163,7 @@ Rectangle {
             target: page.view
             function onAnimatePager(target, durationMs) {
                 pagerAnimation.stop()
-                pagerAnimation.to = pager.contentXAt(target)
+                pagerAnimation.to = target * pager.width
                 pagerAnimation.duration = durationMs
                 pagerAnimation.start()
             }

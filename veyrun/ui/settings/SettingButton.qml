@@ -1,5 +1,4 @@
 import QtQuick
-import "../../widgets/qml"
 
 // One settings row: icon, label, the value at the end and the forward arrow; a tap anywhere
 // on the row presses it.
@@ -69,13 +68,14 @@ Rectangle {
                 color: "red"
             }
         }
-        ReadingArrow {
+        Image {
             visible: row.showArrow
             anchors.verticalCenter: parent.verticalCenter
             width: row.arrowSize
             height: row.arrowSize
-            forward: true
-            source: Qt.resolvedUrl("images/icon_arrow.svg")
+            sourceSize.width: 32
+            sourceSize.height: 32
+            source: "images/icon_arrow.svg"
         }
     }
     MouseArea {

@@ -1,7 +1,6 @@
 import QtQuick
 import Veyrun.L10n
 import QtQuick.Controls
-import "../../widgets/qml"
 
 // The work page's header in landscape: back, device name, the run state, the work time and
 // the status items, device information and settings, over a dark gradient.
@@ -48,11 +47,12 @@ Item {
                 color: backButton.down ? Qt.rgba(1, 1, 1, 0.2) : "transparent"
             }
             contentItem: Item {
-                ReadingArrow {
+                Image {
                     anchors.centerIn: parent
                     width: 24 * header.w
                     height: width
-                    source: Qt.resolvedUrl("../../widgets/qml/images/headback.png")
+                    source: "../../widgets/qml/images/headback.png"
+                    fillMode: Image.PreserveAspectFit
                 }
             }
             ToolTip.visible: hovered

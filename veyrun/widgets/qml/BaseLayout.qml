@@ -22,9 +22,7 @@ Rectangle {
 
     PageHeader {
         objectName: "layoutHeader"
-        // Anchored, as the title: a right-to-left language puts them at the right.
-        anchors.left: parent.left
-        anchors.leftMargin: layout.phone ? 0 : 15 * layout.w
+        x: layout.phone ? 0 : 15 * layout.w
         y: layout.phone ? layout.topInset : 20 * uiDimens.h
         width: layout.width
         controller: layout.headerController
@@ -33,8 +31,7 @@ Rectangle {
 
     Row {
         objectName: "layoutTitleRow"
-        anchors.left: parent.left
-        anchors.leftMargin: (layout.phone ? 15 : 51) * layout.w
+        x: (layout.phone ? 15 : 51) * layout.w
         y: 88 * layout.w
         spacing: 0
 

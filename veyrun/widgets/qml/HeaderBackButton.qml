@@ -20,11 +20,13 @@ ItemDelegate {
         color: backButton.down ? Qt.rgba(1, 1, 1, 0.2) : "transparent"
     }
     contentItem: Item {
-        ReadingArrow {
+        Image {
             anchors.centerIn: parent
-            source: Qt.resolvedUrl("images/headback.png")
+            source: "images/headback.png"
             width: (backButton.phone ? 48 : 74) * backButton.w
             height: width
+            sourceSize.width: 148
+            fillMode: Image.PreserveAspectFit
         }
     }
 

@@ -1,6 +1,5 @@
 import QtQuick
 import ".."
-import "../../../widgets/qml"
 import "../ThemeColor.js" as ThemeColor
 
 // A full-width navigation row 50 units high: the title, an arrow at the right, a thin
@@ -43,11 +42,11 @@ InkWellButton {
 
     Component {
         id: arrowComponent
-        ReadingArrow {
+        Image {
             width: 16 * uiDimens.w
             height: 16 * uiDimens.w
-            forward: true
-            source: Qt.resolvedUrl("../../assets/images/icon_select_right.svg")
+            sourceSize: Qt.size(width, height)
+            source: "../../assets/images/icon_select_right.svg"
         }
     }
 }

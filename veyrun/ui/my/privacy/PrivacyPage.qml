@@ -20,9 +20,7 @@ Rectangle {
     Text {
         id: title
         objectName: "privacyTitle"
-        // Anchored, so a right-to-left language puts it at the right.
-        anchors.left: parent.left
-        anchors.leftMargin: (uiDimens.isPhone ? 15 : 51) * uiDimens.w
+        x: (uiDimens.isPhone ? 15 : 51) * uiDimens.w
         anchors.top: header.bottom
         anchors.topMargin: 20 * uiDimens.h
         text: page.view.title

@@ -43,12 +43,12 @@ Column {
                 implicitWidth: childrenRect.width
                 implicitHeight: childrenRect.height
             }
-            ReadingArrow {
+            Text {
                 visible: row.showArrow
-                implicitWidth: row.fontSize
-                implicitHeight: row.fontSize
-                forward: true
+                text: "›"
+                textFormat: Text.PlainText
                 color: "#999999"
+                font.pixelSize: row.fontSize
             }
         }
         onClicked: row.tapped()

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
-import "../../../widgets/qml"
 
 // The frame of the pages inside the work page's dialogs: what lies behind blurred and dimmed,
 // a white back arrow and title, the body below. The arrow runs `backAction` when one is given,
@@ -54,7 +53,13 @@ Item {
 
             ToolButton {
                 objectName: "backArrow"
-                contentItem: ReadingArrow { implicitWidth: 24; implicitHeight: 24; color: "white" }
+                contentItem: Text {
+                    text: "\u2190"
+                    color: "white"
+                    font.pixelSize: 24
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
                 background: Item {}
                 onClicked: frame.back()
             }

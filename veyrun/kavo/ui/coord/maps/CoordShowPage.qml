@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Kavo.Map
-import "../../../../widgets/qml"
 
 // The chosen points on satellite imagery with annotations: a bold name over a red dot each,
 // a round back button, the attribution and the tile-service warning.
@@ -91,10 +90,11 @@ Item {
             height: width
             radius: width / 2
             color: "#0E072B"
-            ReadingArrow {
+            Image {
                 anchors.fill: parent
                 anchors.margins: 6 * uiDimens.w
-                source: Qt.resolvedUrl("../../../assets/images/icon_back.svg")
+                source: "../../../assets/images/icon_back.svg"
+                sourceSize: Qt.size(width, height)
             }
             MouseArea { anchors.fill: parent; onClicked: navigator.pop() }
         }
