@@ -284,9 +284,15 @@ bool DClient::AnswerBody::take(QByteArrayView chunk) {
   return true;
 }
 
-QCoro::Task<DavResult<void>> DClient::expect(Request request, std::vector<int> accepted) {
+QCoro::Task<DavResult<void>> DClient::expect(Request request, std::vector<int> accepted, Way way) {
   const QString what = QString::fromLatin1(request.verb) + ' ' + request.path;
-  auto answer = co_await send(std::move(request));
+  // Not a conditional expression: GCC 12 destroys the temporaries of a co_await inside one twice.
+  DavResult<Answer> answer;
+  if (way == Way::received) {
+    answer = co_await receive(std::move(request));
+  } else {
+    answer = co_await send(std::move(request));
+  }
   if (!answer) co_return tl::unexpected(answer.error());
   if (std::find(accepted.begin(), accepted.end(), answer->status) == accepted.end()) {
     co_return responseError(answer->status, what);
@@ -294,8 +300,8 @@ QCoro::Task<DavResult<void>> DClient::expect(Request request, std::vector<int> a
   co_return DavResult<void>();
 }
 
-QCoro::Task<DavResult<void>> DClient::checkServer(QString path) {
-  return expect(Request::of("OPTIONS", std::move(path)), okOnly);
+QCoro::Task<DavResult<void>> DClient::checkServer(QString path, Way way) {
+  return expect(Request::of("OPTIONS", std::move(path)), okOnly, way);
 }
 
 DClient::Request DClient::Request::of(const char* verb, QString path) {
@@ -354,7 +360,7 @@ QCoro::Task<DavResult<std::vector<FileInfo>>> DClient::ls(QString path) {
 }
 
 QCoro::Task<DavResult<QByteArray>> DClient::get(QString path) {
-  if (auto checked = co_await checkServer(path); !checked) {
+  if (auto checked = co_await checkServer(path, Way::received); !checked) {
     co_return tl::unexpected(checked.error());
   }
   auto answer = co_await receive(Request::of("GET", path));
@@ -365,7 +371,7 @@ QCoro::Task<DavResult<QByteArray>> DClient::get(QString path) {
 
 QCoro::Task<DavResult<void>> DClient::download(QString remotePath, QString localPath,
                                                DavProgress onProgress) {
-  if (auto checked = co_await checkServer(remotePath); !checked) {
+  if (auto checked = co_await checkServer(remotePath, Way::received); !checked) {
     co_return tl::unexpected(checked.error());
   }
   // Written beside the target and renamed only when the whole file arrived.

@@ -137,8 +137,12 @@ class DClient : public QObject {
   // answer whole before it hands any of it on. The manager sends it otherwise, and when the
   // server asks for more than Basic.
   [[nodiscard]] QCoro::Task<DavResult<Answer>> receive(Request request);
-  [[nodiscard]] QCoro::Task<DavResult<void>> expect(Request request, std::vector<int> accepted);
-  [[nodiscard]] QCoro::Task<DavResult<void>> checkServer(QString path);
+  // How a request goes: by the manager, or as receive() sends it. A read checks the server the
+  // way it reads, so the account that check learns goes with the read at once.
+  enum class Way { manager, received };
+  [[nodiscard]] QCoro::Task<DavResult<void>> expect(Request request, std::vector<int> accepted,
+                                                    Way way = Way::manager);
+  [[nodiscard]] QCoro::Task<DavResult<void>> checkServer(QString path, Way way = Way::manager);
   [[nodiscard]] QCoro::Task<DavResult<void>> makeParents(QString path);
   [[nodiscard]] QCoro::Task<DavResult<QByteArray>> get(QString path);
   // Why a request to url must not be sent, if it must not.
