@@ -1,7 +1,13 @@
 #pragma once
 
+#include <algorithm>
+#include <functional>
+
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
 
 #include "support/TestTimeout.h"
 
@@ -14,6 +20,62 @@ inline void exposeWaits(QQmlEngine* engine) {
                                             static_cast<int>(shortWait.count()));
   engine->rootContext()->setContextProperty(QStringLiteral("longWait"),
                                             static_cast<int>(longWait.count()));
+}
+
+// Lets the window draw one more frame: what is shown then has been polished and laid out.
+inline bool nextFrame(QQuickWindow& window) {
+  bool drawn = false;
+  const auto connection =
+      QObject::connect(&window, &QQuickWindow::frameSwapped, [&drawn] { drawn = true; });
+  window.update();
+  const bool done = waitUntil([&drawn] { return drawn; });
+  QObject::disconnect(connection);
+  return done;
+}
+
+// A popup shown but not yet open is still sliding and fading in.
+inline bool popupEntering(const QQuickWindow& window) {
+  const auto objects = window.contentItem()->findChildren<QObject*>();
+  return std::any_of(objects.begin(), objects.end(), [](const QObject* object) {
+    return object->inherits("QQuickPopup") && object->property("visible").toBool() &&
+           !object->property("opened").toBool();
+  });
+}
+
+// A stack view in transition above the item takes no taps.
+inline bool inTransition(const QQuickItem& item) {
+  for (const QQuickItem* above = &item; above != nullptr; above = above->parentItem()) {
+    if (above->property("busy").toBool()) return true;
+  }
+  return false;
+}
+
+// Taps the middle of the item `find` gives once it is at rest: drawn in two frames at the same
+// place, no page transition around it and no popup entering. Under load two frames can come
+// within one step of an animation, so the transitions are asked, not only the place.
+inline bool tapAtRest(QQuickWindow& window, const std::function<QQuickItem*()>& find,
+                      std::chrono::milliseconds bound = longWait) {
+  QPointF last(-1, -1);
+  QPointF centre;
+  // The wait asks once more at its end; a place found at rest stays the answer.
+  bool rested = false;
+  waitUntil(
+      [&] {
+        if (rested) return true;
+        nextFrame(window);
+        QQuickItem* target = find();
+        if (target == nullptr || !target->isVisible() || inTransition(*target) ||
+            popupEntering(window)) {
+          return false;
+        }
+        centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        rested = centre == last;
+        last = centre;
+        return rested;
+      },
+      bound);
+  if (rested) QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+  return rested;
 }
 
 }  // namespace veyrun::test

@@ -27,6 +27,7 @@
 #include "generated/ravlo/CloudEnginManager.h"
 #include "route/Routes.h"
 #include "slam/controllers/ServiceToastLayer.h"
+#include "support/QuickWaits.h"
 #include "support/TestGlobal.h"
 #include "ui/settings/SettingsPageComposition.h"
 #include "ui/settings/camera/CameraSettingsController.h"
@@ -161,30 +162,20 @@ class LeaveMidRequestTest : public test::SettingsFixture,
     auto* found = item(name);
     return found && found->isVisible();
   }
-  // A tap in the middle of the item once it has stopped moving.
+  // A tap in the middle of the item once it is at rest.
   void tap(const QString& name) {
-    QQuickItem* target = item(name);
-    ASSERT_NE(target, nullptr) << name.toStdString();
-    ASSERT_TRUE(target->isVisible()) << name.toStdString();
-    static_cast<void>(view->grabWindow());
-    QPointF last(-1, -1);
-    waitUntil(
-        [&] {
-          const QPointF now = target->mapToScene(QPointF(target->width(), target->height()));
-          const bool still = now == last;
-          last = now;
-          return still;
-        },
-        2s);
-    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-    QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
+    ASSERT_TRUE(test::tapAtRest(*view, [&] { return item(name); })) << name.toStdString();
   }
-  // Taps the middle of the window; the count of taps the page below took.
+  // Taps the middle of the window once the page below is at rest (a page still leaving takes
+  // no taps); the count of taps the page below took.
   int tapTheWindow() {
-    static_cast<void>(view->grabWindow());
-    QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(450, 320));
     QQuickItem* below = item("pageBelow");
-    return below ? below->property("taps").toInt() : -1;
+    if (below == nullptr) return -1;
+    EXPECT_TRUE(waitUntil([&] {
+      return test::nextFrame(*view) && !test::inTransition(*below) && !test::popupEntering(*view);
+    }));
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(450, 320));
+    return below->property("taps").toInt();
   }
   [[nodiscard]] RegularSettingsController* settings() const {
     auto* page = item("regularSettingsPage");

@@ -41,6 +41,7 @@
 #include "slam/src/protocol/SlamCloudPointDataClient.h"
 #include "slam/src/protocol/SlamRpc.h"
 #include "support/ManualTimerSource.h"
+#include "support/QuickWaits.h"
 #include "support/TestGlobal.h"
 #include "ui/slam/SlamPage.h"
 #include "ui/slam/WorkScreenFixture.h"
@@ -193,36 +194,11 @@ class WorkPageWorld : public WorkScreenFixture {
   }
   void tap(const QString& name) {
     ASSERT_TRUE(waitUntil([&] { return shown(name) != nullptr; })) << name.toStdString();
-    // The tap goes where the item stays: drawn in two frames at the same place, and no page
-    // transition running around it (a stack view in transition takes no taps).
-    QPointF last(-1, -1);
-    QPointF centre;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-          nextFrame();
-          QQuickItem* item = shown(name);
-          if (item == nullptr) return false;
-          for (QQuickItem* above = item; above != nullptr; above = above->parentItem()) {
-            if (above->property("busy").toBool()) return false;
-          }
-          centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-          const bool still = centre == last;
-          last = centre;
-          return still;
-        },
-        test::longWait))
+    ASSERT_TRUE(test::tapAtRest(*view, [&] { return shown(name); }))
         << name.toStdString() << " did not come to rest";
-    QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
   }
   // Lets the window draw one more frame: what is shown then has been polished and laid out.
-  void nextFrame() {
-    bool drawn = false;
-    const auto connection =
-        QObject::connect(view.get(), &QQuickWindow::frameSwapped, [&drawn] { drawn = true; });
-    view->update();
-    EXPECT_TRUE(waitUntil([&drawn] { return drawn; })) << "the window drew no frame";
-    QObject::disconnect(connection);
-  }
+  void nextFrame() { EXPECT_TRUE(test::nextFrame(*view)) << "the window drew no frame"; }
   void typeText(const char* typed) {
     for (const char* key = typed; *key; ++key) QTest::keyClick(view.get(), *key);
   }

@@ -23,6 +23,7 @@
 #include "generated/l10n/MessageSeam.h"
 #include "kavo/generated/AppLocalizationsDelegate.h"
 #include "slam/src/gcp/GroundControlPointHelper.h"
+#include "support/QuickWaits.h"
 #include "ui/slam/StaticCountDownSource.h"
 #include "ui/slam/control_point/ControlPointWorld.h"
 #include "widgets/AppStyles.h"
@@ -141,38 +142,11 @@ class ControlPointScreensTest : public ::testing::Test {
     QQuickItem* found = item(name);
     return found ? found->property("text").toString() : QStringLiteral("<none>");
   }
-  // The tap goes where the item stays: drawn in two frames at the same place, and no page
-  // transition running around it (a stack view in transition takes no taps).
   bool tap(const QString& name) {
-    QPointF last(-1, -1);
-    QPointF centre;
-    const bool rested = waitUntil(
-        [&] {
-          nextFrame();
-          QQuickItem* target = item(name);
-          if (target == nullptr) return false;
-          for (QQuickItem* above = target; above != nullptr; above = above->parentItem()) {
-            if (above->property("busy").toBool()) return false;
-          }
-          centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-          const bool still = centre == last;
-          last = centre;
-          return still;
-        },
-        test::longWait);
-    if (!rested) return false;
-    QTest::mouseClick(&view, Qt::LeftButton, {}, centre.toPoint());
-    return true;
+    return test::tapAtRest(view, [&] { return item(name); });
   }
   // Lets the window draw one more frame.
-  void nextFrame() {
-    bool drawn = false;
-    const auto connection =
-        QObject::connect(&view, &QQuickWindow::frameSwapped, [&drawn] { drawn = true; });
-    view.update();
-    waitUntil([&drawn] { return drawn; });
-    QObject::disconnect(connection);
-  }
+  void nextFrame() { test::nextFrame(view); }
   void type(const QString& field, const QString& text) {
     QQuickItem* target = item(field);
     ASSERT_NE(target, nullptr) << field.toStdString();
