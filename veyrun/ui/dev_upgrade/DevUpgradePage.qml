@@ -53,8 +53,10 @@ Rectangle {
         radius: 8
         color: "white"
 
+        // Anchored, so a right-to-left language puts the versions at the right.
         Row {
-            x: 24
+            anchors.left: parent.left
+            anchors.leftMargin: 24
             y: 28
             spacing: 12
 
@@ -83,7 +85,8 @@ Rectangle {
         }
         Text {
             objectName: "currentVersion"
-            x: 24
+            anchors.left: parent.left
+            anchors.leftMargin: 24
             y: 84
             text: page.upgrade ? page.upgrade.currentText : ""
             textFormat: Text.PlainText

@@ -55,6 +55,8 @@ Rectangle {
                 spacing: 8 * page.w
                 Text {
                     objectName: "detailBasicTitle"
+                    // Across the box: an Arabic heading stands at its right.
+                    width: parent.width
                     text: page.view.basicText
                     textFormat: Text.PlainText
                     color: "white"

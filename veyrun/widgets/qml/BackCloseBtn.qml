@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Shapes
 
 // A white back arrow that closes the current route at once.
 ItemDelegate {
@@ -22,21 +21,11 @@ ItemDelegate {
     }
 
     contentItem: Item {
-        Shape {
+        ReadingArrow {
             anchors.centerIn: parent
-            width: 30
-            height: 30
-            scale: button.w
-            ShapePath {
-                strokeColor: "white"
-                strokeWidth: 3
-                fillColor: "transparent"
-                capStyle: ShapePath.RoundCap
-                joinStyle: ShapePath.RoundJoin
-                startX: 18; startY: 6
-                PathLine { x: 9; y: 15 }
-                PathLine { x: 18; y: 24 }
-            }
+            width: 30 * button.w
+            height: width
+            color: "white"
         }
     }
 
