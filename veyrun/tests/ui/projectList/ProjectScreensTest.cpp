@@ -294,9 +294,8 @@ TEST_F(ProjectScreensTest, arabicMirrorsTheListAndTheDetailAndEnglishTurnsThemBa
   ASSERT_TRUE(language.use("ar"));
   show(sizes[1]);
   openList();
-  ASSERT_TRUE(test::waitUntil([&] {
-    return test::across(*item("projectTab0")) > test::across(*item("projectTab2"));
-  }));
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return test::across(*item("projectTab0")) > test::across(*item("projectTab2")); }));
   EXPECT_GT(test::across(*item("projectListTitle")), 0.5);
   EXPECT_NE(text("projectListTitle"), "My Projects");
   QQuickItem* card = find(item("projectPage0"), "projectCard0");
@@ -392,6 +391,10 @@ TEST_F(ProjectScreensTest, theDetailPageShowsTheBasicRowsInBothSizes) {
     open("ui/projectDetail/ProjectDetail.qml", {{"projectId", yardId}});
     EXPECT_EQ(text("detailTitle"), yardId);
     EXPECT_EQ(text("detailBasicTitle"), "Basic");
+    const char* const labels[] = {"Device SN", "Project ID", "Sortie", "Time"};
+    for (int row = 0; row < 4; ++row) {
+      EXPECT_EQ(item(QString("detailRow%1").arg(row))->property("label").toString(), labels[row]);
+    }
     EXPECT_EQ(item("detailRow3")->property("value").toString(), "2024-05-02 00:00:00");
     EXPECT_NE(item(size.width < 550 ? "detailFilesBelow" : "detailFilesBeside"), nullptr);
     EXPECT_EQ(text("fileListTitle"), "Files");
