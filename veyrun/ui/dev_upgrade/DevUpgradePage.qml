@@ -26,6 +26,8 @@ Rectangle {
             anchors.fill: parent
             source: "../about/images/about_iPad.png"
             fillMode: Image.PreserveAspectCrop
+            // The artwork turns with the page, so the back control stands on the same ground.
+            mirror: LayoutMirroring.enabled
         }
         PageHeader {
             anchors.left: parent.left

@@ -11,8 +11,9 @@ ItemDelegate {
 
     readonly property real w: uiDimens.w
 
-    width: 60 * w
-    height: 60 * w
+    // Whole pixels, as the arrow: at either edge it then stands the same, seen in a mirror.
+    width: Math.round(60 * w)
+    height: width
     padding: 0
 
     background: Rectangle {
@@ -23,7 +24,7 @@ ItemDelegate {
     contentItem: Item {
         ReadingArrow {
             anchors.centerIn: parent
-            width: 30 * button.w
+            width: Math.round(30 * button.w)
             height: width
             color: "white"
         }

@@ -200,8 +200,8 @@ TEST_F(AddDevicePageQuickTest, theWlanTabGuidesToTheChosenModelsNetwork) {
 }
 
 // Arabic lays every tab out from the right: the back arrow there and pointing there, the WLAN
-// tab at the right end, the guide's title at the right, the NFC picture at the left. English
-// turns it back at once.
+// tab at the right end, the guide's title at the right, the NFC picture at the right and its
+// text to the left of it. English turns it back at once.
 TEST_F(AddDevicePageQuickTest, arabicMirrorsEveryTabAndEnglishTurnsItBackAtOnce) {
   test::AppLanguage language;
   ASSERT_TRUE(language.use("ar"));
@@ -217,12 +217,13 @@ TEST_F(AddDevicePageQuickTest, arabicMirrorsEveryTabAndEnglishTurnsItBackAtOnce)
   scan.publish({test::bleDevice("SORVIK123456", 1)});
   settle();
   ASSERT_TRUE(waitUntil([&] { return shown("btDevice0"); }));
-  EXPECT_GT(test::across(*item("btHeader")), 0.5);
+  // The hint spans the tab, so its text, not its box, stands at the right.
+  EXPECT_EQ(item("btHeader")->property("effectiveHorizontalAlignment").toInt(), Qt::AlignRight);
   EXPECT_TRUE(screenshot("bluetooth-list-ar"));
 
   tap("addDeviceTab2");
   ASSERT_TRUE(waitUntil([&] { return shown("nfcTitle"); }));
-  EXPECT_GT(test::across(*item("nfcTitle")), test::across(*item("nfcPicture")));
+  EXPECT_LT(test::across(*item("nfcTitle")), test::across(*item("nfcPicture")));
   EXPECT_TRUE(screenshot("nfc-ar"));
 
   const QImage arabicArrow = test::shownOf(*item("addDeviceBack"));
