@@ -22,8 +22,8 @@
 #include "kavo/ui/settings/cors/CorsPages.h"
 #include "kavo/ui/support/SimulatedReceiver.h"
 #include "route/Navigator.h"
-#include "support/TempFolders.h"
 #include "support/ReadingDirection.h"
+#include "support/TempFolders.h"
 #include "support/TestTimeout.h"
 #include "widgets/UiDimens.h"
 #include "widgets/overlay/ToastService.h"
@@ -201,16 +201,22 @@ TEST_F(CorsScreensTest, ArabicMirrorsTheOpenPageAtOnceAndEnglishTurnsItBack) {
   veyrun::test::AppLanguage language({&moduleTexts});
   ASSERT_TRUE(language.use("ar"));
   ASSERT_TRUE(turnUntil([&] { return veyrun::test::across(*back) > 0.5; }));
-  EXPECT_GT(veyrun::test::across(*item("corsModeAuto")),
-            veyrun::test::across(*item("corsModeManual")));
+  // The anchored back moves at the switch, the row layout at its next polish, before the next
+  // frame: read the modes once it is done.
+  EXPECT_TRUE(turnUntil([&] {
+    return veyrun::test::across(*item("corsModeAuto")) >
+           veyrun::test::across(*item("corsModeManual"));
+  }));
   EXPECT_NE(text("kavoHeaderTitle"), "CORS Settings");
   screenshot("page-ar");
   EXPECT_TRUE(veyrun::test::isMirrorImage(veyrun::test::shownOf(*back), englishArrow));
 
   ASSERT_TRUE(language.use("en"));
   EXPECT_TRUE(turnUntil([&] { return veyrun::test::across(*back) < 0.5; }));
-  EXPECT_LT(veyrun::test::across(*item("corsModeAuto")),
-            veyrun::test::across(*item("corsModeManual")));
+  EXPECT_TRUE(turnUntil([&] {
+    return veyrun::test::across(*item("corsModeAuto")) <
+           veyrun::test::across(*item("corsModeManual"));
+  }));
   EXPECT_EQ(text("kavoHeaderTitle"), "CORS Settings");
 }
 
