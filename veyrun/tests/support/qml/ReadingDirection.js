@@ -13,11 +13,13 @@ function across(item, root) {
 // What the window shows where `item` stands: `frame` is a test case's grabImage of the
 // window's root item.
 function shownOf(frame, item) {
-    const at = item.mapToItem(null, 0, 0)
+    // Both corners: an item shown mirrored has its own left edge at its right.
+    const from = item.mapToItem(null, 0, 0)
+    const to = item.mapToItem(null, item.width, item.height)
     return {
         frame: frame,
-        left: Math.round(at.x),
-        top: Math.round(at.y),
+        left: Math.round(Math.min(from.x, to.x)),
+        top: Math.round(Math.min(from.y, to.y)),
         width: Math.round(item.width),
         height: Math.round(item.height)
     }
