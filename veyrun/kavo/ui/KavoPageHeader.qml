@@ -1,4 +1,5 @@
 import QtQuick
+import "../../widgets/qml"
 import "ThemeColor.js" as ThemeColor
 
 // The module's page header: a dark band 44 units high with the back icon at the left, which
@@ -32,11 +33,9 @@ Rectangle {
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
 
-        Image {
+        ReadingArrow {
             anchors.fill: parent
-            source: "../assets/images/icon_back.svg"
-            sourceSize: Qt.size(width, height)
-            fillMode: Image.PreserveAspectFit
+            source: Qt.resolvedUrl("../assets/images/icon_back.svg")
         }
         MouseArea {
             anchors.fill: parent

@@ -23,6 +23,8 @@ Rectangle {
 
     BackCloseBtn {
         objectName: "addDeviceBack"
+        // Anchored, so a right-to-left language puts it at the right.
+        anchors.left: parent.left
         y: page.topInset
         controller: page.header
     }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import "../../widgets/qml"
 
 // "/bluetooth": the receiver debug page. One KAVO100 linked over Bluetooth LE per visit, what
 // it says above, what the app writes below, and single commands. Leaving ends the link.
@@ -23,9 +24,9 @@ Rectangle {
         spacing: 6
 
         ToolButton {
+            id: back
             objectName: "kavoBack"
-            text: "‹"
-            font.pixelSize: 26
+            contentItem: ReadingArrow { implicitWidth: 26; implicitHeight: 26; color: back.palette.buttonText }
             onClicked: kavoDebugPages.back()
         }
         Button {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import "../../widgets/qml"
 
 // The scanner Bluetooth LE debug page: one provisioning connection driven by hand, what the
 // link reports in the received box. Leaving ends the connection.
@@ -20,9 +21,9 @@ Rectangle {
         spacing: 6
 
         ToolButton {
+            id: back
             objectName: "slamBtBack"
-            text: "‹"
-            font.pixelSize: 26
+            contentItem: ReadingArrow { implicitWidth: 26; implicitHeight: 26; color: back.palette.buttonText }
             onClicked: slamBtDebugPages.back()
         }
         Label {

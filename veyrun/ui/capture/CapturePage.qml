@@ -27,7 +27,9 @@ Rectangle {
 
     BackCloseBtn {
         objectName: "captureBack"
-        x: 8 * uiDimens.w
+        // Anchored, so a right-to-left language puts it at the right.
+        anchors.left: parent.left
+        anchors.leftMargin: 8 * uiDimens.w
         y: page.topInset + 8 * uiDimens.w
         controller: page.shownState
         visible: page.shownState !== null

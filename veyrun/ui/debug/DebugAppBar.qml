@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import "../../widgets/qml"
 
 // The diagnostics pages' app bar: a back button and the page's title on the dark surface.
 Rectangle {
@@ -15,9 +16,8 @@ Rectangle {
         objectName: "debugBack"
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
-        text: "‹"
-        font.pixelSize: 28
         palette.buttonText: "white"
+        contentItem: ReadingArrow { implicitWidth: 28; implicitHeight: 28; color: back.palette.buttonText }
         onClicked: diagnosticsPages.back()
     }
     Text {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import "../../widgets/qml"
 
 // One entry of the diagnostics entry page: a flat full-width button, the label at the left in
 // white at 60 % opacity, a small grey forward arrow at the right.
@@ -21,12 +22,13 @@ AbstractButton {
             color: Qt.rgba(1, 1, 1, 0.6)
             font.pixelSize: 16 * uiDimens.sp
         }
-        Text {
+        ReadingArrow {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            text: "›"
+            width: 12
+            height: 12
+            forward: true
             color: "grey"
-            font.pixelSize: 12
         }
     }
 }

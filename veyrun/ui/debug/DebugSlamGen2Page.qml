@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import "../../slam/status_dialog"
 import "../settings"
+import "../../widgets/qml"
 
 // The command page of a second-generation scanner ("/slamTest"): a top row with the device
 // sheet's button and, for such a current scanner, its status view and the command items.
@@ -21,10 +22,10 @@ Rectangle {
         anchors.top: parent.top
         height: 56
         ToolButton {
+            id: back
             objectName: "commandBack"
             anchors.verticalCenter: parent.verticalCenter
-            text: "‹"
-            font.pixelSize: 28
+            contentItem: ReadingArrow { implicitWidth: 28; implicitHeight: 28; color: back.palette.buttonText }
             onClicked: page.view.back()
         }
         Item { width: top.width - 56 - pick.width - 20; height: 1 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import "../slam"
+import "../../widgets/qml"
 
 // The TCP stream test ("/slamTcpCloud"): the typed address, "连接", the work page's working
 // view over the sample scanner, and what the data hub
@@ -21,11 +22,11 @@ Rectangle {
         height: 60
         spacing: 0
         ToolButton {
+            id: back
             objectName: "tcpBack"
             anchors.verticalCenter: parent.verticalCenter
-            text: "‹"
-            font.pixelSize: 28
             palette.buttonText: "white"
+            contentItem: ReadingArrow { implicitWidth: 28; implicitHeight: 28; color: back.palette.buttonText }
             onClicked: diagnosticsPages.back()
         }
         TextField {

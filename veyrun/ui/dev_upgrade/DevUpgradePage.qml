@@ -26,6 +26,8 @@ Rectangle {
             anchors.fill: parent
             source: "../about/images/about_iPad.png"
             fillMode: Image.PreserveAspectCrop
+            // The artwork turns with the page, so the back control stands on the same ground.
+            mirror: LayoutMirroring.enabled
         }
         PageHeader {
             anchors.left: parent.left
@@ -53,8 +55,10 @@ Rectangle {
         radius: 8
         color: "white"
 
+        // Anchored, so a right-to-left language puts the versions at the right.
         Row {
-            x: 24
+            anchors.left: parent.left
+            anchors.leftMargin: 24
             y: 28
             spacing: 12
 
@@ -83,7 +87,8 @@ Rectangle {
         }
         Text {
             objectName: "currentVersion"
-            x: 24
+            anchors.left: parent.left
+            anchors.leftMargin: 24
             y: 84
             text: page.upgrade ? page.upgrade.currentText : ""
             textFormat: Text.PlainText

@@ -1,12 +1,9 @@
 #include "ui/projectDetail/ProjectDetail.h"
 
 #include "common/database/ObjectStore.h"
-#include "ui/projectList/ProjectTexts.h"
 
 namespace veyrun {
 namespace {
-
-using projectTexts::text;
 
 QString orDash(const QString& value) {
   return value.isEmpty() ? QStringLiteral("-") : value;
@@ -28,17 +25,6 @@ QString ProjectDetail::title() const {
   if (!found) return QStringLiteral("-");
   if (found->name() && !found->name()->isEmpty()) return *found->name();
   return orDash(found->projectId());
-}
-
-QString ProjectDetail::basicText() const {
-  return text("projectDetailInfoBasic", QStringLiteral("Basic"));
-}
-
-QStringList ProjectDetail::labels() const {
-  return {text("projectDetailInfoBasicDeviceSn", QStringLiteral("Device SN")),
-          text("projectDetailInfoBasicDeviceProjectId", QStringLiteral("Project ID")),
-          text("projectDetailInfoBasicDeviceSortieId", QStringLiteral("Sortie")),
-          text("projectDetailInfoBasicDeviceTime", QStringLiteral("Time"))};
 }
 
 QStringList ProjectDetail::values() const {

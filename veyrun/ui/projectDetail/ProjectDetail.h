@@ -12,14 +12,12 @@ namespace veyrun {
 
 class ObjectStore;
 
-// The detail page of one record: its title and basic rows. The record is the first of that id,
-// of any account and also when deleted; none leaves every value "-". UI thread only.
+// The detail page of one record: its title and basic values. The record is the first of that
+// id, of any account and also when deleted; none leaves every value "-". UI thread only.
 class ProjectDetail : public QObject {
   Q_OBJECT
   Q_PROPERTY(bool hasProject READ hasProject CONSTANT)
   Q_PROPERTY(QString title READ title CONSTANT)
-  Q_PROPERTY(QString basicText READ basicText CONSTANT)
-  Q_PROPERTY(QStringList labels READ labels CONSTANT)
   Q_PROPERTY(QStringList values READ values CONSTANT)
 
  public:
@@ -29,9 +27,7 @@ class ProjectDetail : public QObject {
   [[nodiscard]] bool hasProject() const { return found.has_value(); }
   [[nodiscard]] const std::optional<Project>& project() const { return found; }
   [[nodiscard]] QString title() const;
-  [[nodiscard]] QString basicText() const;
-  // Device SN, Project ID, Sortie and Time.
-  [[nodiscard]] QStringList labels() const;
+  // Device SN, Project ID, Sortie and Time; the page names them from the live catalogue.
   [[nodiscard]] QStringList values() const;
 
  private:

@@ -1,4 +1,5 @@
 import QtQuick
+import Veyrun.L10n
 import "../../widgets/qml"
 
 // The detail page of one record: title, the basic rows and the file list section; side by side
@@ -11,6 +12,10 @@ Rectangle {
     readonly property QtObject files: projectPages.fileListView(page, view)
     readonly property real w: uiDimens.w
     readonly property bool phone: uiDimens.isPhone
+    // From the live catalogue, so a language switch turns them at once.
+    readonly property var labels: [S.projectDetailInfoBasicDeviceSn,
+        S.projectDetailInfoBasicDeviceProjectId, S.projectDetailInfoBasicDeviceSortieId,
+        S.projectDetailInfoBasicDeviceTime]
 
     color: "#0f153e"
 
@@ -55,7 +60,9 @@ Rectangle {
                 spacing: 8 * page.w
                 Text {
                     objectName: "detailBasicTitle"
-                    text: page.view.basicText
+                    // Across the box: an Arabic heading stands at its right.
+                    width: parent.width
+                    text: S.projectDetailInfoBasic
                     textFormat: Text.PlainText
                     color: "white"
                     font.pixelSize: 18 * uiDimens.sp
@@ -66,7 +73,7 @@ Rectangle {
                         objectName: "detailRow" + index
                         isFull: true
                         width: basic.width
-                        label: page.view.labels[index]
+                        label: page.labels[index]
                         value: page.view.values[index]
                     }
                 }

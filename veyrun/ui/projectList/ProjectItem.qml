@@ -33,7 +33,10 @@ Rectangle {
 
     Image {
         id: map
-        x: 10 * card.w
+        objectName: "projectCardPicture"
+        // Anchored, so a right-to-left language puts the picture at the right.
+        anchors.left: parent.left
+        anchors.leftMargin: 10 * card.w
         anchors.verticalCenter: parent.verticalCenter
         width: 60 * card.w
         height: 60 * card.w

@@ -138,6 +138,17 @@ Rectangle {
         interactive: page.view.canSwipe
         model: [page.view.allPage, page.view.nowDevicePage, page.view.localPage]
         property int reported: 0
+        // The first page stands at the reading start: in a right-to-left layout it is the
+        // rightmost, and the pages run leftwards from it.
+        readonly property bool fromRight: effectiveLayoutDirection === Qt.RightToLeft
+        // Where the pager stands, in pages from the first.
+        function positionAt(x) {
+            const along = (x - originX) / width
+            return fromRight ? count - 1 - along : along
+        }
+        function contentXAt(position) {
+            return originX + (fromRight ? count - 1 - position : position) * width
+        }
         delegate: ProjectListList {
             objectName: "projectPage" + index
             width: pager.width
@@ -146,7 +157,7 @@ Rectangle {
         }
         onContentXChanged: {
             if (width <= 0) return
-            const position = contentX / width
+            const position = positionAt(contentX)
             const nearest = Math.round(position)
             if (nearest !== reported) {
                 reported = nearest
@@ -163,7 +174,7 @@ Rectangle {
             target: page.view
             function onAnimatePager(target, durationMs) {
                 pagerAnimation.stop()
-                pagerAnimation.to = target * pager.width
+                pagerAnimation.to = pager.contentXAt(target)
                 pagerAnimation.duration = durationMs
                 pagerAnimation.start()
             }

@@ -29,7 +29,9 @@ Rectangle {
     Row {
         id: titleText
         anchors.top: header.bottom
-        x: (frame.phone ? 15 : 51) * frame.w
+        // Anchored, so a right-to-left language puts it at the right.
+        anchors.left: parent.left
+        anchors.leftMargin: (frame.phone ? 15 : 51) * frame.w
         spacing: 8 * frame.w
 
         Text {

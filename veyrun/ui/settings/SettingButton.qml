@@ -1,4 +1,5 @@
 import QtQuick
+import "../../widgets/qml"
 
 // One settings row: icon, label, the value at the end and the forward arrow; a tap anywhere
 // on the row presses it.
@@ -68,14 +69,13 @@ Rectangle {
                 color: "red"
             }
         }
-        Image {
+        ReadingArrow {
             visible: row.showArrow
             anchors.verticalCenter: parent.verticalCenter
             width: row.arrowSize
             height: row.arrowSize
-            sourceSize.width: 32
-            sourceSize.height: 32
-            source: "images/icon_arrow.svg"
+            forward: true
+            source: Qt.resolvedUrl("images/icon_arrow.svg")
         }
     }
     MouseArea {

@@ -1,4 +1,5 @@
 import QtQuick
+import "../../widgets/qml"
 
 // The value side of a settings input row: the value, or the placeholder in the label style
 // while it is empty, and a grey forward arrow when asked for.
@@ -25,7 +26,7 @@ Item {
         font.pixelSize: value.text !== "" ? appStyles.commonValueStyle.fontSize
                                           : appStyles.commonLabelStyle.fontSize
     }
-    Image {
+    ReadingArrow {
         id: arrow
         objectName: value.objectName + "_arrow"
         visible: value.showArrow
@@ -33,9 +34,8 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         width: 12 * uiDimens.w
         height: width
-        sourceSize.width: 32
-        sourceSize.height: 32
         opacity: 0.5
-        source: "images/icon_arrow.svg"
+        forward: true
+        source: Qt.resolvedUrl("images/icon_arrow.svg")
     }
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import Veyrun.L10n
 import QtQuick.Controls
+import "../../widgets/qml"
 
 // The work page's header in landscape: back, device name, the run state, the work time and
 // the status items, device information and settings, over a dark gradient.
@@ -47,12 +48,11 @@ Item {
                 color: backButton.down ? Qt.rgba(1, 1, 1, 0.2) : "transparent"
             }
             contentItem: Item {
-                Image {
+                ReadingArrow {
                     anchors.centerIn: parent
                     width: 24 * header.w
                     height: width
-                    source: "../../widgets/qml/images/headback.png"
-                    fillMode: Image.PreserveAspectFit
+                    source: Qt.resolvedUrl("../../widgets/qml/images/headback.png")
                 }
             }
             ToolTip.visible: hovered

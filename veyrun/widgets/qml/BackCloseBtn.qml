@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Shapes
 
 // A white back arrow that closes the current route at once.
 ItemDelegate {
@@ -12,8 +11,9 @@ ItemDelegate {
 
     readonly property real w: uiDimens.w
 
-    width: 60 * w
-    height: 60 * w
+    // Whole pixels, as the arrow: at either edge it then stands the same, seen in a mirror.
+    width: Math.round(60 * w)
+    height: width
     padding: 0
 
     background: Rectangle {
@@ -22,21 +22,11 @@ ItemDelegate {
     }
 
     contentItem: Item {
-        Shape {
+        ReadingArrow {
             anchors.centerIn: parent
-            width: 30
-            height: 30
-            scale: button.w
-            ShapePath {
-                strokeColor: "white"
-                strokeWidth: 3
-                fillColor: "transparent"
-                capStyle: ShapePath.RoundCap
-                joinStyle: ShapePath.RoundJoin
-                startX: 18; startY: 6
-                PathLine { x: 9; y: 15 }
-                PathLine { x: 18; y: 24 }
-            }
+            width: Math.round(30 * button.w)
+            height: width
+            color: "white"
         }
     }
 

@@ -22,7 +22,9 @@ Rectangle {
 
     PageHeader {
         objectName: "layoutHeader"
-        x: layout.phone ? 0 : 15 * layout.w
+        // Anchored, as the title: a right-to-left language puts them at the right.
+        anchors.left: parent.left
+        anchors.leftMargin: layout.phone ? 0 : 15 * layout.w
         y: layout.phone ? layout.topInset : 20 * uiDimens.h
         width: layout.width
         controller: layout.headerController
@@ -31,7 +33,8 @@ Rectangle {
 
     Row {
         objectName: "layoutTitleRow"
-        x: (layout.phone ? 15 : 51) * layout.w
+        anchors.left: parent.left
+        anchors.leftMargin: (layout.phone ? 15 : 51) * layout.w
         y: 88 * layout.w
         spacing: 0
 

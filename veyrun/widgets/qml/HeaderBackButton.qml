@@ -20,13 +20,11 @@ ItemDelegate {
         color: backButton.down ? Qt.rgba(1, 1, 1, 0.2) : "transparent"
     }
     contentItem: Item {
-        Image {
+        ReadingArrow {
             anchors.centerIn: parent
-            source: "images/headback.png"
+            source: Qt.resolvedUrl("images/headback.png")
             width: (backButton.phone ? 48 : 74) * backButton.w
             height: width
-            sourceSize.width: 148
-            fillMode: Image.PreserveAspectFit
         }
     }
 

@@ -13,8 +13,10 @@ Item {
     implicitHeight: 50 * w
 
     Row {
+        id: row
         anchors.fill: parent
-        leftPadding: header.phone ? 0 : 20 * header.w
+        // A margin, not the row's padding: it turns to the right with a right-to-left layout.
+        anchors.leftMargin: header.phone ? 0 : 20 * header.w
 
         HeaderBackButton {
             id: backButton
@@ -24,7 +26,7 @@ Item {
         }
 
         Text {
-            width: header.width - backButton.width - parent.leftPadding
+            width: row.width - backButton.width
             height: parent.height
             text: ""
             textFormat: Text.PlainText

@@ -9,6 +9,11 @@ import "../ThemeColor.js" as ThemeColor
 Item {
     id: grid
 
+    // The columns keep their order left to right in every language: a table of figures, and
+    // the table views under it lay out left to right only.
+    LayoutMirroring.enabled: false
+    LayoutMirroring.childrenInherit: true
+
     required property var stateManager
     property real rowHeight: 40 * uiDimens.w
     property bool scaleToWidth: false

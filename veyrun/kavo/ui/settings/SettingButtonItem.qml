@@ -1,5 +1,6 @@
 import QtQuick
 import ".."
+import "../../../widgets/qml"
 import "../ThemeColor.js" as ThemeColor
 
 // A full-width navigation row 50 units high: the title, an arrow at the right, a thin
@@ -42,11 +43,11 @@ InkWellButton {
 
     Component {
         id: arrowComponent
-        Image {
+        ReadingArrow {
             width: 16 * uiDimens.w
             height: 16 * uiDimens.w
-            sourceSize: Qt.size(width, height)
-            source: "../../assets/images/icon_select_right.svg"
+            forward: true
+            source: Qt.resolvedUrl("../../assets/images/icon_select_right.svg")
         }
     }
 }

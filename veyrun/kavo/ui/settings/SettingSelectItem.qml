@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import ".."
+import "../../../widgets/qml"
 import "../ThemeColor.js" as ThemeColor
 
 // A row that opens a choice elsewhere: the value with an arrow at the box's end, grey and
@@ -37,15 +38,16 @@ SettingItem {
             color: row.enabled ? ThemeColor.textPrimary : ThemeColor.textHint
             font.pixelSize: 14 * uiDimens.sp
         }
-        Image {
+        ReadingArrow {
             id: arrow
+            objectName: "settingSelectArrow"
             anchors.right: parent.right
             anchors.rightMargin: 8 * uiDimens.w
             anchors.verticalCenter: parent.verticalCenter
             width: 16 * uiDimens.w
             height: 16 * uiDimens.w
-            sourceSize: Qt.size(width, height)
-            source: "../../assets/images/icon_select_right.svg"
+            forward: true
+            source: Qt.resolvedUrl("../../assets/images/icon_select_right.svg")
         }
     }
     Row { id: trailingRow; spacing: 4 * uiDimens.w }

@@ -11,6 +11,7 @@
 #include <QtQuickTest>
 
 #include "BuildPath.h"
+#include "kavo/generated/AppLocalizationsDelegate.h"
 #include "kavo/route/KavoRoutes.h"
 #include "kavo/ui/KavoKit.h"
 #include "kavo/ui/measure/MeasurePageWorld.h"
@@ -18,6 +19,7 @@
 #include "route/Navigator.h"
 #include "route/Routes.h"
 #include "support/QuickWaits.h"
+#include "support/ReadingDirection.h"
 #include "support/SteppedAnimationDriver.h"
 #include "widgets/UiDimens.h"
 
@@ -104,6 +106,9 @@ class KavoHarness : public QObject {
   [[nodiscard]] Q_INVOKABLE bool modalActive() { return world().modal.active(); }
   // The receiver goes away (no current receiver).
   Q_INVOKABLE void dropReceiver() { world().receivers.setDevice(nullptr); }
+  // The app's language as the shell's locale holder sets it ("ar", "en"); the windows follow,
+  // and the module's texts are in once this returns.
+  Q_INVOKABLE bool setLanguage(const QString& languageTag) { return language.use(languageTag); }
   // Saves the window into the build's test artifacts.
   Q_INVOKABLE bool saveArtifact(QQuickItem* item, const QString& name) {
     if (!item || !item->window()) return false;
@@ -121,6 +126,8 @@ class KavoHarness : public QObject {
   std::unique_ptr<test::SteppedAnimationDriver> clock;
   // Earlier worlds stay until the end: items of the last test may still be going away.
   std::vector<std::unique_ptr<kavo::test::MeasurePageWorld>> worlds;
+  const kavo::l10n::AppLocalizationsDelegate moduleTexts;
+  test::AppLanguage language{{&moduleTexts}};
 };
 
 class Setup : public QObject {

@@ -18,6 +18,7 @@
 #include "slam/service/ble/FakeGattPeer.h"
 #include "slam/service/ble/SteppedClock.h"
 #include "support/ManualTimerSource.h"
+#include "support/ReadingDirection.h"
 #include "support/TempFolders.h"
 #include "support/TestTimeout.h"
 #include "ui/addDevice/AddDevicePage.h"
@@ -196,6 +197,42 @@ TEST_F(AddDevicePageQuickTest, theWlanTabGuidesToTheChosenModelsNetwork) {
   // No search before the Bluetooth tab is shown.
   EXPECT_EQ(controllersMade, 0);
   EXPECT_TRUE(scan.starts.empty());
+}
+
+// Arabic lays every tab out from the right: the back arrow there and pointing there, the WLAN
+// tab at the right end, the guide's title at the right, the NFC picture at the right and its
+// text to the left of it. English turns it back at once.
+TEST_F(AddDevicePageQuickTest, arabicMirrorsEveryTabAndEnglishTurnsItBackAtOnce) {
+  test::AppLanguage language;
+  ASSERT_TRUE(language.use("ar"));
+  ASSERT_NO_FATAL_FAILURE(showPage(900, 640));
+  EXPECT_EQ(text("addDeviceGuideTitle"), QString::fromUtf8("دليل إضافة جهاز"));
+  ASSERT_TRUE(waitUntil([&] { return test::across(*item("addDeviceBack")) > 0.5; }));
+  EXPECT_GT(test::across(*item("addDeviceTab0")), test::across(*item("addDeviceTab2")));
+  EXPECT_GT(test::across(*item("addDeviceGuideTitle")), 0.5);
+  EXPECT_EQ(text("wifiGuideExample"), "PELLAR_12345");
+  EXPECT_TRUE(screenshot("wlan-ar"));
+
+  tap("addDeviceTab1");
+  scan.publish({test::bleDevice("SORVIK123456", 1)});
+  settle();
+  ASSERT_TRUE(waitUntil([&] { return shown("btDevice0"); }));
+  // The hint spans the tab, so its text, not its box, stands at the right.
+  EXPECT_EQ(item("btHeader")->property("effectiveHorizontalAlignment").toInt(), Qt::AlignRight);
+  EXPECT_TRUE(screenshot("bluetooth-list-ar"));
+
+  tap("addDeviceTab2");
+  ASSERT_TRUE(waitUntil([&] { return shown("nfcTitle"); }));
+  EXPECT_LT(test::across(*item("nfcTitle")), test::across(*item("nfcPicture")));
+  EXPECT_TRUE(screenshot("nfc-ar"));
+
+  const QImage arabicArrow = test::shownOf(*item("addDeviceBack"));
+  const double arabicTitle = test::across(*item("nfcTitle"));
+  ASSERT_TRUE(language.use("en"));
+  EXPECT_LT(test::across(*item("addDeviceBack")), 0.5);
+  EXPECT_NEAR(test::across(*item("nfcTitle")), 1 - arabicTitle, 0.02);
+  EXPECT_TRUE(test::isMirrorImage(test::shownOf(*item("addDeviceBack")), arabicArrow));
+  EXPECT_EQ(text("nfcTitle"), "Connect via NFC");
 }
 
 TEST_F(AddDevicePageQuickTest, aPhoneHasNoWifiHeading) {

@@ -19,6 +19,7 @@
 #include "support/ManualTimerSource.h"
 #include "support/MemorySecureStore.h"
 #include "support/TempFolders.h"
+#include "support/ReadingDirection.h"
 #include "support/TestGlobal.h"
 #include "support/TestTimeout.h"
 #include "ui/addDevice/BtScanDoubles.h"
@@ -150,6 +151,22 @@ class KavoDebugQuickTest : public ::testing::Test {
   std::unique_ptr<KavoDebugPages> pages;
   std::unique_ptr<QQuickView> view;
 };
+
+// Arabic mirrors the receiver debug page: its bar from the right, the back there and pointing
+// there, the search button to its left. English turns it back at once.
+TEST_F(KavoDebugQuickTest, arabicMirrorsThePageAndEnglishTurnsItBackAtOnce) {
+  AppLanguage language(*global);
+  ASSERT_TRUE(language.use("ar"));
+  showPage(1000, 800);
+  ASSERT_TRUE(waitUntil([&] { return across(*item("kavoBack")) > 0.5; }));
+  EXPECT_LT(across(*item("kavoSearch")), across(*item("kavoBack")));
+  EXPECT_TRUE(screenshot("kavo-ar"));
+  const QImage arabicArrow = shownOf(*item("kavoBack"));
+  ASSERT_TRUE(language.use("en"));
+  EXPECT_TRUE(waitUntil([&] { return across(*item("kavoBack")) < 0.5; }));
+  EXPECT_GT(across(*item("kavoSearch")), across(*item("kavoBack")));
+  EXPECT_TRUE(isMirrorImage(shownOf(*item("kavoBack")), arabicArrow));
+}
 
 TEST_F(KavoDebugQuickTest, scanDialogListsDevicesAndThePickLinksTheReceiver) {
   showPage(1000, 800);

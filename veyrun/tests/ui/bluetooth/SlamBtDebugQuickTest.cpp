@@ -15,6 +15,7 @@
 #include "slam/service/ble/FakeGattPeer.h"
 #include "slam/service/ble/SteppedClock.h"
 #include "support/ManualTimerSource.h"
+#include "support/ReadingDirection.h"
 #include "support/TempFolders.h"
 #include "support/TestTimeout.h"
 #include "ui/addDevice/BtScanDoubles.h"
@@ -128,6 +129,22 @@ class SlamBtDebugQuickTest : public ::testing::Test {
   std::unique_ptr<SlamBtDebugPages> pages;
   std::unique_ptr<QQuickView> view;
 };
+
+// Arabic mirrors the scanner's Bluetooth debug page: its bar from the right, the back there and
+// pointing there, the title to its left. English turns it back at once.
+TEST_F(SlamBtDebugQuickTest, arabicMirrorsThePageAndEnglishTurnsItBackAtOnce) {
+  AppLanguage language;
+  ASSERT_TRUE(language.use("ar"));
+  showPage(1000, 800);
+  ASSERT_TRUE(waitUntil([&] { return across(*item("slamBtBack")) > 0.5; }));
+  EXPECT_LT(across(*item("slamBtTitle")), across(*item("slamBtBack")));
+  EXPECT_TRUE(screenshot("landscape-ar"));
+  const QImage arabicArrow = shownOf(*item("slamBtBack"));
+  ASSERT_TRUE(language.use("en"));
+  EXPECT_TRUE(waitUntil([&] { return across(*item("slamBtBack")) < 0.5; }));
+  EXPECT_GT(across(*item("slamBtTitle")), across(*item("slamBtBack")));
+  EXPECT_TRUE(isMirrorImage(shownOf(*item("slamBtBack")), arabicArrow));
+}
 
 TEST_F(SlamBtDebugQuickTest, theScannerDialogListsScannersAndThePickConnectsOne) {
   showPage(480, 800);

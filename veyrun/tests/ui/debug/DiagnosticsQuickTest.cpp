@@ -26,6 +26,7 @@
 #include "slam/models/SlamWifi.h"
 #include "slam/src/protocol/SlamCloudPointDataClient.h"
 #include "slam/status_dialog/SlamStatusMainController.h"
+#include "support/ReadingDirection.h"
 #include "ui/debug/DiagnosticsPages.h"
 #include "ui/settings/rtk/SlamRtkDataPages.h"
 #include "widgets/AppStyles.h"
@@ -376,6 +377,42 @@ TEST_F(DiagnosticsQuickTest, theTcpPageStreamsTheTypedHostAndTheCameraTestLogsIt
   ASSERT_TRUE(waitUntil([&] { return text("cameraButton0").startsWith("获取是否检测相机："); },
                         test::longWait));
   screenshot("camera");
+}
+
+// Arabic mirrors every diagnostics page with a back button: the button at the right pointing
+// right, the bar's title or first control beside it to its left. English turns each back at
+// once.
+TEST_F(DiagnosticsQuickTest, arabicMirrorsThePagesAndEnglishTurnsThemBackAtOnce) {
+  const auto pellar = storedPellar();
+  repository->setCurrentDevice(pellar);
+  struct Page {
+    const char* file;
+    const char* back;
+    const char* beside;
+    const char* shot;
+  };
+  const Page pages[] = {
+      {"debug/DebugPage.qml", "debugBack", "debugTitle", "entry"},
+      {"debug/slam_debug/SlamDebug.qml", "debugBack", "debugTitle", "menu"},
+      {"debug/DebugSlamGen2Page.qml", "commandBack", "commandPick", "command"},
+      {"debug/SlamTcpPage.qml", "tcpBack", "tcpAddress", "tcp"},
+      {"debug/BatteryState.qml", "debugBack", "debugTitle", "battery"},
+  };
+  test::AppLanguage language;
+  for (const Page& page : pages) {
+    SCOPED_TRACE(page.file);
+    ASSERT_TRUE(language.use("ar"));
+    show(page.file);
+    ASSERT_TRUE(waitUntil([&] { return item(page.back) && item(page.beside); }));
+    ASSERT_TRUE(waitUntil([&] { return test::across(*item(page.back)) > 0.5; }));
+    EXPECT_LT(test::across(*item(page.beside)), test::across(*item(page.back)));
+    screenshot(QString::fromLatin1(page.shot) + "-ar");
+    const QImage arabicArrow = test::shownOf(*item(page.back));
+    ASSERT_TRUE(language.use("en"));
+    EXPECT_TRUE(waitUntil([&] { return test::across(*item(page.back)) < 0.5; }));
+    EXPECT_GT(test::across(*item(page.beside)), test::across(*item(page.back)));
+    EXPECT_TRUE(test::isMirrorImage(test::shownOf(*item(page.back)), arabicArrow));
+  }
 }
 
 }  // namespace

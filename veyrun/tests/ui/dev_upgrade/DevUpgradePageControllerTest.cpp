@@ -28,6 +28,7 @@
 #include "slam/firmware/FakeReleaseCloud.h"
 #include "slam/firmware/SlamFirmwareRepo.h"
 #include "support/ManualTimerSource.h"
+#include "support/ReadingDirection.h"
 #include "ui/dev_upgrade/DevUpgradePages.h"
 #include "ui/dev_upgrade/SlamFirmwarePages.h"
 #include "utils/KeepAwake.h"
@@ -532,6 +533,31 @@ TEST_F(DevUpgradePageQuickTest, upgradeNowUploadsBehindTheOverlayAndCountsDown) 
   EXPECT_EQ(text("upgradeResultText"), "Please restart the instrument to upgrade");
   tap("upgradeResultConfirm");
   EXPECT_TRUE(waitUntil([&] { return !shown("upgradeResult"); }));
+}
+
+// Arabic mirrors the upgrade page: the back at the right pointing right, the two versions
+// from the right edge of their panel, the change-log button to the left of the latest one.
+// English turns it back at once.
+TEST_F(DevUpgradePageQuickTest, arabicMirrorsThePageAndEnglishTurnsItBackAtOnce) {
+  test::AppLanguage language;
+  ASSERT_TRUE(language.use("ar"));
+  showPage();
+  ASSERT_TRUE(waitUntil([&] { return shown("changeLogButton"); }));
+  QQuickItem* back = item("pageHeaderBack");
+  ASSERT_NE(back, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return test::across(*back) > 0.5; }));
+  EXPECT_GT(test::across(*item("latestVersion")), 0.5);
+  EXPECT_GT(test::across(*item("currentVersion")), 0.5);
+  EXPECT_LT(test::across(*item("changeLogButton")), test::across(*item("latestVersion")));
+  EXPECT_NE(text("upgradeTitle"), "Firmware");
+  EXPECT_TRUE(screenshot("upgrade_page-ar"));
+  const QImage arabicArrow = test::shownOf(*back);
+
+  ASSERT_TRUE(language.use("en"));
+  EXPECT_TRUE(waitUntil([&] { return test::across(*back) < 0.5; }));
+  EXPECT_LT(test::across(*item("currentVersion")), 0.5);
+  EXPECT_GT(test::across(*item("changeLogButton")), test::across(*item("latestVersion")));
+  EXPECT_TRUE(test::isMirrorImage(test::shownOf(*back), arabicArrow));
 }
 
 TEST_F(DevUpgradePageQuickTest, theChangeLogButtonShowsTheReleaseNotes) {

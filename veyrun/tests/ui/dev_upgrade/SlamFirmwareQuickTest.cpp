@@ -19,6 +19,7 @@
 #include "slam/firmware/FakeReleaseCloud.h"
 #include "slam/firmware/SlamFirmwareRepo.h"
 #include "support/ManualTimerSource.h"
+#include "support/ReadingDirection.h"
 #include "ui/dev_upgrade/SlamFirmwareController.h"
 #include "ui/dev_upgrade/SlamFirmwarePages.h"
 #include "utils/KeepAwake.h"
@@ -208,6 +209,35 @@ TEST_F(SlamFirmwareQuickTest, downloadProvesThePackageAndMarksBothPellarEntries)
   EXPECT_EQ(test::md5sumOf(QDir(folders.get().documents).filePath("pellar_ota_v2.bin")),
             test::md5Of(packageBytes));
   EXPECT_TRUE(screenshot("firmware_list_downloaded"));
+}
+
+// Arabic mirrors the firmware list: the back at the right pointing right, a card's family and
+// version at its right and its Download button at its left, the refresh button at the bottom
+// left; the version keeps its Latin letters and digits. English turns it back at once.
+TEST_F(SlamFirmwareQuickTest, arabicMirrorsTheListAndEnglishTurnsItBackAtOnce) {
+  publishPellar();
+  SlamFirmwareRepo repo(deps(), {scanner()});
+  test::AppLanguage language;
+  ASSERT_TRUE(language.use("ar"));
+  showPage(repo);
+  ASSERT_TRUE(waitUntil([&] { return shown("firmwareDownload_PELLAR"); }));
+  QQuickItem* back = item("pageHeaderBack");
+  ASSERT_NE(back, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return test::across(*back) > 0.5; }));
+  EXPECT_LT(test::across(*item("firmwareDownload_PELLAR")), 0.5);
+  EXPECT_GT(test::across(*item("firmwareVersion_PELLAR")), 0.5);
+  EXPECT_LT(test::across(*item("firmwareRefresh")), 0.5);
+  EXPECT_EQ(text("firmwareVersion_PELLAR"), "V2.0.0");
+  EXPECT_NE(text("firmwareTitle"), "Firmware");
+  EXPECT_TRUE(screenshot("firmware_list-ar"));
+  const QImage arabicArrow = test::shownOf(*back);
+
+  ASSERT_TRUE(language.use("en"));
+  EXPECT_TRUE(waitUntil([&] { return test::across(*back) < 0.5; }));
+  EXPECT_GT(test::across(*item("firmwareDownload_PELLAR")), 0.5);
+  EXPECT_GT(test::across(*item("firmwareRefresh")), 0.5);
+  EXPECT_TRUE(test::isMirrorImage(test::shownOf(*back), arabicArrow));
+  EXPECT_EQ(text("firmwareTitle"), "Firmware");
 }
 
 TEST_F(SlamFirmwareQuickTest, aReleaseWithoutNameShowsDashesAndNoButton) {

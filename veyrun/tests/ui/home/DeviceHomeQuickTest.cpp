@@ -11,6 +11,7 @@
 #include "DeviceEntryFixture.h"
 #include "generated/l10n/MessageSeam.h"
 #include "route/ControllerRegistry.h"
+#include "support/ReadingDirection.h"
 #include "ui/home/DeviceHomePages.h"
 #include "ui/home/HomePageState.h"
 #include "ui/home/SlamDevicePageController.h"
@@ -258,6 +259,32 @@ TEST_F(DeviceHomeQuickTest, theEmptyHomeTurnsIntoTheGridAndBackWithoutReopening)
   EXPECT_FALSE(item("deviceCell0"));
   // The entries' controllers left with their cells.
   EXPECT_TRUE(waitUntil([&] { return !registry.find("SlamItemController:" + first->id()); }));
+}
+
+// Arabic mirrors the device home: the first scanner at the right of the second, the firmware
+// and add buttons at the top left; names and serials keep their Latin text. English turns it
+// back at once.
+TEST_F(DeviceHomeQuickTest, arabicMirrorsTheGridAndEnglishTurnsItBackAtOnce) {
+  test::AppLanguage language;
+  ASSERT_TRUE(language.use("ar"));
+  ASSERT_NO_FATAL_FAILURE(showHome(phone));
+  EXPECT_TRUE(shown("addNowButton"));
+  EXPECT_TRUE(screenshot("empty-phone-ar"));
+  ASSERT_NO_FATAL_FAILURE(storeBoth());
+  ASSERT_TRUE(waitUntil([&] { return shown("deviceCell1"); }));
+  ASSERT_TRUE(waitUntil([&] {
+    return test::across(*item("deviceCell0")) > test::across(*item("deviceCell1"));
+  }));
+  EXPECT_LT(test::across(*item("firmwareButton")), 0.5);
+  EXPECT_LT(test::across(*item("addDeviceButton")), test::across(*item("firmwareButton")));
+  EXPECT_EQ(text("itemSerial"), QStringLiteral("ID：PELLAR220400089"));
+  EXPECT_TRUE(screenshot("grid-phone-ar"));
+
+  ASSERT_TRUE(language.use("en"));
+  EXPECT_TRUE(waitUntil([&] {
+    return test::across(*item("deviceCell0")) < test::across(*item("deviceCell1"));
+  }));
+  EXPECT_GT(test::across(*item("firmwareButton")), 0.5);
 }
 
 TEST_F(DeviceHomeQuickTest, aTabletShowsFourColumnsWithoutTheTopPicture) {

@@ -345,9 +345,6 @@ TEST_F(ProjectListControllerTest, theDetailShowsTheRecordAsStoredOfAnyAccountDel
     EXPECT_EQ(detail.title(), each.title);
     EXPECT_EQ(detail.values(), each.values);
   }
-  ProjectDetail detail([this] { return store; }, alphaId);
-  EXPECT_EQ(detail.labels(), (QStringList{"Device SN", "Project ID", "Sortie", "Time"}));
-  EXPECT_EQ(detail.basicText(), "Basic");
 }
 
 TEST_F(ProjectListControllerTest, signedOutTheSyncButtonOpensTheSignInPage) {

@@ -12,6 +12,7 @@
 #include "generated/l10n/MessageSeam.h"
 #include "route/ControllerRegistry.h"
 #include "route/PageLifecycle.h"
+#include "support/ReadingDirection.h"
 #include "ui/projectDetail/ProjectFileListController.h"
 #include "ui/projectList/ProjectListController.h"
 #include "ui/projectList/ProjectOperations.h"
@@ -159,16 +160,18 @@ class ProjectScreensTest : public test::ProjectScreenFixture {
   void typeText(const QString& text) {
     for (const QChar c : text) QTest::keyClick(view.get(), c.toLatin1());
   }
-  void swipeLeft() {
+  void swipeLeft() { swipe(-1); }
+  // Two thirds of the pager's width, leftwards (-1) or rightwards (1).
+  void swipe(int way) {
     QQuickItem* pager = item("projectPager");
     ASSERT_NE(pager, nullptr);
-    const QPoint from = centre(pager) + QPoint(int(pager->width() / 3), 0);
+    const QPoint from = centre(pager) - way * QPoint(int(pager->width() / 3), 0);
     QTest::mousePress(view.get(), Qt::LeftButton, {}, from);
     for (int step = 1; step <= 10; ++step) {
-      QTest::mouseMove(view.get(), from - QPoint(int(pager->width() / 15) * step, 0), 10);
+      QTest::mouseMove(view.get(), from + way * QPoint(int(pager->width() / 15) * step, 0), 10);
     }
     QTest::mouseRelease(view.get(), Qt::LeftButton, {},
-                        from - QPoint(int(pager->width() * 2 / 3), 0), 10);
+                        from + way * QPoint(int(pager->width() * 2 / 3), 0), 10);
   }
   void screenshot(const QString& name) {
     const QString folder = QString::fromUtf8(VEYRUN_TEST_ARTIFACTS_DIR);
@@ -282,6 +285,65 @@ TEST_F(ProjectScreensTest, aTabTapAndASwipeMoveTheTabsAndPager) {
   EXPECT_EQ(list()->currentIndex(), 1);
 }
 
+// Arabic mirrors the project pages: the title and the first tab at the right, a card's picture
+// at its right edge; a tab tap brings its page, which lies leftwards, and a swipe to the right
+// the next one; the detail page's back at the right, pointing right. English turns it back at
+// once.
+TEST_F(ProjectScreensTest, arabicMirrorsTheListAndTheDetailAndEnglishTurnsThemBackAtOnce) {
+  test::AppLanguage language;
+  ASSERT_TRUE(language.use("ar"));
+  show(sizes[1]);
+  openList();
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return test::across(*item("projectTab0")) > test::across(*item("projectTab2")); }));
+  EXPECT_GT(test::across(*item("projectListTitle")), 0.5);
+  EXPECT_NE(text("projectListTitle"), "My Projects");
+  QQuickItem* card = find(item("projectPage0"), "projectCard0");
+  ASSERT_NE(card, nullptr);
+  EXPECT_GT(test::across(*find(card, "projectCardPicture")),
+            test::across(*find(card, "projectCardTitle")));
+  EXPECT_EQ(find(card, "projectCardTitle")->property("text").toString(), "d4e5f6");
+  screenshot("list-tablet-ar");
+
+  QQuickItem* pager = item("projectPager");
+  const auto inView = [&](const char* page) {
+    QQuickItem* shown = find(pager, page);
+    return shown && std::abs(shown->mapToItem(pager, QPointF(0, 0)).x()) < 1;
+  };
+  tap("projectTab2");
+  timers.advance(milliseconds(0));
+  ASSERT_TRUE(test::waitUntil([&] { return inView("projectPage2"); }));
+  timers.advance(ProjectListController::pagerAnimation);
+  EXPECT_EQ(list()->currentIndex(), 2);
+  EXPECT_EQ(list()->tabIndex(), 2) << "no jump through the pages passed";
+  list()->tapTab(0);
+  timers.advance(milliseconds(0));
+  ASSERT_TRUE(test::waitUntil([&] { return inView("projectPage0"); }));
+  timers.advance(ProjectListController::pagerAnimation);
+  swipe(1);
+  ASSERT_TRUE(test::waitUntil([&] { return list()->tabIndex() == 1; }))
+      << pager->property("contentX").toDouble();
+  EXPECT_EQ(list()->currentIndex(), 1);
+  QMetaObject::invokeMethod(root, "close");
+
+  show(sizes[1]);
+  open("ui/projectDetail/ProjectDetail.qml", {{"projectId", yardId}});
+  QQuickItem* back = item("pageHeaderBack");
+  ASSERT_NE(back, nullptr);
+  ASSERT_TRUE(test::waitUntil([&] { return test::across(*back) > 0.5; }));
+  // The box's heading across the box, so its Arabic text stands at the right.
+  EXPECT_EQ(item("detailBasicTitle")->property("effectiveHorizontalAlignment").toInt(),
+            Qt::AlignRight);
+  screenshot("detail-tablet-ar");
+  const QImage arabicArrow = test::shownOf(*back);
+  ASSERT_TRUE(language.use("en"));
+  EXPECT_TRUE(test::waitUntil([&] { return test::across(*back) < 0.5; }));
+  EXPECT_TRUE(test::isMirrorImage(test::shownOf(*back), arabicArrow));
+  EXPECT_EQ(text("detailBasicTitle"), "Basic");
+  EXPECT_EQ(item("detailBasicTitle")->property("effectiveHorizontalAlignment").toInt(),
+            Qt::AlignLeft);
+}
+
 TEST_F(ProjectScreensTest, anEmptyAccountAndASignedOutUserSeeNoneAvailableAndTheSignInHint) {
   test::await(Global::instance().setToken(std::nullopt));
   User stranger;
@@ -329,6 +391,10 @@ TEST_F(ProjectScreensTest, theDetailPageShowsTheBasicRowsInBothSizes) {
     open("ui/projectDetail/ProjectDetail.qml", {{"projectId", yardId}});
     EXPECT_EQ(text("detailTitle"), yardId);
     EXPECT_EQ(text("detailBasicTitle"), "Basic");
+    const char* const labels[] = {"Device SN", "Project ID", "Sortie", "Time"};
+    for (int row = 0; row < 4; ++row) {
+      EXPECT_EQ(item(QString("detailRow%1").arg(row))->property("label").toString(), labels[row]);
+    }
     EXPECT_EQ(item("detailRow3")->property("value").toString(), "2024-05-02 00:00:00");
     EXPECT_NE(item(size.width < 550 ? "detailFilesBelow" : "detailFilesBeside"), nullptr);
     EXPECT_EQ(text("fileListTitle"), "Files");

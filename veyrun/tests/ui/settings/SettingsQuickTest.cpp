@@ -16,6 +16,7 @@
 #include "generated/l10n/MessageSeam.h"
 #include "generated/ravlo/CloudEnginManager.h"
 #include "generated/ravlo/FakeViewer.h"
+#include "support/ReadingDirection.h"
 #include "ui/settings/SettingsPage.h"
 #include "widgets/AppStyles.h"
 #include "widgets/BackGuard.h"
@@ -393,6 +394,37 @@ TEST_F(SettingsQuickTest, fiveTapsShowThePublishRowOnThePointCloudPage) {
   ASSERT_TRUE(waitUntil([&] { return !shownItem("pointCloudSettingsPage"); }, test::longWait));
   tap("entry_pointCloud");
   ASSERT_TRUE(waitUntil([&] { return shownItem("cloudPreviewRow"); }, test::longWait));
+}
+
+// Arabic mirrors the settings pages: the header's back at the right pointing right, the title
+// at the right, a row's label to the right of its value; the page opened over it the same.
+// English turns them back at once.
+TEST_F(SettingsQuickTest, arabicMirrorsTheSettingsPagesAndEnglishTurnsThemBackAtOnce) {
+  test::AppLanguage language;
+  ASSERT_TRUE(language.use("ar"));
+  joinWifi("pellar_00089");
+  showPage(pellarDevice());
+  QQuickItem* back = item("pageHeaderBack");
+  ASSERT_NE(back, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return test::across(*back) > 0.5; }));
+  EXPECT_GT(test::across(*item("settingsTitle")), 0.5);
+  EXPECT_GT(test::across(*item("entry_wifi_label")), test::across(*item("entry_wifi_value")));
+  EXPECT_NE(text("settingsTitle"), "Settings");
+  EXPECT_TRUE(screenshot("general-pellar-ar"));
+
+  tap("entry_pointCloud");
+  ASSERT_TRUE(waitUntil([&] { return shownItem("pointCloudSettingsPage"); }, test::longWait));
+  QQuickItem* overBack = find(item("pointCloudSettingsPage"), "pageHeaderBack");
+  ASSERT_NE(overBack, nullptr);
+  EXPECT_TRUE(waitUntil([&] { return test::across(*overBack) > 0.5; }));
+  EXPECT_TRUE(screenshot("point-cloud-ar"));
+  const QImage arabicArrow = test::shownOf(*overBack);
+
+  ASSERT_TRUE(language.use("en"));
+  EXPECT_TRUE(waitUntil([&] { return test::across(*overBack) < 0.5; }));
+  EXPECT_TRUE(test::isMirrorImage(test::shownOf(*overBack), arabicArrow));
+  EXPECT_LT(test::across(*item("entry_wifi_label")), test::across(*item("entry_wifi_value")));
+  EXPECT_EQ(text("settingsTitle"), "Settings");
 }
 
 TEST_F(SettingsQuickTest, aQuillonShowsItsRows) {

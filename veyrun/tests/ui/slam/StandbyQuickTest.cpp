@@ -27,6 +27,7 @@
 #include "slam/controllers/ServiceToastLayer.h"
 #include "slam/controllers/SlamRepositoryClock.h"
 #include "slam/src/rtk/RtkModule.h"
+#include "support/ReadingDirection.h"
 #include "ui/capture/CaptureController.h"
 #include "ui/slam/SlamStatusBarController.h"
 #include "ui/slam/WorkScreenFixture.h"
@@ -266,6 +267,20 @@ TEST_F(StandbyQuickTest, theTestShotButtonLeadsToTheCapturePageWithTheSorviksTwo
   EXPECT_EQ(gets, (QStringList{"GET /snap/corcam.jpg 200", "GET /snap/optcam.jpg 200"}));
   EXPECT_EQ(scanner->requestsTo("/slam/capture").front().queryValue("camera"), "all");
   screenshot("capture");
+  // In Arabic the back stands at the right, pointing right, at once; English turns it back.
+  {
+    QQuickItem* back = item("captureBack");
+    ASSERT_NE(back, nullptr);
+    EXPECT_LT(test::across(*back), 0.5);
+    const QImage englishArrow = test::shownOf(*back);
+    test::AppLanguage language;
+    ASSERT_TRUE(language.use("ar"));
+    EXPECT_TRUE(test::waitUntil([&] { return test::across(*back) > 0.5; }));
+    EXPECT_TRUE(test::isMirrorImage(test::shownOf(*back), englishArrow));
+    screenshot("capture-ar");
+    ASSERT_TRUE(language.use("en"));
+    EXPECT_TRUE(test::waitUntil([&] { return test::across(*back) < 0.5; }));
+  }
 
   // The scanner started working elsewhere: the stand-by page goes, and "/capture" with it.
   view.rootObject()->setProperty("standbyState", QVariant::fromValue<QObject*>(nullptr));

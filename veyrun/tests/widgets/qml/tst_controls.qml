@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import "../../../widgets/qml"
+import "../../support/qml/ReadingDirection.js" as Reading
 
 Item {
     id: testWindow
@@ -30,6 +31,19 @@ Item {
     Component { id: controlsPageComponent; ControlsPage { } }
     Component { id: flavorTextComponent; FlavorText { } }
     Component { id: richTextComponent; Text { textFormat: Text.RichText } }
+    // A stretch of page in one reading direction, on a plain dark ground.
+    Component {
+        id: groundComponent
+        Rectangle {
+            property bool rightToLeft: false
+            LayoutMirroring.enabled: rightToLeft
+            LayoutMirroring.childrenInherit: true
+            width: 160
+            height: 80
+            color: "#202830"
+        }
+    }
+    Component { id: arrowComponent; ReadingArrow { anchors.centerIn: parent; width: 40; height: 40 } }
 
     SignalSpy { id: spy }
 
@@ -73,6 +87,78 @@ Item {
             const button = createTemporaryObject(closeComponent, testWindow, { controller: harness.pageHeader() })
             mouseClick(button)
             compare(harness.routeCount, 2)
+        }
+
+        // The side of a chevron's tip: at the tip the ink stands in one short run, at the open
+        // end in two far apart.
+        function tipSide(shown) {
+            const ground = shown.frame.pixel(shown.left, shown.top)
+            const ink = (x, y) => {
+                const p = shown.frame.pixel(shown.left + x, shown.top + y)
+                return (Math.abs(p.r - ground.r) + Math.abs(p.g - ground.g) + Math.abs(p.b - ground.b)) * 255 > 96
+            }
+            let first = -1
+            let last = -1
+            for (let x = 0; x < shown.width; ++x) {
+                for (let y = 0; y < shown.height; ++y) {
+                    if (!ink(x, y)) continue
+                    if (first < 0) first = x
+                    last = x
+                }
+            }
+            if (first < 0) return "none"
+            const reach = Math.max(2, Math.round((last - first) * 0.15))
+            const span = (from, to) => {
+                let top = shown.height
+                let bottom = -1
+                for (let x = from; x <= to; ++x) {
+                    for (let y = 0; y < shown.height; ++y) {
+                        if (ink(x, y)) { top = Math.min(top, y); bottom = Math.max(bottom, y) }
+                    }
+                }
+                return bottom - top + 1
+            }
+            const left = span(first, first + reach)
+            const right = span(last - reach, last)
+            return left * 2 < right ? "left" : right * 2 < left ? "right" : "unclear"
+        }
+
+        // Every back control and every row that leads on shows the shared arrow: a back arrow
+        // points to where reading starts, left, and right where the layout runs right to left;
+        // a forward one the other way; each the same picture in a mirror.
+        function test_arrowsPointAlongTheReadingDirection_data() {
+            const arrow = (properties) => (ground) => createTemporaryObject(arrowComponent, ground, properties)
+            return [
+                { tag: "drawn back chevron", back: true, make: arrow({}) },
+                { tag: "back picture", back: true,
+                  make: arrow({ source: Qt.resolvedUrl("../../../widgets/qml/images/headback.png") }) },
+                { tag: "drawn forward chevron", back: false, make: arrow({ forward: true }) },
+                { tag: "forward picture", back: false,
+                  make: arrow({ forward: true, source: Qt.resolvedUrl("../../../ui/settings/images/icon_arrow.svg") }) },
+                { tag: "page header", back: true, make: (ground) => findChild(createTemporaryObject(
+                      headerComponent, ground, { controller: harness.pageHeader(), width: 160 }), "pageHeaderBack") },
+                { tag: "close button", back: true, make: (ground) => createTemporaryObject(
+                      closeComponent, ground, { controller: harness.pageHeader() }) },
+                { tag: "work page header", back: true, make: (ground) => findChild(createTemporaryObject(
+                      slamHeaderComponent, ground, { controller: harness.slamHeader(), width: 160 }), "slamHeaderBack") },
+            ]
+        }
+        function test_arrowsPointAlongTheReadingDirection(row) {
+            const leftToRight = createTemporaryObject(groundComponent, testWindow)
+            const rightToLeft = createTemporaryObject(groundComponent, testWindow, { y: 100, rightToLeft: true })
+            const english = row.make(leftToRight)
+            const arabic = row.make(rightToLeft)
+            waitForRendering(rightToLeft)
+            const frame = grabImage(testWindow)
+            const shownEnglish = Reading.shownOf(frame, english)
+            const shownArabic = Reading.shownOf(frame, arabic)
+            compare(tipSide(shownEnglish), row.back ? "left" : "right")
+            compare(tipSide(shownArabic), row.back ? "right" : "left")
+            verify(Reading.isMirrorImage(shownArabic, shownEnglish))
+            // Turned back, it points as in English again at once.
+            rightToLeft.rightToLeft = false
+            waitForRendering(rightToLeft)
+            compare(tipSide(Reading.shownOf(grabImage(testWindow), arabic)), row.back ? "left" : "right")
         }
 
         function test_sizedTextButtonWithoutActionIsDisabled() {

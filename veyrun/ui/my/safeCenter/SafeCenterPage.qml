@@ -23,7 +23,9 @@ Rectangle {
     Text {
         id: title
         objectName: "safeCenterTitle"
-        x: (uiDimens.isPhone ? 15 : 51) * uiDimens.w
+        // Anchored, so a right-to-left language puts it at the right.
+        anchors.left: parent.left
+        anchors.leftMargin: (uiDimens.isPhone ? 15 : 51) * uiDimens.w
         anchors.top: header.bottom
         anchors.topMargin: 20 * uiDimens.h
         text: S.safeCenter

@@ -43,12 +43,12 @@ Column {
                 implicitWidth: childrenRect.width
                 implicitHeight: childrenRect.height
             }
-            Text {
+            ReadingArrow {
                 visible: row.showArrow
-                text: "›"
-                textFormat: Text.PlainText
+                implicitWidth: row.fontSize
+                implicitHeight: row.fontSize
+                forward: true
                 color: "#999999"
-                font.pixelSize: row.fontSize
             }
         }
         onClicked: row.tapped()

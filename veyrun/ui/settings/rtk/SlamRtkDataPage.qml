@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import "../../../widgets/qml"
 
 // The receiver text a scanner relays, newest entry on top; a title bar without a title.
 Rectangle {
@@ -22,12 +23,12 @@ Rectangle {
         color: "#0a0f2e"
 
         ToolButton {
+            id: back
             objectName: "rtkDataBack"
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
-            text: "‹"
-            font.pixelSize: 28
             palette.buttonText: "white"
+            contentItem: ReadingArrow { implicitWidth: 28; implicitHeight: 28; color: back.palette.buttonText }
             onClicked: rtkDataPages.back()
         }
     }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
+import "../../../widgets/qml"
 
 // The frame of the pages inside the work page's dialogs: what lies behind blurred and dimmed,
 // a white back arrow and title, the body below. The arrow runs `backAction` when one is given,
@@ -53,13 +54,7 @@ Item {
 
             ToolButton {
                 objectName: "backArrow"
-                contentItem: Text {
-                    text: "\u2190"
-                    color: "white"
-                    font.pixelSize: 24
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                }
+                contentItem: ReadingArrow { implicitWidth: 24; implicitHeight: 24; color: "white" }
                 background: Item {}
                 onClicked: frame.back()
             }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Kavo.Map
+import "../../../../widgets/qml"
 
 // The chosen points on satellite imagery with annotations: a bold name over a red dot each,
 // a round back button, the attribution and the tile-service warning.
@@ -90,11 +91,10 @@ Item {
             height: width
             radius: width / 2
             color: "#0E072B"
-            Image {
+            ReadingArrow {
                 anchors.fill: parent
                 anchors.margins: 6 * uiDimens.w
-                source: "../../../assets/images/icon_back.svg"
-                sourceSize: Qt.size(width, height)
+                source: Qt.resolvedUrl("../../../assets/images/icon_back.svg")
             }
             MouseArea { anchors.fill: parent; onClicked: navigator.pop() }
         }

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Kavo.L10n as Kavo
 import Veyrun.L10n as App
 import "../.."
+import "../../../../widgets/qml"
 
 // The point's photos: "2/5" in a clear header, one photo per page (zoom 0.5 to 4.1), and
 // "Take" and "Delete".
@@ -24,13 +25,7 @@ Rectangle {
             width: 44 * uiDimens.w
             height: 44 * uiDimens.w
             onClicked: navigator.pop()
-            contentItem: Text {
-                text: "\u2190"
-                color: "#0E072B"
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-                font.pixelSize: 22 * uiDimens.sp
-            }
+            contentItem: ReadingArrow { color: "#0E072B" }
             background: Item {}
         }
         Text {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import "../.."
+import "../../../../widgets/qml"
 import "../../ThemeColor.js" as ThemeColor
 
 // The coordinate-system editor: the header, five tabs of parameter rows and, in create mode,
@@ -51,30 +52,34 @@ Rectangle {
                     }
                 }
             }
-            // The bar scrolls: while tabs lie beyond its right edge the edge fades out under
-            // an arrow.
+            // The bar scrolls: while tabs lie beyond its end (the right edge, the left one in a
+            // right-to-left layout) that edge fades out under an arrow.
             Rectangle {
+                id: more
                 objectName: "coordSystemTabsMore"
+                readonly property bool fromRight: LayoutMirroring.enabled
                 anchors.right: tabs.right
                 anchors.top: tabs.top
                 anchors.bottom: tabs.bottom
                 width: 36 * uiDimens.w
                 visible: tabs.contentWidth > tabs.width + 1 && tabs.contentItem
-                         && !tabs.contentItem.atXEnd
+                         && !(fromRight ? tabs.contentItem.atXBeginning : tabs.contentItem.atXEnd)
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: "#00FFFFFF" }
-                    GradientStop { position: 0.6; color: "#F0FFFFFF" }
-                    GradientStop { position: 1; color: "white" }
+                    // Clear towards the tabs, white at the bar's end.
+                    GradientStop { position: 0; color: more.fromRight ? "white" : "#00FFFFFF" }
+                    GradientStop { position: more.fromRight ? 0.4 : 0.6; color: "#F0FFFFFF" }
+                    GradientStop { position: 1; color: more.fromRight ? "#00FFFFFF" : "white" }
                 }
-                Text {
+                ReadingArrow {
                     anchors.right: parent.right
                     anchors.rightMargin: 6 * uiDimens.w
                     anchors.verticalCenter: parent.verticalCenter
-                    text: "›"
+                    width: 18 * uiDimens.w
+                    height: width
+                    forward: true
                     color: ThemeColor.primary
-                    font.bold: true
-                    font.pixelSize: 22 * uiDimens.sp
+                    stroke: 0.16
                 }
             }
 

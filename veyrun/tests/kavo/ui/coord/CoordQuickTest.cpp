@@ -17,6 +17,7 @@
 #include "app/Preferences.h"
 #include "generated/l10n/AppLocalizationDelegate.h"
 #include "kavo/data/ProjectRepository.h"
+#include "kavo/generated/AppLocalizationsDelegate.h"
 #include "kavo/route/KavoRoutes.h"
 #include "kavo/support/TransformationStandIn.h"
 #include "kavo/ui/KavoKit.h"
@@ -29,6 +30,7 @@
 #include "route/Routes.h"
 #include "support/MemorySecureStore.h"
 #include "support/QuickWaits.h"
+#include "support/ReadingDirection.h"
 #include "support/TempFolders.h"
 #include "widgets/UiDimens.h"
 #include "widgets/dialog/QtTimerSource.h"
@@ -191,6 +193,9 @@ class CoordHarness : public QObject {
   [[nodiscard]] Q_INVOKABLE int tileRequests() const {
     return static_cast<int>(world().tiles.requests().size());
   }
+  // The app's language as the shell's locale holder sets it ("ar", "en"); the windows follow,
+  // and the module's and the app's texts are in once this returns.
+  Q_INVOKABLE bool setLanguage(const QString& languageTag) { return language.use(languageTag); }
   Q_INVOKABLE bool saveArtifact(QQuickItem* item, const QString& name) {
     if (!item || !item->window()) return false;
     QDir().mkpath(QString(VEYRUN_TEST_ARTIFACTS_DIR));
@@ -203,7 +208,9 @@ class CoordHarness : public QObject {
   veyrun::Navigator& navigator;
   QQmlContext*& context;
   // Earlier worlds stay until the end: items of the last test may still be going away.
-  std::vector<std::unique_ptr<CoordPagesWorld>> worlds;
+  std::vector<std::unique_ptr<CoordPagesWorld>> worlds;  const kavo::l10n::AppLocalizationsDelegate moduleTexts;
+  const veyrun::l10n::AppLocalizationDelegate appTexts;
+  veyrun::test::AppLanguage language{{&moduleTexts, &appTexts}};
 };
 
 class Setup : public QObject {

@@ -14,6 +14,7 @@
 
 #include "BuildPath.h"
 #include "kavo/data/ProjectRepository.h"
+#include "kavo/generated/AppLocalizationsDelegate.h"
 #include "kavo/route/KavoRoutes.h"
 #include "kavo/ui/KavoKit.h"
 #include "kavo/ui/common/ModalLayer.h"
@@ -23,6 +24,7 @@
 #include "route/Navigator.h"
 #include "route/Routes.h"
 #include "support/QuickWaits.h"
+#include "support/ReadingDirection.h"
 #include "widgets/UiDimens.h"
 
 namespace kavo::test {
@@ -95,6 +97,9 @@ class ProjectHarness : public QObject {
       if (file.open(QIODevice::WriteOnly)) file.write("in the way");
     }
   }
+  // The app's language as the shell's locale holder sets it ("ar", "en"); the windows follow,
+  // and the module's texts are in once this returns.
+  Q_INVOKABLE bool setLanguage(const QString& languageTag) { return language.use(languageTag); }
   Q_INVOKABLE bool saveArtifact(QQuickItem* item, const QString& name) {
     if (!item || !item->window()) return false;
     const QString folder = QString(VEYRUN_TEST_ARTIFACTS_DIR);
@@ -108,6 +113,8 @@ class ProjectHarness : public QObject {
  private:
   CoordSystemWorld& world;
   veyrun::Navigator& navigator;
+  const kavo::l10n::AppLocalizationsDelegate moduleTexts;
+  veyrun::test::AppLanguage language{{&moduleTexts}};
 };
 
 class Setup : public QObject {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import "../../../../kavo/ui/common"
+import "../../../support/qml/ReadingDirection.js" as Reading
 
 // The point measurement page opened by name through the shell's route generator, on the
 // receiver simulator with the real sampler, the module's store and the modal layer.
@@ -99,6 +100,34 @@ Item {
             compare(field(page, "pointNameField").text, "")
             compare(nameRow.errorText, "Cannot be empty")
             verify(!start.enabled)
+        }
+
+        // The page turns with the language, at once: in Arabic the back at the right and
+        // pointing right, the help button at the left, the height keeping its digits; in
+        // English again as it was.
+        function test_rightToLeftLanguagesMirrorThePage() {
+            const page = openPage(1.8)
+            waitForRendering(page)
+            const back = findChild(page, "kavoHeaderBack")
+            const help = findChild(page, "schematicHelp")
+            verify(Reading.across(back, root) < 0.5)
+            verify(Reading.across(help, root) > 0.5)
+            const english = Reading.shownOf(grabImage(root), back)
+            try {
+                verify(harness.setLanguage("ar"))
+                tryVerify(() => Reading.across(back, root) > 0.5, shortWait)
+                verify(Reading.across(help, root) < 0.5)
+                verify(findChild(page, "kavoHeaderTitle").text !== "Point measurement")
+                compare(field(page, "heightField").text, "1.8")
+                waitForRendering(page)
+                verify(Reading.isMirrorImage(Reading.shownOf(grabImage(root), back), english))
+                verify(harness.saveArtifact(page, "kavo-point-measure-ar.png"))
+            } finally {
+                verify(harness.setLanguage("en"))
+            }
+            tryVerify(() => Reading.across(back, root) < 0.5, shortWait)
+            verify(Reading.across(help, root) > 0.5)
+            compare(findChild(page, "kavoHeaderTitle").text, "Point measurement")
         }
 
         function test_withoutAStoredHeightTheFieldShowsZero() {

@@ -11,8 +11,7 @@
 #include <QtQuickTest>
 
 #include "BuildPath.h"
-#include "app/AppController.h"
-#include "app/Global.h"
+#include "kavo/generated/AppLocalizationsDelegate.h"
 #include "kavo/route/KavoRoutes.h"
 #include "kavo/ui/KavoKit.h"
 #include "kavo/ui/common/ModalLayer.h"
@@ -21,9 +20,8 @@
 #include "route/Navigator.h"
 #include "route/Routes.h"
 #include "support/QuickWaits.h"
+#include "support/ReadingDirection.h"
 #include "support/SteppedAnimationDriver.h"
-#include "support/TempFolders.h"
-#include "support/TestGlobal.h"
 #include "widgets/UiDimens.h"
 
 namespace veyrun {
@@ -129,8 +127,9 @@ class ReceiverHarness : public QObject {
     return navigator.routes().empty() ? QString() : navigator.routes().back().page.page.fileName();
   }
 
-  // The app's language as the shell's locale holder sets it ("ar", "en"); the windows follow.
-  Q_INVOKABLE void setLanguage(const QString& languageTag) { app.setLocaleTag(languageTag); }
+  // The app's language as the shell's locale holder sets it ("ar", "en"); the windows follow,
+  // and the module's texts are in once this returns.
+  Q_INVOKABLE bool setLanguage(const QString& languageTag) { return language.use(languageTag); }
 
   // From now on QML animations move only on `step`.
   Q_INVOKABLE void holdAnimations() {
@@ -152,10 +151,8 @@ class ReceiverHarness : public QObject {
   void changed();
 
  private:
-  test::TempFolders folders;
-  std::map<QString, QString> secrets;
-  Global global{test::globalDeps(folders, secrets)};
-  AppController app{global};
+  const kavo::l10n::AppLocalizationsDelegate moduleTexts;
+  test::AppLanguage language{{&moduleTexts}};
   kavo::test::ReceiverPagesWorld& world() { return worlds.back()->world; }
 
   Navigator& navigator;

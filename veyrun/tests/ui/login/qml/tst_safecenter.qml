@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtTest
 import "../../../../ui/my/safeCenter"
 import "../../../../widgets/qml"
+import "../../../support/qml/ReadingDirection.js" as Reading
 
 Item {
     id: testWindow
@@ -76,6 +77,33 @@ Item {
             compare(parts[0].name, "file")
             verify(/^appLog_\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}(\d{3})?\.zip$/.test(parts[0].filename))
             compare(harness.topRoute(), "/safeCenter")
+        }
+
+        // The safety centre turns with the language, at once: in Arabic the back at the right
+        // and pointing right, the title at the right; in English again as it was.
+        function test_rightToLeftLanguagesMirrorTheSafeCenter() {
+            harness.reset(false)
+            harness.signInUser("13800138000", "+86", "")
+            const page = openSafeCenter()
+            const back = findChild(page, "pageHeaderBack")
+            const title = findChild(page, "safeCenterTitle")
+            verify(Reading.across(back, testWindow) < 0.5)
+            verify(Reading.across(title, testWindow) < 0.5)
+            const english = Reading.shownOf(grabImage(testWindow), back)
+            try {
+                harness.chooseLanguage("ar")
+                tryVerify(() => Reading.across(back, testWindow) > 0.5, shortWait)
+                verify(Reading.across(title, testWindow) > 0.5)
+                tryVerify(() => title.text !== "Safe center", shortWait)
+                waitForRendering(page)
+                verify(Reading.isMirrorImage(Reading.shownOf(grabImage(testWindow), back), english))
+                harness.saveScreenshot(testWindow, "account-safecenter-ar")
+            } finally {
+                harness.chooseLanguage("en")
+            }
+            tryVerify(() => Reading.across(back, testWindow) < 0.5, shortWait)
+            verify(Reading.across(title, testWindow) < 0.5)
+            tryCompare(title, "text", "Safe center", shortWait)
         }
 
         // "Change password" opens its screen; a configured endpoint shows the deletion row.

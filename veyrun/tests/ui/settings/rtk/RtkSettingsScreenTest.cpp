@@ -18,11 +18,13 @@
 #include "generated/l10n/S.h"
 #include "kavo/data/config/CorsConfig.h"
 #include "kavo/data/config/KavoConfigManager.h"
+#include "kavo/generated/AppLocalizationsDelegate.h"
 #include "kavo/generated/l10n/S.h"
 #include "kavo/ui/common/ModalLayer.h"
 #include "route/Navigator.h"
 #include "slam/controllers/ControllerFixture.h"
 #include "support/ManualTimerSource.h"
+#include "support/ReadingDirection.h"
 #include "ui/settings/rtk/RtkSettingsPages.h"
 #include "widgets/UiDimens.h"
 #include "widgets/overlay/ToastService.h"
@@ -283,6 +285,29 @@ TEST_F(RtkSettingsFailingLinkTest, TheStatusBitsShowAsThePanelOpensWithoutWaitin
   ASSERT_TRUE(turnUntil([&] { return text("rtkStatusRtcmText") == "Receive Timeout"; }));
   ASSERT_TRUE(turnUntil([&] { return item("rtkStatusAccountError") != nullptr; }));
   EXPECT_EQ(text("rtkStatusAccountError"), "Account Error");
+}
+
+// The open page turns as the language changes: in Arabic the back at the right and pointing
+// right, the data button at the left, the texts Arabic; in English again as it was.
+TEST_F(RtkSettingsScreenTest, ArabicMirrorsTheOpenPageAtOnceAndEnglishTurnsItBack) {
+  QQuickItem* back = item("kavoHeaderBack");
+  ASSERT_NE(back, nullptr);
+  EXPECT_LT(test::across(*back), 0.5);
+  const QImage englishArrow = test::shownOf(*back);
+  const l10n::AppLocalizationDelegate appTexts;
+  const kavo::l10n::AppLocalizationsDelegate moduleTexts;
+  test::AppLanguage language({&appTexts, &moduleTexts});
+  ASSERT_TRUE(language.use("ar"));
+  ASSERT_TRUE(turnUntil([&] { return test::across(*back) > 0.5; }));
+  EXPECT_LT(test::across(*item("rtkDataButton")), 0.5);
+  EXPECT_NE(text("kavoHeaderTitle"), "RTK Settings");
+  screenshot("page-ar");
+  EXPECT_TRUE(test::isMirrorImage(test::shownOf(*back), englishArrow));
+
+  ASSERT_TRUE(language.use("en"));
+  EXPECT_TRUE(turnUntil([&] { return test::across(*back) < 0.5; }));
+  EXPECT_GT(test::across(*item("rtkDataButton")), 0.5);
+  EXPECT_EQ(text("kavoHeaderTitle"), "RTK Settings");
 }
 
 TEST_F(RtkSettingsScreenTest, ARefusedAccountShowsSettingErrorAndStoresNothing) {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import "../../../../../kavo/ui/common"
+import "../../../../support/qml/ReadingDirection.js" as Reading
 
 // The coordinate point pages opened by name through the shell's route generator, on the
 // module's store with the transformation stand-in, a loopback tile server and a scripted
@@ -211,6 +212,52 @@ Item {
             const files = harness.photoFiles("p1")
             compare(files.length, 1)
             verify(/^\d\d-\d\d-\d\d_\d\d-\d\d-\d\d-\d\d\d\.jpg$/.test(files[0]), files[0])
+        }
+
+        // Turns `page` to Arabic and back, checking its back button and what `sides` names
+        // (an object name, whether it stands at the right in Arabic and in English) on the
+        // way; saves the Arabic screen as `shot`.
+        function turnsWithTheLanguage(page, backName, sides, shot) {
+            waitForRendering(page)
+            const back = findChild(page, backName)
+            verify(back, backName)
+            verify(Reading.across(back, root) < 0.5)
+            const english = Reading.shownOf(grabImage(root), back)
+            const sideOf = (name) => Reading.across(findChild(page, name), root) > 0.5
+            try {
+                verify(harness.setLanguage("ar"))
+                tryVerify(() => Reading.across(back, root) > 0.5, shortWait)
+                for (const [name, rightInArabic] of sides)
+                    compare(sideOf(name), rightInArabic, name)
+                waitForRendering(page)
+                verify(Reading.isMirrorImage(Reading.shownOf(grabImage(root), back), english))
+                harness.saveArtifact(page, shot + "-ar.png")
+            } finally {
+                verify(harness.setLanguage("en"))
+            }
+            tryVerify(() => Reading.across(back, root) < 0.5, shortWait)
+            for (const [name, , rightInEnglish] of sides)
+                compare(sideOf(name), rightInEnglish, name)
+        }
+
+        // The coordinate pages turn with the language, at once: in Arabic the back at the right
+        // and pointing right, the point count at the right and the delete icon at the left; the
+        // grid of figures keeps its columns left to right, the check column first, at the left.
+        // In English again as they were.
+        function test_rightToLeftLanguagesMirrorTheCoordinatePages() {
+            openWorld(2)
+            const list = openList()
+            turnsWithTheLanguage(list, "kavoHeaderBack",
+                                 [["pointCount", true, false], ["deleteIcon", false, true],
+                                  ["dataGridCheckAll", false, false]],
+                                 "coord-list")
+            mouseClick(findChild(list, "createButton"))
+            turnsWithTheLanguage(topPage(), "kavoHeaderBack", [], "coord-create")
+            navigator.pop()
+            mouseClick(cellOf(topPage(), "pointGrid", "dataGridBody", 0, 3))
+            compare(harness.topRoutePage(), "CoordDetailPage.qml")
+            tryCompare(topPage().controller.grid, "rowCountValue", 13, shortWait)
+            turnsWithTheLanguage(topPage(), "kavoHeaderBack", [], "coord-detail")
         }
 
         function test_checkBoxesCheckAllAndDeleting() {

@@ -11,6 +11,7 @@
 #include <QtQuickTest>
 
 #include "BuildPath.h"
+#include "kavo/generated/AppLocalizationsDelegate.h"
 #include "kavo/route/KavoRoutes.h"
 #include "kavo/ui/KavoKit.h"
 #include "kavo/ui/common/ModalLayer.h"
@@ -20,6 +21,7 @@
 #include "route/Navigator.h"
 #include "route/Routes.h"
 #include "support/QuickWaits.h"
+#include "support/ReadingDirection.h"
 #include "widgets/UiDimens.h"
 
 namespace kavo::test {
@@ -68,6 +70,9 @@ class CoordSystemHarness : public QObject {
   Q_INVOKABLE void prepareProject(const QString& fixture, const QString& name) {
     world.projectWithFixture(fixture, name);
   }
+  // The app's language as the shell's locale holder sets it ("ar", "en"); the windows follow,
+  // and the module's texts are in once this returns.
+  Q_INVOKABLE bool setLanguage(const QString& languageTag) { return language.use(languageTag); }
   Q_INVOKABLE bool saveArtifact(QQuickItem* item, const QString& name) {
     if (!item || !item->window()) return false;
     const QString folder = QString(VEYRUN_TEST_ARTIFACTS_DIR);
@@ -81,6 +86,8 @@ class CoordSystemHarness : public QObject {
  private:
   CoordSystemWorld& world;
   veyrun::Navigator& navigator;
+  const kavo::l10n::AppLocalizationsDelegate moduleTexts;
+  veyrun::test::AppLanguage language{{&moduleTexts}};
 };
 
 // The world is made once the application object exists: the catalogues load on its loop.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import "../../../../../kavo/ui/common"
+import "../../../../support/qml/ReadingDirection.js" as Reading
 
 // The project pages as the operator meets them: opened by their routes, driven with real
 // mouse and key events, the projects and archives checked in the temporary store.
@@ -83,6 +84,46 @@ Item {
         }
         function total(page) {
             return findChild(page, "projectTotalCount").text
+        }
+
+        // Every project page turns with the language, at once: in Arabic the header's back at
+        // the right and pointing right, a known part of the page at its mirrored side; in
+        // English again as it was.
+        function test_rightToLeftLanguagesMirrorTheProjectPages_data() {
+            return [
+                { tag: "list", route: "/allProjectsPage", probe: "projectCheck", shot: "kavo-project-list" },
+                { tag: "creation", route: "/CreateRTKProject", probe: "", shot: "kavo-project-create" },
+                { tag: "detail", route: "/ProjectDetailPage", probe: "", shot: "kavo-project-detail" },
+                { tag: "export", route: "/coord/ProjectExportPage", probe: "settingSelectArrow",
+                  shot: "kavo-project-export-page" },
+            ]
+        }
+        function test_rightToLeftLanguagesMirrorTheProjectPages(row) {
+            const argument = row.route === "/ProjectDetailPage" ? { projectId: harness.makeProject("remote") } : {}
+            const page = open(row.route, argument)
+            const back = findChild(page, "kavoHeaderBack")
+            // The probes here stand at the right in English. A row's parts are made anew as its
+            // texts change, so each look finds the probe again.
+            const probe = () => row.probe === "" ? null : findChild(page, row.probe)
+            verify(row.probe === "" || probe(), row.probe)
+            compare(Reading.across(back, root) < 0.5, true)
+            if (row.probe !== "")
+                verify(Reading.across(probe(), root) > 0.5)
+            const english = Reading.shownOf(grabImage(root), back)
+            try {
+                verify(harness.setLanguage("ar"))
+                tryVerify(() => Reading.across(back, root) > 0.5, shortWait)
+                if (row.probe !== "")
+                    tryVerify(() => Reading.across(probe(), root) < 0.5, shortWait)
+                waitForRendering(page)
+                verify(Reading.isMirrorImage(Reading.shownOf(grabImage(root), back), english))
+                verify(harness.saveArtifact(page, row.shot + "-ar.png"))
+            } finally {
+                verify(harness.setLanguage("en"))
+            }
+            tryVerify(() => Reading.across(back, root) < 0.5, shortWait)
+            if (row.probe !== "")
+                verify(Reading.across(probe(), root) > 0.5)
         }
 
         function test_a0_emptyStoreShowsTheDefaultProjectAsCurrent() {

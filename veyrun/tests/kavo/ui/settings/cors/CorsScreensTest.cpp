@@ -16,11 +16,13 @@
 #include "app/Preferences.h"
 #include "kavo/data/config/CorsConfig.h"
 #include "kavo/data/config/KavoConfigManager.h"
+#include "kavo/generated/AppLocalizationsDelegate.h"
 #include "kavo/generated/l10n/S.h"
 #include "kavo/ui/common/ModalLayer.h"
 #include "kavo/ui/settings/cors/CorsPages.h"
 #include "kavo/ui/support/SimulatedReceiver.h"
 #include "route/Navigator.h"
+#include "support/ReadingDirection.h"
 #include "support/TempFolders.h"
 #include "support/TestTimeout.h"
 #include "widgets/UiDimens.h"
@@ -186,6 +188,36 @@ TEST_F(CorsScreensTest, FetchPickTypeAndSaveReachTheReceiver) {
   ASSERT_EQ(sent.size(), 1);
   EXPECT_TRUE(sent.front().startsWith(
       QStringLiteral("$OV,NTRIP,127.0.0.1,%1,MP2,ab,cd*").arg(caster.port())));
+}
+
+// The open page turns as the language changes: in Arabic the back at the right and pointing
+// right, the automatic mode before the manual one from the right, the texts Arabic; in
+// English again as it was.
+TEST_F(CorsScreensTest, ArabicMirrorsTheOpenPageAtOnceAndEnglishTurnsItBack) {
+  QQuickItem* back = item("kavoHeaderBack");
+  ASSERT_NE(back, nullptr);
+  const QImage englishArrow = veyrun::test::shownOf(*back);
+  const l10n::AppLocalizationsDelegate moduleTexts;
+  veyrun::test::AppLanguage language({&moduleTexts});
+  ASSERT_TRUE(language.use("ar"));
+  ASSERT_TRUE(turnUntil([&] { return veyrun::test::across(*back) > 0.5; }));
+  // The anchored back moves at the switch, the row layout at its next polish, before the next
+  // frame: read the modes once it is done.
+  EXPECT_TRUE(turnUntil([&] {
+    return veyrun::test::across(*item("corsModeAuto")) >
+           veyrun::test::across(*item("corsModeManual"));
+  }));
+  EXPECT_NE(text("kavoHeaderTitle"), "CORS Settings");
+  screenshot("page-ar");
+  EXPECT_TRUE(veyrun::test::isMirrorImage(veyrun::test::shownOf(*back), englishArrow));
+
+  ASSERT_TRUE(language.use("en"));
+  EXPECT_TRUE(turnUntil([&] { return veyrun::test::across(*back) < 0.5; }));
+  EXPECT_TRUE(turnUntil([&] {
+    return veyrun::test::across(*item("corsModeAuto")) <
+           veyrun::test::across(*item("corsModeManual"));
+  }));
+  EXPECT_EQ(text("kavoHeaderTitle"), "CORS Settings");
 }
 
 TEST_F(CorsScreensTest, NackSaysSettingErrorAndErrorBitsTurnTheStatusRed) {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Qt.labs.lottieqt
+import "../../../../support/qml/ReadingDirection.js" as Reading
 
 // The receiver's pages on their real QML and controllers, over the receiver simulator.
 Item {
@@ -59,24 +60,56 @@ Item {
             for (let i = 0; i < text.length; ++i) keyClick(text[i])
         }
 
-        // Where an item's middle lies across the window: 0 at the left edge, 1 at the right.
-        function across(item) { return item.mapToItem(null, item.width / 2, 0).x / root.width }
-
+        // Every page of the receiver's family turns with the language, at once: in Arabic the
+        // header's back at the right and pointing right, a known part of the page at its
+        // mirrored side; in English again as it was.
         function test_rightToLeftLanguagesMirrorTheModulesPages_data() {
-            return [{ tag: "arabic", language: "ar", mirrored: true },
-                    { tag: "english", language: "en", mirrored: false }]
+            return [
+                { tag: "status details", page: "status/StatusDetailsPage.qml",
+                  probe: "statusAreaCaption", probeRightInArabic: true, shot: "kavo-status-details" },
+                { tag: "RTK settings", page: "settings/RTKSettingsPage.qml",
+                  probe: "", shot: "kavo-rtk-settings" },
+                { tag: "static station", page: "measure/StaticStationPage.qml",
+                  probe: "", shot: "kavo-static-station" },
+                { tag: "file export", page: "measure/FileExportPage.qml",
+                  probe: "settingSelectArrow", probeRightInArabic: false, shot: "kavo-file-export" },
+                { tag: "APN", page: "settings/apn/ApnSettingsPage.qml",
+                  probe: "deviceUsernameText", probeRightInArabic: true, shot: "kavo-apn" },
+            ]
         }
 
         function test_rightToLeftLanguagesMirrorTheModulesPages(row) {
-            harness.setLanguage(row.language)
-            verify(harness.open(true, 1))
-            const details = open("status/StatusDetailsPage.qml")
-            waitForRendering(details)
-            compare(across(find(details, "kavoHeaderBack")) > 0.5, row.mirrored)
-            compare(across(find(details, "statusAreaCaption")) > 0.5, row.mirrored)
-            harness.saveArtifact(details, "kavo-status-details-" + row.language + ".png")
-            details.destroy()
-            harness.setLanguage("en")
+            let shown = null
+            if (row.tag === "APN") {
+                shown = openApn()
+            } else {
+                verify(harness.open(true, 1))
+                shown = open(row.page)
+            }
+            const back = find(shown, "kavoHeaderBack")
+            // Parts of the page may be made anew as the texts change: each look finds it again.
+            const probe = () => row.probe === "" ? null : find(shown, row.probe)
+            verify(row.probe === "" || probe(), row.probe)
+            waitForRendering(shown)
+            compare(Reading.across(back, root) < 0.5, true)
+            const english = Reading.shownOf(grabImage(root), back)
+            try {
+                verify(harness.setLanguage("ar"))
+                tryVerify(() => Reading.across(back, root) > 0.5, shortWait)
+                if (row.probe !== "")
+                    tryVerify(() => (Reading.across(probe(), root) > 0.5) === row.probeRightInArabic,
+                              shortWait, row.probe)
+                waitForRendering(shown)
+                verify(Reading.isMirrorImage(Reading.shownOf(grabImage(root), back), english))
+                harness.saveArtifact(shown, row.shot + "-ar.png")
+            } finally {
+                verify(harness.setLanguage("en"))
+            }
+            tryVerify(() => Reading.across(back, root) < 0.5, shortWait)
+            if (row.probe !== "")
+                compare(Reading.across(probe(), root) > 0.5, !row.probeRightInArabic)
+            harness.saveArtifact(shown, row.shot + "-en.png")
+            shown.destroy()
         }
 
         // The caption sits above the two rows of cells, clear of the first icon.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import "../../../../../../kavo/ui/common"
+import "../../../../../support/qml/ReadingDirection.js" as Reading
 
 // The coordinate-system editor as the operator meets it: opened by its route, driven with
 // real mouse and key events, the project and its file checked in the temporary store.
@@ -263,6 +264,41 @@ Item {
             tabs.contentItem.contentX = tabs.contentWidth - tabs.width
             tryVerify(() => !more.visible)
             tabs.contentItem.contentX = 0
+        }
+
+        // The editor turns with the language, at once: in Arabic the back at the right and
+        // pointing right, the first tab at the right end of the bar, which runs on leftwards
+        // with the cue of more tabs at its left edge, hidden once scrolled to its end; in
+        // English again as it was.
+        function test_rightToLeftLanguagesMirrorTheEditor() {
+            const page = openPage({ "createMode": true })
+            const back = findChild(page, "kavoHeaderBack")
+            const tabs = findChild(page, "coordSystemTabs")
+            const more = findChild(page, "coordSystemTabsMore")
+            const first = findChild(page, "coordSystemTab0")
+            const second = findChild(page, "coordSystemTab1")
+            verify(Reading.across(back, root) < 0.5)
+            const english = Reading.shownOf(grabImage(root), back)
+            try {
+                verify(harness.setLanguage("ar"))
+                tryVerify(() => Reading.across(back, root) > 0.5, shortWait)
+                tryVerify(() => Reading.across(first, root) > Reading.across(second, root), shortWait)
+                verify(Reading.across(first, root) > 0.5)
+                tryVerify(() => more.visible, shortWait)
+                verify(Reading.across(more, root) < 0.5)
+                waitForRendering(page)
+                verify(Reading.isMirrorImage(Reading.shownOf(grabImage(root), back), english))
+                verify(harness.saveArtifact(root, "coordsys-tab-ellipsoid-ar.png"))
+                tabs.contentItem.contentX = tabs.contentItem.originX
+                tryVerify(() => !more.visible, shortWait)
+                tab(page, 1)
+                waitForRendering(page)
+                verify(harness.saveArtifact(root, "coordsys-tab-projection-ar.png"))
+            } finally {
+                verify(harness.setLanguage("en"))
+            }
+            tryVerify(() => Reading.across(back, root) < 0.5, shortWait)
+            tryVerify(() => Reading.across(first, root) < Reading.across(second, root), shortWait)
         }
 
         function test_screenshotsOfTheFiveTabsInCreateMode() {
