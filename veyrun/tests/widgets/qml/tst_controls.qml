@@ -16,6 +16,9 @@ Item {
     Component { id: stepComponent; NumberStep { height: 30 } }
     Component { id: suffixComponent; ValidateCodeSuffix { } }
     Component { id: slamHeaderComponent; PageHeaderSlamSetting { width: testWindow.width } }
+    // The headers as wide as the probe's ground, which a width given at creation does not override.
+    Component { id: narrowHeaderComponent; PageHeader { width: 160 } }
+    Component { id: narrowSlamHeaderComponent; PageHeaderSlamSetting { width: 160 } }
     Component { id: layoutComponent; BaseLayout { width: testWindow.width; height: testWindow.height } }
     Component { id: textButtonComponent; VYTextButton { width: 300 } }
     Component { id: inkRowComponent; InkInputRow { width: testWindow.width } }
@@ -136,11 +139,11 @@ Item {
                 { tag: "forward picture", back: false,
                   make: arrow({ forward: true, source: Qt.resolvedUrl("../../../ui/settings/images/icon_arrow.svg") }) },
                 { tag: "page header", back: true, make: (ground) => findChild(createTemporaryObject(
-                      headerComponent, ground, { controller: harness.pageHeader(), width: 160 }), "pageHeaderBack") },
+                      narrowHeaderComponent, ground, { controller: harness.pageHeader() }), "pageHeaderBack") },
                 { tag: "close button", back: true, make: (ground) => createTemporaryObject(
                       closeComponent, ground, { controller: harness.pageHeader() }) },
                 { tag: "work page header", back: true, make: (ground) => findChild(createTemporaryObject(
-                      slamHeaderComponent, ground, { controller: harness.slamHeader(), width: 160 }), "slamHeaderBack") },
+                      narrowSlamHeaderComponent, ground, { controller: harness.slamHeader() }), "slamHeaderBack") },
             ]
         }
         function test_arrowsPointAlongTheReadingDirection(row) {

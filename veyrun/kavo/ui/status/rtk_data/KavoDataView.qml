@@ -9,6 +9,8 @@ Item {
     readonly property alias list: list
 
     function scrollToEnd() {
+        // The list lays out new rows once per frame; the end is reckoned from all of them.
+        list.forceLayout()
         const end = Math.max(list.originY, list.originY + list.contentHeight - list.height)
         if (Math.abs(end - list.contentY) < 0.5) return
         follow.stop()
@@ -50,7 +52,6 @@ Item {
 
     Connections {
         target: view.lines
-        // The list lays the new rows out first.
         function onScrollToEnd() { Qt.callLater(view.scrollToEnd) }
     }
 }
