@@ -3,6 +3,7 @@
 // Probes of a screen's reading direction: where a control stands across its window, what the
 // window shows of it, whether one picture is another seen in a mirror; and the app's language
 // switched as its locale holder switches it.
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -16,9 +17,9 @@
 
 #include "app/AppController.h"
 #include "app/Global.h"
-#include "generated/runtime/LocalizationDelegate.h"
 #include "app/GlobalConfig.h"
 #include "app/Preferences.h"
+#include "generated/runtime/LocalizationDelegate.h"
 #include "support/MemorySecureStore.h"
 #include "support/TestTimeout.h"
 
@@ -39,7 +40,8 @@ inline QImage shownOf(const QQuickItem& item) {
 
 // Whether `image` is `other` seen in a mirror: of the pixels where the two differ as they
 // stand, at most a fifth still differ once one is mirrored, and the two do differ (a picture
-// the same either way tells nothing). Edges a sub-pixel apart are forgiven.
+// the same either way tells nothing). A control at the far edge may land a pixel off the grid
+// it had, so the mirror may stand one pixel to either side.
 inline bool isMirrorImage(const QImage& image, const QImage& other) {
   if (image.size() != other.size() || image.isNull()) return false;
   const QImage a = image.convertToFormat(QImage::Format_RGB32);
@@ -50,13 +52,20 @@ inline bool isMirrorImage(const QImage& image, const QImage& other) {
            96;
   };
   int asTheyStand = 0;
-  int mirrored = 0;
   for (int y = 0; y < a.height(); ++y) {
-    for (int x = 0; x < a.width(); ++x) {
-      asTheyStand += unlike(a.pixel(x, y), b.pixel(x, y)) ? 1 : 0;
-      mirrored += unlike(a.pixel(x, y), b.pixel(a.width() - 1 - x, y)) ? 1 : 0;
-    }
+    for (int x = 0; x < a.width(); ++x) asTheyStand += unlike(a.pixel(x, y), b.pixel(x, y)) ? 1 : 0;
   }
+  const auto mirroredAt = [&](int shift) {
+    int differ = 0;
+    for (int y = 0; y < a.height(); ++y) {
+      for (int x = 0; x < a.width(); ++x) {
+        const int from = std::clamp(a.width() - 1 - x + shift, 0, a.width() - 1);
+        differ += unlike(a.pixel(x, y), b.pixel(from, y)) ? 1 : 0;
+      }
+    }
+    return differ;
+  };
+  const int mirrored = std::min({mirroredAt(-1), mirroredAt(0), mirroredAt(1)});
   return asTheyStand >= 8 && mirrored * 5 <= asTheyStand;
 }
 
@@ -81,8 +90,8 @@ class AppLanguage {
   // Switches to the language of `languageTag` ("ar", "en"); true once its texts are in.
   [[nodiscard]] bool use(const QString& languageTag) {
     bool loaded = false;
-    const auto connection = QObject::connect(app.get(), &AppController::textsLoaded,
-                                             [&loaded] { loaded = true; });
+    const auto connection =
+        QObject::connect(app.get(), &AppController::textsLoaded, [&loaded] { loaded = true; });
     app->setLocaleTag(languageTag);
     const bool done = waitUntil([&loaded] { return loaded; });
     QObject::disconnect(connection);

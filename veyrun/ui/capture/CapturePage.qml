@@ -29,7 +29,8 @@ Rectangle {
         objectName: "captureBack"
         // Anchored, so a right-to-left language puts it at the right.
         anchors.left: parent.left
-        anchors.leftMargin: 8 * uiDimens.w
+        // Whole pixels, so it stands on the same pixel grid at either edge.
+        anchors.leftMargin: Math.round(8 * uiDimens.w)
         y: page.topInset + 8 * uiDimens.w
         controller: page.shownState
         visible: page.shownState !== null

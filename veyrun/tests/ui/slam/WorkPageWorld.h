@@ -194,6 +194,9 @@ class WorkPageWorld : public WorkScreenFixture {
   }
   void tap(const QString& name) {
     ASSERT_TRUE(waitUntil([&] { return shown(name) != nullptr; })) << name.toStdString();
+    // The busy overlay takes every tap while it shows (it can show just after the page opens,
+    // while the page's first requests are out); a user waits for it to go, and so does the test.
+    waitUntil([&] { return shown("busyOverlay") == nullptr; });
     ASSERT_TRUE(test::tapAtRest(*view, [&] { return shown(name); }))
         << name.toStdString() << " did not come to rest";
   }

@@ -116,7 +116,8 @@ Item {
             try {
                 verify(harness.setLanguage("ar"))
                 tryVerify(() => Reading.across(back, root) > 0.5, shortWait)
-                verify(Reading.across(help, root) < 0.5)
+                // The row is laid out again on the next polish.
+                tryVerify(() => Reading.across(help, root) < 0.5, shortWait)
                 verify(findChild(page, "kavoHeaderTitle").text !== "Point measurement")
                 compare(field(page, "heightField").text, "1.8")
                 waitForRendering(page)
@@ -126,7 +127,7 @@ Item {
                 verify(harness.setLanguage("en"))
             }
             tryVerify(() => Reading.across(back, root) < 0.5, shortWait)
-            verify(Reading.across(help, root) > 0.5)
+            tryVerify(() => Reading.across(help, root) > 0.5, shortWait)
             compare(findChild(page, "kavoHeaderTitle").text, "Point measurement")
         }
 
