@@ -22,6 +22,16 @@ inline void exposeWaits(QQmlEngine* engine) {
                                             static_cast<int>(longWait.count()));
 }
 
+// The first item named `name` at or below `from`, depth first; null if none is.
+inline QQuickItem* findNamed(QQuickItem* from, const QString& name) {
+  if (from == nullptr) return nullptr;
+  if (from->objectName() == name) return from;
+  for (QQuickItem* child : from->childItems()) {
+    if (QQuickItem* found = findNamed(child, name)) return found;
+  }
+  return nullptr;
+}
+
 // Lets the window draw one more frame: what is shown then has been polished and laid out.
 inline bool nextFrame(QQuickWindow& window) {
   bool drawn = false;

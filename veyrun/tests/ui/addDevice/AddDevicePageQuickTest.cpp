@@ -18,6 +18,7 @@
 #include "slam/service/ble/FakeGattPeer.h"
 #include "slam/service/ble/SteppedClock.h"
 #include "support/ManualTimerSource.h"
+#include "support/QuickWaits.h"
 #include "support/ReadingDirection.h"
 #include "support/TempFolders.h"
 #include "support/TestTimeout.h"
@@ -81,12 +82,7 @@ class AddDevicePageQuickTest : public ::testing::Test {
     return find(view->contentItem(), name);
   }
   [[nodiscard]] static QQuickItem* find(QQuickItem* from, const QString& name) {
-    if (!from) return nullptr;
-    if (from->objectName() == name) return from;
-    for (QQuickItem* child : from->childItems()) {
-      if (QQuickItem* found = find(child, name)) return found;
-    }
-    return nullptr;
+    return test::findNamed(from, name);
   }
   [[nodiscard]] bool shown(const QString& name) const {
     QQuickItem* found = item(name);

@@ -18,8 +18,9 @@
 #include "route/Routes.h"
 #include "support/ManualTimerSource.h"
 #include "support/MemorySecureStore.h"
-#include "support/TempFolders.h"
+#include "support/QuickWaits.h"
 #include "support/ReadingDirection.h"
+#include "support/TempFolders.h"
 #include "support/TestGlobal.h"
 #include "support/TestTimeout.h"
 #include "ui/addDevice/BtScanDoubles.h"
@@ -98,12 +99,7 @@ class KavoDebugQuickTest : public ::testing::Test {
     return find(view->contentItem(), name);
   }
   [[nodiscard]] static QQuickItem* find(QQuickItem* from, const QString& name) {
-    if (!from) return nullptr;
-    if (from->objectName() == name) return from;
-    for (QQuickItem* child : from->childItems()) {
-      if (QQuickItem* found = find(child, name)) return found;
-    }
-    return nullptr;
+    return test::findNamed(from, name);
   }
   [[nodiscard]] bool shown(const QString& name) const {
     QQuickItem* found = item(name);

@@ -15,6 +15,7 @@
 #include "slam/service/ble/FakeGattPeer.h"
 #include "slam/service/ble/SteppedClock.h"
 #include "support/ManualTimerSource.h"
+#include "support/QuickWaits.h"
 #include "support/ReadingDirection.h"
 #include "support/TempFolders.h"
 #include "support/TestTimeout.h"
@@ -71,12 +72,7 @@ class SlamBtDebugQuickTest : public ::testing::Test {
     return find(view->contentItem(), name);
   }
   [[nodiscard]] static QQuickItem* find(QQuickItem* from, const QString& name) {
-    if (!from) return nullptr;
-    if (from->objectName() == name) return from;
-    for (QQuickItem* child : from->childItems()) {
-      if (QQuickItem* found = find(child, name)) return found;
-    }
-    return nullptr;
+    return test::findNamed(from, name);
   }
   [[nodiscard]] bool shown(const QString& name) const {
     QQuickItem* found = item(name);

@@ -26,6 +26,7 @@
 #include "slam/models/SlamWifi.h"
 #include "slam/src/protocol/SlamCloudPointDataClient.h"
 #include "slam/status_dialog/SlamStatusMainController.h"
+#include "support/QuickWaits.h"
 #include "support/ReadingDirection.h"
 #include "ui/debug/DiagnosticsPages.h"
 #include "ui/settings/rtk/SlamRtkDataPages.h"
@@ -128,12 +129,7 @@ class DiagnosticsQuickTest : public test::DiagnosticsFixture {
     return find(view->contentItem(), name);
   }
   [[nodiscard]] static QQuickItem* find(QQuickItem* from, const QString& name) {
-    if (!from) return nullptr;
-    if (from->objectName() == name) return from;
-    for (QQuickItem* child : from->childItems()) {
-      if (QQuickItem* found = find(child, name)) return found;
-    }
-    return nullptr;
+    return test::findNamed(from, name);
   }
   [[nodiscard]] int count(QQuickItem* from, const QString& name) const {
     if (!from) return 0;

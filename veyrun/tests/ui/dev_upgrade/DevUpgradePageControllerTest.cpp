@@ -28,6 +28,7 @@
 #include "slam/firmware/FakeReleaseCloud.h"
 #include "slam/firmware/SlamFirmwareRepo.h"
 #include "support/ManualTimerSource.h"
+#include "support/QuickWaits.h"
 #include "support/ReadingDirection.h"
 #include "ui/dev_upgrade/DevUpgradePages.h"
 #include "ui/dev_upgrade/SlamFirmwarePages.h"
@@ -456,12 +457,7 @@ class DevUpgradePageQuickTest : public DevUpgradePageControllerTest {
     return find(view->rootObject(), name);
   }
   [[nodiscard]] static QQuickItem* find(QQuickItem* from, const QString& name) {
-    if (!from) return nullptr;
-    if (from->objectName() == name) return from;
-    for (QQuickItem* child : from->childItems()) {
-      if (QQuickItem* found = find(child, name)) return found;
-    }
-    return nullptr;
+    return test::findNamed(from, name);
   }
   [[nodiscard]] bool shown(const QString& name) const {
     auto* found = item(name);

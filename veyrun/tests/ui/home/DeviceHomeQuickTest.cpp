@@ -11,6 +11,7 @@
 #include "DeviceEntryFixture.h"
 #include "generated/l10n/MessageSeam.h"
 #include "route/ControllerRegistry.h"
+#include "support/QuickWaits.h"
 #include "support/ReadingDirection.h"
 #include "ui/home/DeviceHomePages.h"
 #include "ui/home/HomePageState.h"
@@ -124,12 +125,7 @@ class DeviceHomeQuickTest : public test::DeviceEntryFixture {
     return find(view->contentItem(), name);
   }
   [[nodiscard]] static QQuickItem* find(QQuickItem* from, const QString& name) {
-    if (!from) return nullptr;
-    if (from->objectName() == name) return from;
-    for (QQuickItem* child : from->childItems()) {
-      if (QQuickItem* found = find(child, name)) return found;
-    }
-    return nullptr;
+    return test::findNamed(from, name);
   }
   [[nodiscard]] bool shown(const QString& name) const {
     QQuickItem* found = item(name);
@@ -272,18 +268,16 @@ TEST_F(DeviceHomeQuickTest, arabicMirrorsTheGridAndEnglishTurnsItBackAtOnce) {
   EXPECT_TRUE(screenshot("empty-phone-ar"));
   ASSERT_NO_FATAL_FAILURE(storeBoth());
   ASSERT_TRUE(waitUntil([&] { return shown("deviceCell1"); }));
-  ASSERT_TRUE(waitUntil([&] {
-    return test::across(*item("deviceCell0")) > test::across(*item("deviceCell1"));
-  }));
+  ASSERT_TRUE(waitUntil(
+      [&] { return test::across(*item("deviceCell0")) > test::across(*item("deviceCell1")); }));
   EXPECT_LT(test::across(*item("firmwareButton")), 0.5);
   EXPECT_LT(test::across(*item("addDeviceButton")), test::across(*item("firmwareButton")));
   EXPECT_EQ(text("itemSerial"), QStringLiteral("ID：PELLAR220400089"));
   EXPECT_TRUE(screenshot("grid-phone-ar"));
 
   ASSERT_TRUE(language.use("en"));
-  EXPECT_TRUE(waitUntil([&] {
-    return test::across(*item("deviceCell0")) < test::across(*item("deviceCell1"));
-  }));
+  EXPECT_TRUE(waitUntil(
+      [&] { return test::across(*item("deviceCell0")) < test::across(*item("deviceCell1")); }));
   EXPECT_GT(test::across(*item("firmwareButton")), 0.5);
 }
 

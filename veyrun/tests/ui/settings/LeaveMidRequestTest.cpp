@@ -151,12 +151,7 @@ class LeaveMidRequestTest : public test::SettingsFixture,
     return find(view->contentItem(), name);
   }
   [[nodiscard]] static QQuickItem* find(QQuickItem* from, const QString& name) {
-    if (!from) return nullptr;
-    if (from->objectName() == name) return from;
-    for (QQuickItem* child : from->childItems()) {
-      if (QQuickItem* found = find(child, name)) return found;
-    }
-    return nullptr;
+    return test::findNamed(from, name);
   }
   [[nodiscard]] bool shown(const QString& name) const {
     auto* found = item(name);

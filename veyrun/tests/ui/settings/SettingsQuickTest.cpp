@@ -16,6 +16,7 @@
 #include "generated/l10n/MessageSeam.h"
 #include "generated/ravlo/CloudEnginManager.h"
 #include "generated/ravlo/FakeViewer.h"
+#include "support/QuickWaits.h"
 #include "support/ReadingDirection.h"
 #include "ui/settings/SettingsPage.h"
 #include "widgets/AppStyles.h"
@@ -85,12 +86,7 @@ class SettingsQuickTest : public test::SettingsFixture {
     return find(view->contentItem(), name);
   }
   [[nodiscard]] static QQuickItem* find(QQuickItem* from, const QString& name) {
-    if (!from) return nullptr;
-    if (from->objectName() == name) return from;
-    for (QQuickItem* child : from->childItems()) {
-      if (QQuickItem* found = find(child, name)) return found;
-    }
-    return nullptr;
+    return test::findNamed(from, name);
   }
   [[nodiscard]] bool shownItem(const QString& name) const {
     auto* found = item(name);

@@ -17,6 +17,7 @@
 #include "slam/src/rtk/RtkManager.h"
 #include "slam/src/rtk/SlamRtkDevice.h"
 #include "support/ManualTimerSource.h"
+#include "support/QuickWaits.h"
 #include "support/TestTimeout.h"
 #include "ui/settings/rtk/SlamRtkDataComposition.h"
 #include "ui/settings/rtk/SlamRtkDataController.h"
@@ -129,12 +130,7 @@ class SlamRtkDataPageTest : public ::testing::Test {
     return find(view->rootObject(), name);
   }
   [[nodiscard]] static QQuickItem* find(QQuickItem* from, const QString& name) {
-    if (!from) return nullptr;
-    if (from->objectName() == name) return from;
-    for (QQuickItem* child : from->childItems()) {
-      if (QQuickItem* found = find(child, name)) return found;
-    }
-    return nullptr;
+    return test::findNamed(from, name);
   }
   [[nodiscard]] int rows() const { return item("rtkDataList")->property("count").toInt(); }
   bool screenshot(const QString& name) {
