@@ -218,16 +218,9 @@ QCoro::Task<bool> RecordPointController::writeCoordInfo() {
   GcpUpdate update{.coordinateType = coordinateSystemTypeText(coordinateType),
                    .point = std::nullopt,
                    .projection = selectedProjection};
-  const FileLease writing = file;
-  auto updating =
-      unlessCancelled(writing.ended, writing.helper->updateData(std::move(update)), writing.helper);
-  const auto written = co_await std::move(updating);
-  if (!written) co_return false;
-  if (!*written) {
-    LogUtils::e(pointPagesTag, QStringLiteral("saveCoordInfo"), written->error().detail);
-    co_return false;
-  }
-  co_return true;
+  // Named, so no temporary stands in the co_await expression (GCC 12 destroys those twice).
+  auto applying = applyUpdate(file, std::move(update), QStringLiteral("saveCoordInfo"));
+  co_return co_await std::move(applying);
 }
 
 QCoro::Task<bool> RecordPointController::savePoint(GcpParameter parameter) {
@@ -270,12 +263,18 @@ QCoro::Task<bool> RecordPointController::savePoint(GcpParameter parameter) {
   // A named update: GCC 12 destroys a temporary of a co_await expression twice.
   GcpUpdate update{
       .coordinateType = std::nullopt, .point = std::move(written), .projection = std::nullopt};
+  auto applying = applyUpdate(writing, std::move(update), QStringLiteral("savePoint"));
+  co_return co_await std::move(applying);
+}
+
+QCoro::Task<bool> RecordPointController::applyUpdate(FileLease writing, GcpUpdate update,
+                                                     QString action) {
   auto updating =
       unlessCancelled(writing.ended, writing.helper->updateData(std::move(update)), writing.helper);
-  const auto saved = co_await std::move(updating);
-  if (!saved) co_return false;
-  if (!*saved) {
-    LogUtils::e(pointPagesTag, QStringLiteral("savePoint"), saved->error().detail);
+  const auto applied = co_await std::move(updating);
+  if (!applied) co_return false;
+  if (!*applied) {
+    LogUtils::e(pointPagesTag, action, applied->error().detail);
     co_return false;
   }
   co_return true;

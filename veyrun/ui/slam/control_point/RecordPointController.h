@@ -125,6 +125,9 @@ class RecordPointController : public QObject {
 
   void scheduleRefresh();
   QCoro::Task<> refresh();
+  // Writes the update into the lease's file; false when the wait ended or the file refused it,
+  // which is logged under `action`.
+  static QCoro::Task<bool> applyUpdate(FileLease writing, GcpUpdate update, QString action);
   QCoro::Task<> runSaveCoordInfo();
 
   RecordPointControllerDeps deps;
