@@ -38,6 +38,17 @@ WebDavSettings loopbackDav(int port) {
   return settings;
 }
 
+// The scanner's point 3, renamed A1, with no height.
+GcpParameter pointThreeAsA1() {
+  return {.recordPoint = {.name = "A1",
+                          .index = 3,
+                          .time = std::nullopt,
+                          .type = SlamRecordPointType::control},
+          .x = 1.5,
+          .y = 2,
+          .z = std::nullopt};
+}
+
 class RecordPointControllerTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(dav.isRunning()) << dav.errorLog().toStdString(); }
@@ -94,15 +105,6 @@ class RecordPointControllerTest : public ::testing::Test {
       if (p.recordPoint.index == index) return &p;
     }
     return nullptr;
-  }
-  static GcpParameter pointThreeAsA1() {
-    return {.recordPoint = {.name = "A1",
-                            .index = 3,
-                            .time = std::nullopt,
-                            .type = SlamRecordPointType::control},
-            .x = 1.5,
-            .y = 2,
-            .z = std::nullopt};
   }
 
   test::ApacheDav& dav = test::ApacheDav::shared();
@@ -408,23 +410,14 @@ QCoro::Task<bool> heldLoadAgain(RecordPointController& points) {
   co_return false;
 }
 QCoro::Task<bool> heldSaveUnrenamed(RecordPointController& points) {
-  GcpParameter unrenamed{.recordPoint = {.name = "P3",
-                                         .index = 3,
-                                         .time = std::nullopt,
-                                         .type = SlamRecordPointType::control},
-                         .x = 1.5,
-                         .y = 2,
-                         .z = 3};
+  // The scanner's own name: only the file service is asked.
+  GcpParameter unrenamed = pointThreeAsA1();
+  unrenamed.recordPoint.name = "P3";
+  unrenamed.z = 3;
   co_return co_await points.savePoint(std::move(unrenamed));
 }
 QCoro::Task<bool> heldSaveRenamed(RecordPointController& points) {
-  GcpParameter renamed{.recordPoint = {.name = "A1",
-                                       .index = 3,
-                                       .time = std::nullopt,
-                                       .type = SlamRecordPointType::control},
-                       .x = 1.5,
-                       .y = 2,
-                       .z = std::nullopt};
+  GcpParameter renamed = pointThreeAsA1();
   co_return co_await points.savePoint(std::move(renamed));
 }
 QCoro::Task<bool> heldWriteHeader(RecordPointController& points) {
