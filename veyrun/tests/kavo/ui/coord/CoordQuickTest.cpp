@@ -208,7 +208,8 @@ class CoordHarness : public QObject {
   veyrun::Navigator& navigator;
   QQmlContext*& context;
   // Earlier worlds stay until the end: items of the last test may still be going away.
-  std::vector<std::unique_ptr<CoordPagesWorld>> worlds;  const kavo::l10n::AppLocalizationsDelegate moduleTexts;
+  std::vector<std::unique_ptr<CoordPagesWorld>> worlds;
+  const kavo::l10n::AppLocalizationsDelegate moduleTexts;
   const veyrun::l10n::AppLocalizationDelegate appTexts;
   veyrun::test::AppLanguage language{{&moduleTexts, &appTexts}};
 };
