@@ -4,7 +4,6 @@
 #include <vector>
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QMetaObject>
 #include <QTcpSocket>
 
@@ -33,7 +32,7 @@ QList<MountPointInfo> NtripSourceGetter::parseSourceTable(const QByteArray& answ
   // Rows are not cheap to move: the list is made at its final size.
   QList<MountPointInfo> rows;
   rows.reserve(qsizetype(lines.size()));
-  const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1000;
+  const qint64 now = MountPointInfo::decodeStamp();
   const QString zero = QStringLiteral("0");
   for (const QByteArrayView line : lines) {
     MountPointInfo& row = rows.emplaceBack();

@@ -1,5 +1,8 @@
 #include "kavo/rtk/core/model/OrvelRecords.h"
 
+#include <algorithm>
+#include <atomic>
+
 #include <QDateTime>
 #include <QHash>
 
@@ -93,13 +96,24 @@ QString NTripInfo::toString() const {
       .arg(host, port, mountPoint, username, masked);
 }
 
+qint64 MountPointInfo::decodeStamp() {
+  static std::atomic<qint64> last{0};
+  const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1000;
+  qint64 seen = last.load();
+  qint64 stamp = 0;
+  do {
+    stamp = std::max(now, seen + 1);
+  } while (!last.compare_exchange_weak(seen, stamp));
+  return stamp;
+}
+
 DecodeResult<MountPointInfo> MountPointInfo::fromArr(const std::optional<Fields>& body,
                                                      bool isFormDevice) {
   const auto fields = need(body, 4, u"NTRIPSRT");
   if (!fields) return tl::unexpected(fields.error());
   const Fields& f = **fields;
   MountPointInfo info;
-  info.time = QDateTime::currentMSecsSinceEpoch() * 1000;
+  info.time = decodeStamp();
   info.count = f[1];
   info.index = f[2];
   info.data = f[3];

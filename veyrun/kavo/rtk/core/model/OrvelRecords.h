@@ -69,6 +69,9 @@ class NTripInfo final : public BaseInfo {
 class MountPointInfo final : public BaseInfo {
  public:
   qint64 time = 0;  // local time of decoding, microseconds since the epoch
+  // The decoding time for a new row: later than any stamp given before, so the rows of two
+  // fetches never compare equal even when both come within one clock tick.
+  [[nodiscard]] static qint64 decodeStamp();
   std::optional<QString> count;
   std::optional<QString> index;
   std::optional<QString> data;  // one source-table record, fields separated by ";"
