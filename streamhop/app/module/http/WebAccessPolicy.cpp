@@ -3,15 +3,73 @@
 #include <algorithm>
 
 #include <QNetworkInterface>
-#include <QUrl>
 
 namespace streamhop {
 namespace {
 
-// True when url is a host and an optional port and nothing more.
-bool isBareAuthority(const QUrl& url) {
-  return url.isValid() && !url.host().isEmpty() && url.userInfo().isEmpty() &&
-         url.path().isEmpty() && !url.hasQuery() && !url.hasFragment();
+// The host and port of a Host header or an Origin's authority, read strictly: "localhost", a
+// dotted quad of four decimal octets or "[IPv6]", then an optional ":port". Anything else
+// (user info, shorthand or octal IPv4, signs, characters a URL parser would drop or map) is
+// refused rather than normalised, so no spelling of a foreign name can pass as ours.
+struct Authority {
+  QString host;
+  std::optional<quint16> port;
+};
+
+bool isDigits(QByteArrayView text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool isDottedQuad(QByteArrayView text) {
+  int octets = 0;
+  qsizetype start = 0;
+  while (start <= text.size()) {
+    qsizetype dot = text.indexOf('.', start);
+    if (dot < 0) dot = text.size();
+    const QByteArrayView octet = text.sliced(start, dot - start);
+    if (!isDigits(octet) || octet.size() > 3 || (octet.size() > 1 && octet.front() == '0') ||
+        octet.toInt() > 255)
+      return false;
+    ++octets;
+    start = dot + 1;
+  }
+  return octets == 4;
+}
+
+bool isIpv6Text(QByteArrayView text) {
+  const auto allowed = [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ':' ||
+           c == '.';
+  };
+  return !text.empty() && std::all_of(text.begin(), text.end(), allowed) &&
+         QHostAddress(QString::fromLatin1(text)).protocol() == QAbstractSocket::IPv6Protocol;
+}
+
+std::optional<Authority> parseAuthority(QByteArrayView text) {
+  QByteArrayView host;
+  QByteArrayView rest;
+  if (text.startsWith('[')) {
+    const qsizetype close = text.indexOf(']');
+    if (close < 0 || !isIpv6Text(text.sliced(1, close - 1))) return std::nullopt;
+    host = text.sliced(1, close - 1);
+    rest = text.sliced(close + 1);
+  } else {
+    const qsizetype colon = text.indexOf(':');
+    host = colon < 0 ? text : text.first(colon);
+    rest = colon < 0 ? QByteArrayView() : text.sliced(colon);
+    const bool isLocalhost = QLatin1String(host.data(), host.size())
+                                 .compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
+    if (!isLocalhost && !isDottedQuad(host)) return std::nullopt;
+  }
+  Authority authority{QString::fromLatin1(host), std::nullopt};
+  if (rest.empty()) return authority;
+  const QByteArrayView digits = rest.sliced(1);
+  if (rest.front() != ':' || !isDigits(digits) || digits.size() > 5) return std::nullopt;
+  const int port = digits.toInt();
+  if (port < 1 || port > 65535) return std::nullopt;
+  authority.port = quint16(port);
+  return authority;
 }
 
 bool isLoopbackName(const QString& host) {
@@ -39,16 +97,17 @@ bool WebAccessPolicy::isListenAddress(const QHostAddress& address) const {
 }
 
 bool WebAccessPolicy::isAllowedHost(const QByteArray& host) const {
-  const QUrl url(QStringLiteral("http://") + QString::fromLatin1(host), QUrl::StrictMode);
-  if (!isBareAuthority(url)) return false;
+  const auto authority = parseAuthority(host);
+  if (!authority) return false;
   // A name other than localhost is how a rebound page reaches us: only literals pass.
-  return isLoopbackName(url.host()) || isListenAddress(QHostAddress(url.host()));
+  return isLoopbackName(authority->host) || isListenAddress(QHostAddress(authority->host));
 }
 
 bool WebAccessPolicy::isAllowedOrigin(const QByteArray& origin) const {
-  const QUrl url(QString::fromLatin1(origin), QUrl::StrictMode);
-  return url.scheme() == QLatin1String("http") && isBareAuthority(url) &&
-         isLoopbackName(url.host()) && url.port(80) == ownPort;
+  static constexpr QByteArrayView scheme = "http://";
+  if (!origin.startsWith(scheme)) return false;
+  const auto authority = parseAuthority(QByteArrayView(origin).sliced(scheme.size()));
+  return authority && isLoopbackName(authority->host) && authority->port.value_or(80) == ownPort;
 }
 
 std::optional<WebAccessPolicy::Refusal> WebAccessPolicy::checkRequest(
