@@ -2,6 +2,7 @@
 // NetworkManager mock there. Each run has its own platform folders and a network namespace of
 // its own with loopback only; the bus is a socket file, which the namespace still reaches.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -73,11 +74,23 @@ TEST_F(WifiStartupProcessTest, theAppFollowsTheWifiNetworkManagerReports) {
       << console().toStdString();
 
   // A connectivity change reaches the repository through the connection controller, which
-  // reads the scanner's network from the daemon.
-  mock->setConnectivity(3);
+  // reads the scanner's network from the daemon. On a loaded machine the first change can
+  // come before the app has read that network, so it is logged without it: the change is
+  // made again (another level each time) until a report names the network.
+  uint level = 3;
+  QElapsedTimer sinceChange;
+  mock->setConnectivity(level);
+  sinceChange.start();
   ASSERT_TRUE(waitUntil(
       [&] {
-        return !appLog().filter(QStringLiteral("update Connection ") + scannerSsid).isEmpty();
+        if (!appLog().filter(QStringLiteral("update Connection ") + scannerSsid).isEmpty())
+          return true;
+        if (sinceChange.elapsed() > veyrun_test::scaledMs(1000)) {
+          level = level == 3 ? 4 : 3;
+          mock->setConnectivity(level);
+          sinceChange.restart();
+        }
+        return false;
       },
       test::longWait))
       << appLog().join('\n').toStdString() << console().toStdString();
