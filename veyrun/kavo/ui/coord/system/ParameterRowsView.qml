@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Kavo.Input
 import "../../settings"
 
@@ -15,8 +14,11 @@ Flickable {
     contentHeight: column.implicitHeight + 2 * 20 * uiDimens.w + 60 * uiDimens.w
     clip: true
 
-    ColumnLayout {
+    // A positioner, not a layout: the rows are replaced while a tab is hidden, and the layout
+    // engine kept a replaced row and read it after it was gone (a crash on the next tab switch).
+    Column {
         id: column
+        objectName: "parameterRows"
         x: 20 * uiDimens.w
         y: 20 * uiDimens.w
         width: view.width - 2 * 20 * uiDimens.w
@@ -38,7 +40,7 @@ Flickable {
                 required property var entries
                 required property int entryIndex
                 objectName: "row_" + key
-                Layout.fillWidth: true
+                width: column.width
                 sourceComponent: kind === "select" ? selectRow
                                : kind === "menu" ? menuRow
                                : kind === "number" || kind === "dms" ? fieldRow

@@ -62,7 +62,9 @@ Item {
             const button = findChild(page, "coordSystemTab" + index)
             mouseClick(button)
             tryCompare(findChild(page, "coordSystemTabs"), "currentIndex", index, shortWait)
-            return findChild(page, "coordSystemPage" + index)
+            const view = findChild(page, "coordSystemPage" + index)
+            waitForItemPolished(findChild(view, "parameterRows"))
+            return view
         }
         function row(view, key) {
             const found = findChild(view, "row_" + key)
@@ -89,8 +91,10 @@ Item {
         // Replaces a field's text by typing: all selected, then the keys.
         function typeInto(view, key, text) {
             const input = field(view, key)
-            // A row just made is laid out on the next frame.
+            // A row just made is placed when its column is next polished; until then it lies
+            // under the others.
             tryVerify(() => input.width > 100, shortWait)
+            waitForItemPolished(findChild(view, "parameterRows"))
             mouseClick(input)
             verify(input.activeFocus)
             keyClick(Qt.Key_A, Qt.ControlModifier)
