@@ -3,7 +3,7 @@ PRESET ?= dev
 BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build run test test-sanitizers fuzz bench clean
+.PHONY: deps configure build run test test-sanitizers fuzz fuzz-targets bench clean
 
 deps:
 	./scripts/install-deps
@@ -21,12 +21,18 @@ run: build
 	  $(BUILD_DIR)/veyrun/veyrun; \
 	fi
 
-# After the tests, a bounded libFuzzer run of the receiver sentence reader (scripts/fuzz: its
-# own build/fuzz, only that target and the libraries it links); a finding fails the run and
-# stays in build/fuzz/findings/.
+# After the tests, every fuzz target is built under the fuzz preset (clang 14, libFuzzer;
+# only the targets and what they link), so one that stops building fails the run; then a
+# bounded libFuzzer run of the receiver sentence reader. A finding fails the run and stays in
+# build/fuzz/findings/.
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) fuzz-targets
 	JOBS=$(JOBS) ./scripts/fuzz fuzz_rtk_sentence_reader 60
+
+fuzz-targets: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
 
 # ASan+UBSan on the fuzz replays and the parsers' tests, ThreadSanitizer on the viewer's data
 # path; each preset builds only what those tests need.
