@@ -9,8 +9,9 @@ namespace {
 
 // The host and port of a Host header or an Origin's authority, read strictly: "localhost", a
 // dotted quad of four decimal octets or "[IPv6]", then an optional ":port". Anything else
-// (user info, shorthand or octal IPv4, signs, characters a URL parser would drop or map) is
-// refused rather than normalised, so no spelling of a foreign name can pass as ours.
+// (user info, shorthand or octal IPv4, signs, a port with a leading zero, characters a URL
+// parser would drop or map) is refused rather than normalised, so no spelling of a foreign
+// name can pass as ours.
 struct Authority {
   QString host;
   std::optional<quint16> port;
@@ -65,7 +66,9 @@ std::optional<Authority> parseAuthority(QByteArrayView text) {
   Authority authority{QString::fromLatin1(host), std::nullopt};
   if (rest.empty()) return authority;
   const QByteArrayView digits = rest.sliced(1);
-  if (rest.front() != ':' || !isDigits(digits) || digits.size() > 5) return std::nullopt;
+  // A port as a client writes it: no leading zero, no more than five digits.
+  if (rest.front() != ':' || !isDigits(digits) || digits.size() > 5 || digits.front() == '0')
+    return std::nullopt;
   const int port = digits.toInt();
   if (port < 1 || port > 65535) return std::nullopt;
   authority.port = quint16(port);

@@ -467,6 +467,8 @@ INSTANTIATE_TEST_SUITE_P(
         AccessCase{"SignedAddress", "+127.0.0.1:%1", nullptr, "application/json", 403},
         AccessCase{"SoftHyphenInTheName", "local\xADhost:%1", nullptr, "application/json", 403},
         AccessCase{"EmptyPort", "localhost:", nullptr, "application/json", 403},
+        AccessCase{"OriginPortWithALeadingZero", "127.0.0.1:%1", "http://127.0.0.1:0%1",
+                   "application/json", 403},
         AccessCase{"OriginWithEmptyUserInfo", "127.0.0.1:%1", "http://@localhost:%1",
                    "application/json", 403},
         AccessCase{"OriginWithSoftHyphen", "127.0.0.1:%1", "http://local\xADhost:%1",
