@@ -60,18 +60,25 @@ QCoro::Task<std::optional<QString>> objectProperty(QDBusConnection bus, QString 
   co_return object;
 }
 
-QCoro::Task<std::optional<QString>> wifiDevice(QDBusConnection bus, QDeadlineTimer deadline) {
+QCoro::Task<WifiDeviceLookup> lookUpWifiDevice(QDBusConnection bus, QDeadlineTimer deadline) {
   const QDBusMessage reply =
       co_await call(bus, managerPath, managerInterface, QStringLiteral("GetDevices"), {}, deadline);
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-    co_return std::nullopt;
+    co_return WifiDeviceLookup{std::nullopt, QStringLiteral("GetDevices: ") + reply.errorName()};
   }
+  std::optional<QString> unanswered;
   for (const QString& device : objectPaths(reply.arguments().constFirst())) {
     const std::optional<QVariant> type =
         co_await property(bus, device, deviceInterface, QStringLiteral("DeviceType"), deadline);
-    if (type && type->toUInt() == deviceTypeWifi) co_return device;
+    if (type && type->toUInt() == deviceTypeWifi) co_return WifiDeviceLookup{device, std::nullopt};
+    if (!type) unanswered = QStringLiteral("the type of ") + device;
   }
-  co_return std::nullopt;
+  co_return WifiDeviceLookup{std::nullopt, unanswered};
+}
+
+QCoro::Task<std::optional<QString>> wifiDevice(QDBusConnection bus, QDeadlineTimer deadline) {
+  const WifiDeviceLookup lookup = co_await lookUpWifiDevice(std::move(bus), deadline);
+  co_return lookup.device;
 }
 
 void SignalWake::arrive(const QDBusMessage& /*message*/) {

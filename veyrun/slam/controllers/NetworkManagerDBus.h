@@ -65,6 +65,14 @@ enum class ActiveState : uint {
 // The first device NetworkManager manages whose type is Wi-Fi; none without one.
 [[nodiscard]] QCoro::Task<std::optional<QString>> wifiDevice(QDBusConnection bus,
                                                              QDeadlineTimer deadline);
+// The same, telling "manages no Wi-Fi device" apart from a daemon that did not answer (the
+// device list, or the type of a device on it, unread by the deadline): that is the error.
+struct WifiDeviceLookup {
+  std::optional<QString> device;
+  std::optional<QString> unanswered;  // why the daemon's answer is incomplete
+};
+[[nodiscard]] QCoro::Task<WifiDeviceLookup> lookUpWifiDevice(QDBusConnection bus,
+                                                             QDeadlineTimer deadline);
 
 // Wakes a waiting coroutine: counts the D-Bus signals connected to `arrive` and emits `poked`
 // for each, so a waiter that reads the count before a call and finds it moved after knows

@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QTimer>
 
 #include "channel/ChannelRegistry.h"
 #include "channel/WifiStateSender.h"
@@ -237,10 +238,19 @@ QCoro::Task<> NetworkManagerWifi::checkPresence() {
       .primaryConnection =
           qvariant_cast<QDBusObjectPath>(properties.value(QStringLiteral("PrimaryConnection")))
               .path()};
-  const std::optional<QString> device = co_await nm::wifiDevice(connection, deadline);
+  const nm::WifiDeviceLookup lookup = co_await nm::lookUpWifiDevice(connection, deadline);
   if (!self) co_return;
-  self->reportPresence(device ? QStringLiteral("Wi-Fi through NetworkManager on ") + *device
-                              : QStringLiteral("no Wi-Fi: NetworkManager manages no Wi-Fi device"));
+  if (lookup.device) {
+    self->reportPresence(QStringLiteral("Wi-Fi through NetworkManager on ") + *lookup.device);
+  } else if (lookup.unanswered) {
+    // A busy daemon is not one without Wi-Fi: ask again rather than report none for the run.
+    self->reportPresence(
+        QStringLiteral("Wi-Fi not known yet: NetworkManager did not answer (%1); asking again")
+            .arg(*lookup.unanswered));
+    QTimer::singleShot(readLimit, self, [self] { detach(self->checkPresence()); });
+  } else {
+    self->reportPresence(QStringLiteral("no Wi-Fi: NetworkManager manages no Wi-Fi device"));
+  }
 }
 
 void NetworkManagerWifi::reportPresence(const QString& line) {

@@ -97,11 +97,20 @@ class StartupProcessTest : public ::testing::Test {
     ASSERT_TRUE(app.waitForStarted(veyrun_test::scaledMs(5000)));
   }
 
-  void startAndStop() {
-    const int before = test::logLines(appSupport()).filter("APP初始化成功").size();
+  // Starts the app and stops it once it has logged its start and, when given, one more line
+  // with `alsoLogged` (steps after the start's line run later on a loaded machine).
+  void startAndStop(const QString& alsoLogged = {}) {
+    const auto count = [this](const QString& text) {
+      return test::logLines(appSupport()).filter(text).size();
+    };
+    const int before = count("APP初始化成功");
+    const int alsoBefore = alsoLogged.isEmpty() ? 0 : count(alsoLogged);
     start();
     const bool started = test::waitUntil(
-        [&] { return test::logLines(appSupport()).filter("APP初始化成功").size() > before; },
+        [&] {
+          return count("APP初始化成功") > before &&
+                 (alsoLogged.isEmpty() || count(alsoLogged) > alsoBefore);
+        },
         test::longWait);
     app.terminate();
     app.waitForFinished(veyrun_test::scaledMs(5000));
@@ -473,7 +482,7 @@ TEST_F(StartupProcessTest, theFirmwareStoreLoadsBeforeTheFirstScreen) {
     return store.open(QIODevice::WriteOnly) && store.write(bytes) == bytes.size();
   };
   ASSERT_TRUE(writeStore("{not json"));
-  startAndStop();
+  startAndStop("SlamFirmwareStore");
   EXPECT_EQ(test::logLines(appSupport()).filter("SlamFirmwareStore").size(), 1);
   const QByteArray stored =
       R"({"pellar":"{\"content\":\"c\",\"fileUrl\":\"http://127.0.0.1:9/pellar_ota_v2.bin\",)"

@@ -315,5 +315,27 @@ TEST_F(NetworkManagerWifiTest, withoutAWifiDeviceThereIsNoWifi) {
   EXPECT_EQ(callCount(mock->settingsPath, "AddConnectionUnsaved"), 0);
 }
 
+// A daemon that leaves the type of a listed device unanswered (here: a device object without
+// the property) has not said it manages no Wi-Fi: the layer asks again and finds the Wi-Fi
+// device once there is one.
+TEST_F(NetworkManagerWifiTest, aDeviceTheDaemonDoesNotAnswerForIsAskedAgainNotTakenForNoWifi) {
+  mock = std::make_unique<test::NetworkManagerMock>(test::WifiBusEnvironment::bus());
+  ASSERT_TRUE(mock->whyNot().isEmpty()) << mock->whyNot().toStdString();
+  mock->mock(
+      test::NetworkManagerMock::mainPath, "AddObject",
+      {"/org/freedesktop/NetworkManager/Devices/ghost", test::NetworkManagerMock::deviceInterface,
+       QVariantMap{}, QVariant::fromValue(QList<test::MockMethod>{})});
+  ASSERT_TRUE(mock->failures.isEmpty()) << mock->failures.join('\n').toStdString();
+  startLayer();
+  EXPECT_EQ(messages.lines().filter("asking again").size(), 1)
+      << messages.lines().join('\n').toStdString();
+
+  device = mock->addWifiDevice();
+  ASSERT_TRUE(waitUntil([&] { return !messages.lines().filter("Wi-Fi through").isEmpty(); },
+                        test::longWait))
+      << messages.lines().join('\n').toStdString();
+  EXPECT_EQ(messages.lines().filter("manages no Wi-Fi device").size(), 0);
+}
+
 }  // namespace
 }  // namespace veyrun

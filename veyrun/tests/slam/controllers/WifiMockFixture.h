@@ -96,7 +96,8 @@ class WifiMockFixture : public ::testing::Test {
     ASSERT_TRUE(waitUntil([&] { return !presenceLines().isEmpty(); }));
   }
   [[nodiscard]] QStringList presenceLines() const {
-    return messages.lines().filter("no Wi-Fi") + messages.lines().filter("Wi-Fi through");
+    return messages.lines().filter("no Wi-Fi") + messages.lines().filter("Wi-Fi through") +
+           messages.lines().filter("Wi-Fi not known yet");
   }
   // Runs a join without waiting for it; the answer lands in the returned slot.
   std::shared_ptr<std::optional<bool>> startJoin(WifiJoinRequest request) {
