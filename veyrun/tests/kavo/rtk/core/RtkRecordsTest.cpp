@@ -166,6 +166,17 @@ TEST(RtkRecordsTest, SourceTableRowOperatorAndApn) {
   EXPECT_NE(decodeText("$OV,ACK*00"), nullptr);
 }
 
+// A row read again, even within one millisecond, is a row of the new answer and not the one
+// a user picked from the last: the page keeps a pick only while the same row is on the list.
+TEST(RtkRecordsTest, TheSameSourceRowReadTwiceIsTwoRows) {
+  const auto body = fieldsOf({"x", "3", "2", "STR;A;id;RTCM 3.2"});
+  const auto first = MountPointInfo::fromArr(body, true);
+  const auto second = MountPointInfo::fromArr(body, true);
+  ASSERT_TRUE(first && second);
+  EXPECT_LT(first->time, second->time);
+  EXPECT_NE(*first, *second);
+}
+
 TEST(RtkRecordsTest, BadBodiesGiveNoRecordAndOneConsoleLine) {
   struct Case {
     const char* label;
