@@ -310,6 +310,15 @@ TEST_F(DataPathWindowTest, FullBlockBecomesAnOutOfCoreTreeWhoseFilesTheViewLoads
   EXPECT_TRUE(viewLoaded) << log;
 }
 
+// Under ThreadSanitizer the close runs many times slower than the file removals, so the
+// folder may be empty by the time the close returns; there the test checks only that the
+// close ends and the folder empties, and the plain build checks the order.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool closeIsTimedAgainstRemovals = false;
+#else
+constexpr bool closeIsTimedAgainstRemovals = true;
+#endif
+
 TEST_F(DataPathWindowTest, CloseDoesNotWaitForTheCacheFolderToEmptyAndItStillEmpties) {
   namespace fs = std::filesystem;
   const std::string root = cacheRoot.path().string();
@@ -340,7 +349,9 @@ TEST_F(DataPathWindowTest, CloseDoesNotWaitForTheCacheFolderToEmptyAndItStillEmp
   const bool leftToEmpty = !fs::is_empty(cache);
   closer.join();
   EXPECT_TRUE(closedInTime);
-  EXPECT_TRUE(leftToEmpty);
+  if (closeIsTimedAgainstRemovals) {
+    EXPECT_TRUE(leftToEmpty);
+  }
   EXPECT_TRUE(waitUntil([&] { return fs::is_empty(cache); },
                         veyrun_test::scaled(std::chrono::seconds(120))));
 }
