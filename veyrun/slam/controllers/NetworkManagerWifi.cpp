@@ -7,7 +7,6 @@
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QTimer>
 
 #include "channel/ChannelRegistry.h"
 #include "channel/WifiStateSender.h"
@@ -72,6 +71,9 @@ NetworkManagerWifi::NetworkManagerWifi(QDBusConnection bus, QObject* parent)
           [this](const QString& /*service*/, const QString& /*oldOwner*/, const QString& newOwner) {
             onOwnerChanged(newOwner);
           });
+  presenceRetry.setSingleShot(true);
+  presenceRetry.setInterval(readLimit);
+  connect(&presenceRetry, &QTimer::timeout, this, [this] { detach(checkPresence()); });
   subscribe();
   detach(checkPresence());
 }
@@ -240,14 +242,17 @@ QCoro::Task<> NetworkManagerWifi::checkPresence() {
               .path()};
   const nm::WifiDeviceLookup lookup = co_await nm::lookUpWifiDevice(connection, deadline);
   if (!self) co_return;
-  if (lookup.device) {
-    self->reportPresence(QStringLiteral("Wi-Fi through NetworkManager on ") + *lookup.device);
-  } else if (lookup.unanswered) {
+  if (lookup.unanswered) {
     // A busy daemon is not one without Wi-Fi: ask again rather than report none for the run.
     self->reportPresence(
         QStringLiteral("Wi-Fi not known yet: NetworkManager did not answer (%1); asking again")
             .arg(*lookup.unanswered));
-    QTimer::singleShot(readLimit, self, [self] { detach(self->checkPresence()); });
+    self->presenceRetry.start();
+    co_return;
+  }
+  self->presenceRetry.stop();
+  if (lookup.device) {
+    self->reportPresence(QStringLiteral("Wi-Fi through NetworkManager on ") + *lookup.device);
   } else {
     self->reportPresence(QStringLiteral("no Wi-Fi: NetworkManager manages no Wi-Fi device"));
   }

@@ -8,6 +8,7 @@
 #include <QDBusMessage>
 #include <QDBusServiceWatcher>
 #include <QObject>
+#include <QTimer>
 #include <QVariantMap>
 
 #include "slam/controllers/WifiControl.h"
@@ -71,6 +72,8 @@ class NetworkManagerWifi final : public QObject, public WifiControl {
   QDBusConnection bus;
   WifiNotice changes;
   QDBusServiceWatcher watcher;
+  // One pending retry of the presence check, however many checks went unanswered.
+  QTimer presenceRetry;
   Connectivity seen;
   std::optional<QString> reported;
   // Shared with the joins waiting for it, which may outlive this object.
