@@ -308,9 +308,12 @@ TEST_F(OocSearcherDiskTest, TreeReadsTheBlockWhileCloudsAndSearchesGoOn) {
   searcher.m_nBuildThreshold = 20000;
   searcher.AddCloud(gridCloud(1, 1, 1.0f, 3.0f, 3.0f, 5.0f));
   // Each cloud is a batch of its own, so insertions into both blocks start during the build.
+  // They stay under the threshold together: on a loaded machine one may be inserted after the
+  // build has ended, and must not start a second one.
   std::size_t later = 0;
+  constexpr std::size_t laterPoints = 201 * 10;
   for (int i = 0; i < 5 && searcher.isBuilding(); ++i) {
-    searcher.AddCloud(gridCloud(201, 100, 0.1f, 30.0f, 0.0f, 5.0f + static_cast<float>(i)));
+    searcher.AddCloud(gridCloud(201, 10, 0.1f, 30.0f, 0.0f, 5.0f + static_cast<float>(i)));
     ++later;
     (void)searcher.Search({10.0f, 5.0f, 5.0f, 1.0f}, 40.0f);
   }
@@ -338,8 +341,10 @@ TEST_F(OocSearcherDiskTest, TreeReadsTheBlockWhileCloudsAndSearchesGoOn) {
   // the points still waiting for insertion.
   searcher.waitForInsertions();
   searcher.AddCloud(gridCloud(201, 100, 0.1f, 60.0f, 0.0f, 5.0f));
-  EXPECT_TRUE(eventually([&] { return searcher.currentBlockSize() == 1 + (later + 1) * 20100; }))
-      << later << " " << searcher.currentBlockSize();
+  EXPECT_TRUE(eventually([&] {
+    return searcher.currentBlockSize() == 1 + later * laterPoints + 20100;
+  })) << later
+      << " " << searcher.currentBlockSize();
 }
 
 TEST_F(OocSearcherDiskTest, TamperedIndexFileIsSkipped) {

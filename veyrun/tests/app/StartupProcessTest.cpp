@@ -77,14 +77,12 @@ class StartupProcessTest : public ::testing::Test {
     env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root.filePath("no-bus"));
     env.insert("QT_QPA_PLATFORM", screen == Screen::xvfb ? "xcb" : "offscreen");
     app.setProcessEnvironment(env);
-    // unshare and the shell replace themselves with the app (or xvfb-run): signals reach it
-    // directly.
+    // unshare and the shell replace themselves with the app (or the X server's script, which
+    // hands signals on to it).
     QStringList arguments{"--net", "--", "/bin/sh", "-c",
                           "ip link set lo up && " + prelude + "exec \"$0\" \"$@\""};
     if (screen == Screen::xvfb) {
-      arguments << "xvfb-run"
-                << "-a"
-                << "-f" << xauthFile();
+      arguments << QString::fromUtf8(VEYRUN_WITH_XVFB_PATH) << "-f" << xauthFile();
       if (!xvfbScreen.isEmpty())
         arguments << "-s"
                   << "-screen 0 " + xvfbScreen;
@@ -147,7 +145,7 @@ class StartupProcessTest : public ::testing::Test {
   QTemporaryDir root;
   // Shell commands run inside the namespace before the app, each ending in "&& " or "; ".
   QString prelude;
-  // The private X server's screen, as "<width>x<height>x<depth>"; empty for xvfb-run's own.
+  // The private X server's screen, as "<width>x<height>x<depth>"; empty for the script's own.
   QString xvfbScreen;
   QProcess app;
   QString output;
@@ -290,7 +288,8 @@ struct XWindow {
   QRect geometry;
 };
 
-// The display xvfb-run wrote into its authority file; none before the server runs.
+// The display the X server's script wrote into its authority file once the server was ready;
+// none before.
 std::optional<QString> displayOf(const QString& xauthFile) {
   QProcess list;
   list.start("xauth", {"-f", xauthFile, "list"});
