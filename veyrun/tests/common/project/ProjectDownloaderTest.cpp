@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -411,23 +412,29 @@ TEST_F(ProjectDownloaderDavTest, initDuringAPassChangesOnlyWhatTheNextPassSees) 
 TEST_F(ProjectDownloaderDavTest, aRefreshDuringTheListingKeepsWhatThePassFound) {
   for (const char* name : {"one", "two", "three"}) put("SN_S/" + QString(name) + "/a.las", "1");
   handOver({"SN_S"});
-  auto downloader = davDownloader();
-  downloader->init(scanner(SlamDeviceType::sorvik), phone);
-  downloader->setProjects({});
-  auto listing = downloader->getAll();
-  // Each identifier file is written before its project is taken: with the second one on the
-  // scanner, the first project is in the lists.
-  const auto identified = [&] {
-    int files = 0;
-    for (const char* name : {"one", "two", "three"}) {
-      files += QFile::exists(onDisk("SN_S/" + QString(name) + "/Description_File.txt")) ? 1 : 0;
+  // The list refreshes as the pass sends its first request about a second project, when the
+  // first project is in the lists: the request check runs as each request is sent, so the
+  // refresh falls inside the pass however slow the machine is.
+  std::unique_ptr<ProjectDownloader> downloader;
+  QSet<QString> projectsAsked;
+  bool refreshed = false;
+  WebDavSettings settings = loopbackSettings(dav.port());
+  settings.dav.allowRequest = [&](const QUrl& url) {
+    const QStringList segments = url.path().split('/', Qt::SkipEmptyParts);
+    const qsizetype sortie = segments.indexOf(QStringLiteral("SN_S"));
+    if (sortie >= 0 && sortie + 1 < segments.size()) projectsAsked.insert(segments[sortie + 1]);
+    if (!refreshed && projectsAsked.size() == 2) {
+      refreshed = true;
+      downloader->init(scanner(SlamDeviceType::sorvik), phone);
+      downloader->setProjects({});
     }
-    return files;
+    return QHostAddress(url.host()).isLoopback();
   };
-  ASSERT_TRUE(test::waitUntil([&] { return identified() >= 2; }, test::longWait));
+  downloader = makeDownloader(std::move(settings));
   downloader->init(scanner(SlamDeviceType::sorvik), phone);
   downloader->setProjects({});
-  ASSERT_TRUE(test::await(std::move(listing)));
+  ASSERT_TRUE(test::await(downloader->getAll()));
+  EXPECT_TRUE(refreshed);
   EXPECT_EQ(downloader->total(), 3);
   ASSERT_TRUE(test::await(downloader->download()));
   EXPECT_EQ(storedRows().size(), 3u);
