@@ -419,7 +419,7 @@ TEST_F(ProjectDownloaderDavTest, aRefreshDuringTheListingKeepsWhatThePassFound) 
   QSet<QString> projectsAsked;
   bool refreshed = false;
   WebDavSettings settings = loopbackSettings(dav.port());
-  settings.dav.allowRequest = [&](const QUrl& url) {
+  settings.dav.allowRequest = [&, loopbackOnly = settings.dav.allowRequest](const QUrl& url) {
     const QStringList segments = url.path().split('/', Qt::SkipEmptyParts);
     const qsizetype sortie = segments.indexOf(QStringLiteral("SN_S"));
     if (sortie >= 0 && sortie + 1 < segments.size()) projectsAsked.insert(segments[sortie + 1]);
@@ -428,7 +428,7 @@ TEST_F(ProjectDownloaderDavTest, aRefreshDuringTheListingKeepsWhatThePassFound) 
       downloader->init(scanner(SlamDeviceType::sorvik), phone);
       downloader->setProjects({});
     }
-    return QHostAddress(url.host()).isLoopback();
+    return loopbackOnly(url);
   };
   downloader = makeDownloader(std::move(settings));
   downloader->init(scanner(SlamDeviceType::sorvik), phone);
