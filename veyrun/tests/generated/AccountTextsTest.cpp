@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "app/Agreements.h"
 #include "app/Messages.h"
 #include "flavors/Flavor.h"
 #include "generated/l10n/S.h"
 #include "kavo/generated/l10n/S.h"
 #include "support/TestTimeout.h"
-#include "ui/privacy/Agreements.h"
 
 namespace veyrun::l10n {
 namespace {

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "BuildPath.h"
+#include "app/Agreements.h"
 #include "app/Messages.h"
 #include "flavors/Flavor.h"
 #include "generated/l10n/S.h"
@@ -23,7 +24,6 @@
 #include "generated/runtime/MessageRegistry.h"
 #include "kavo/generated/l10n/S.h"
 #include "support/TestTimeout.h"
-#include "ui/privacy/Agreements.h"
 
 namespace veyrun::l10n {
 namespace {

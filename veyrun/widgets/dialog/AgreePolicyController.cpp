@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 
+#include "app/Agreements.h"
 #include "app/Global.h"
 #include "flavors/Flavor.h"
-#include "ui/privacy/Agreements.h"
 #include "widgets/dialog/AgreePolicyText.h"
 
 namespace veyrun {

@@ -2,8 +2,8 @@
 
 #include <functional>
 
+#include "kavo/rtk/core/RtkReceiverFeed.h"
 #include "kavo/rtk/device/ReceiverStreams.h"
-#include "ui/slam/waring/listener/RtkReceiverFeed.h"
 
 namespace kavo {
 

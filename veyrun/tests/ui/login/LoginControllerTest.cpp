@@ -12,6 +12,7 @@
 
 #include "api/FakeCloud.h"
 #include "api/HttpManager.h"
+#include "app/Agreements.h"
 #include "app/Global.h"
 #include "flavors/Flavor.h"
 #include "route/Navigator.h"
@@ -21,7 +22,6 @@
 #include "support/TestGlobal.h"
 #include "support/TestTimeout.h"
 #include "ui/login/LoginPageLayout.h"
-#include "ui/privacy/Agreements.h"
 #include "widgets/dialog/DialogLayer.h"
 #include "widgets/dialog/OvDialog.h"
 #include "widgets/intl_input_phone_number/src/widgets/InputWidgetState.h"

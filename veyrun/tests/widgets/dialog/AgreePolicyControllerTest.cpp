@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/Agreements.h"
 #include "app/Global.h"
 #include "flavors/Flavor.h"
 #include "support/TestGlobal.h"
-#include "ui/privacy/Agreements.h"
 
 namespace veyrun {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <QVariantMap>
 
+#include "app/Agreements.h"
 #include "app/Messages.h"
 #include "route/Navigator.h"
-#include "ui/privacy/Agreements.h"
 
 namespace veyrun {
 

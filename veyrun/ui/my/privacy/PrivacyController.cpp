@@ -1,8 +1,8 @@
 #include "ui/my/privacy/PrivacyController.h"
 
+#include "app/Agreements.h"
 #include "app/Messages.h"
 #include "ui/my/privacy/AgreementLine.h"
-#include "ui/privacy/Agreements.h"
 
 namespace veyrun {
 

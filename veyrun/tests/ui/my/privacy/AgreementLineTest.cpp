@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "app/Agreements.h"
 #include "flavors/Flavor.h"
 #include "route/Navigator.h"
 #include "route/Routes.h"
 #include "ui/my/privacy/PrivacyController.h"
-#include "ui/privacy/Agreements.h"
 
 namespace veyrun {
 namespace {

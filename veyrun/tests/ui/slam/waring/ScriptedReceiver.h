@@ -3,7 +3,7 @@
 #include <functional>
 #include <map>
 
-#include "ui/slam/waring/listener/RtkReceiverFeed.h"
+#include "kavo/rtk/core/RtkReceiverFeed.h"
 
 namespace veyrun::test {
 

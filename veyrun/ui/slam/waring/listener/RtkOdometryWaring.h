@@ -6,7 +6,7 @@
 
 #include "generated/ravlo/ViewModes.h"
 #include "kavo/rtk/core/GpsState.h"
-#include "ui/slam/waring/listener/RtkReceiverFeed.h"
+#include "kavo/rtk/core/RtkReceiverFeed.h"
 #include "ui/slam/waring/listener/Waring.h"
 #include "utils/Observable.h"
 

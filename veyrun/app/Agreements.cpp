@@ -1,4 +1,4 @@
-#include "ui/privacy/Agreements.h"
+#include "app/Agreements.h"
 
 #include <optional>
 
