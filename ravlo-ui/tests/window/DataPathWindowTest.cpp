@@ -312,11 +312,15 @@ TEST_F(DataPathWindowTest, FullBlockBecomesAnOutOfCoreTreeWhoseFilesTheViewLoads
 
 // Under ThreadSanitizer the close runs many times slower than the file removals, so the
 // folder may be empty by the time the close returns; there the test checks only that the
-// close ends and the folder empties, and the plain build checks the order.
+// close ends and the folder empties, and the plain build checks the order. There it also makes
+// fewer files: making and removing the plain build's 144,000 under ThreadSanitizer passed the
+// test's limit on two loaded cores.
 #if defined(__SANITIZE_THREAD__)
 constexpr bool closeIsTimedAgainstRemovals = false;
+constexpr int filesPerNode = 12;
 #else
 constexpr bool closeIsTimedAgainstRemovals = true;
+constexpr int filesPerNode = 360;
 #endif
 
 TEST_F(DataPathWindowTest, CloseDoesNotWaitForTheCacheFolderToEmptyAndItStillEmpties) {
@@ -333,7 +337,7 @@ TEST_F(DataPathWindowTest, CloseDoesNotWaitForTheCacheFolderToEmptyAndItStillEmp
       const fs::path folder =
           cache / ("tree" + std::to_string(tree)) / std::to_string(node) / std::to_string(node);
       fs::create_directories(folder);
-      for (int file = 0; file < 360; ++file) {
+      for (int file = 0; file < filesPerNode; ++file) {
         std::ofstream(folder / (std::to_string(file) + "_node.pcd")) << "points";
       }
     }
