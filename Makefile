@@ -21,23 +21,23 @@ run: build
 	  $(BUILD_DIR)/veyrun/veyrun; \
 	fi
 
-# After the tests, every fuzz target is built under the fuzz preset (clang 14, libFuzzer;
-# only the targets and what they link), so one that stops building fails the run; then a
-# bounded libFuzzer run of the receiver sentence reader. A finding fails the run and stays in
+# After the tests, a bounded libFuzzer run of the receiver sentence reader (scripts/fuzz builds
+# that one target under the fuzz preset). A finding fails the run and stays in
 # build/fuzz/findings/.
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
-	$(MAKE) fuzz-targets
 	JOBS=$(JOBS) ./scripts/fuzz fuzz_rtk_sentence_reader 60
 
 fuzz-targets: deps
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
 
-# ASan+UBSan on the fuzz replays and the parsers' tests, ThreadSanitizer on the viewer's data
-# path; each preset builds only what those tests need.
+# Every fuzz target built with clang 14 and libFuzzer (the fuzz preset, in build/fuzz), so one
+# that stops building fails the run; there, ASan+UBSan on the fuzz replays and the parsers'
+# tests; then ThreadSanitizer on the viewer's data path. Each preset builds only what its tests
+# need.
 test-sanitizers: deps
-	cmake --preset sanitize
+	cmake --preset fuzz
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
 	cmake --preset tsan

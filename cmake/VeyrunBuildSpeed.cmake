@@ -22,25 +22,37 @@ else()
   endif()
 endif()
 
-# Test code: line tables are enough to read a failing test's stack, and -O1
-# keeps most of the speed for a third less compile time; full debug information
-# and -O2 stay with the deliverables. Tests compile in unity batches too (so
-# file-local helpers of one test target need names of their own) and share one
-# precompiled header of GoogleTest and, for Qt tests, QtCore.
+# Debug information is line tables only (-g1, set by every preset): enough for a
+# stack trace, a sanitizer report and stepping by line. Full -g made the build
+# tree 13 GB, nearly all of it the libraries' type information copied into each
+# test executable, and cost an eighth more compile time; a debugging session
+# that needs variables configures with CMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g".
+# Test code compiles at -O0, a quarter less compile time than -O1: what a test
+# runs is mostly the libraries' code, which keeps -O2. Code whose speed is
+# measured, benchmarks and fuzz targets, keeps -O1. Tests compile in unity
+# batches too (so file-local helpers of one test target need names of their
+# own) and share one precompiled header of GoogleTest and, for Qt tests, QtCore.
 option(VEYRUN_TEST_UNITY "Compile test sources in unity batches too" ON)
 option(VEYRUN_TEST_PCH "Precompiled headers for test executables" ON)
-set(VEYRUN_TEST_FLAGS "-O1;-g1" CACHE STRING "Extra compile flags of test and benchmark code")
+set(VEYRUN_TEST_FLAGS "-O0;-g1" CACHE STRING "Extra compile flags of test code")
+set(VEYRUN_MEASURED_FLAGS "-O1;-g1" CACHE STRING "Extra compile flags of benchmark and fuzz code")
 
-# veyrun_test_code(): called at the top of a tests or benchmark folder.
+# veyrun_test_code([MEASURED]): called at the top of a tests, benchmark (MEASURED) or fuzz
+# (MEASURED) folder.
 function(veyrun_test_code)
+  cmake_parse_arguments(ARG "MEASURED" "" "" ${ARGN})
   veyrun_scale_test_timeouts()
   if(CMAKE_BUILD_TYPE MATCHES "RelWithDebInfo|Debug")
-    add_compile_options(${VEYRUN_TEST_FLAGS})
+    if(ARG_MEASURED)
+      add_compile_options(${VEYRUN_MEASURED_FLAGS})
+    else()
+      add_compile_options(${VEYRUN_TEST_FLAGS})
+    endif()
   endif()
-  # Some libraries the tests link bring -D_REENTRANT (what -pthread defines)
-  # and -fPIC (Qt, PCL), and some don't; with both everywhere, one shared
-  # precompiled header fits all test code.
-  add_compile_definitions(_REENTRANT)
+  # Some libraries the tests link bring -pthread (or only the -D_REENTRANT it
+  # defines) and -fPIC (Qt, PCL), and some don't; with both everywhere, one
+  # shared precompiled header fits all test code (clang records -pthread in it).
+  add_compile_options(-pthread)
   add_compile_options(-fPIC)
   # Unity batches include their sources by absolute path, so GoogleTest's
   # __FILE__ would differ from clone to clone and no clone would hit another's

@@ -48,7 +48,8 @@ endfunction()
 # One GoogleTest executable per library; every test runs as its own CTest case
 # with the offscreen Qt platform (a real X server and GL under Xvfb for WRAPPER xvfb). WRAPPER runs the binary (and its discovery)
 # under Xvfb or inside a private D-Bus session with an unlocked keyring.
-# parser_tests builds every target labelled `parsers`: the sanitize build preset's tests.
+# parser_tests builds every target labelled `parsers`: with the fuzz targets, what the sanitize
+# build preset builds in the fuzz build (ASan and UBSan).
 add_custom_target(parser_tests)
 function(veyrun_add_gtest target)
   cmake_parse_arguments(ARG "" "WRAPPER" "SOURCES;LIBS;LABEL" ${ARGN})
@@ -130,9 +131,10 @@ if(VEYRUN_FUZZ)
     message(FATAL_ERROR "VEYRUN_FUZZ needs clang (the fuzz preset): libFuzzer is clang's")
   endif()
   # The libraries a target links carry libFuzzer's coverage hooks and the sanitizers; only
-  # the fuzz targets themselves link libFuzzer and its main.
-  # As in the sanitize build: null checks recover, for Qt's report that
-  # tests/support/ubsan.supp suppresses; scripts/fuzz and the test preset halt on any other.
+  # the fuzz targets themselves link libFuzzer and its main, so the parsers' tests built here
+  # run under the same ASan and UBSan (the sanitize presets). An undefined-behaviour report
+  # ends a run like an address report does; null checks recover, for Qt's report that
+  # tests/support/ubsan.supp suppresses, and scripts/fuzz and the test preset halt on any other.
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined
     -fno-sanitize-recover=undefined -fsanitize-recover=null -fno-omit-frame-pointer)
   # clang 14 cannot emit UBSan's function-type prologue for a coroutine split into parts
@@ -159,21 +161,16 @@ function(veyrun_add_fuzz_target name)
   veyrun_set_warnings(${name})
   add_dependencies(fuzz_targets ${name})
   set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
-  set(environment "")
   if(VEYRUN_FUZZ)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     # libFuzzer reads corpus folders with their subfolders; -runs=0 runs each input once.
-    add_test(NAME ${name}_corpus COMMAND ${name} -runs=0 -timeout=1 -rss_limit_mb=2048 ${corpus})
+    veyrun_test_seconds(input_limit 1)
+    add_test(NAME ${name}_corpus
+      COMMAND ${name} -runs=0 -timeout=${input_limit} -rss_limit_mb=2048 ${corpus})
   else()
     target_sources(${name} PRIVATE ${VEYRUN_FUZZ_REPLAY_MAIN})
     add_test(NAME ${name}_corpus COMMAND ${name} ${corpus})
-    if(VEYRUN_SANITIZE)
-      # libFuzzer's limit on one allocation, so a size taken on trust shows in the replay too.
-      set(environment
-        "ASAN_OPTIONS=string_append::max_allocation_size_mb=2048:allocator_may_return_null=0")
-    endif()
   endif()
-  set_tests_properties(${name}_corpus PROPERTIES LABELS fuzz TIMEOUT 120
-    ENVIRONMENT_MODIFICATION "${environment}")
+  set_tests_properties(${name}_corpus PROPERTIES LABELS fuzz TIMEOUT 120)
 endfunction()

@@ -7,24 +7,11 @@ function(veyrun_set_warnings target)
     # about every coroutine frame that holds a file-local type.
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
-  if(VEYRUN_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    # GCC's flow analysis through the sanitizers' checks sees values that every path sets as
-    # maybe unset; the normal build keeps the warning.
-    target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
-  endif()
   if(VEYRUN_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
 endfunction()
 
-if(VEYRUN_SANITIZE)
-  # An undefined-behaviour report ends the test like an address report does. Null checks stay
-  # recoverable, so that Qt's own (tests/support/ubsan.supp) can be suppressed; the test
-  # preset's halt_on_error=1 ends a run on any other.
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
-    -fsanitize-recover=null -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
-endif()
 if(VEYRUN_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "DataCloudFixtures.h"
+#include "Sanitizers.h"
 #include "cloud/OocCacheFolder.h"
 #include "support/StdoutCapture.h"
 #include "support/TempDir.h"
@@ -304,10 +305,10 @@ TEST_F(ManagerThreadFaultTest, FeedThreadLogsTheFailedHandOverAndFeedsTheNextOne
 }
 
 TEST(LivePcManagerMemoryTest, PointBufferMadeAfterOneWasFreedHasItsOwnMapping) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "a sanitizer's own allocator neither takes glibc's settings nor reports "
-                  "through mallinfo2";
-#endif
+  if (veyrun_test::sanitizedAllocator) {
+    GTEST_SKIP() << "a sanitizer's own allocator neither takes glibc's settings nor reports "
+                    "through mallinfo2";
+  }
   const LivePcManager manager;
   std::thread([] {
     const auto mapped = [] { return mallinfo2().hblkhd; };

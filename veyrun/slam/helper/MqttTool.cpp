@@ -430,7 +430,9 @@ void MqttTool::takePublished() {
     finished.swap(c.inbox->published);
     c.inbox->publishedPosted = false;
   }
-  for (const auto& [seq, written] : finished) {
+  for (const auto& [taken, written] : finished) {
+    // A copy for the lambda: clang 14 cannot capture a structured binding.
+    const quint64 seq = taken;
     const auto found = std::find_if(c.handedOver.begin(), c.handedOver.end(),
                                     [seq](const auto& entry) { return entry.seq == seq; });
     if (found == c.handedOver.end()) continue;  // of a connection already given up

@@ -6,22 +6,13 @@
 #include <QObject>
 #include <QTimer>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VEYRUN_TEST_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define VEYRUN_TEST_SANITIZED 1
-#endif
-#endif
-#ifndef VEYRUN_TEST_SANITIZED
-#define VEYRUN_TEST_SANITIZED 0
-#endif
+#include "Sanitizers.h"
 
 namespace veyrun::test {
 
 // Whether resident memory shows what the process holds. A sanitizer keeps what is freed
 // for a while (ASan's quarantine), so under one a memory bound cannot be checked.
-inline constexpr bool residentMemoryShowsWhatIsHeld = !VEYRUN_TEST_SANITIZED;
+inline constexpr bool residentMemoryShowsWhatIsHeld = !veyrun_test::sanitizedAllocator;
 
 // This process's resident memory in bytes, from /proc; 0 when it cannot be read.
 inline qint64 residentBytes() {
