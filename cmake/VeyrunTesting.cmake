@@ -149,10 +149,16 @@ endif()
 # Every fuzz target, for the fuzz build preset.
 add_custom_target(fuzz_targets)
 
-# veyrun_add_fuzz_target(<name> SOURCES ... LIBS ...): the corpus is corpus/<name> beside it,
-# with its regressions/ folder.
+# veyrun_add_fuzz_target(<name> MAX_LEN <bytes> SOURCES ... LIBS ...): the corpus is
+# corpus/<name> beside it, with its regressions/ folder. MAX_LEN is the longest input the
+# fuzzer makes (libFuzzer stays at 4 KiB without one): past the cap of the reader that feeds
+# the parser, or large enough for depth and count faults to show. It goes to
+# <name>.options beside the program, which scripts/fuzz reads; no seed may be longer.
 function(veyrun_add_fuzz_target name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "MAX_LEN" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_MAX_LEN MATCHES "^[1-9][0-9]*$")
+    message(FATAL_ERROR "fuzz target ${name}: MAX_LEN <bytes> is required")
+  endif()
   veyrun_scale_test_timeouts()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
@@ -161,6 +167,16 @@ function(veyrun_add_fuzz_target name)
   veyrun_set_warnings(${name})
   add_dependencies(fuzz_targets ${name})
   set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
+  # libFuzzer cuts a longer seed to MAX_LEN when it fuzzes: such a seed would lose its point.
+  file(GLOB_RECURSE seeds LIST_DIRECTORIES false ${corpus}/*)
+  foreach(seed IN LISTS seeds)
+    file(SIZE ${seed} seed_bytes)
+    if(seed_bytes GREATER ARG_MAX_LEN)
+      message(FATAL_ERROR "fuzz target ${name}: ${seed} is longer than MAX_LEN ${ARG_MAX_LEN}")
+    endif()
+  endforeach()
+  file(GENERATE OUTPUT $<TARGET_FILE_DIR:${name}>/${name}.options
+    CONTENT "[libfuzzer]\nmax_len = ${ARG_MAX_LEN}\n")
   if(VEYRUN_FUZZ)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)

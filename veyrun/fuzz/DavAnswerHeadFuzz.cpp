@@ -1,6 +1,7 @@
 // The upload's reading of an answer's head on any bytes: a complete head has a three-digit
 // status and ends inside what arrived, its values hold no control character but a tab, and a
-// prefix of the bytes never reads as more complete.
+// prefix of the bytes never reads as more complete. The account answering its challenge goes
+// out as one header value: no line break, whatever the challenge holds.
 #include <cstddef>
 #include <cstdint>
 
@@ -8,6 +9,7 @@
 
 #include "FuzzCheck.h"
 #include "common/webdav/AnswerHead.h"
+#include "common/webdav/DigestAccount.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using veyrun::AnswerHeadRead;
@@ -25,6 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
     (void)read.head.asksOnlyBasic();
+    veyrun::DirectAccount account(QStringLiteral("quibex"), QStringLiteral("p\"w"));
+    if (account.learn(read.head)) {
+      const auto authorization = account.authorization("PROPFIND", "/a%20b/");
+      check(authorization.has_value());
+      for (const char c : *authorization) check(c != '\r' && c != '\n' && c != '\0');
+    }
     // The head alone reads the same.
     const AnswerHeadRead alone = veyrun::readAnswerHead(bytes.left(read.head.length));
     check(alone.state == AnswerHeadRead::State::complete && alone.head.status == read.head.status &&

@@ -402,13 +402,17 @@ QCoro::Task<DownloadResult> ProjectDownloader::getProjects(HelperPtr pass, quint
     }
     Project project(0, entry.id, entry.sortieName, scanner.sn.value_or(QString()), *time, phone,
                     getProjectName(entry.path), *time);
-    const TreeResult tree = co_await getDirectoryFileList(pass, entry.fileInfo, key);
+    TreeWalk walk;
+    const TreeResult tree = co_await getDirectoryFileList(pass, entry.fileInfo, key, walk);
     if (!tree) {
       if (tree.error().stop == TreeStop::cancelled) {
         co_return failure(DownloadCode::cancelled, QStringLiteral("cancelled"));
       }
       if (tree.error().stop == TreeStop::network) {
         co_return failure(DownloadCode::network, tree.error().detail);
+      }
+      if (tree.error().stop == TreeStop::tooLarge) {
+        co_return failure(DownloadCode::tooLarge, tree.error().detail);
       }
       LogUtils::e(tag, QStringLiteral("getProjects"), entry.path + ": " + tree.error().detail);
       continue;
@@ -456,7 +460,8 @@ StoreResult<bool> ProjectDownloader::addRecord(const Project& project) const {
 
 QCoro::Task<ProjectDownloader::TreeResult> ProjectDownloader::getDirectoryFileList(HelperPtr pass,
                                                                                    FileInfo folder,
-                                                                                   quint64 key) {
+                                                                                   quint64 key,
+                                                                                   TreeWalk& walk) {
   if (!folder.isDirectory())
     co_return tl::unexpected(stopped(TreeStop::failed, QStringLiteral("no folder")));
   qCDebug(downloaderLog).noquote() << "[_getProjectFileList] is called, project: " + folder.name();
@@ -469,9 +474,23 @@ QCoro::Task<ProjectDownloader::TreeResult> ProjectDownloader::getDirectoryFileLi
     // A folder that cannot be listed would leave a tree that looks whole but is not.
     co_return tl::unexpected(stopped(TreeStop::failed, folder.path + ": " + listed.error().detail));
   }
+  // A tree that never ends (a folder that always holds one more) stops the pass here.
+  walk.entries += qint64(listed->size());
+  if (walk.entries > ProjectTreeLimits::maxEntries) {
+    co_return tl::unexpected(
+        stopped(TreeStop::tooLarge, folder.path + QStringLiteral(": the project holds more than "
+                                                                 "%1 files and folders")
+                                                      .arg(ProjectTreeLimits::maxEntries)));
+  }
   FileListResult result;
   for (const FileInfo& entry : *listed) {
     if (key != cancelKey) co_return tl::unexpected(stopped(TreeStop::cancelled, QString()));
+    if (entry.path.size() > ProjectTreeLimits::maxPathLength) {
+      co_return tl::unexpected(stopped(
+          TreeStop::tooLarge, entry.path.left(200) + QStringLiteral("…: a path longer than %1 "
+                                                                    "characters")
+                                                         .arg(ProjectTreeLimits::maxPathLength)));
+    }
     const std::optional<QString> time = TimeUtils::getTimeFromString(entry.modificationTime);
     if (!time) {
       co_return tl::unexpected(stopped(TreeStop::failed, entry.path + ": no modification time"));
@@ -487,7 +506,14 @@ QCoro::Task<ProjectDownloader::TreeResult> ProjectDownloader::getDirectoryFileLi
                      .isDirectory = entry.isDirectory(),
                      .fileList = std::nullopt};
     if (entry.isDirectory()) {
-      const TreeResult inner = co_await getDirectoryFileList(pass, entry, key);
+      if (walk.depth + 1 > ProjectTreeLimits::maxDepth) {
+        co_return tl::unexpected(stopped(
+            TreeStop::tooLarge, entry.path + QStringLiteral(": folders deeper than %1 levels")
+                                                 .arg(ProjectTreeLimits::maxDepth)));
+      }
+      ++walk.depth;
+      const TreeResult inner = co_await getDirectoryFileList(pass, entry, key, walk);
+      --walk.depth;
       if (!inner) co_return inner;
       size = inner->size;
       files = inner->fileNum;

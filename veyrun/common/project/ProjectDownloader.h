@@ -50,6 +50,15 @@ enum class DownloadCode {
   listing,    // a listing of the scanner's root failed
   cancelled,  // cancel() was called while the pass ran
   network,    // the scanner went away during a file tree; the pass was cancelled
+  tooLarge,   // a project's file tree passed a bound of ProjectTreeLimits; the pass ended
+};
+
+// What one project's file tree may hold: a scanner's projects are a few levels of a few
+// thousand files, and a tree past these bounds is a broken or hostile file service.
+struct ProjectTreeLimits {
+  static constexpr int maxDepth = 32;               // folder levels below the project folder
+  static constexpr qint64 maxEntries = 100000;      // files and folders of the whole tree
+  static constexpr qsizetype maxPathLength = 4096;  // characters of an entry's path
 };
 using DownloadResult = Result<void, DownloadCode>;
 
@@ -135,7 +144,7 @@ class ProjectDownloader {
     QString userPhone;
   };
   // Why a file tree gave no result.
-  enum class TreeStop { cancelled, network, failed };
+  enum class TreeStop { cancelled, network, failed, tooLarge };
   struct TreeError {
     TreeStop stop = TreeStop::failed;
     QString detail;
@@ -168,8 +177,13 @@ class ProjectDownloader {
   void updateProjects();
   [[nodiscard]] QCoro::Task<DownloadResult> getProjects(HelperPtr helper, quint64 key,
                                                         DownloadScanner device);
+  // How much of one project's tree has been listed.
+  struct TreeWalk {
+    int depth = 0;  // of the folder being listed, the project folder's being 0
+    qint64 entries = 0;
+  };
   [[nodiscard]] QCoro::Task<TreeResult> getDirectoryFileList(HelperPtr helper, FileInfo folder,
-                                                             quint64 key);
+                                                             quint64 key, TreeWalk& walk);
   // Stores the record unless the account holds its projectId already; false then.
   [[nodiscard]] StoreResult<bool> addRecord(const Project& project) const;
   // The failure text of a record whose folder cannot be acted on, or none when the scanner's

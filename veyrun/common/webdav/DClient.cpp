@@ -13,6 +13,7 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include "common/webdav/DigestAccount.h"
 #include "common/webdav/DirectRequest.h"
 #include "common/webdav/MultistatusParser.h"
 
@@ -61,10 +62,6 @@ QStringList parentFolders(const QString& path) {
   return parents;
 }
 
-bool isAccepted(const std::vector<int>& accepted, int status) {
-  return std::find(accepted.begin(), accepted.end(), status) != accepted.end();
-}
-
 // Connection, proxy and protocol failures: no usable answer, whatever status came.
 bool isTransportFailure(QNetworkReply::NetworkError error) {
   const int code = int(error);
@@ -86,36 +83,39 @@ DirectRequest::Outgoing directRequest(const char* verb, QUrl url,
   return outgoing;
 }
 
-// One request of a file upload over a connection of its own. The account goes out once the
-// server asked for Basic alone, as the manager does, and is kept in learnt for the next such
-// requests; nothing comes back when the server asks for more, so the manager answers that
-// step. A body is read again from its start when the request is resent.
-QCoro::Task<DavResult<std::optional<DirectAnswer>>> sendDirect(DirectRequest::Outgoing outgoing,
-                                                               QByteArray& learnt,
-                                                               QByteArray basic) {
-  const bool preemptive = !learnt.isEmpty();
+// One request over a connection of its own, with the account the server asked for: none
+// until a server refuses a request, then Basic or Digest (Digest whenever offered), learnt for
+// the next requests as the network manager learns it. A refused account is not sent again,
+// unless Digest only asks for a fresh nonce. A body is read again from its start when the
+// request is resent.
+QCoro::Task<DavResult<DirectAnswer>> sendDirect(DirectRequest::Outgoing outgoing,
+                                                DirectAccount& account) {
+  const QByteArray target = DirectRequest::targetOf(outgoing.url);
+  const bool preemptive = account.knows();
   DirectRequest::Outgoing first = outgoing;
-  if (preemptive) first.headers.emplace_back(header("Authorization"), learnt);
-  auto answer = co_await DirectRequest::send(std::move(first));
-  if (!answer) co_return tl::unexpected(answer.error());
-  if (answer->status != 401) co_return std::optional<DirectAnswer>(std::move(*answer));
-  if (preemptive) {
-    // Refused: the next request starts without an account again.
-    learnt.clear();
-    co_return std::optional<DirectAnswer>(std::move(*answer));
+  if (auto authorization = account.authorization(outgoing.verb, target)) {
+    first.headers.emplace_back(header("Authorization"), *authorization);
   }
-  if (!answer->asksOnlyBasic()) co_return std::optional<DirectAnswer>();
-  learnt = std::move(basic);
+  auto answer = co_await DirectRequest::send(std::move(first));
+  if (!answer || answer->status != 401) co_return answer;
+  const auto challenge = DigestChallenge::of(*answer);
+  if (preemptive && !(challenge && challenge->isStale())) {
+    // Refused: the next request starts without an account again.
+    account.forget();
+    co_return answer;
+  }
+  // A scheme this client does not speak: the refusal stands.
+  if (!account.learn(*answer)) co_return answer;
   if (outgoing.body && !outgoing.body->seek(0)) {
     co_return failure(
         DavError{DavErrorKind::file, 0},
         QStringLiteral("cannot read the file again: ") + outgoing.body->errorString());
   }
-  outgoing.headers.emplace_back(header("Authorization"), learnt);
+  outgoing.headers.emplace_back(header("Authorization"),
+                                account.authorization(outgoing.verb, target).value());
   auto again = co_await DirectRequest::send(std::move(outgoing));
-  if (!again) co_return tl::unexpected(again.error());
-  if (again->status == 401) learnt.clear();
-  co_return std::optional<DirectAnswer>(std::move(*again));
+  if (again && again->status == 401) account.forget();
+  co_return again;
 }
 
 }  // namespace
@@ -126,7 +126,8 @@ DClient::DClient(const QString& url, QString username, QString password, DavSett
       base(url.endsWith('/') ? url : url + '/'),
       user(std::move(username)),
       password(std::move(password)),
-      settings(std::move(settings)) {
+      settings(std::move(settings)),
+      account(user, this->password) {
   // A manager per client: its credential cache then never mixes two accounts.
   manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
   connect(&manager, &QNetworkAccessManager::authenticationRequired, this,
@@ -183,6 +184,10 @@ QCoro::Task<DavResult<DClient::Answer>> DClient::send(Request outgoing) {
   // Bodies arrive as stored: no compression, so lengths and progress are real.
   request.setRawHeader("Accept-Encoding", "identity");
   for (const auto& [name, value] : outgoing.headers) request.setRawHeader(name, value);
+  if (outgoing.bodyDevice) {
+    request.setHeader(QNetworkRequest::ContentLengthHeader,
+                      outgoing.bodyDevice->size() - outgoing.bodyDevice->pos());
+  }
   const QPointer<QNetworkReply> reply(
       outgoing.bodyDevice ? manager.sendCustomRequest(request, outgoing.verb, outgoing.bodyDevice)
                           : manager.sendCustomRequest(request, outgoing.verb, outgoing.body));
@@ -200,7 +205,9 @@ QCoro::Task<DavResult<DClient::Answer>> DClient::send(Request outgoing) {
   if (outgoing.downloadProgress) {
     connect(reply, &QNetworkReply::downloadProgress, &receiving, outgoing.downloadProgress);
   }
-  AnswerBody received{.sink = outgoing.sink, .maxInMemory = settings.maxAnswerBytes};
+  AnswerBody received{.sink = outgoing.sink,
+                      .maxInMemory = settings.maxAnswerBytes,
+                      .maxToSink = outgoing.maxSinkBytes};
   // Queued: aborting finishes the reply, and this frame must not end inside its signal.
   const auto stop = [target = reply.data()] {
     QMetaObject::invokeMethod(target, &QNetworkReply::abort, Qt::QueuedConnection);
@@ -218,9 +225,10 @@ QCoro::Task<DavResult<DClient::Answer>> DClient::send(Request outgoing) {
   if (received.route(*reply)) (void)received.takeFrom(*reply);
   if (received.unwanted) co_return Answer{status.toInt(), {}};
   if (received.tooLarge) {
-    co_return failure(
-        DavError{DavErrorKind::tooLarge, status.toInt()},
-        what + QStringLiteral(": the answer is larger than %1 bytes").arg(settings.maxAnswerBytes));
+    co_return failure(DavError{DavErrorKind::tooLarge, status.toInt()},
+                      what + QStringLiteral(": the answer is larger than %1 bytes")
+                                 .arg(outgoing.sink ? outgoing.maxSinkBytes.value_or(0)
+                                                    : settings.maxAnswerBytes));
   }
   if (received.sinkFailed) {
     co_return failure(DavError{DavErrorKind::file, 0},
@@ -249,7 +257,8 @@ bool DClient::AnswerBody::route(const QNetworkReply& reply) {
     return false;
   }
   const QVariant announced = reply.header(QNetworkRequest::ContentLengthHeader);
-  if (!toSink && announced.isValid() && announced.toLongLong() > maxInMemory) {
+  const qint64 cap = toSink ? maxToSink.value_or(-1) : maxInMemory;
+  if (cap >= 0 && announced.isValid() && announced.toLongLong() > cap) {
     tooLarge = true;
     return false;
   }
@@ -272,6 +281,11 @@ bool DClient::AnswerBody::take(QByteArrayView chunk) {
   if (isStopped()) return false;
   if (chunk.isEmpty()) return true;
   if (toSink) {
+    if (maxToSink && sunk + chunk.size() > *maxToSink) {
+      tooLarge = true;
+      return false;
+    }
+    sunk += chunk.size();
     if (sink->write(chunk.data(), chunk.size()) == chunk.size()) return true;
     sinkFailed = true;
     return false;
@@ -284,15 +298,9 @@ bool DClient::AnswerBody::take(QByteArrayView chunk) {
   return true;
 }
 
-QCoro::Task<DavResult<void>> DClient::expect(Request request, std::vector<int> accepted, Way way) {
+QCoro::Task<DavResult<void>> DClient::expect(Request request, std::vector<int> accepted) {
   const QString what = QString::fromLatin1(request.verb) + ' ' + request.path;
-  // Not a conditional expression: GCC 12 destroys the temporaries of a co_await inside one twice.
-  DavResult<Answer> answer;
-  if (way == Way::received) {
-    answer = co_await receive(std::move(request));
-  } else {
-    answer = co_await send(std::move(request));
-  }
+  auto answer = co_await receive(std::move(request));
   if (!answer) co_return tl::unexpected(answer.error());
   if (std::find(accepted.begin(), accepted.end(), answer->status) == accepted.end()) {
     co_return responseError(answer->status, what);
@@ -300,10 +308,9 @@ QCoro::Task<DavResult<void>> DClient::expect(Request request, std::vector<int> a
   co_return DavResult<void>();
 }
 
-QCoro::Task<DavResult<void>> DClient::checkServer(QString path, Way way) {
-  return expect(Request::of("OPTIONS", std::move(path)), okOnly, way);
+QCoro::Task<DavResult<void>> DClient::checkServer(QString path) {
+  return expect(Request::of("OPTIONS", std::move(path)), okOnly);
 }
-
 DClient::Request DClient::Request::of(const char* verb, QString path) {
   Request request;
   request.verb = QByteArray(verb);
@@ -334,23 +341,25 @@ QCoro::Task<DavResult<DClient::Answer>> DClient::receive(Request request) {
       directRequest(request.verb.constData(), url, settings.transferTimeout);
   outgoing.headers = request.headers;
   outgoing.headers.emplace_back(header("Accept-Encoding"), header("identity"));
-  if (!request.body.isEmpty()) {
+  if (request.bodyDevice) {
+    outgoing.body = request.bodyDevice;
+    outgoing.bodySize = request.bodyDevice->size() - request.bodyDevice->pos();
+    outgoing.onProgress = request.uploadProgress;
+  } else if (!request.body.isEmpty()) {
     outgoing.body = &body;
     outgoing.bodySize = body.size();
   }
   if (request.sink) {
     outgoing.sink = request.sink;
+    outgoing.maxSinkBytes = request.maxSinkBytes;
     outgoing.onAnswerProgress = request.downloadProgress;
   } else {
     outgoing.maxAnswerBytes = settings.maxAnswerBytes;
   }
-  auto answer = co_await sendDirect(std::move(outgoing), directAuthorization, basicAccount());
+  auto answer = co_await sendDirect(std::move(outgoing), account);
   if (!answer) co_return tl::unexpected(answer.error());
-  // The server asks for more than Basic: the manager answers that.
-  if (!answer->has_value()) co_return co_await send(std::move(request));
-  co_return Answer{(*answer)->status, std::move((*answer)->body)};
+  co_return Answer{answer->status, std::move(answer->body)};
 }
-
 QCoro::Task<DavResult<std::vector<FileInfo>>> DClient::ls(QString path) {
   const QString folder = folderPath(path);
   auto answer = co_await receive(propfind(folder));
@@ -360,7 +369,7 @@ QCoro::Task<DavResult<std::vector<FileInfo>>> DClient::ls(QString path) {
 }
 
 QCoro::Task<DavResult<QByteArray>> DClient::get(QString path) {
-  if (auto checked = co_await checkServer(path, Way::received); !checked) {
+  if (auto checked = co_await checkServer(path); !checked) {
     co_return tl::unexpected(checked.error());
   }
   auto answer = co_await receive(Request::of("GET", path));
@@ -370,8 +379,9 @@ QCoro::Task<DavResult<QByteArray>> DClient::get(QString path) {
 }
 
 QCoro::Task<DavResult<void>> DClient::download(QString remotePath, QString localPath,
-                                               DavProgress onProgress) {
-  if (auto checked = co_await checkServer(remotePath, Way::received); !checked) {
+                                               DavProgress onProgress,
+                                               std::optional<qint64> maxBytes) {
+  if (auto checked = co_await checkServer(remotePath); !checked) {
     co_return tl::unexpected(checked.error());
   }
   // Written beside the target and renamed only when the whole file arrived.
@@ -383,6 +393,7 @@ QCoro::Task<DavResult<void>> DClient::download(QString remotePath, QString local
   Request request = Request::of("GET", remotePath);
   request.downloadProgress = std::move(onProgress);
   request.sink = &file;
+  request.maxSinkBytes = maxBytes;
   auto answer = co_await receive(std::move(request));
   if (!answer) {
     file.cancelWriting();
@@ -429,49 +440,6 @@ QCoro::Task<DavResult<void>> DClient::upload(QByteArray bytes, QString path) {
   co_return co_await expect(std::move(put), written);
 }
 
-QByteArray DClient::basicAccount() const {
-  // As the manager encodes it, so both ways send the same account.
-  return "Basic " + (user + ':' + password).toLatin1().toBase64();
-}
-
-QCoro::Task<DavResult<void>> DClient::directParents(QString path, bool& byManager) {
-  const QStringList parents = parentFolders(path);
-  for (const QString& parent : parents) {
-    if (byManager) {
-      auto made = co_await expect(Request::of("MKCOL", parent), folderMade);
-      if (!made) co_return made;
-      continue;
-    }
-    auto made =
-        co_await sendDirect(directRequest("MKCOL", urlFor(parent), settings.transferTimeout),
-                            directAuthorization, basicAccount());
-    if (!made) co_return tl::unexpected(made.error());
-    if (!made->has_value()) {
-      byManager = true;
-      auto again = co_await expect(Request::of("MKCOL", parent), folderMade);
-      if (!again) co_return again;
-      continue;
-    }
-    if (!isAccepted(folderMade, (*made)->status)) {
-      co_return responseError((*made)->status, "MKCOL " + parent);
-    }
-  }
-  co_return DavResult<void>();
-}
-
-QCoro::Task<DavResult<void>> DClient::managerPut(QFile& file, QString remotePath,
-                                                 DavProgress onProgress) {
-  if (!file.seek(0)) {
-    co_return failure(DavError{DavErrorKind::file, 0},
-                      file.fileName() + QStringLiteral(": ") + file.errorString());
-  }
-  Request put = Request::of("PUT", remotePath);
-  put.bodyDevice = &file;
-  put.uploadProgress = std::move(onProgress);
-  put.headers.emplace_back(header("Content-Length"), QByteArray::number(file.size()));
-  co_return co_await expect(std::move(put), written);
-}
-
 QCoro::Task<DavResult<void>> DClient::uploadFile(QString localPath, QString remotePath,
                                                  DavProgress onProgress) {
   QFile file(localPath);
@@ -479,45 +447,15 @@ QCoro::Task<DavResult<void>> DClient::uploadFile(QString localPath, QString remo
     co_return failure(DavError{DavErrorKind::file, 0},
                       localPath + QStringLiteral(": ") + file.errorString());
   }
-  // The manager hands a body to its own thread in small steps; over plain HTTP the file goes
-  // out over a connection of our own instead, in large writes from this thread.
-  const DirectRequest::Outgoing check =
-      directRequest("OPTIONS", urlFor(remotePath), settings.transferTimeout);
-  const bool plainHttp = base.scheme() == QLatin1String("http");
-  DavResult<std::optional<DirectAnswer>> checked;
-  if (plainHttp) {
-    if (auto refused = refusal(check.url, remotePath)) co_return tl::unexpected(*refused);
-    checked = co_await sendDirect(check, directAuthorization, basicAccount());
-  }
-  if (!checked) co_return tl::unexpected(checked.error());
-  if (!checked->has_value()) {
-    // Not plain HTTP, or the server asks for more than Basic: the manager does it all.
-    auto byManager = co_await checkServer(remotePath);
-    if (!byManager) co_return byManager;
-    auto made = co_await makeParents(remotePath);
-    if (!made) co_return made;
-    co_return co_await managerPut(file, remotePath, std::move(onProgress));
-  }
-  if ((*checked)->status != 200) {
-    co_return responseError((*checked)->status, "OPTIONS " + remotePath);
-  }
-  bool byManager = false;
-  auto made = co_await directParents(remotePath, byManager);
-  if (!made) co_return made;
-  if (byManager) co_return co_await managerPut(file, remotePath, std::move(onProgress));
-  DirectRequest::Outgoing put = directRequest("PUT", urlFor(remotePath), settings.transferTimeout);
-  put.body = &file;
-  put.bodySize = file.size();
-  put.onProgress = onProgress;
-  auto answer = co_await sendDirect(std::move(put), directAuthorization, basicAccount());
-  if (!answer) co_return tl::unexpected(answer.error());
-  if (!answer->has_value()) co_return co_await managerPut(file, remotePath, std::move(onProgress));
-  if (!isAccepted(written, (*answer)->status)) {
-    co_return responseError((*answer)->status, "PUT " + remotePath);
-  }
-  co_return DavResult<void>();
+  if (auto checked = co_await checkServer(remotePath); !checked) co_return checked;
+  if (auto made = co_await makeParents(remotePath); !made) co_return made;
+  // Over plain HTTP the file goes out over a connection of our own, in large writes from this
+  // thread; the manager hands a body to its own thread in small steps.
+  Request put = Request::of("PUT", remotePath);
+  put.bodyDevice = &file;
+  put.uploadProgress = std::move(onProgress);
+  co_return co_await expect(std::move(put), written);
 }
-
 QCoro::Task<DavResult<void>> DClient::mkdir() {
   return expect(Request::of("MKCOL", QStringLiteral("/OTA/")), folderMade);
 }
@@ -530,7 +468,7 @@ QCoro::Task<DavResult<void>> DClient::rename(QString from, QString to) {
   Request move = Request::of("MOVE", from);
   move.headers.emplace_back(header("Destination"), urlFor(to).toEncoded());
   move.headers.emplace_back(header("Overwrite"), header("F"));
-  auto answer = co_await send(move);
+  auto answer = co_await receive(move);
   if (!answer) co_return tl::unexpected(answer.error());
   if (answer->status == 409) {
     // The target's folder is missing: make it, then try once more.

@@ -15,6 +15,7 @@
 #include "app/IntPreference.h"
 #include "common/webdav/DavError.h"
 #include "common/webdav/DavProgress.h"
+#include "common/webdav/DigestAccount.h"
 #include "common/webdav/FileInfo.h"
 
 class QFile;
@@ -59,8 +60,11 @@ class DClient : public QObject {
   [[nodiscard]] QCoro::Task<DavResult<std::vector<FileInfo>>> ls(QString path);
   // Stores the remote file at localPath through a temporary file beside it, as it
   // arrives, so a failed transfer leaves the old file or nothing.
+  // A file larger than maxBytes, when given, fails with DavErrorKind::tooLarge and leaves
+  // localPath as it was.
   [[nodiscard]] QCoro::Task<DavResult<void>> download(QString remotePath, QString localPath,
-                                                      DavProgress onProgress = {});
+                                                      DavProgress onProgress = {},
+                                                      std::optional<qint64> maxBytes = {});
   // The remote file decoded as UTF-8; fails when it is not UTF-8 or larger than
   // maxAnswerBytes.
   [[nodiscard]] QCoro::Task<DavResult<QString>> downloadToBinaryString(QString path);
@@ -99,7 +103,8 @@ class DClient : public QObject {
     QIODevice* bodyDevice = nullptr;
     DavProgress uploadProgress{};
     DavProgress downloadProgress{};
-    QIODevice* sink = nullptr;  // receives a 200 answer's body as it arrives
+    QIODevice* sink = nullptr;             // receives a 200 answer's body as it arrives
+    std::optional<qint64> maxSinkBytes{};  // what the sink may receive at most
 
     // Made outside coroutines: GCC 12 rejects string literals in aggregates
     // initialised inside a coroutine body.
@@ -111,7 +116,9 @@ class DClient : public QObject {
   struct AnswerBody {
     QIODevice* sink = nullptr;
     qint64 maxInMemory = 0;
+    std::optional<qint64> maxToSink{};
     bool toSink = false;
+    qint64 sunk = 0;
     QByteArray inMemory{};
     bool tooLarge = false;
     bool sinkFailed = false;
@@ -129,30 +136,20 @@ class DClient : public QObject {
   };
 
   [[nodiscard]] static Request propfind(const QString& folder);
+  // A request by the network manager: only for a server that is not plain HTTP.
   [[nodiscard]] QCoro::Task<DavResult<Answer>> send(Request request);
-  // A request without a body to stream whose answer is read: kept in memory (a listing, a
-  // text file) or written to the request's sink (a download). Over plain HTTP it goes over a
-  // connection of our own, so a kept answer's cap is counted as the bytes arrive and a
-  // download reads no faster than its file takes it: the manager's thread reads a chunked
-  // answer whole before it hands any of it on. The manager sends it otherwise, and when the
-  // server asks for more than Basic.
+  // Every request goes here. Over plain HTTP it goes over a connection of our own, with the
+  // account the server asks for (Basic or Digest): an answer kept in memory (a listing, a text
+  // file, an error page) is counted as its bytes arrive and refused at its cap before more is
+  // read, and a download reads no faster than its file takes it. The manager's thread reads a
+  // chunked answer whole before it hands any of it on, and its cap is only a queued abort.
   [[nodiscard]] QCoro::Task<DavResult<Answer>> receive(Request request);
-  // How a request goes: by the manager, or as receive() sends it. A read checks the server the
-  // way it reads, so the account that check learns goes with the read at once.
-  enum class Way { manager, received };
-  [[nodiscard]] QCoro::Task<DavResult<void>> expect(Request request, std::vector<int> accepted,
-                                                    Way way = Way::manager);
-  [[nodiscard]] QCoro::Task<DavResult<void>> checkServer(QString path, Way way = Way::manager);
+  [[nodiscard]] QCoro::Task<DavResult<void>> expect(Request request, std::vector<int> accepted);
+  [[nodiscard]] QCoro::Task<DavResult<void>> checkServer(QString path);
   [[nodiscard]] QCoro::Task<DavResult<void>> makeParents(QString path);
   [[nodiscard]] QCoro::Task<DavResult<QByteArray>> get(QString path);
   // Why a request to url must not be sent, if it must not.
   [[nodiscard]] std::optional<Error<DavError>> refusal(const QUrl& url, const QString& path) const;
-  // Makes the parent folders over connections of our own; from the first one the server wants
-  // the manager for, byManager is set and the manager makes the rest.
-  [[nodiscard]] QCoro::Task<DavResult<void>> directParents(QString path, bool& byManager);
-  [[nodiscard]] QCoro::Task<DavResult<void>> managerPut(QFile& file, QString remotePath,
-                                                        DavProgress onProgress);
-  [[nodiscard]] QByteArray basicAccount() const;
   void answerChallenge(QNetworkReply* reply, class QAuthenticator* authenticator);
   [[nodiscard]] bool isOwnServer(const QUrl& url) const;
 
@@ -161,9 +158,8 @@ class DClient : public QObject {
   QString password;
   DavSettings settings;
   QNetworkAccessManager manager;
-  // The Basic account once a server asked for it on a connection of our own; sent with the
-  // next such requests as the manager sends what it learnt.
-  QByteArray directAuthorization;
+  // What the server asked for on connections of our own, sent with the next such requests.
+  DirectAccount account;
 };
 
 }  // namespace veyrun

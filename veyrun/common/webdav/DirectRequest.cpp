@@ -55,13 +55,15 @@ void DirectRequest::start() {
   socket.connectToHost(out.url.host(), quint16(out.url.port(80)));
 }
 
+QByteArray DirectRequest::targetOf(const QUrl& url) {
+  return url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
+}
+
 QByteArray DirectRequest::headBytes() const {
   QUrl host = out.url;
   host.setUserInfo({});
-  QByteArray head =
-      out.verb + ' ' +
-      out.url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment) +
-      " HTTP/1.1\r\nHost: " + host.authority(QUrl::FullyEncoded).toLatin1() + "\r\n";
+  QByteArray head = out.verb + ' ' + targetOf(out.url) +
+                    " HTTP/1.1\r\nHost: " + host.authority(QUrl::FullyEncoded).toLatin1() + "\r\n";
   for (const auto& [name, value] : out.headers) head += name + ": " + value + "\r\n";
   if (out.body) head += "Content-Length: " + QByteArray::number(out.bodySize) + "\r\n";
   // One request per connection: the server need not keep it after the answer.
@@ -184,7 +186,8 @@ void DirectRequest::startBody(const AnswerHead& head) {
       return;
     }
     bodyLength = bodyLeft;
-    if (!sinking && bodyLeft > *out.maxAnswerBytes) {
+    const std::optional<qint64> cap = sinking ? out.maxSinkBytes : out.maxAnswerBytes;
+    if (cap && bodyLeft > *cap) {
       finishTooLarge();
       return;
     }
@@ -244,6 +247,10 @@ bool DirectRequest::keep(QByteArrayView bytes) {
 
 bool DirectRequest::toSink(QByteArrayView bytes) {
   if (bytes.isEmpty()) return true;
+  if (out.maxSinkBytes && sunk + bytes.size() > *out.maxSinkBytes) {
+    finishTooLarge();
+    return false;
+  }
   if (out.sink->write(bytes.data(), bytes.size()) != bytes.size()) {
     finish(failure(DavError{DavErrorKind::file, 0},
                    out.verb + ' ' + out.url.path() +
@@ -270,7 +277,7 @@ void DirectRequest::finishTooLarge() {
   finish(failure(DavError{DavErrorKind::tooLarge, answer ? answer->status : 0},
                  out.verb + ' ' + out.url.path() +
                      QStringLiteral(": the answer is larger than %1 bytes")
-                         .arg(out.maxAnswerBytes.value_or(0))));
+                         .arg((sinking ? out.maxSinkBytes : out.maxAnswerBytes).value_or(0))));
 }
 
 void DirectRequest::onSocketError() {

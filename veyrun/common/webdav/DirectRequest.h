@@ -52,8 +52,13 @@ class DirectRequest : public QObject {
     // When set, a 200 answer's body is written here as it arrives, whatever its size, and
     // another answer's body is not read; a failed write ends the request with a file error.
     QIODevice* sink = nullptr;
+    // When set, a 200 answer's body larger than this fails with tooLarge before more is read.
+    std::optional<qint64> maxSinkBytes{};
     DavProgress onAnswerProgress{};  // bytes of the body written to the sink, and its length
   };
+
+  // The request target as the request line names it: the URL's path and query.
+  [[nodiscard]] static QByteArray targetOf(const QUrl& url);
 
   // The answer (interim 1xx answers skipped); a network error when no answer came
   // (connection, time-out, unreadable answer), a file error when the body could not be read.

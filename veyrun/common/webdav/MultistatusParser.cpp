@@ -78,52 +78,114 @@ bool isDav(const QXmlStreamReader& xml, const char* name) {
   return xml.namespaceUri() == dav && xml.name() == QLatin1String(name);
 }
 
-// Skips to the end of the current element, children included.
-void skipElement(QXmlStreamReader& xml) {
-  xml.skipCurrentElement();
-}
+// The reader with the depth of the element it is in. Nothing here recurses per level of the
+// document (Qt's readElementText with child elements does, once per level, so a deeply nested
+// property ended the process), and a document nested deeper than the bound or holding a DTD or
+// an entity stops the reader with an error.
+class ListingXml {
+ public:
+  explicit ListingXml(const QByteArray& body) : xml(body) {}
 
-void readProp(QXmlStreamReader& xml, PropStat& propstat) {
-  while (xml.readNextStartElement()) {
+  QXmlStreamReader xml;
+  // Why the document was refused, when it was for its form rather than as bad XML.
+  QString refusal;
+
+  QXmlStreamReader::TokenType next() {
+    const auto token = xml.readNext();
+    if (token == QXmlStreamReader::StartElement) {
+      if (++depth > MultistatusParser::maxDepth) {
+        refuse(QStringLiteral("listing nested deeper than %1 elements")
+                   .arg(MultistatusParser::maxDepth));
+      }
+    } else if (token == QXmlStreamReader::EndElement) {
+      --depth;
+    } else if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference) {
+      refuse(QStringLiteral("listing with a DTD or an entity is refused"));
+    }
+    return xml.hasError() ? QXmlStreamReader::Invalid : token;
+  }
+
+  // The next child of the current element, false at its end (or on an error).
+  bool nextChild() {
+    while (!xml.atEnd()) {
+      const auto token = next();
+      if (token == QXmlStreamReader::StartElement) return true;
+      if (token == QXmlStreamReader::EndElement || token == QXmlStreamReader::Invalid) break;
+    }
+    return false;
+  }
+
+  // Skips to the end of the current element, children included.
+  void skip() {
+    const int outside = depth - 1;
+    while (!xml.atEnd() && depth > outside) {
+      if (next() == QXmlStreamReader::Invalid) return;
+    }
+  }
+
+  // The text of the current element and of its children, to its end.
+  QString text() {
+    QString collected;
+    const int outside = depth - 1;
+    while (!xml.atEnd() && depth > outside) {
+      const auto token = next();
+      if (token == QXmlStreamReader::Invalid) return {};
+      if (token == QXmlStreamReader::Characters) collected += xml.text();
+    }
+    return collected;
+  }
+
+ private:
+  void refuse(const QString& why) {
+    if (refusal.isEmpty()) refusal = why;
+    xml.raiseError(why);
+  }
+
+  int depth = 0;
+};
+
+void readProp(ListingXml& reader, PropStat& propstat) {
+  QXmlStreamReader& xml = reader.xml;
+  while (reader.nextChild()) {
     if (xml.namespaceUri() != dav) {
-      skipElement(xml);
+      reader.skip();
       continue;
     }
     const QString name = xml.name().toString();
     if (name == QStringLiteral("resourcetype")) {
-      while (xml.readNextStartElement()) {
+      while (reader.nextChild()) {
         if (isDav(xml, "collection")) propstat.isCollection = true;
-        skipElement(xml);
+        reader.skip();
       }
     } else {
-      propstat.props[name] = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+      propstat.props[name] = reader.text().trimmed();
     }
   }
 }
 
-PropStat readPropStat(QXmlStreamReader& xml) {
+PropStat readPropStat(ListingXml& reader) {
   PropStat propstat;
-  while (xml.readNextStartElement()) {
-    if (isDav(xml, "prop")) {
-      readProp(xml, propstat);
-    } else if (isDav(xml, "status")) {
-      propstat.status = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+  while (reader.nextChild()) {
+    if (isDav(reader.xml, "prop")) {
+      readProp(reader, propstat);
+    } else if (isDav(reader.xml, "status")) {
+      propstat.status = reader.text();
     } else {
-      skipElement(xml);
+      reader.skip();
     }
   }
   return propstat;
 }
 
-Response readResponse(QXmlStreamReader& xml) {
+Response readResponse(ListingXml& reader) {
   Response response;
-  while (xml.readNextStartElement()) {
-    if (isDav(xml, "href")) {
-      response.href = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
-    } else if (isDav(xml, "propstat")) {
-      response.propstats.push_back(readPropStat(xml));
+  while (reader.nextChild()) {
+    if (isDav(reader.xml, "href")) {
+      response.href = reader.text().trimmed();
+    } else if (isDav(reader.xml, "propstat")) {
+      response.propstats.push_back(readPropStat(reader));
     } else {
-      skipElement(xml);
+      reader.skip();
     }
   }
   return response;
@@ -152,8 +214,12 @@ bool isPlausibleName(const QString& name) {
       name.contains('/')) {
     return false;
   }
-  return std::none_of(name.begin(), name.end(),
-                      [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+  // Control characters, C0 and C1, and the line and paragraph separators: no real file has
+  // them, and they would break a log line.
+  return std::none_of(name.begin(), name.end(), [](QChar c) {
+    const char16_t code = c.unicode();
+    return code < 0x20 || (code >= 0x7f && code <= 0x9f) || code == 0x2028 || code == 0x2029;
+  });
 }
 
 }  // namespace
@@ -176,15 +242,12 @@ QDateTime MultistatusParser::parseDate(const QString& text) {
 
 DavResult<std::vector<FileInfo>> MultistatusParser::parse(const QByteArray& body,
                                                           const QString& folderPath) {
-  QXmlStreamReader xml(body);
+  ListingXml reader(body);
+  const QXmlStreamReader& xml = reader.xml;
   std::vector<Response> responses;
   bool inMultistatus = false;
   while (!xml.atEnd()) {
-    const auto token = xml.readNext();
-    if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference) {
-      return failure(DavError{DavErrorKind::parse, 207},
-                     QStringLiteral("listing with a DTD or an entity is refused"));
-    }
+    const auto token = reader.next();
     if (token != QXmlStreamReader::StartElement) continue;
     if (!inMultistatus) {
       if (!isDav(xml, "multistatus")) break;
@@ -192,10 +255,13 @@ DavResult<std::vector<FileInfo>> MultistatusParser::parse(const QByteArray& body
       continue;
     }
     if (isDav(xml, "response")) {
-      responses.push_back(readResponse(xml));
+      responses.push_back(readResponse(reader));
     } else {
-      skipElement(xml);
+      reader.skip();
     }
+  }
+  if (!reader.refusal.isEmpty()) {
+    return failure(DavError{DavErrorKind::parse, 207}, reader.refusal);
   }
   if (xml.hasError() || !inMultistatus) {
     return failure(DavError{DavErrorKind::parse, 207},

@@ -15,9 +15,14 @@ namespace veyrun {
 // propstat whose status contains "200" counts. The first response is the
 // folder itself and must be a collection. No DTD or entity is resolved: a
 // document with a DTD is refused. Entries whose decoded name could not be a
-// real file ("", ".", "..", "/" or control characters) are dropped.
+// real file ("", ".", "..", "/", control characters or line separators) are dropped.
 class MultistatusParser {
  public:
+  // Elements nested deeper than this refuse the document. A listing needs six levels
+  // (multistatus, response, propstat, prop, resourcetype, collection); the rest is room for
+  // the properties some servers add.
+  static constexpr int maxDepth = 32;
+
   // folderPath: the listed folder with "/" at both ends.
   [[nodiscard]] static DavResult<std::vector<FileInfo>> parse(const QByteArray& body,
                                                               const QString& folderPath);

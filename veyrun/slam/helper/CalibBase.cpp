@@ -8,6 +8,9 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 #include "app/Preferences.h"
 #include "slam/models/FlavorSlam.h"
@@ -57,26 +60,59 @@ CalibResult<QString> CalibBase::getOrCreateCalibDir(const QString& documents,
   return *folder;
 }
 
-Result<CalibFileFacts, CalibYamlError> CalibBase::readCalibFile(const QString& path) {
+namespace {
+
+// What the caller's log says of a file.
+struct CalibFileRead {
+  bool exists = false;
+  Result<CalibFileFacts, CalibYamlError> facts;
+};
+
+// Touches nothing but the file: it runs on any thread.
+CalibFileRead loadCalibFile(const QString& path) {
   QFile file(path);
-  if (!file.exists()) {
+  if (!file.exists()) return {false, failure(CalibYamlError::notYaml, QStringLiteral("missing"))};
+  if (!file.open(QIODevice::ReadOnly)) {
+    return {true, failure(CalibYamlError::notYaml, file.errorString())};
+  }
+  // One byte past the bound tells a larger file, however its size is reported.
+  const QByteArray bytes = file.read(CalibBase::maxCalibFileBytes + 1);
+  if (bytes.size() > CalibBase::maxCalibFileBytes) {
+    return {true,
+            failure(CalibYamlError::notYaml,
+                    QStringLiteral("larger than %1 bytes").arg(CalibBase::maxCalibFileBytes))};
+  }
+  return {true, readCalibYaml(bytes)};
+}
+
+Result<CalibFileFacts, CalibYamlError> logged(const QString& path, CalibFileRead read) {
+  if (!read.exists) {
     LogUtils::e(calibTag, QStringLiteral("getCalibVersion"),
                 path + QStringLiteral(" is not exist"));
-    return failure(CalibYamlError::notYaml, QStringLiteral("missing"));
+    return std::move(read.facts);
   }
-  auto facts = file.open(QIODevice::ReadOnly) ? readCalibYaml(file.readAll())
-                                              : Result<CalibFileFacts, CalibYamlError>(failure(
-                                                    CalibYamlError::notYaml, file.errorString()));
-  if (!facts) {
+  if (!read.facts) {
     LogUtils::e(calibTag, QStringLiteral("getCalibVersion"),
-                path + QStringLiteral(" yaml文件读取失败"));
-    return facts;
+                path + QStringLiteral(" yaml文件读取失败: ") + read.facts.error().detail);
+    return std::move(read.facts);
   }
+  const CalibFileFacts& facts = *read.facts;
   LogUtils::i(calibTag, QStringLiteral("readCalibVersion"),
               QStringLiteral("当前标定文件-----设备pellar-SN: %1,设备SN: %2,标定版本: %3")
-                  .arg(facts->serial, facts->hardwareSn)
-                  .arg(facts->version));
-  return facts;
+                  .arg(facts.serial, facts.hardwareSn)
+                  .arg(facts.version));
+  return std::move(read.facts);
+}
+
+}  // namespace
+
+Result<CalibFileFacts, CalibYamlError> CalibBase::readCalibFile(const QString& path) {
+  return logged(path, loadCalibFile(path));
+}
+
+QCoro::Task<Result<CalibFileFacts, CalibYamlError>> CalibBase::readCalibFileAside(QString path) {
+  CalibFileRead read = co_await QtConcurrent::run([path] { return loadCalibFile(path); });
+  co_return logged(path, std::move(read));
 }
 
 qint64 CalibBase::readCalibVersion(const QString& path) {

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 #include "slam/helper/CalibVersion.h"
 #include "slam/helper/CalibYaml.h"
 #include "slam/models/SlamDeviceType.h"
@@ -15,6 +17,10 @@ class Preferences;
 // Calibration file names and the local calibration folders "<documents>/calibration/<sn>".
 class CalibBase {
  public:
+  // A calibration file is a few kilobytes; a larger one is refused as unreadable, before more
+  // of it is downloaded or read.
+  static constexpr qint64 maxCalibFileBytes = 256 << 10;
+
   // The model's base name, whatever flavour runs: "orvel_pellar_calib" for a pellar,
   // "slam_calib" for every other model.
   [[nodiscard]] static QString getCalibFileNameByDeviceType(SlamDeviceType type);
@@ -28,8 +34,12 @@ class CalibBase {
                                                                 const QString& serial);
   // The version of a local calibration file, or -1 (logged) when it is missing or unreadable.
   [[nodiscard]] static qint64 readCalibVersion(const QString& path);
-  // The facts of a local calibration file, logged as readCalibVersion logs them.
+  // The facts of a local calibration file, logged as readCalibVersion logs them; a file larger
+  // than maxCalibFileBytes is unreadable.
   [[nodiscard]] static Result<CalibFileFacts, CalibYamlError> readCalibFile(const QString& path);
+  // readCalibFile with the reading and parsing on a worker thread, the log on the caller's.
+  [[nodiscard]] static QCoro::Task<Result<CalibFileFacts, CalibYamlError>> readCalibFileAside(
+      QString path);
 };
 
 // The records of every serial number asked for in this run, persisted whole in the preference

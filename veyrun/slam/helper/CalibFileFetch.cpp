@@ -9,6 +9,8 @@
 
 #include <qcoro/qcoronetworkreply.h>
 
+#include "slam/helper/CalibBase.h"
+
 namespace veyrun {
 
 CalibFileFetch::CalibFileFetch(std::chrono::milliseconds inactivity) : inactivity(inactivity) {}
@@ -39,9 +41,19 @@ QCoro::Task<CalibResult<int>> CalibFileFetch::fetch(QUrl url, QString target) {
     stalled = true;
     reply->abort();
   });
+  qint64 received = 0;
+  bool tooLarge = false;
   QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&] {
     idle.start();
+    if (tooLarge) return;
     const QByteArray chunk = reply->readAll();
+    received += chunk.size();
+    if (received > CalibBase::maxCalibFileBytes) {
+      // Queued: aborting finishes the reply, which must not end inside its own signal.
+      tooLarge = true;
+      QMetaObject::invokeMethod(reply.get(), &QNetworkReply::abort, Qt::QueuedConnection);
+      return;
+    }
     if (file.write(chunk) != chunk.size()) writeFailed = true;
   });
   QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &idle, [&idle] { idle.start(); });
@@ -53,6 +65,11 @@ QCoro::Task<CalibResult<int>> CalibFileFetch::fetch(QUrl url, QString target) {
     file.cancelWriting();
     co_return failure(CalibErrorCode::download,
                       QStringLiteral("no byte for %1 ms").arg(inactivity.count()));
+  }
+  if (tooLarge || reply->bytesAvailable() + received > CalibBase::maxCalibFileBytes) {
+    file.cancelWriting();
+    co_return failure(CalibErrorCode::download,
+                      QStringLiteral("larger than %1 bytes").arg(CalibBase::maxCalibFileBytes));
   }
   if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
     file.cancelWriting();

@@ -25,7 +25,8 @@ class CalibFileFetch {
 
   // Fetches `url` (http or https only) and returns its HTTP status. Only a 200 answer replaces
   // `target`, through a temporary file beside it; another success status leaves it as it was.
-  // A status outside 200-299, a dropped or stalled transfer fails and leaves it too.
+  // A status outside 200-299, a dropped or stalled transfer, or a body larger than a
+  // calibration file can be (CalibBase::maxCalibFileBytes) fails and leaves it too.
   [[nodiscard]] QCoro::Task<CalibResult<int>> fetch(QUrl url, QString target);
 
  private:

@@ -105,7 +105,8 @@ QCoro::Task<CalibResult<std::optional<qint64>>> CalibrationHelper::downloadFromS
   if (*status == 200) {
     LogUtils::i(helperTag, QStringLiteral("downloadFromServer"),
                 serial + QStringLiteral(" 下载标定文件成功"));
-    version = CalibBase::readCalibVersion(target);
+    const auto facts = co_await CalibBase::readCalibFileAside(target);
+    version = facts ? facts->version : -1;
   }
   // The cache may have changed while the download ran.
   record = versions.getLocalCalibVersionOfDevice(serial);

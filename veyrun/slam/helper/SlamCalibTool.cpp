@@ -62,17 +62,25 @@ std::unique_ptr<WebDavHelper> SlamCalibTool::newWebdav(const QString& ip) const 
       settings);
 }
 
-QCoro::Task<CalibResult<QString>> SlamCalibTool::downloadFromWebdav(CalibTarget device,
-                                                                    QString serial,
-                                                                    QString remotePath) {
+QCoro::Task<CalibResult<std::optional<QString>>> SlamCalibTool::downloadFromWebdav(
+    CalibTarget device, QString serial, QString remotePath) {
   const auto folder = CalibBase::getOrCreateCalibDir(documents, serial);
   if (!folder) co_return tl::unexpected(folder.error());
   const QString local = QDir(*folder).filePath(CalibBase::getCalibFileNameOnDevice(device.type));
   const std::unique_ptr<WebDavHelper> dav = newWebdav(device.ip);
-  const DavResult<void> fetched = co_await dav->client().download(remotePath, local);
+  const DavResult<void> fetched =
+      co_await dav->client().download(remotePath, local, {}, CalibBase::maxCalibFileBytes);
+  if (!fetched && fetched.error().code.kind == DavErrorKind::tooLarge) {
+    // Unreadable, as a file that does not parse: the local copy stays as it was.
+    LogUtils::e(
+        toolTag, QStringLiteral("read"),
+        remotePath +
+            QStringLiteral(" is larger than %1 bytes, not read").arg(CalibBase::maxCalibFileBytes));
+    co_return std::optional<QString>();
+  }
   if (!fetched)
     co_return serviceFailure(QStringLiteral("download of ") + remotePath, fetched.error());
-  co_return local;
+  co_return std::optional<QString>(local);
 }
 
 QCoro::Task<CalibResult<CalibReading>> SlamCalibTool::read(CalibTarget device, QString serial) {
@@ -88,12 +96,17 @@ QCoro::Task<CalibResult<CalibReading>> SlamCalibTool::read(CalibTarget device, Q
   qint64 version = -2;
   QString fileSerial;
   if (entry) {
-    const CalibResult<QString> local =
+    const CalibResult<std::optional<QString>> local =
         co_await downloadFromWebdav(device, serial, QStringLiteral("/") + *entry);
     if (!local) co_return tl::unexpected(local.error());
-    const auto facts = CalibBase::readCalibFile(*local);
-    version = facts ? facts->version : -1;
-    if (facts) fileSerial = facts->serial;
+    version = -1;
+    if (*local) {
+      const auto facts = co_await CalibBase::readCalibFileAside(**local);
+      if (facts) {
+        version = facts->version;
+        fileSerial = facts->serial;
+      }
+    }
   } else {
     LogUtils::i(toolTag, QStringLiteral("read"), serial + QStringLiteral(" 设备无标定文件"));
   }

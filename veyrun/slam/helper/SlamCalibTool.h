@@ -44,10 +44,10 @@ class SlamCalibTool {
   // Reads the scanner's calibration file into the serial number's record: its version, -2
   // without a file, -1 when it does not read. File-service failures reach the caller.
   [[nodiscard]] QCoro::Task<CalibResult<CalibReading>> read(CalibTarget device, QString serial);
-  // Downloads the scanner's file at `remotePath` as the local copy; its local path.
-  [[nodiscard]] QCoro::Task<CalibResult<QString>> downloadFromWebdav(CalibTarget device,
-                                                                     QString serial,
-                                                                     QString remotePath);
+  // Downloads the scanner's file at `remotePath` as the local copy; its local path, or none
+  // when the file is larger than a calibration file can be (the local copy stays as it was).
+  [[nodiscard]] QCoro::Task<CalibResult<std::optional<QString>>> downloadFromWebdav(
+      CalibTarget device, QString serial, QString remotePath);
   // Puts the last cloud download on the scanner (uploaded beside the old file, which is
   // replaced only once the upload went through), then reads the scanner again: true when its
   // version is the cloud's. A cloud file naming another scanner is not written.

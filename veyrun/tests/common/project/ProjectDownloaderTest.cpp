@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSet>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -165,7 +167,8 @@ class ProjectDownloaderTest : public ::testing::Test {
   std::shared_ptr<ObjectStore> store;
 };
 
-// The shared Apache's document root is this test's alone: every test runs in its own process.
+// Each test has an Apache of its own: the downloader reads the server's root, so what one test
+// leaves there must not reach the next, however the tests are run.
 class ProjectDownloaderDavTest : public ProjectDownloaderTest {
  protected:
   void SetUp() override {
@@ -195,7 +198,7 @@ class ProjectDownloaderDavTest : public ProjectDownloaderTest {
               << " files " << disk.second << '\n';
   }
 
-  test::ApacheDav& dav = test::ApacheDav::shared();
+  test::ApacheDav dav;
 };
 
 TEST_F(ProjectDownloaderDavTest, aPellarScannerGivesOneRecordPerProjectWithItsTreeFromDisk) {
@@ -294,6 +297,33 @@ TEST_F(ProjectDownloaderDavTest, aPellarScannerGivesOneRecordPerProjectWithItsTr
   ASSERT_TRUE(test::await(downloader->getAll()));
   EXPECT_FALSE(downloader->needsUpdate());
   EXPECT_EQ(downloader->total(), 0);
+}
+
+// A project folder on Apache's disk whose folders go deeper than a scanner's ever do: the pass
+// ends with a failure, reported once, and stores nothing of that project.
+TEST_F(ProjectDownloaderDavTest, aTreeDeeperThanTheBoundEndsThePass) {
+  QString deep = "SN_A/job/";
+  for (int level = 0; level <= ProjectTreeLimits::maxDepth; ++level) deep += "d/";
+  put("SN_A/job/task_info.txt", idA);
+  put(deep + "bottom.bin", "x");
+  handOver({"SN_A"});
+  auto downloader = davDownloader();
+  downloader->init(scanner(SlamDeviceType::pellar), phone);
+  ASSERT_TRUE(test::await(downloader->getAll()));
+  ASSERT_EQ(downloader->total(), 1);
+  QStringList failures;
+  downloader->setCallbacks({.onGetSorties = {},
+                            .onProgress = {},
+                            .onSuccess = [](int) { FAIL() << "no success"; },
+                            .onFailure = [&](const QString& error) { failures.append(error); }});
+  const DownloadResult result = test::await(downloader->download());
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().code, DownloadCode::tooLarge) << result.error().detail.toStdString();
+  ASSERT_EQ(failures.size(), 1);
+  EXPECT_TRUE(failures.front().contains(QString::number(ProjectTreeLimits::maxDepth)))
+      << failures.front().toStdString();
+  EXPECT_TRUE(storedRows().empty());
+  EXPECT_TRUE(downloader->needsUpdate());
 }
 
 TEST_F(ProjectDownloaderDavTest, secondGenerationFoldersGetOneIdentifierFileThatIsReadBack) {
@@ -724,6 +754,107 @@ TEST_F(ProjectDownloaderScriptedTest, aFailingSubFolderOrATimelessEntryFailsOnly
   EXPECT_EQ(rows.begin()->second.size, 42);
   EXPECT_TRUE(downloader->needsUpdate()) << "the two failed projects stay to be added";
 }
+
+// A file service whose project folder never ends: each folder below "/SN_X/<idA>/" lists
+// `width` more folders named `segment`, down to `levels` levels whose folders hold as many files
+// (far past a bound, so a pass without bounds ends too, only later). One connection a request.
+class EndlessDavPeer : public QObject {
+ public:
+  EndlessDavPeer(QByteArray segment, int width, int levels)
+      : segment(std::move(segment)), width(width), levels(levels) {
+    server.listen(QHostAddress::LocalHost, 0);
+    connect(&server, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket* socket = server.nextPendingConnection()) {
+        socket->setParent(this);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+      }
+    });
+  }
+  [[nodiscard]] int port() const { return server.serverPort(); }
+  [[nodiscard]] int listings() const { return answered; }
+
+ private:
+  void serve(QTcpSocket* socket) {
+    QByteArray& buffer = pending[socket];
+    buffer += socket->readAll();
+    const qsizetype end = buffer.indexOf("\r\n\r\n");
+    if (end < 0) return;
+    const QByteArray head = buffer.left(end);
+    const qsizetype at = head.toLower().indexOf("content-length:");
+    const qsizetype length =
+        at < 0 ? 0 : head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
+    if (buffer.size() < end + 4 + length) return;
+    const QByteArray path = head.split(' ').value(1);
+    pending.remove(socket);
+    ++answered;
+    socket->write(listing(path, children(path)));
+    socket->disconnectFromHost();
+  }
+  QList<QByteArray> children(const QByteArray& path) const {
+    const QByteArray project = "/SN_X/" + QByteArray(idA) + "/";
+    if (path == "/") return {davEntry("/SN_X/")};
+    if (path == "/SN_X/") return {davEntry(project)};
+    if (!path.startsWith(project)) return {};
+    // The last level holds files.
+    const bool last = path.mid(project.size()).count('/') >= levels;
+    QList<QByteArray> entries;
+    for (int i = 0; i < width; ++i) {
+      entries.append(davEntry(path + segment + QByteArray::number(i) + (last ? "" : "/"), 1));
+    }
+    return entries;
+  }
+
+  QByteArray segment;
+  int width;
+  int levels;
+  QTcpServer server;
+  QMap<QTcpSocket*, QByteArray> pending;
+  int answered = 0;
+};
+
+struct EndlessTreeCase {
+  const char* name;
+  QByteArray segment;
+  int width;
+  int levels;
+  QString bound;  // what the failure names
+};
+
+class ProjectDownloaderEndlessTreeTest : public ProjectDownloaderTest,
+                                         public ::testing::WithParamInterface<EndlessTreeCase> {};
+
+TEST_P(ProjectDownloaderEndlessTreeTest, aTreePastABoundEndsThePassWithAFailure) {
+  const EndlessTreeCase& row = GetParam();
+  EndlessDavPeer peer(row.segment, row.width, row.levels);
+  auto downloader = makeDownloader(loopbackSettings(peer.port()));
+  downloader->init(scanner(SlamDeviceType::pellar), phone);
+  ASSERT_TRUE(test::await(downloader->getAll()));
+  ASSERT_EQ(downloader->total(), 1);
+  QStringList failures;
+  downloader->setCallbacks({.onGetSorties = {},
+                            .onProgress = {},
+                            .onSuccess = [](int) { FAIL() << "no success"; },
+                            .onFailure = [&](const QString& error) { failures.append(error); }});
+  const DownloadResult result = test::await(downloader->download());
+  ASSERT_FALSE(result) << "listings: " << peer.listings();
+  EXPECT_EQ(result.error().code, DownloadCode::tooLarge);
+  ASSERT_EQ(failures.size(), 1);
+  EXPECT_TRUE(failures.front().contains(row.bound)) << failures.front().toStdString();
+  EXPECT_TRUE(storedRows().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ProjectDownloaderEndlessTreeTest,
+    ::testing::Values(
+        // One more folder on every level.
+        EndlessTreeCase{"deep", "d", 1, 400, QString::number(ProjectTreeLimits::maxDepth)},
+        // Folders of long names: the path passes its bound long before the depth does.
+        EndlessTreeCase{"longPath", QByteArray(250, 'n'), 1, 30,
+                        QString::number(ProjectTreeLimits::maxPathLength)},
+        // 400 files in each of 400 folders: more entries than a project holds.
+        EndlessTreeCase{"wide", "w", 400, 1, QString::number(ProjectTreeLimits::maxEntries)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProjectDownloaderScriptedTest, aProjectFolderWithoutTimeIsSkippedAndThePassGoesOn) {
   peer.script(listing("/", {davEntry("/SN_X/")}));

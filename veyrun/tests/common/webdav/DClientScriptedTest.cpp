@@ -167,8 +167,11 @@ constexpr qint64 mebibyte = 1 << 20;
 // a text download makes before its GET.
 constexpr qint64 flatGrowth = 64 * mebibyte;
 
+// How a huge answer's body ends.
+enum class Framing { announced, chunked, untilClose };
+
 // A multistatus of about 200 MiB: one folder entry repeated.
-StreamingHttpServer::Answer hugeListing(bool announceLength) {
+StreamingHttpServer::Answer hugeListing(Framing framing) {
   const QByteArray entry =
       R"(<D:response><D:href>/x/a-file-with-a-long-name.las</D:href><D:propstat><D:prop>)"
       R"(<D:getcontentlength>1</D:getcontentlength></D:prop>)"
@@ -178,23 +181,31 @@ StreamingHttpServer::Answer hugeListing(bool announceLength) {
           .repeated = entry,
           .repeats = 200 * mebibyte / entry.size(),
           .suffix = "</D:multistatus>",
-          .announceLength = announceLength};
+          .announceLength = framing == Framing::announced,
+          .untilClose = framing == Framing::untilClose};
 }
 
-StreamingHttpServer::Answer hugeFile(bool announceLength) {
+StreamingHttpServer::Answer hugeFile(Framing framing) {
   return {.status = 200,
           .repeated = QByteArray(64 * 1024, 'z'),
           .repeats = 200 * 16,
-          .announceLength = announceLength};
+          .announceLength = framing == Framing::announced,
+          .untilClose = framing == Framing::untilClose};
+}
+
+StreamingHttpServer::Answer hugeFile(bool announceLength) {
+  return hugeFile(announceLength ? Framing::announced : Framing::chunked);
 }
 
 struct HugeAnswerCase {
   const char* name;
-  bool announceLength;
+  Framing framing;
   bool listing;  // else a text download
   // Each piece as soon as the last drained: the peer outruns any reader that waits for
   // whole chunks before it counts them.
   StreamingHttpServer::Pace pace = StreamingHttpServer::Pace::millisecond;
+  // A server that asks for Digest: the answer comes after the account's second request.
+  StreamingHttpServer::Account account = StreamingHttpServer::Account::none;
 };
 
 void PrintTo(const HugeAnswerCase& row, std::ostream* out) {
@@ -208,10 +219,9 @@ TEST_P(webdavClientHugeAnswerTest, anAnswerOverTheLimitFailsWithoutBeingHeld) {
   StreamingHttpServer peer(
       [&](const QByteArray& method) {
         if (method == "OPTIONS") return StreamingHttpServer::Answer{};
-        return listing ? hugeListing(GetParam().announceLength)
-                       : hugeFile(GetParam().announceLength);
+        return listing ? hugeListing(GetParam().framing) : hugeFile(GetParam().framing);
       },
-      GetParam().pace);
+      GetParam().pace, GetParam().account);
   // The peer never stalls; a loaded machine may, and the limit is what this checks, not time.
   DClient dav(peer.url(), "quibex", "quibex", answeringPeer());
   test::ResidentPeak memory;
@@ -225,14 +235,27 @@ TEST_P(webdavClientHugeAnswerTest, anAnswerOverTheLimitFailsWithoutBeingHeld) {
   EXPECT_LT(peer.bodyBytesSent(), 64 * mebibyte);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, webdavClientHugeAnswerTest,
-                         ::testing::Values(HugeAnswerCase{"listingAnnounced", true, true},
-                                           HugeAnswerCase{"listingChunked", false, true},
-                                           HugeAnswerCase{"listingChunkedUnpaced", false, true,
-                                                          StreamingHttpServer::Pace::asDrained},
-                                           HugeAnswerCase{"textAnnounced", true, false},
-                                           HugeAnswerCase{"textChunked", false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+constexpr auto unpaced = StreamingHttpServer::Pace::asDrained;
+constexpr auto paced = StreamingHttpServer::Pace::millisecond;
+constexpr auto digest = StreamingHttpServer::Account::digest;
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, webdavClientHugeAnswerTest,
+    ::testing::Values(
+        HugeAnswerCase{"listingAnnounced", Framing::announced, true},
+        HugeAnswerCase{"listingChunked", Framing::chunked, true},
+        HugeAnswerCase{"listingChunkedUnpaced", Framing::chunked, true, unpaced},
+        HugeAnswerCase{"listingUntilClose", Framing::untilClose, true},
+        HugeAnswerCase{"listingUntilCloseUnpaced", Framing::untilClose, true, unpaced},
+        HugeAnswerCase{"textAnnounced", Framing::announced, false},
+        HugeAnswerCase{"textChunked", Framing::chunked, false},
+        HugeAnswerCase{"textUntilClose", Framing::untilClose, false},
+        HugeAnswerCase{"listingDigestAnnounced", Framing::announced, true, paced, digest},
+        HugeAnswerCase{"listingDigestChunked", Framing::chunked, true, unpaced, digest},
+        HugeAnswerCase{"listingDigestUntilClose", Framing::untilClose, true, unpaced, digest},
+        HugeAnswerCase{"textDigestChunked", Framing::chunked, false, unpaced, digest},
+        HugeAnswerCase{"textDigestUntilClose", Framing::untilClose, false, unpaced, digest}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(webdavClientScriptedTest, theListingLimitIsASetting) {
   ScriptedHttpServer peer;
@@ -403,7 +426,6 @@ TEST(webdavClientScriptedTest, aServerThatAsksForDigestNeverGetsTheAccountInClea
       "WWW-Authenticate: Digest realm=\"r\", nonce=\"5eed\", qop=\"auth\", algorithm=MD5\r\n";
   ScriptedHttpServer peer;
   peer.script(ScriptedHttpServer::reply(401, {}, digest));
-  peer.script(ScriptedHttpServer::reply(401, {}, digest));
   peer.script(ScriptedHttpServer::reply(200));
   peer.script(ScriptedHttpServer::reply(201));
   peer.script(ScriptedHttpServer::reply(201));
@@ -418,7 +440,7 @@ TEST(webdavClientScriptedTest, aServerThatAsksForDigestNeverGetsTheAccountInClea
   }
   const auto* put = lastOf(peer, "PUT");
   ASSERT_TRUE(put);
-  EXPECT_EQ(peer.requests().size(), 5u);
+  EXPECT_EQ(peer.requests().size(), 4u);
   EXPECT_TRUE(put->headers.value("authorization").startsWith("Digest "))
       << put->headers.value("authorization").toStdString();
   EXPECT_TRUE(put->body == fileBytes(package));

@@ -38,7 +38,9 @@ TEST(MultistatusParserTest, readsEntriesByNamespaceAndOnlyTheOkBlock) {
 
 TEST(MultistatusParserTest, impossibleNamesAreDropped) {
   QByteArray responses;
-  for (const char* href : {"/f/./", "/f/../", "/f/a%2Fb", "/f/bad%0aname", "/f/ok"}) {
+  for (const char* href : {"/f/./", "/f/../", "/f/a%2Fb", "/f/bad%0aname", "/f/next%c2%85line",
+                           "/f/del%7f", "/f/c1%c2%9f", "/f/line%e2%80%a8sep", "/f/para%e2%80%a9sep",
+                           "/f/raw\xc2\x85next", "/f/ok"}) {
     responses += QByteArray(R"(<D:response><D:href>)") + href +
                  R"(</D:href><D:propstat><D:prop><D:getlastmodified>Tue, 15 Dec 2026 06:36:25 GMT)"
                  R"(</D:getlastmodified></D:prop><D:status>HTTP/1.1 200 OK</D:status>)"
@@ -48,6 +50,47 @@ TEST(MultistatusParserTest, impossibleNamesAreDropped) {
   ASSERT_TRUE(entries);
   ASSERT_EQ(entries->size(), 1u);
   EXPECT_EQ(entries->front().name(), "ok");
+}
+
+// Nested elements: "<q>" inside a property or an href, as deep as asked.
+QByteArray nestedIn(const char* element, int levels) {
+  const QByteArray open = QByteArray("<D:") + element + ">";
+  const QByteArray close = QByteArray("</D:") + element + ">";
+  const QByteArray inner =
+      QByteArray("<q>").repeated(levels) + "x" + QByteArray("</q>").repeated(levels);
+  const QByteArray date = "<D:getlastmodified>Tue, 15 Dec 2026 06:36:25 GMT</D:getlastmodified>";
+  if (QByteArray(element) == "href") {
+    return multistatus("<D:response>" + open + inner + close + "<D:propstat><D:prop>" + date +
+                       "</D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response>");
+  }
+  return multistatus("<D:response><D:href>/f/a</D:href><D:propstat><D:prop>" + date + open + inner +
+                     close +
+                     "</D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response>");
+}
+
+// 100,000 nested elements (about 700 KB) in a property or an href: Qt's recursive text reader
+// ran out of stack on them. A listing that deep is refused as unreadable.
+TEST(MultistatusParserTest, aDeeplyNestedAnswerIsRefused) {
+  for (const char* element : {"displayname", "href"}) {
+    const QByteArray body = nestedIn(element, 100000);
+    EXPECT_GT(body.size(), 400000);
+    auto entries = MultistatusParser::parse(body, "/f/");
+    ASSERT_FALSE(entries) << element;
+    EXPECT_EQ(entries.error().code, (DavError{DavErrorKind::parse, 207})) << element;
+    EXPECT_TRUE(entries.error().detail.contains(QString::number(MultistatusParser::maxDepth)))
+        << entries.error().detail.toStdString();
+  }
+}
+
+// Up to the bound, nested text in a property is still read, children's text included.
+TEST(MultistatusParserTest, nestingUpToTheBoundIsRead) {
+  // multistatus, response, propstat, prop and displayname hold the "<q>" levels.
+  const int levels = MultistatusParser::maxDepth - 5;
+  auto entries = MultistatusParser::parse(nestedIn("displayname", levels), "/f/");
+  ASSERT_TRUE(entries) << entries.error().detail.toStdString();
+  ASSERT_EQ(entries->size(), 1u);
+  EXPECT_EQ(entries->front().name(), "a");
+  EXPECT_FALSE(MultistatusParser::parse(nestedIn("displayname", levels + 1), "/f/"));
 }
 
 struct BadBodyCase {

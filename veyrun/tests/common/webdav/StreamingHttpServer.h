@@ -24,6 +24,8 @@ class StreamingHttpServer : public QObject {
     qint64 repeats = 0;
     QByteArray suffix{};
     bool announceLength = true;  // else chunked, so the size shows only as it arrives
+    // Neither a length nor chunks: the body ends when the server closes the connection.
+    bool untilClose = false;
 
     [[nodiscard]] qint64 bodyBytes() const {
       return prefix.size() + repeated.size() * repeats + suffix.size();
@@ -33,9 +35,12 @@ class StreamingHttpServer : public QObject {
   using Script = std::function<Answer(const QByteArray& method)>;
 
   enum class Pace { millisecond, asDrained };
+  // Whether a request must carry a Digest account: one without is refused with a challenge.
+  enum class Account { none, digest };
 
-  explicit StreamingHttpServer(Script script, Pace pacing = Pace::millisecond)
-      : script(std::move(script)) {
+  explicit StreamingHttpServer(Script script, Pace pacing = Pace::millisecond,
+                               Account account = Account::none)
+      : script(std::move(script)), account(account) {
     server.listen(QHostAddress::LocalHost, 0);
     connect(&server, &QTcpServer::newConnection, this, [this, pacing] {
       while (QTcpSocket* socket = server.nextPendingConnection()) {
@@ -80,12 +85,22 @@ class StreamingHttpServer : public QObject {
     if (buffer.size() < end + 4 + length) return;
     const QByteArray method = buffer.left(buffer.indexOf(' '));
     buffer.remove(0, end + 4 + length);
+    if (account == Account::digest && !head.contains("\r\nauthorization: digest ")) {
+      socket->write(
+          "HTTP/1.1 401 X\r\nContent-Length: 0\r\nWWW-Authenticate: Digest realm=\"r\", "
+          "nonce=\"5eed\", qop=\"auth\", algorithm=MD5\r\n\r\n");
+      return;
+    }
     Sending& next = sending[socket];
     next = {script(method), 0, false};
     QByteArray headers = "HTTP/1.1 " + QByteArray::number(next.answer.status) + " X\r\n";
-    headers += next.answer.announceLength
-                   ? "Content-Length: " + QByteArray::number(next.answer.bodyBytes()) + "\r\n"
-                   : QByteArray("Transfer-Encoding: chunked\r\n");
+    if (next.answer.untilClose) {
+      headers += "Connection: close\r\n";
+    } else if (next.answer.announceLength) {
+      headers += "Content-Length: " + QByteArray::number(next.answer.bodyBytes()) + "\r\n";
+    } else {
+      headers += "Transfer-Encoding: chunked\r\n";
+    }
     socket->write(headers + "\r\n");
   }
 
@@ -97,14 +112,16 @@ class StreamingHttpServer : public QObject {
       const QByteArray piece = nextPiece(current.answer, current.offset);
       current.offset += piece.size();
       sent += piece.size();
-      if (current.answer.announceLength) {
-        socket->write(piece);
-      } else {
+      const bool chunked = !current.answer.announceLength && !current.answer.untilClose;
+      if (chunked) {
         socket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+      } else {
+        socket->write(piece);
       }
       if (current.offset == current.answer.bodyBytes()) {
         current.done = true;
-        if (!current.answer.announceLength) socket->write("0\r\n\r\n");
+        if (chunked) socket->write("0\r\n\r\n");
+        if (current.answer.untilClose) socket->disconnectFromHost();
       }
     }
   }
@@ -130,6 +147,7 @@ class StreamingHttpServer : public QObject {
   }
 
   Script script;
+  Account account;
   QTcpServer server;
   QMap<QTcpSocket*, QByteArray> received;
   QMap<QTcpSocket*, Sending> sending;

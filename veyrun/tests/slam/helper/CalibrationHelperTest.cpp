@@ -66,6 +66,14 @@ QByteArray calibYaml(int version, const QString& serial) {
       .toUtf8();
 }
 
+// A calibration file that reads, padded with comment lines past what a calibration file can be.
+QByteArray oversizedCalibYaml(int version, const QString& serial) {
+  QByteArray bytes = calibYaml(version, serial);
+  const QByteArray line = "# " + QByteArray(62, 'p') + "\n";
+  while (bytes.size() <= CalibBase::maxCalibFileBytes) bytes += line;
+  return bytes;
+}
+
 // Debian's python3-yaml: "<version> <serial under parameters.hardware.sn>".
 QString pythonCalibFacts(const QString& path) {
   QProcess python;
@@ -173,6 +181,31 @@ TEST_F(CalibrationHelperTest, readTakesTheScannersFileWithTheCalibrationAccount)
   ASSERT_FALSE(refused);
   EXPECT_TRUE(refused.error().detail.contains("HTTP 401")) << refused.error().detail.toStdString();
   EXPECT_FALSE(appLog().join('\n').contains("brumqelt4"));
+}
+
+// A scanner file far larger than a calibration file is unreadable: the download stops, the local
+// copy stays as it was, and the version on the scanner reads as unknown.
+TEST_F(CalibrationHelperTest, aScannerFileLargerThanACalibrationFileIsUnreadable) {
+  ASSERT_TRUE(CalibBase::getOrCreateCalibDir(folders.get().documents, tormundSn));
+  writeFile(local("slam_calib_back_up.yaml"), calibYaml(2, tormundSn));
+  putOnScanner("slam_calib.yaml", oversizedCalibYaml(5, tormundSn) + QByteArray(8 << 20, '#'));
+  const auto reading = test::await(helper->tool().read(scanner(), tormundSn));
+  ASSERT_TRUE(reading) << reading.error().detail.toStdString();
+  EXPECT_EQ(reading->record.currentVersion, -1);
+  EXPECT_EQ(fileBytes(local("slam_calib_back_up.yaml")), calibYaml(2, tormundSn));
+  EXPECT_EQ(QDir(local("")).entryList(QDir::Files), QStringList{"slam_calib_back_up.yaml"});
+}
+
+// A local file past the bound reads as unreadable, not parsed.
+TEST_F(CalibrationHelperTest, aLocalFileLargerThanACalibrationFileIsUnreadable) {
+  ASSERT_TRUE(CalibBase::getOrCreateCalibDir(folders.get().documents, tormundSn));
+  writeFile(local("slam_calib.yaml"), oversizedCalibYaml(5, tormundSn));
+  EXPECT_EQ(CalibBase::readCalibVersion(local("slam_calib.yaml")), -1);
+  const auto aside = test::await(CalibBase::readCalibFileAside(local("slam_calib.yaml")));
+  ASSERT_FALSE(aside);
+  EXPECT_EQ(aside.error().code, CalibYamlError::notYaml);
+  writeFile(local("slam_calib.yaml"), calibYaml(5, tormundSn));
+  EXPECT_EQ(CalibBase::readCalibVersion(local("slam_calib.yaml")), 5);
 }
 
 TEST_F(CalibrationHelperTest, aPellarReadsItsOwnFileAndNoFileIsMinusTwo) {
@@ -309,6 +342,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "HTTP/1.1 200 OK\r\nContent-Length: 4000\r\n\r\nversion: 3\nparam", true, true,
                      0},
         DownloadCase{"stall", "HTTP/1.1 200 OK\r\nContent-Length: 4000\r\n\r\nversion: 3\n", false,
+                     true, 0},
+        DownloadCase{"largerThanACalibrationFile",
+                     ScriptedHttpServer::reply(200, oversizedCalibYaml(3, "TORMUND2204001")), false,
                      true, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
