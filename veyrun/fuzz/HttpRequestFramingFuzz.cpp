@@ -41,6 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(framing.verdict() == veyrun::HttpRequestFraming::Verdict::Pass ||
           framing.opaqueBytes() == 0);
     check(framing.opaqueBytes() >= 0);
+    // What a request announced is what the servers' budget holds for it: never more than a
+    // body may be, and nothing while no body is under way.
+    if (framing.verdict() == veyrun::HttpRequestFraming::Verdict::Pass) {
+      check(framing.announcedBodyBytes() >= 0 && framing.announcedBodyBytes() <= 1024);
+      check(framing.stage() == veyrun::HttpRequestFraming::Stage::Body ||
+            framing.announcedBodyBytes() == 0);
+    }
     completed = framing.completedRequests();
   }
   return 0;

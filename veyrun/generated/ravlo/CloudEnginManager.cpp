@@ -331,10 +331,13 @@ void CloudEnginManager::onPreviewDone(const QString& failed) {
   closeRetry.stop();
   emit previewClosed(failed);
   // The next window starts with an empty receive buffer.
-  if (dataWorker) {
-    QMetaObject::invokeMethod(
-        dataWorker.get(), [worker = dataWorker.get()] { worker->cleanup(); }, Qt::QueuedConnection);
-  }
+  restartStream();
+}
+
+void CloudEnginManager::restartStream() {
+  if (!dataWorker) return;
+  QMetaObject::invokeMethod(
+      dataWorker.get(), [worker = dataWorker.get()] { worker->cleanup(); }, Qt::QueuedConnection);
 }
 
 void CloudEnginManager::startWorkers() {

@@ -94,6 +94,9 @@ class CloudEnginManager : public QObject {
   [[nodiscard]] ViewerResult<void> pushData(SlamAlgData data);
   // Hands a chunk of the relay's byte stream to the "slam_data" thread's splitter.
   [[nodiscard]] ViewerResult<void> decodeData(QByteArray chunk);
+  // The chunks handed after this start a new stream: a frame the old one left half received
+  // is dropped, in order with the chunks before it.
+  void restartStream();
 
   // Opens the viewer window on "slam_windows" and completes when it has closed; afterwards
   // the splitter's buffer is emptied. windowOpen while a window is open.

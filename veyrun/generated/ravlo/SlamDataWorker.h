@@ -23,7 +23,7 @@ class SlamDataWorker : public QObject {
 
   // A chunk of the relay's byte stream; frames may span chunks.
   void decodeData(const QByteArray& chunk);
-  // Drops a half-received frame (after each window close).
+  // Drops a half-received frame (after each window close and at each new stream).
   void cleanup();
   void pushData(const SlamAlgData& data);
 

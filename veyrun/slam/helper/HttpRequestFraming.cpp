@@ -137,6 +137,20 @@ HttpRequestFraming::Stage HttpRequestFraming::stage() const {
   }
 }
 
+qint64 HttpRequestFraming::announcedBodyBytes() const {
+  switch (state) {
+    case State::Idle:
+    case State::Head:
+      return 0;
+    case State::FixedBody:
+      return fixedLength;
+    case State::ChunkData:
+      return bodyBytes + remaining;
+    default:
+      return bodyBytes;
+  }
+}
+
 qint64 HttpRequestFraming::opaqueBytes() const {
   if (current != Verdict::Pass) return 0;
   return state == State::FixedBody || state == State::ChunkData ? remaining : 0;
@@ -246,6 +260,7 @@ void HttpRequestFraming::startBody(const QByteArray& head) {
   } else {
     state = State::FixedBody;
     remaining = framing.length;
+    fixedLength = framing.length;
   }
 }
 

@@ -43,6 +43,11 @@ class HttpRequestFraming {
   // Counts `count` body bytes, at most opaqueBytes().
   void skip(qint64 count);
 
+  // The body bytes the current request has announced so far: its Content-Length, or its
+  // chunks up to the end of the one being read (with their framing); 0 between requests and
+  // inside a header block.
+  [[nodiscard]] qint64 announcedBodyBytes() const;
+
   [[nodiscard]] Verdict verdict() const { return current; }
   [[nodiscard]] Stage stage() const;
   // Requests whose last byte has been seen.
@@ -62,10 +67,11 @@ class HttpRequestFraming {
   Limits limits;
   Verdict current = Verdict::Pass;
   State state = State::Idle;
-  QByteArray line;       // the header block, or the current chunk-size or trailer line
-  qint64 headBytes = 0;  // bytes of this header block, empty lines before it included
-  qint64 bodyBytes = 0;  // bytes of this body so far, chunk framing included
-  qint64 remaining = 0;  // bytes left of the fixed body or of the current chunk
+  QByteArray line;         // the header block, or the current chunk-size or trailer line
+  qint64 headBytes = 0;    // bytes of this header block, empty lines before it included
+  qint64 bodyBytes = 0;    // bytes of this body so far, chunk framing included
+  qint64 remaining = 0;    // bytes left of the fixed body or of the current chunk
+  qint64 fixedLength = 0;  // the Content-Length of the current request
   qint64 trailerBytes = 0;
   qint64 completed = 0;
 };

@@ -12,15 +12,15 @@ HttpServerManager& HttpServerManager::getInstance() {
   return manager;
 }
 
-HttpServerManager::HttpServerManager(HttpServerSettings settings) : settings(std::move(settings)) {}
+HttpServerManager::HttpServerManager(HttpServerSettings settings)
+    : settings(std::move(settings)), admission(this->settings.limits) {}
 
 HttpServerManager::~HttpServerManager() = default;
 
 Result<void, PortRegistrationError> HttpServerManager::registerPort(quint16 port) {
   if (listeningPort(port)) return {};
   auto server = std::make_unique<LiveHttpServer>(
-      port, [this](const LiveHttpRequest& request) { return handleRequests(request); },
-      settings.limits);
+      port, [this](const LiveHttpRequest& request) { return handleRequests(request); }, admission);
   const auto listening =
       server->listenOn(settings.bindAddress, settings.ephemeralPorts ? quint16{0} : port);
   if (!listening) return tl::unexpected(listening.error());

@@ -48,6 +48,7 @@ class HttpServerManager final : public HttpPortRegistrar {
 
   HttpServerSettings settings;
   RequestCallback requestCallback;
+  LiveHttpAdmission admission;  // before the servers, whose connections it counts
   std::vector<Bound> servers;
 };
 

@@ -20,26 +20,29 @@ constexpr qint64 firstLookBytes = 8 * 1024;
 // Room beyond one allowed request for the start of the next one.
 constexpr qint64 readBufferSlack = 64 * 1024;
 
-QByteArray answerBytes(int status, const char* reason) {
+}  // namespace
+
+QByteArray LiveHttpConnectionGuard::refusalAnswer(int status, const char* reason) {
   const QByteArray text = QByteArray(reason) + '\n';
   return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
          "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
          QByteArray::number(text.size()) + "\r\nConnection: close\r\n\r\n" + text;
 }
 
-}  // namespace
-
 LiveHttpConnectionGuard::LiveHttpConnectionGuard(QTcpSocket& socket, QObject& parser,
-                                                 LiveHttpLimits limits)
+                                                 LiveHttpAdmission& admission)
     : QObject(&socket),
       socket(socket),
       parser(parser),
-      framing({.maxHeaderBytes = limits.maxHeaderBytes, .maxBodyBytes = limits.maxBodyBytes}),
-      maxHeaderBytes(limits.maxHeaderBytes),
-      maxBodyBytes(limits.maxBodyBytes) {
+      admission(admission),
+      framing({.maxHeaderBytes = admission.bounds().maxHeaderBytes,
+               .maxBodyBytes = admission.bounds().maxBodyBytes}),
+      maxHeaderBytes(admission.bounds().maxHeaderBytes),
+      maxBodyBytes(admission.bounds().maxBodyBytes) {
+  const LiveHttpLimits& limits = admission.bounds();
   for (auto [timer, interval] :
        {std::pair{&idle, limits.idleTimeout}, std::pair{&headerDeadline, limits.headerTimeout},
-        std::pair{&linger, lingerTime}}) {
+        std::pair{&requestDeadline, limits.requestTimeout}, std::pair{&linger, lingerTime}}) {
     timer->setSingleShot(true);
     timer->setInterval(interval);
   }
@@ -54,10 +57,31 @@ LiveHttpConnectionGuard::LiveHttpConnectionGuard(QTcpSocket& socket, QObject& pa
   connect(&headerDeadline, &QTimer::timeout, this, [this] {
     refuse(408, "Request Timeout", QStringLiteral("no complete header block in time"));
   });
+  connect(&requestDeadline, &QTimer::timeout, this, [this] {
+    refuse(408, "Request Timeout", QStringLiteral("no complete request in time"));
+  });
   connect(&linger, &QTimer::timeout, this, &LiveHttpConnectionGuard::closeNow);
+  admission.add(*this, socket.peerAddress(), socket.localPort());
   idle.start();
   // The first request's header block is due from the moment the connection is accepted.
   headerDeadline.start();
+}
+
+LiveHttpConnectionGuard::~LiveHttpConnectionGuard() {
+  admission.remove(*this);
+}
+
+void LiveHttpConnectionGuard::evict(const QString& why) {
+  admission.remove(*this);
+  if (refused) return;
+  refused = true;
+  QObject::disconnect(&socket, &QTcpSocket::readyRead, &parser, nullptr);
+  admission.noteRefusal(QStringLiteral("closed the connection of %1 %2").arg(peer(), why));
+  if (framing.stage() != HttpRequestFraming::Stage::BetweenRequests) {
+    socket.write(refusalAnswer(503, "Service Unavailable"));
+    socket.flush();
+  }
+  closeNow();
 }
 
 qint64 LiveHttpConnectionGuard::readBufferBytes(const LiveHttpLimits& limits) {
@@ -77,7 +101,13 @@ void LiveHttpConnectionGuard::inspect() {
   follow(fresh);
   switch (framing.verdict()) {
     case HttpRequestFraming::Verdict::Pass:
-      followHeaderDeadline();
+      if (!holdBody()) {
+        refuse(503, "Service Unavailable",
+               QStringLiteral("a body of %1 bytes does not fit in what the servers may hold")
+                   .arg(framing.announcedBodyBytes()));
+        return;
+      }
+      followDeadlines();
       return;
     case HttpRequestFraming::Verdict::HeaderTooLarge:
       refuse(431, "Request Header Fields Too Large",
@@ -112,12 +142,24 @@ void LiveHttpConnectionGuard::follow(qint64 fresh) {
   }
 }
 
-void LiveHttpConnectionGuard::followHeaderDeadline() {
+bool LiveHttpConnectionGuard::holdBody() {
+  const qint64 announced = framing.announcedBodyBytes();
+  admission.lower(*this, announced);
+  return admission.reserve(*this, announced);
+}
+
+void LiveHttpConnectionGuard::followDeadlines() {
   const qint64 done = framing.completedRequests();
+  const bool newRequest = done != completedSeen;
   if (framing.stage() != HttpRequestFraming::Stage::Header) {
     headerDeadline.stop();
-  } else if (!headerDeadline.isActive() || done != completedSeen) {
+  } else if (!headerDeadline.isActive() || newRequest) {
     headerDeadline.start();
+  }
+  if (framing.stage() == HttpRequestFraming::Stage::BetweenRequests) {
+    requestDeadline.stop();
+  } else if (!requestDeadline.isActive() || newRequest) {
+    requestDeadline.start();
   }
   completedSeen = done;
 }
@@ -125,13 +167,15 @@ void LiveHttpConnectionGuard::followHeaderDeadline() {
 void LiveHttpConnectionGuard::refuse(int status, const char* reason, const QString& why) {
   refused = true;
   headerDeadline.stop();
+  requestDeadline.stop();
+  admission.lower(*this, 0);
   // From here on Qt's parser sees nothing of this connection; what it kept is dropped.
   QObject::disconnect(&socket, &QTcpSocket::readyRead, &parser, nullptr);
   if (socket.isTransactionStarted()) socket.commitTransaction();
   socket.skip(socket.bytesAvailable());
-  qCWarning(lcLiveHttpGuard).noquote()
-      << QStringLiteral("refused a request from %1 with %2: %3").arg(peer()).arg(status).arg(why);
-  socket.write(answerBytes(status, reason));
+  admission.noteRefusal(
+      QStringLiteral("refused a request from %1 with %2: %3").arg(peer()).arg(status).arg(why));
+  socket.write(refusalAnswer(status, reason));
   linger.start();
 }
 

@@ -23,11 +23,27 @@ struct LiveHttpLimits {
   // With no byte received, during a request or between two.
   static constexpr IntPreference idleTimeoutPreference{"LiveHttp.idleTimeoutMs", 30000, 100,
                                                        3600000};
+  // From a request's first byte to its last: the largest body at a slow 1 MB/s, and more.
+  static constexpr IntPreference requestTimeoutPreference{"LiveHttp.requestTimeoutMs", 120000, 100,
+                                                          3600000};
+  // Open connections of one server; a scanner uses one or two.
+  static constexpr IntPreference maxConnectionsPreference{"LiveHttp.maxConnections", 64, 1, 4096};
+  // Open connections of one peer address to one server.
+  static constexpr IntPreference maxConnectionsPerPeerPreference{"LiveHttp.maxConnectionsPerPeer",
+                                                                 8, 1, 4096};
+  // The bodies being read by all servers together, as their requests announce them; Qt's
+  // parser holds each one whole until it is answered.
+  static constexpr IntPreference maxBufferedBodyPreference{"LiveHttp.maxBufferedBodyBytes",
+                                                           256 << 20, 1 << 10, qint64(8) << 30};
 
   qint64 maxBodyBytes = maxBodyPreference.defaultValue;
   qint64 maxHeaderBytes = maxHeaderPreference.defaultValue;
   std::chrono::milliseconds headerTimeout{headerTimeoutPreference.defaultValue};
   std::chrono::milliseconds idleTimeout{idleTimeoutPreference.defaultValue};
+  std::chrono::milliseconds requestTimeout{requestTimeoutPreference.defaultValue};
+  qint64 maxConnections = maxConnectionsPreference.defaultValue;
+  qint64 maxConnectionsPerPeer = maxConnectionsPerPeerPreference.defaultValue;
+  qint64 maxBufferedBodyBytes = maxBufferedBodyPreference.defaultValue;
 
   [[nodiscard]] static LiveHttpLimits fromPreferences(const Preferences& preferences);
 };

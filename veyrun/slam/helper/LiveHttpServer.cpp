@@ -8,16 +8,16 @@
 
 namespace veyrun {
 
-LiveHttpServer::LiveHttpServer(quint16 registeredPort, Handler handler, LiveHttpLimits limits,
-                               QObject* parent)
+LiveHttpServer::LiveHttpServer(quint16 registeredPort, Handler handler,
+                               LiveHttpAdmission& admission, QObject* parent)
     : QAbstractHttpServer(parent),
       port(registeredPort),
       handler(std::move(handler)),
-      limits(limits) {}
+      admission(admission) {}
 
 Result<quint16, PortRegistrationError> LiveHttpServer::listenOn(const QHostAddress& address,
                                                                 quint16 listenPort) {
-  auto tcp = std::make_unique<LiveHttpListener>(*this, limits);
+  auto tcp = std::make_unique<LiveHttpListener>(*this, admission);
   if (!tcp->listen(address, listenPort)) {
     return failure(PortRegistrationError::BindFailed, QStringLiteral("%1:%2: %3")
                                                           .arg(address.toString())

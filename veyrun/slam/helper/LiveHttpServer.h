@@ -5,8 +5,8 @@
 #include <QAbstractHttpServer>
 #include <QHostAddress>
 
+#include "slam/helper/LiveHttpAdmission.h"
 #include "slam/helper/LiveHttpAnswer.h"
-#include "slam/helper/LiveHttpLimits.h"
 #include "slam/helper/LiveHttpRequest.h"
 #include "slam/service/HttpPortRegistrar.h"
 
@@ -21,7 +21,8 @@ class LiveHttpServer final : public QAbstractHttpServer {
  public:
   using Handler = std::function<LiveHttpAnswer(const LiveHttpRequest&)>;
 
-  LiveHttpServer(quint16 registeredPort, Handler handler, LiveHttpLimits limits = {},
+  // `admission` counts what all live-data servers hold; it outlives this server.
+  LiveHttpServer(quint16 registeredPort, Handler handler, LiveHttpAdmission& admission,
                  QObject* parent = nullptr);
 
   // Starts listening; gives the port it listens on, or the bind error.
@@ -36,7 +37,7 @@ class LiveHttpServer final : public QAbstractHttpServer {
  private:
   quint16 port;
   Handler handler;
-  LiveHttpLimits limits;
+  LiveHttpAdmission& admission;
 };
 
 }  // namespace veyrun

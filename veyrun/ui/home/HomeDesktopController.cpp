@@ -245,6 +245,9 @@ void HomeDesktopController::connectRelay(quint16 port) {
   // The relay binds 127.0.0.1 only; "localhost" may resolve to ::1 first.
   relayConnection->startConnect(QStringLiteral("tcp://127.0.0.1:%1").arg(port), [this](bool up) {
     relayUp = up;
+    // Each connection is a stream of its own: a frame cut by the last one must not swallow
+    // the first bytes of this one.
+    if (up) deps.engine.restartStream();
     if (!state.linkEnded) setLinkStatus(up ? QString::fromUtf8(linkUpText) : pendingLinkText());
   });
 }

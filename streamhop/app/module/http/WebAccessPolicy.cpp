@@ -113,20 +113,28 @@ bool WebAccessPolicy::isAllowedOrigin(const QByteArray& origin) const {
   return authority && isLoopbackName(authority->host) && authority->port.value_or(80) == ownPort;
 }
 
-std::optional<WebAccessPolicy::Refusal> WebAccessPolicy::checkRequest(
+std::optional<WebAccessPolicy::Refusal> WebAccessPolicy::checkSender(
     const QList<QPair<QByteArray, QByteArray>>& headers) const {
   QList<QByteArray> hosts;
   QList<QByteArray> origins;
-  QList<QByteArray> contentTypes;
   for (const auto& [name, value] : headers) {
     const QByteArray key = name.toLower();
     if (key == "host") hosts << value.trimmed();
     if (key == "origin") origins << value.trimmed();
-    if (key == "content-type") contentTypes << value;
   }
   if (hosts.size() != 1 || !isAllowedHost(hosts.first())) return Refusal::Forbidden;
   if (origins.size() > 1 || (origins.size() == 1 && !isAllowedOrigin(origins.first())))
     return Refusal::Forbidden;
+  return std::nullopt;
+}
+
+std::optional<WebAccessPolicy::Refusal> WebAccessPolicy::checkRequest(
+    const QList<QPair<QByteArray, QByteArray>>& headers) const {
+  if (const auto refused = checkSender(headers)) return refused;
+  QList<QByteArray> contentTypes;
+  for (const auto& [name, value] : headers) {
+    if (name.toLower() == "content-type") contentTypes << value;
+  }
   if (contentTypes.size() != 1 || mediaType(contentTypes.first()) != "application/json")
     return Refusal::UnsupportedMediaType;
   return std::nullopt;

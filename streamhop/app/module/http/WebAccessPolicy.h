@@ -32,6 +32,10 @@ class WebAccessPolicy {
   // preflight the relay never answers.
   [[nodiscard]] std::optional<Refusal> checkRequest(
       const QList<QPair<QByteArray, QByteArray>>& headers) const;
+  // The sender's part of checkRequest: Host and Origin only (Forbidden), which a request's
+  // header block settles before its body is read.
+  [[nodiscard]] std::optional<Refusal> checkSender(
+      const QList<QPair<QByteArray, QByteArray>>& headers) const;
 
  private:
   [[nodiscard]] bool isListenAddress(const QHostAddress& address) const;

@@ -2,11 +2,20 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 #include <QWebSocketCorsAuthenticator>
 
 #include "tool/logger/Logger.h"
 
 namespace streamhop {
+namespace {
+
+// The largest frame or message a feed client may send.
+constexpr quint64 maxIncomingBytes = 64 * 1024;
+// How long a replaced client has to answer the close.
+constexpr std::chrono::milliseconds closeWait{2000};
+
+}  // namespace
 
 ListenAddress parseListenAddress(const QString& address) {
   const qsizetype colon = address.lastIndexOf(':');
@@ -101,7 +110,15 @@ void StatusFeed::accept() {
       socket->deleteLater();
       continue;
     }
-    // The newest client is the status connection.
+    // Reports are small and the feed only prints what a client says: nothing larger is held.
+    socket->setMaxAllowedIncomingFrameSize(maxIncomingBytes);
+    socket->setMaxAllowedIncomingMessageSize(maxIncomingBytes);
+    // The newest client is the status connection; the one before it gets nothing more.
+    if (QWebSocket* old = status; old && old != socket) {
+      old->close(QWebSocketProtocol::CloseCodeGoingAway);
+      // Its disconnect deletes it; one that never ends its side is cut.
+      QTimer::singleShot(closeWait, old, [old] { old->abort(); });
+    }
     status = socket;
     QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [this](const QString& text) {
       console.print({QStringLiteral("receive:") + text});

@@ -18,9 +18,9 @@
 namespace streamhop {
 
 // Web mode's status reports on the WebSocket "/ws": the newest client receives each report
-// as one text message. Only clients the access policy allows are taken: a foreign origin
-// gets 403 at the upgrade, a foreign Host is closed right after it. Reports may come from
-// any thread; the sends run one at a time on the feed's own thread.
+// as one text message, and the one before it is closed. Only clients the access policy allows are
+// taken: a foreign origin gets 403 at the upgrade, a foreign Host is closed right after it. Reports
+// may come from any thread; the sends run one at a time on the feed's own thread.
 class StatusFeed {
  public:
   StatusFeed(Console& console, std::shared_ptr<const SecretMask> mask);

@@ -62,6 +62,12 @@ int RpcService::sendText(const QString& text) {
   return sent;
 }
 
+void RpcService::setOutgoingFrameSize(quint64 bytes) {
+  for (const auto& client : clients) {
+    if (client) client->setOutgoingFrameSize(bytes);
+  }
+}
+
 int RpcService::sendBinary(const QByteArray& bytes) {
   int sent = 0;
   for (const auto& client : clients) {

@@ -38,6 +38,8 @@ class RpcService : public QObject {
   int notify(const QString& method, const QJsonObject& params);
   int sendText(const QString& text);
   int sendBinary(const QByteArray& bytes);
+  // The largest frame a message is cut into from now on (Qt's 512 KiB by default).
+  void setOutgoingFrameSize(quint64 bytes);
 
   [[nodiscard]] int clientCount() const;
   // Every text frame received from clients, in order.

@@ -52,8 +52,15 @@ QCoro::Task<> BaseSlamRpc::connect() {
   // The scanner is on the local network: a proxy from the environment must not
   // stand in between.
   socket->setProxy(QNetworkProxy::NoProxy);
+  socket->setMaxAllowedIncomingMessageSize(quint64(settings.maxMessageBytes));
+  socket->setMaxAllowedIncomingFrameSize(quint64(settings.maxFrameBytes));
   peer = std::make_unique<JsonRpcPeer>(std::move(socket));
   const QPointer<JsonRpcPeer> attempt(peer.get());
+  // Qt closes the link itself when a message or frame is over the limits.
+  QObject::connect(&attempt->socket(), &QWebSocket::aboutToClose, this, [this, attempt] {
+    if (attempt && attempt->socket().closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
+      QTimer::singleShot(0, this, [this, attempt] { closedOversized(attempt); });
+  });
   const QString written = scannerHost.contains(':') ? '[' + scannerHost + ']' : scannerHost;
   const QUrl url(QStringLiteral("ws://%1:%2/ws").arg(written).arg(scannerPort));
   const bool opened = co_await qCoro(attempt->socket()).open(url, settings.connectTimeout);
@@ -77,6 +84,20 @@ void BaseSlamRpc::failed() {
   } else {
     post(ConnectionState::disconnected);
   }
+}
+
+void BaseSlamRpc::closedOversized(const QPointer<JsonRpcPeer>& closing) {
+  if (!closing || peer.get() != closing) return;
+  qCWarning(rpcLog).noquote() << QStringLiteral(
+                                     "%1:%2 sent a message over %3 bytes or a frame over %4 "
+                                     "bytes: the link is closed")
+                                     .arg(scannerHost)
+                                     .arg(scannerPort)
+                                     .arg(settings.maxMessageBytes)
+                                     .arg(settings.maxFrameBytes);
+  dropPeer();
+  post(ConnectionState::disconnected);
+  if (retry) QTimer::singleShot(settings.retryDelay, this, [this] { detach(connect()); });
 }
 
 void BaseSlamRpc::disconnect() {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -20,7 +21,8 @@ namespace veyrun {
 // "ws://host:port/ws". It posts every state change synchronously through
 // `connectionStateChanged` and every notification, after its handler has
 // returned, on `eventBus`. A link that closes after it was open is not
-// watched; the next `connect` opens a new one. UI thread only.
+// watched; the next `connect` opens a new one. One the app closes for a message
+// over the limits posts `disconnected`. UI thread only.
 class BaseSlamRpc : public QObject {
   Q_OBJECT
 
@@ -57,6 +59,9 @@ class BaseSlamRpc : public QObject {
   void registerNotifications();
   void failed();
   void dropPeer();
+  // The link Qt closed for a message or frame over the limits: logged, then opened again
+  // after the retry delay while `autoReconnect` is set.
+  void closedOversized(const QPointer<JsonRpcPeer>& closing);
 
   QString scannerHost;
   int scannerPort;

@@ -3,8 +3,9 @@
 // text, as the relay prints them; "silent" never prints a port (but the secret and a
 // malformed byte); "serve" listens on 127.0.0.1, prints its port like the relay and sends the
 // bytes of FAKE_RELAY_FRAMES one byte per write; "drop" serves, then ends with status 5 and an
-// error line once the app has connected. FAKE_RELAY_RECORD names a file that gets the
-// arguments and the secret.
+// error line once the app has connected; "cut" serves, but closes its first connection after
+// FAKE_RELAY_CUT bytes and sends the whole stream again on the next. FAKE_RELAY_RECORD names a file
+// that gets the arguments and the secret.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -59,8 +60,12 @@ int main(int argc, char** argv) {
   if (!server.listen(QHostAddress::LocalHost, 0)) return 2;
   std::printf("connecting\nprotocol_local_port=%u\n", static_cast<unsigned>(server.serverPort()));
   std::fflush(stdout);
+  int connections = 0;
   QObject::connect(&server, &QTcpServer::newConnection, [&] {
     QTcpSocket* socket = server.nextPendingConnection();
+    const qsizetype end = mode == QLatin1String("cut") && connections++ == 0
+                              ? qEnvironmentVariable("FAKE_RELAY_CUT").toLongLong()
+                              : frames.size();
     if (mode == QLatin1String("drop")) {
       QTimer::singleShot(50, &app, [] {
         std::fprintf(stderr, "2026/01/02 03:04:05 the scanner closed the data channel\n");
@@ -71,9 +76,10 @@ int main(int argc, char** argv) {
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     auto* pump = new QTimer(socket);
     qsizetype next = 0;
-    QObject::connect(pump, &QTimer::timeout, socket, [socket, pump, &frames, next]() mutable {
-      if (next >= frames.size()) {
+    QObject::connect(pump, &QTimer::timeout, socket, [socket, pump, &frames, end, next]() mutable {
+      if (next >= end) {
         pump->stop();
+        if (end < frames.size()) socket->disconnectFromHost();
         return;
       }
       socket->write(frames.mid(next++, 1));

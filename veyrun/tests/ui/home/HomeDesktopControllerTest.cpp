@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include "BuildPath.h"
@@ -271,6 +272,26 @@ TEST_F(HomeDesktopControllerTest, LinkFeedsTheRelaysBytesToTheViewerAndCountsThe
   EXPECT_EQ(controller().bytesPerSecond(), stream.size());
   timers.advance(1s);
   EXPECT_EQ(controller().bytesPerSecond(), 0);
+}
+
+// The relay's link drops in the middle of a frame and the console connects again: the new
+// stream starts afresh, so the cut frame reaches nothing and every frame of the new one does.
+TEST_F(HomeDesktopControllerTest, AStreamCutMidFrameLeavesNoDamagedFrameAfterTheReconnect) {
+  const QByteArray stream = payloads::relayFrame(0, QByteArray(24, '\x03')) +
+                            payloads::relayFrame(2, QByteArray(40, '\x07')) +
+                            payloads::relayFrame(3, QByteArray(70, '\x05'));
+  const qsizetype cut = payloads::relayFrame(0, QByteArray(24, '\x03')).size() + 20;
+  qputenv("FAKE_RELAY_CUT", QByteArray::number(cut));
+  const auto unset = qScopeGuard([] { qunsetenv("FAKE_RELAY_CUT"); });
+  useRelay("cut", stream);
+  startLink();
+  ASSERT_TRUE(controller().windowOpened());
+  ASSERT_TRUE(test::waitUntil([&] { return controller().bytesReceived() == cut + stream.size(); },
+                              test::longWait))
+      << controller().bytesReceived();
+  ASSERT_TRUE(test::waitUntil([&] { return pushes().size() >= 4; }));
+  EXPECT_EQ(pushes(), (QStringList{"apiPushCloudData 24 3", "apiPushCloudData 24 3",
+                                   "apiPushPoseData 40 7", "apiPushComposeData 70 5"}));
 }
 
 TEST_F(HomeDesktopControllerTest, TheLinkCodeTravelsOnlyInTheEnvironment) {

@@ -3,6 +3,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include "app/module/http/WebRequestGate.h"
 #include "app/module/http/router/v1/Routes.h"
 #include "app/module/websocket/StatusFeed.h"
 
@@ -39,8 +40,9 @@ Result<quint16> Router::Start(const QString& address) {
           outcome = failure(QStringLiteral("invalid HTTP address %1").arg(address));
           return;
         }
-        // Our own listener: QHttpServer's listen() gives no reason for a failure.
-        auto listener = std::make_unique<QTcpServer>();
+        // Our own listener: QHttpServer's listen() gives no reason for a failure, and reads
+        // a body whole before a route could refuse it by its header block.
+        auto listener = std::make_unique<WebListener>(*server);
         if (!listener->listen(where.host, where.port)) {
           outcome =
               failure(QStringLiteral("listen tcp %1: %2").arg(address, listener->errorString()));
@@ -48,8 +50,9 @@ Result<quint16> Router::Start(const QString& address) {
         }
         outcome = listener->serverPort();
         // The routes check Origin against the port, known only now (settings may ask for 0).
-        v1::RegisterRoutes(*server, config, stream,
-                           WebAccessPolicy(where.host, listener->serverPort()));
+        const WebAccessPolicy access(where.host, listener->serverPort());
+        listener->setAccess(access);
+        v1::RegisterRoutes(*server, config, stream, access);
         listener->setParent(server.get());
         server->bind(listener.release());
       },

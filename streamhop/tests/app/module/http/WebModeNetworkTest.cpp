@@ -2,6 +2,8 @@
 // its own (tests/support/in-netns): 198.18.0.2 plays another host of the network. The
 // namespace has its own ports, so the shipped fixed ports are free here.
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -82,10 +84,93 @@ class WebModeNetworkTest : public ::testing::Test {
     return reply ? reply->status : -1;
   }
 
+  // Runs one misbehaving client to its end; samples the relay's memory meanwhile.
+  QJsonObject hostile(const QString& mode) {
+    const qint64 before = residentBytesOf(relay.processId());
+    QProcess client;
+    client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    client.start("/usr/bin/python3",
+                 {HOSTILE_WEB_CLIENT, mode, QString::number(httpPort), QString::number(feedPort)});
+    peakGrowth = 0;
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+          peakGrowth = std::max(peakGrowth, residentBytesOf(relay.processId()) - before);
+          return client.state() == QProcess::NotRunning;
+        },
+        test::longWait));
+    return QJsonDocument::fromJson(client.readAllStandardOutput().trimmed()).object();
+  }
+
+  static qint64 residentBytesOf(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+      if (line.startsWith("VmRSS:"))
+        return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return 0;
+  }
+
   QTemporaryDir work;
   QProcess relay;
   QByteArray out;
+  qint64 peakGrowth = 0;
 };
+
+// What a hostile client of web mode does, and what it must see.
+struct HostileCase {
+  const char* name;
+  const char* mode;
+  const char* answer;
+};
+
+void PrintTo(const HostileCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class WebModeHostileTest : public WebModeNetworkTest,
+                           public ::testing::WithParamInterface<HostileCase> {};
+
+// A request is refused by its header block: the relay answers at once and holds none of
+// the body, which keeps coming.
+TEST_P(WebModeHostileTest, AHugeBodyIsRefusedBeforeItIsRead) {
+  startRelay();
+  const QJsonObject run = hostile(GetParam().mode);
+  const std::string shown = QJsonDocument(run).toJson().toStdString();
+  EXPECT_EQ(run.value("answer").toString(), GetParam().answer) << shown;
+  EXPECT_TRUE(run.value("closed").toBool()) << shown;
+  EXPECT_LT(peakGrowth, qint64(48) << 20) << shown;
+  // It still serves the well-behaved.
+  EXPECT_EQ(
+      post(nullptr, "127.0.0.1", "/config/getConfig", test::localJsonHeaders("127.0.0.1:8002")),
+      200);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, WebModeHostileTest,
+    ::testing::Values(HostileCase{"announced", "announce", "HTTP/1.1 413 Payload Too Large"},
+                      HostileCase{"foreignHost", "foreign", "HTTP/1.1 403 Forbidden"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WebModeNetworkTest, AFeedFrameOverTheLimitClosesTheConnectionBeforeItIsHeld) {
+  startRelay();
+  const QJsonObject run = hostile("frame");
+  const std::string shown = QJsonDocument(run).toJson().toStdString();
+  EXPECT_EQ(run.value("upgrade").toString(), "HTTP/1.1 101 Switching Protocols") << shown;
+  EXPECT_TRUE(run.value("closed").toBool()) << shown;
+  EXPECT_EQ(run.value("close_code").toInt(), 1009) << shown;
+  EXPECT_LT(peakGrowth, qint64(48) << 20) << shown;
+}
+
+// Only the newest feed client gets the reports: the relay closes the ones before it.
+TEST_F(WebModeNetworkTest, TheFeedKeepsOnlyItsNewestClient) {
+  startRelay();
+  const QJsonObject run = hostile("crowd");
+  const std::string shown = QJsonDocument(run).toJson().toStdString();
+  EXPECT_EQ(run.value("upgraded").toInt(), 300) << shown;
+  EXPECT_EQ(run.value("still_open").toInt(), 1) << shown;
+  EXPECT_TRUE(run.value("newest_open").toBool()) << shown;
+}
 
 TEST_F(WebModeNetworkTest, TheShippedDeploymentServesThisHostOnly) {
   startRelay();

@@ -1,5 +1,7 @@
 #include "slam/src/protocol/SlamRpc.h"
 
+#include <algorithm>
+
 #include <QJsonDocument>
 #include <QTcpServer>
 
@@ -203,6 +205,64 @@ TEST_F(BaseSlamRpcTest, aFrameOfMegabytesArrivesWhole) {
   ASSERT_TRUE(test::waitUntil([&] { return !received.empty(); }, test::longWait));
   EXPECT_EQ(received[0].params.value("blob").toString().size(), big.size());
 }
+
+// What a scanner sends over the limits, and how Qt cuts it into frames.
+struct OversizedCase {
+  const char* name;
+  qsizetype textBytes;
+  quint64 frameBytes;  // the scanner's outgoing frame size
+  SlamRpcSettings settings;
+};
+
+void PrintTo(const OversizedCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class BaseSlamRpcOversizedTest : public BaseSlamRpcTest,
+                                 public ::testing::WithParamInterface<OversizedCase> {};
+
+// The link is closed with a line saying why before the message is held whole, and opens
+// again: the next notification arrives.
+TEST_P(BaseSlamRpcOversizedTest, aMessageOverTheLimitsClosesTheLinkWhichOpensAgain) {
+  SlamRpc link("127.0.0.1", scanner.port(), GetParam().settings);
+  link.setAutoReconnect(true);
+  ASSERT_TRUE(open(link));
+  const test::LogCapture console("veyrun.slam.rpc");
+  scanner.rpc().setOutgoingFrameSize(GetParam().frameBytes);
+  const QString filler(GetParam().textBytes, 'x');
+  scanner.rpc().sendText(R"({"jsonrpc":"2.0","method":"OnDeviceInfo","params":{"blob":")" + filler +
+                         R"("}})");
+  ASSERT_TRUE(test::waitUntil(
+      [&] {
+        return std::count(states.begin(), states.end(), ConnectionState::connected) == 2 &&
+               scanner.rpc().clientCount() == 1;
+      },
+      test::longWait))
+      << console.lines().join('\n').toStdString();
+  EXPECT_EQ(states, (std::vector{ConnectionState::connecting, ConnectionState::connected,
+                                 ConnectionState::disconnected, ConnectionState::connecting,
+                                 ConnectionState::connected}));
+  ASSERT_EQ(console.lines().size(), 1) << console.lines().join('\n').toStdString();
+  EXPECT_TRUE(console.lines()[0].contains("the link is closed"))
+      << console.lines()[0].toStdString();
+  EXPECT_TRUE(received.empty());
+  scanner.rpc().notify("OnSysTime", {{"t", 2}});
+  ASSERT_TRUE(test::waitUntil([&] { return !received.empty(); }, test::longWait));
+  EXPECT_EQ(received[0], (DeviceNotification{"OnSysTime", {{"t", 2}}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, BaseSlamRpcOversizedTest,
+    ::testing::Values(
+        // Qt's usual 512 KiB frames, past the default message limit.
+        OversizedCase{"messageOverTheDefaultLimit", 17 << 20, 512 << 10,
+                      SlamRpcSettings{milliseconds(1500), milliseconds(300)}},
+        OversizedCase{"messageOverItsLimit", 3 << 20, 256 << 10,
+                      SlamRpcSettings{milliseconds(1500), milliseconds(300), 2 << 20, 1 << 20}},
+        // One frame larger than the frame limit, within the message limit.
+        OversizedCase{"frameOverItsLimit", 3 << 20, 8 << 20,
+                      SlamRpcSettings{milliseconds(1500), milliseconds(300), 8 << 20, 2 << 20}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BaseSlamRpcTest, closePostsDisconnectedAndTheNextConnectOpensANewLink) {
   SlamRpc link("127.0.0.1", scanner.port(), fast);
