@@ -111,7 +111,9 @@ Result<CalibFileFacts, CalibYamlError> CalibBase::readCalibFile(const QString& p
 }
 
 QCoro::Task<Result<CalibFileFacts, CalibYamlError>> CalibBase::readCalibFileAside(QString path) {
-  CalibFileRead read = co_await QtConcurrent::run([path] { return loadCalibFile(path); });
+  // A named future: GCC 12 destroys the temporaries of a co_await expression twice.
+  QFuture<CalibFileRead> reading = QtConcurrent::run([path] { return loadCalibFile(path); });
+  CalibFileRead read = co_await reading;
   co_return logged(path, std::move(read));
 }
 

@@ -17,9 +17,9 @@ class Preferences;
 // Calibration file names and the local calibration folders "<documents>/calibration/<sn>".
 class CalibBase {
  public:
-  // A calibration file is a few kilobytes; a larger one is refused as unreadable, before more
-  // of it is downloaded or read.
-  static constexpr qint64 maxCalibFileBytes = 256 << 10;
+  // A calibration file is kilobytes; a larger one than this is refused as unreadable, before
+  // more of it is downloaded or read.
+  static constexpr qint64 maxCalibFileBytes = 1 << 20;
 
   // The model's base name, whatever flavour runs: "orvel_pellar_calib" for a pellar,
   // "slam_calib" for every other model.

@@ -106,16 +106,22 @@ TEST(CalibBaseTest, aMissingFileIsMinusOneWithItsLine) {
             1);
 }
 
-TEST(CalibBaseTest, aFileOfSeveralMegabytesReads) {
+// A file up to the bound reads whole; one line more and it is unreadable.
+TEST(CalibBaseTest, aFileUpToTheBoundReadsAndALargerOneDoesNot) {
   test::TempFolders folders;
   QByteArray text = "version: 9\nparameters:\n  hardware:\n    sn: BIG1\n  intrinsics:\n";
-  while (text.size() < 4 << 20) text += "    - [0.123456789, 1.23456789, 12.3456789, 123.456789]\n";
+  const QByteArray line = "    - [0.123456789, 1.23456789, 12.3456789, 123.456789]\n";
+  while (text.size() + line.size() <= CalibBase::maxCalibFileBytes) text += line;
   const QString path = folders.path("big.yaml");
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(text);
-  file.close();
+  const auto write = [&path](const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+  };
+  write(text);
   EXPECT_EQ(CalibBase::readCalibVersion(path), 9);
+  write(text + line);
+  EXPECT_EQ(CalibBase::readCalibVersion(path), -1);
 }
 
 TEST(CalibBaseTest, fileNamesFollowTheModelWhateverTheFlavour) {
