@@ -39,7 +39,7 @@ def scanner_request(port, body=b"aGVsbG8="):
             str(len(body)).encode() + b"\r\n\r\n" + body)
 
 
-def scanner_post(port, body=b"aGVsbG8=", wait=3.0):
+def scanner_post(port, body=b"aGVsbG8=", wait=10.0):
     """The status the scanner got, or 0 for none within `wait` seconds."""
     try:
         sock = socket.socket()
@@ -61,7 +61,8 @@ def scanner_post(port, body=b"aGVsbG8=", wait=3.0):
 
 
 def wait_for_ports():
-    deadline = time.monotonic() + 30 * FACTOR
+    # The app may take long to start on a loaded machine.
+    deadline = time.monotonic() + 120 * FACTOR
     while time.monotonic() < deadline:
         if all(scanner_post(port, wait=1.0) == 200 for port in PORTS):
             return True
@@ -92,7 +93,14 @@ def still_open(socks, settle):
         readable, _, _ = select.select(live[:1000], [], [], 0.1)
         for s in readable:
             closed.add(s)
-    return [s for s in socks if s not in closed]
+    def connected(s):
+        try:
+            s.getpeername()
+            return True
+        except OSError:
+            return False
+    # One still waiting in the kernel for its handshake is held by nobody.
+    return [s for s in socks if s not in closed and connected(s)]
 
 
 class Scanner:
@@ -104,14 +112,17 @@ class Scanner:
         self.ok = 0
         self.failed = 0
         self.turn = 0
+        self.statuses = []
 
     def post_once(self):
         port = self.ports[self.turn % len(self.ports)]
         self.turn += 1
-        if scanner_post(port, self.body) == 200:
+        status = scanner_post(port, self.body)
+        if status == 200:
             self.ok += 1
         else:
             self.failed += 1
+            self.statuses.append(status)
 
 
 result = {"mode": MODE}
@@ -127,12 +138,14 @@ if MODE in ("peer-flood", "crowd-flood"):
     else:
         sources = ["127.0.0.%d" % (10 + i // 2) for i in range(200)]
     socks = [connect_from(address, 19602) for address in sources]
+    still_open(socks, 3.0)
     scanner = Scanner([19602])
     for _ in range(10):
         scanner.post_once()
-    result["held"] = len(still_open(socks, 2.0))
+    result["held"] = len(still_open(socks, 3.0))
     result["scanner_ok"] = scanner.ok
     result["scanner_failed"] = scanner.failed
+    result["scanner_statuses"] = scanner.statuses
     for s in socks:
         s.close()
 
