@@ -9,8 +9,10 @@
 
 #include "api/AirportCloudClient.h"
 #include "api/HttpManager.h"
+#include "app/AppFolders.h"
 #include "app/Global.h"
 #include "app/MainCommon.h"
+#include "app/PreferencesLock.h"
 #include "channel/ChannelRegistry.h"
 #include "common/database/StorageStartup.h"
 #include "generated/l10n/MessageSeam.h"
@@ -20,6 +22,7 @@
 #include "kavo/rtk/device/KavoReceiverFeed.h"
 #include "kavo/ui/common/ModalLayer.h"
 #include "kavo/ui/coord/GpsStateExt.h"
+#include "kavo/ui/file/ProjectExportHelper.h"
 #include "route/ControllerRegistry.h"
 #include "route/Navigator.h"
 #include "slam/controllers/ConnectionController.h"
@@ -41,6 +44,7 @@
 #include "ui/bluetooth/KavoDebugPages.h"
 #include "ui/bluetooth/SlamBtDebugPages.h"
 #include "ui/debug/DiagnosticsPages.h"
+#include "ui/debug/log/LogExportHelper.h"
 #include "ui/debug/log/LogExportPage.h"
 #include "ui/desktop_setting/DesktopPages.h"
 #include "ui/dev_upgrade/SlamFirmwarePages.h"
@@ -56,6 +60,7 @@
 #include "ui/slam/WorkScreensStartup.h"
 #include "utils/EventBusUtils.h"
 #include "utils/location/LocationController.h"
+#include "utils/log/LogFileHelper.h"
 #include "widgets/dialog/QtTimerSource.h"
 #include "widgets/overlay/ToastService.h"
 
@@ -159,6 +164,13 @@ int main(int argc, char* argv[]) {
   veyrun::l10n::installMessageSeam({kavo::l10n::moduleLoad()}, {&moduleDelegate});
   veyrun::StartupHooks hooks;
   veyrun::StorageStartup::compose(hooks);
+  hooks.removeLeftovers = [] {
+    veyrun::removeStalePreferencesLock();
+    const veyrun::AppFolders& folders = veyrun::AppFolders::current();
+    veyrun::LogFileHelper::removeLeftovers(folders.temporary);
+    veyrun::LogFileHelper::removeLeftovers(veyrun::LogExportHelper::exportFolder());
+    kavo::ProjectExportHelper::removeLeftovers(kavo::ProjectExportSettings::fromAppFolders());
+  };
   hooks.loadSlamWifi = [] {
     // A damaged entry is logged and the built-in lists stay.
     (void)veyrun::slamWifiConfig().updateFromLocal(veyrun::Global::instance().prefs());

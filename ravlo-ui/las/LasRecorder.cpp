@@ -9,6 +9,8 @@ namespace ravlo {
 namespace {
 
 constexpr auto passPeriod = std::chrono::milliseconds(100);
+// Drops are told while the recording goes on, at most this often.
+constexpr auto dropReportPeriod = std::chrono::seconds(1);
 
 }  // namespace
 
@@ -27,6 +29,7 @@ LasRecorder::~LasRecorder() {
     write(*cloud);
   }
   closeWriter();
+  const std::lock_guard lock(queueMutex);
   if (dropped > 0) {
     logLine("LAS recorder dropped " + std::to_string(dropped) + " clouds: the queue was full");
   }
@@ -58,6 +61,8 @@ void LasRecorder::run() {
     for (const CloudPtr& cloud : takeQueued(false)) {
       write(*cloud);
     }
+    commit();
+    reportDrops();
     if (failed) {
       return;
     }
@@ -108,6 +113,37 @@ void LasRecorder::write(const Cloud& cloud) {
     logLine("LAS: " + std::to_string(outcome->skipped) + " points left out of " + path +
             ": coordinates not finite or beyond the 32-bit range");
   }
+}
+
+// One data sync per pass, whatever the number of clouds in it, before the header counts them.
+void LasRecorder::commit() {
+  if (failed || !writer) {
+    return;
+  }
+  if (!writer->commit()) {
+    failed = true;
+    running = false;
+    logLine("LAS recording stopped: syncing " + path + " failed after " +
+            std::to_string(writer->committedCount()) + " points");
+    closeWriter();
+  }
+}
+
+void LasRecorder::reportDrops() {
+  std::uint64_t total = 0;
+  {
+    const std::lock_guard lock(queueMutex);
+    total = dropped;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  if (total == droppedReported ||
+      (droppedReported > 0 && now - lastDropReport < dropReportPeriod)) {
+    return;
+  }
+  droppedReported = total;
+  lastDropReport = now;
+  logLine("LAS recorder has dropped " + std::to_string(total) + " clouds of " + path +
+          " so far: the queue was full");
 }
 
 void LasRecorder::closeWriter() {

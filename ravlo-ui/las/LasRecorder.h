@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -16,8 +17,11 @@
 namespace ravlo {
 
 // Records pushed clouds to one LAS file on a thread of its own that drains the queue every
-// 100 ms. The file is opened at the first cloud. Destruction stops the thread, writes what is
-// still queued and closes the file, so the last moments of a recording are kept.
+// 100 ms and commits what it wrote (records synced, then the header that counts them), so a
+// power cut keeps the recording up to the pass before the last. The file is opened at the first
+// cloud. Clouds dropped on a full queue are logged as the recording goes, at most once a
+// second. Destruction stops the thread, writes what is still queued and closes the file, so
+// the last moments of a recording are kept.
 // enqueue and isRunning from any thread.
 class LasRecorder final : public LasSaver {
  public:
@@ -37,6 +41,8 @@ class LasRecorder final : public LasSaver {
   void run();
   [[nodiscard]] std::vector<CloudPtr> takeQueued(bool wait);
   void write(const Cloud& cloud);
+  void commit();
+  void reportDrops();
   void closeWriter();
 
   std::string path;
@@ -48,6 +54,9 @@ class LasRecorder final : public LasSaver {
   std::mutex queueMutex;
   std::deque<CloudPtr> queue;
   std::uint64_t dropped = 0;
+  // Touched only by the recorder's thread.
+  std::uint64_t droppedReported = 0;
+  std::chrono::steady_clock::time_point lastDropReport{};
 
   std::mutex stopMutex;
   std::condition_variable stopSignal;

@@ -45,6 +45,7 @@ tl::expected<LasWriter, LasError> LasWriter::open(const std::string& path) {
 LasWriter::LasWriter(LasWriter&& other) noexcept
     : fd(std::exchange(other.fd, -1)),
       count(other.count),
+      committed(other.committed),
       minimum(other.minimum),
       maximum(other.maximum),
       writebackStart(other.writebackStart) {}
@@ -56,6 +57,7 @@ LasWriter& LasWriter::operator=(LasWriter&& other) noexcept {
     }
     fd = std::exchange(other.fd, -1);
     count = other.count;
+    committed = other.committed;
     minimum = other.minimum;
     maximum = other.maximum;
     writebackStart = other.writebackStart;
@@ -115,31 +117,39 @@ tl::expected<LasCloudOutcome, LasError> LasWriter::writeCloud(const Cloud& cloud
     return tl::unexpected(LasError::WriteFailed);
   }
   writeBehind(end + records.size());
-  const std::uint64_t before = count;
-  const auto lowBefore = minimum;
-  const auto highBefore = maximum;
   count += outcome.written;
   minimum = low;
   maximum = high;
-  if (!writeHeader()) {
-    count = before;
-    minimum = lowBefore;
-    maximum = highBefore;
-    (void)::ftruncate(fd, static_cast<off_t>(end));
-    (void)writeHeader();
+  return outcome;
+}
+
+tl::expected<void, LasError> LasWriter::commit() {
+  if (fd < 0) {
     return tl::unexpected(LasError::WriteFailed);
   }
-  return outcome;
+  if (committed == count) {
+    return {};
+  }
+  // The records first: a header written before they are on the disk could reach it before them.
+  if (::fdatasync(fd) != 0 && errno != EINVAL) {
+    return tl::unexpected(LasError::WriteFailed);
+  }
+  if (!writeHeader()) {
+    return tl::unexpected(LasError::WriteFailed);
+  }
+  committed = count;
+  return {};
 }
 
 tl::expected<void, LasError> LasWriter::close() {
   if (fd < 0) {
     return {};
   }
+  const bool header = commit().has_value();
   const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
   const bool closed = ::close(fd) == 0;
   fd = -1;
-  if (!synced || !closed) {
+  if (!header || !synced || !closed) {
     return tl::unexpected(LasError::WriteFailed);
   }
   return {};
@@ -164,8 +174,8 @@ bool LasWriter::writeAt(const std::uint8_t* data, std::size_t size, std::uint64_
 // Past a gigabyte the kernel's dirty-page limit throttles a writer that leaves all writeback
 // to it, and the closing fsync has the whole tail to write. So each whole chunk is started on
 // the disk at once, and the chunk before it, on disk by then, is awaited and dropped from the
-// cache. The first chunk stays cached: the header in its first page is rewritten after every
-// cloud. Advice only: a failure here changes nothing in the file.
+// cache. The first chunk stays cached: the header in its first page is rewritten at every
+// commit. Advice only: a failure here changes nothing in the file.
 void LasWriter::writeBehind(std::uint64_t fileEnd) {
   while (fileEnd - writebackStart >= writebackChunk) {
     (void)::sync_file_range(fd, static_cast<off_t>(writebackStart),

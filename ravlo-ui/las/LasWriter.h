@@ -21,8 +21,10 @@ struct LasCloudOutcome {
 };
 
 // An uncompressed LAS 1.2 file of point data format 1 (28-byte records, scale 0.001, offset
-// 0). The header in the file matches the records after every cloud, also after a failed
-// write. Owns the file descriptor. One thread at a time.
+// 0). Records go after the header as clouds come; the header counts them only at a commit,
+// once they have reached the disk, so after a crash or a power cut the header never claims a
+// record the file lacks (records past its count may follow: a reader ignores them). Owns the
+// file descriptor. One thread at a time.
 class LasWriter {
  public:
   static constexpr std::uint16_t headerSize = 227;
@@ -41,13 +43,19 @@ class LasWriter {
   // x / 0.001 rounded half away from zero in double precision; none when out of range.
   [[nodiscard]] static std::optional<std::int32_t> scaled(float coordinate);
 
-  // Appends the cloud's points in order and brings the header up to date. On failure the
-  // file is cut back to the records of earlier clouds.
+  // Appends the cloud's points in order. On failure the file is cut back to the records of
+  // earlier clouds.
   [[nodiscard]] tl::expected<LasCloudOutcome, LasError> writeCloud(const Cloud& cloud);
-  // Flushes to disk and closes; the writer is empty afterwards.
+  // Syncs the records written so far, then writes the header that counts them: one data sync
+  // for all the clouds since the last commit. The header itself reaches the disk with the next
+  // commit or the close.
+  [[nodiscard]] tl::expected<void, LasError> commit();
+  // Commits, syncs the header too and closes; the writer is empty afterwards.
   [[nodiscard]] tl::expected<void, LasError> close();
 
+  // Points written, and points the header in the file counts.
   [[nodiscard]] std::uint64_t pointCount() const { return count; }
+  [[nodiscard]] std::uint64_t committedCount() const { return committed; }
 
  private:
   explicit LasWriter(int fd) : fd(fd) {}
@@ -57,6 +65,7 @@ class LasWriter {
 
   int fd = -1;
   std::uint64_t count = 0;
+  std::uint64_t committed = 0;
   std::array<std::int32_t, 3> minimum{};
   std::array<std::int32_t, 3> maximum{};
   // Where the next whole chunk of records, not yet handed to the disk, begins.

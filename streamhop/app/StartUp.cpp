@@ -27,6 +27,8 @@ StartUp::StartUp(Console& console, std::shared_ptr<SecretMask> mask, StartUpPath
     : console(console), mask(std::move(mask)), paths(std::move(paths)) {}
 
 int StartUp::run(const QStringList& arguments, const QString& secretFromEnvironment) {
+  // A save killed by an earlier run left the link secret beside the configuration.
+  RemoveConfigLeftovers(paths.configFile);
   const auto parsed = CommandLine::parse(arguments, secretFromEnvironment);
   if (!parsed) {
     if (!parsed.error().isHelp) console.writeError(parsed.error().message + '\n');

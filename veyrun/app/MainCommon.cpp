@@ -29,6 +29,7 @@ void AppStartup::prepareErrorFile(const QString& executableDir) {
 }
 
 QCoro::Task<bool> AppStartup::initModules() {
+  if (hooks.removeLeftovers) hooks.removeLeftovers();
   co_await global.init();
   if (hooks.initDeviceDb) {
     if (const auto opened = co_await hooks.initDeviceDb(); !opened) {

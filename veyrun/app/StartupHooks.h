@@ -23,6 +23,8 @@ using StartupStep = std::function<QCoro::Task<tl::expected<void, QString>>()>;
 
 // What the entry composes into the start-up; empty hooks are skipped.
 struct StartupHooks {
+  // Removes what killed runs left beside their results; first, before anything opens them.
+  std::function<void()> removeLeftovers{};
   StartupStep initDeviceDb;                          // failure printed and ignored
   StartupStep initFirmwareStore;                     // failure stops the start-up
   std::function<void()> startDeviceManager{};        // started, never awaited

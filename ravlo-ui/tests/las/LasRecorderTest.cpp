@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
+#include <cstring>
 
 #include <array>
 #include <cmath>
@@ -206,6 +208,146 @@ TEST(LasRecorderTest, FullQueueDropsTheOldestAndSaysHowMany) {
   ASSERT_EQ(las->count, 65u);
   EXPECT_EQ(las->xyz(0)[0], 5000);
   EXPECT_NE(log.find("dropped 5 clouds"), std::string::npos) << log;
+}
+
+// A recording under pressure says what it dropped while it goes on, not only at a stop that
+// may never come.
+TEST(LasRecorderTest, DropsAreLoggedWhileTheRecordingGoesOn) {
+  TempDir dir;
+  const auto path = dir.path() / "pressure.las";
+  StdoutCapture capture;
+  LasRecorder recorder(path.string());
+  for (int i = 0; i < 70; ++i) {
+    recorder.enqueue(lineCloud(1, static_cast<float>(i), 0.0f));
+  }
+  const std::string line = "dropped 5 clouds of " + path.string() + " so far";
+  EXPECT_TRUE(waitUntil([&] { return capture.text().find(line) != std::string::npos; },
+                        veyrun_test::scaled(std::chrono::milliseconds(10000))))
+      << capture.text();
+  EXPECT_TRUE(recorder.isRunning());
+}
+
+// Run as a child by the power-cut test: records clouds until it is killed.
+TEST(LasRecorderChild, recordsUntilKilled) {
+  const char* file = std::getenv("RAVLO_LAS_CHILD_FILE");
+  if (file == nullptr) {
+    GTEST_SKIP() << "only run as the power-cut test's child";
+  }
+  {
+    std::ofstream pid(std::string(file) + ".pid");
+    pid << ::getpid() << '\n';
+  }
+  LasRecorder recorder(file);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  for (int i = 0; std::chrono::steady_clock::now() < until; ++i) {
+    recorder.enqueue(lineCloud(20000, static_cast<float>(i % 1000), 0.001f));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+// Bytes of an strace string argument printed with -xx ("\x4c\x41...").
+std::vector<std::uint8_t> traceBytes(const std::string& line) {
+  std::vector<std::uint8_t> bytes;
+  const auto open = line.find('"');
+  for (auto at = open + 1; at + 4 <= line.size() && line.compare(at, 2, "\\x") == 0; at += 4) {
+    bytes.push_back(static_cast<std::uint8_t>(std::stoul(line.substr(at + 2, 2), nullptr, 16)));
+  }
+  return bytes;
+}
+
+// A recording killed while it runs, its system calls read as a power cut would judge them:
+// the kernel may write any cached page at any moment, so a header rewritten into the cache
+// must count only records that a sync before it put on the disk.
+TEST(LasRecorderTest, AHeaderNeverCountsRecordsThatWereNotOnDiskBeforeIt) {
+  if (std::system("command -v strace > /dev/null 2>&1") != 0) {
+    GTEST_FAIL() << "strace is missing (scripts/install-deps)";
+  }
+  TempDir dir;
+  const auto las = dir.path() / "cut.las";
+  const auto trace = dir.path() / "cut.strace";
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const pid_t tracer = ::fork();
+  ASSERT_GE(tracer, 0);
+  if (tracer == 0) {
+    ::setenv("RAVLO_LAS_CHILD_FILE", las.c_str(), 1);
+    ::execlp("strace", "strace", "-f", "-y", "-xx", "-s", "256", "-o", trace.c_str(), "-e",
+             "trace=pwrite64,fdatasync,fsync", self.c_str(),
+             "--gtest_filter=LasRecorderChild.recordsUntilKilled", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  const auto pidFile = las.string() + ".pid";
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(las, error);
+        return std::filesystem::exists(pidFile) && !error && size > 40e6;
+      },
+      veyrun_test::scaled(std::chrono::milliseconds(60000))));
+  pid_t recorder = 0;
+  std::ifstream(pidFile) >> recorder;
+  ASSERT_GT(recorder, 0);
+  ::kill(recorder, SIGKILL);
+  int status = 0;
+  ::waitpid(tracer, &status, 0);
+
+  std::ifstream lines(trace);
+  // -xx prints the path behind the descriptor hex-escaped too.
+  std::string name = "<";
+  for (const unsigned char c : std::filesystem::canonical(las).string()) {
+    static constexpr char digits[] = "0123456789abcdef";
+    name += {'\\', 'x', digits[c >> 4], digits[c & 15]};
+  }
+  name += ">";
+  std::uint64_t writtenEnd = 0;
+  std::uint64_t syncedEnd = 0;
+  std::size_t headers = 0;
+  std::size_t syncs = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(name) == std::string::npos || line.find("unfinished") != std::string::npos) {
+      continue;
+    }
+    if (line.find("fdatasync(") != std::string::npos || line.find("fsync(") != std::string::npos) {
+      if (line.find(") = 0") != std::string::npos) {
+        syncedEnd = writtenEnd;
+        ++syncs;
+      }
+      continue;
+    }
+    const auto call = line.find("pwrite64(");
+    if (call == std::string::npos) {
+      continue;
+    }
+    // pwrite64(fd<name>, "...", length, offset) = written
+    const auto result = line.rfind(") = ");
+    const auto comma = line.rfind(", ", result);
+    const std::uint64_t offset = std::stoull(line.substr(comma + 2, result - comma - 2));
+    const std::uint64_t written = std::stoull(line.substr(result + 4));
+    if (offset >= LasWriter::headerSize) {
+      writtenEnd = std::max(writtenEnd, offset + written);
+      continue;
+    }
+    const auto header = traceBytes(line.substr(call));
+    ASSERT_GE(header.size(), 111u) << line;
+    std::uint32_t count = 0;
+    std::memcpy(&count, header.data() + 107, 4);
+    ++headers;
+    if (count == 0) {
+      continue;
+    }
+    EXPECT_LE(LasWriter::headerSize + std::uint64_t{count} * LasWriter::recordLength, syncedEnd)
+        << "header " << headers << " counts " << count << " points; only " << syncedEnd
+        << " bytes were synced before it";
+    if (::testing::Test::HasFailure()) {
+      break;
+    }
+  }
+  EXPECT_GT(headers, 1u);
+  EXPECT_GT(syncs, 0u);
+  // And the killed file as it stands reads whole up to its count.
+  const auto kept = readLas(las);
+  ASSERT_TRUE(kept);
+  EXPECT_GT(kept->count, 0u);
+  EXPECT_LE(kept->count, kept->records.size());
 }
 
 TEST(LasRecorderTest, NoCloudNoFile) {

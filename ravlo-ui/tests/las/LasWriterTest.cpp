@@ -38,7 +38,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ScaleRow{"infinite", std::numeric_limits<float>::infinity(), std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(LasWriterTest, HeaderMatchesRecordsAfterEveryCloud) {
+// The header counts records only at a commit, after they were synced; the records of a cloud
+// not committed yet follow beyond its count.
+TEST(LasWriterTest, HeaderCountsTheRecordsOfEveryCommit) {
   TempDir dir;
   const auto path = dir.path() / "scan.las";
   auto writer = LasWriter::open(path.string());
@@ -49,6 +51,12 @@ TEST(LasWriterTest, HeaderMatchesRecordsAfterEveryCloud) {
   EXPECT_EQ(empty->fileSize, 227u);
 
   ASSERT_TRUE(writer->writeCloud(*lineCloud(100, -1.0f, 0.01f)));
+  const auto written = readLas(path);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->count, 0u);
+  EXPECT_EQ(written->fileSize, 227u + 100u * 28u);
+  ASSERT_TRUE(writer->commit());
+  EXPECT_EQ(writer->committedCount(), 100u);
   const auto first = readLas(path);
   ASSERT_TRUE(first);
   EXPECT_EQ(first->count, 100u);

@@ -151,17 +151,66 @@ Result<Config> readConfig(const QString& path, const Deployment& fixed) {
 
 }  // namespace
 
+namespace {
+
+// A save in progress: hidden, and named so that nothing takes it for the configuration.
+QString savingPrefix(const QFileInfo& info) {
+  return QLatin1Char('.') + info.fileName() + QStringLiteral(".saving-");
+}
+
+// What a save of an older release left: the file's name, a dot and mkstemp's six letters and
+// digits, owner-only. A name of lower-case letters alone ("config.yaml.backup") is a person's.
+bool isOlderSaveLeftover(const QFileInfo& entry, const QString& fileName) {
+  const QString name = entry.fileName();
+  if (name.size() != fileName.size() + 7 || !name.startsWith(fileName + QLatin1Char('.'))) {
+    return false;
+  }
+  const QString suffix = name.right(6);
+  bool machineMade = false;
+  for (const QChar c : suffix) {
+    if (c.unicode() > 0x7f || !c.isLetterOrNumber()) return false;
+    if (!c.isLower()) machineMade = true;
+  }
+  return machineMade && entry.permissions() == (QFile::ReadOwner | QFile::WriteOwner |
+                                                QFile::ReadUser | QFile::WriteUser);
+}
+
+}  // namespace
+
+int RemoveConfigLeftovers(const QString& path) {
+  if (path.isEmpty()) return 0;
+  const QFileInfo info(path);
+  const QString saving = savingPrefix(info);
+  int removed = 0;
+  const QFileInfoList entries =
+      info.absoluteDir().entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+  for (const QFileInfo& entry : entries) {
+    if (entry.isSymLink() || !entry.isFile()) continue;
+    if (entry.fileName().startsWith(saving) || isOlderSaveLeftover(entry, info.fileName())) {
+      if (QFile::remove(entry.absoluteFilePath())) ++removed;
+    }
+  }
+  return removed;
+}
+
 Result<void> SaveConfig(const Config& config, const QString& path) {
   if (path.isEmpty()) return failure(QStringLiteral("config file must be provided"));
   const QFileInfo info(path);
   const QByteArray target = QFile::encodeName(info.absoluteFilePath());
-  TempFile temp(QFile::encodeName(info.absoluteDir().filePath(info.fileName() + ".XXXXXX")));
+  TempFile temp(QFile::encodeName(info.absoluteDir().filePath(savingPrefix(info) + "XXXXXX")));
   if (!temp.isOpen())
     return failure(systemError(QStringLiteral("cannot create a file beside"), path));
   if (!temp.writeAll(emitConfig(config))) {
     return failure(systemError(QStringLiteral("cannot write"), temp.name()));
   }
   if (!temp.renameTo(target)) return failure(systemError(QStringLiteral("cannot replace"), path));
+  // The new name survives a power cut only once the folder is on the disk too.
+  const int folder = ::open(QFile::encodeName(info.absolutePath()).constData(),
+                            O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    (void)::fsync(folder);
+    ::close(folder);
+  }
   return {};
 }
 

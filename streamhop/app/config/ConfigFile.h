@@ -16,8 +16,13 @@ inline constexpr const char* defaultConfigPath = "./config.yaml";
 // and line, and no configuration.
 [[nodiscard]] Result<Config> InitConfig(const QString& path, const Deployment& fixed);
 
-// Writes the "server" and "relay" sections of config to path, owner-only, through a
-// temporary file renamed over the old one: a failed save leaves the old file whole.
+// Writes the "server" and "relay" sections of config to path, owner-only, through a hidden
+// temporary file beside it renamed over the old one: a failed or killed save leaves the old
+// file whole.
 [[nodiscard]] Result<void> SaveConfig(const Config& config, const QString& path);
+
+// Removes the temporary files that killed saves left beside path (they hold the link secret);
+// the number removed. Run first at every start.
+int RemoveConfigLeftovers(const QString& path);
 
 }  // namespace streamhop

@@ -135,8 +135,11 @@ StoreResult<std::unique_ptr<SqliteConnection>> ObjectStore::connect(const QStrin
     auto connection = SqliteConnection::open(path);
     if (!connection) return connection;
     (*connection)->setBusyTimeout(options.busyTimeoutMs);
-    // FULL: a commit that returned has reached the disk.
-    if (auto set = (*connection)->exec(QStringLiteral("PRAGMA synchronous = FULL")); !set) {
+    // The delete journal commits when its file is unlinked; EXTRA syncs the folder after that,
+    // so a commit that returned has reached the disk (FULL would leave the unlink in the cache,
+    // and a power cut would roll the commit back). The journal mode, and with it the recovery
+    // of a hot journal at the next open, stay as they are.
+    if (auto set = (*connection)->exec(QStringLiteral("PRAGMA synchronous = EXTRA")); !set) {
       return tl::unexpected(set.error());
     }
     return connection;

@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include "common/range_download/RangeDownload.h"
+#include "utils/DurableRename.h"
 #include "utils/FileMd5.h"
 
 namespace veyrun {
@@ -69,16 +70,27 @@ QCoro::Task<tl::expected<void, DownloadFault>> rangeDownload(QString url, QStrin
   auto response = co_await job.downloadWithChunks();
   if (!response) co_return tl::unexpected(DownloadFault(response.error()));
 
-  auto digest = co_await getFileMd5(savePath);
+  // The whole file waits beside the package until its digest proves it; without one (an answer
+  // that brought no file) the package already under its name is judged as it stands.
+  const QString whole = response->file.isEmpty() ? savePath : response->file;
+  auto digest = co_await getFileMd5(whole);
   if (!digest) {
     qInfo().noquote() << "Unable to generate file checksum: " + digest.error();
     if (callbacks.onFail) callbacks.onFail(DigestFileError{digest.error()});
   } else if (*digest != md5) {
+    // Pieces that do not make the package are fetched again, never resumed.
+    job.discardPieces();
     // The upgrade page would take a package on disk for a proven one.
     QFile::remove(savePath);
     if (callbacks.onFail) callbacks.onFail(DownloadError{});
-  } else if (callbacks.onSuccess) {
-    callbacks.onSuccess();
+  } else if (whole != savePath && !replaceDurably(whole, savePath)) {
+    if (callbacks.onFail) {
+      callbacks.onFail(DigestFileError{QStringLiteral("cannot move ") + whole +
+                                       QStringLiteral(" to ") + savePath});
+    }
+  } else {
+    job.discardPieces();
+    if (callbacks.onSuccess) callbacks.onSuccess();
   }
   qInfo().noquote() << "statusCode: " + QString::number(response->statusCode) +
                            ", statusMessage: " + response->statusMessage;

@@ -41,8 +41,10 @@ struct RangeDownloadCallbacks {
   std::function<void()> onSuccess;
 };
 
-// Downloads `url` to `savePath` by byte ranges and proves it by `md5`. The digest test reports
-// through exactly one of onSuccess and onFail; a package that fails it is deleted first. An
+// Downloads `url` to `savePath` by byte ranges and proves it by `md5`: the file gets the name
+// `savePath` only once whole and proven, so a kill at any step leaves no unproven file there.
+// The digest test reports through exactly one of onSuccess and onFail; a package that fails it
+// is deleted first, with the pieces it was made of. An
 // empty digest, or a download that does not complete, ends the task with its fault instead,
 // calling neither, and leaves the piece files for the next attempt. Progress never goes back;
 // a count beyond the total cancels the job.

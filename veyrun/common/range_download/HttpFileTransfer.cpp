@@ -66,7 +66,9 @@ QCoro::Task<TransferResult> streamToFile(QNetworkAccessManager& network, FileReq
     co_return tl::unexpected(fault(TransferErrorKind::cancelled, QStringLiteral("cancelled")));
   }
   QFile file(request.file);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+  const QIODevice::OpenMode mode =
+      QIODevice::WriteOnly | (request.append ? QIODevice::Append : QIODevice::Truncate);
+  if (!file.open(mode)) {
     co_return tl::unexpected(
         fault(TransferErrorKind::file, QStringLiteral("cannot write ") + request.file +
                                            QStringLiteral(": ") + file.errorString()));

@@ -43,7 +43,7 @@ struct TransferAnswer {
 
 using TransferResult = tl::expected<TransferAnswer, TransferError>;
 
-// One GET streamed into a file (created, or emptied when it exists).
+// One GET streamed into a file (created, or emptied when it exists, unless appended to).
 struct FileRequest {
   QUrl url;
   // First and last byte, both included; none asks for the whole file.
@@ -56,6 +56,8 @@ struct FileRequest {
   bool probe = false;
   // The size of the whole file the range must belong to, once known.
   std::optional<qint64> expectedTotal = {};
+  // The body goes after the bytes the file already holds.
+  bool append = false;
 };
 
 // Runs one request to its end. An error status, a ranged request answered with another range

@@ -32,7 +32,7 @@ void logMergeFailure(const QString& keep, const QString& piece) {
 
 }  // namespace
 
-bool appendAndRemove(const QString& to, const QString& from) {
+bool appendFile(const QString& to, const QString& from) {
   QFile target(to);
   QFile source(from);
   if (!target.open(QIODevice::WriteOnly | QIODevice::Append) || !source.open(QIODevice::ReadOnly)) {
@@ -60,8 +60,7 @@ bool appendAndRemove(const QString& to, const QString& from) {
       if (target.write(buffer.constData(), got) != got) return false;
     }
   }
-  source.close();
-  return target.flush() && QFile::remove(from);
+  return target.flush();
 }
 
 RangeDownload::RangeDownload(QUrl url, QString savePath, CancelToken cancelToken,
@@ -118,7 +117,8 @@ QCoro::Task<tl::expected<DownloadResponse, TransferError>> RangeDownload::downlo
     auto joined = joinPieces(static_cast<int>(spans.size()));
     if (!joined) co_return tl::unexpected(joined.error());
     co_return DownloadResponse{.statusCode = 200,
-                               .statusMessage = QStringLiteral("Download success.")};
+                               .statusMessage = QStringLiteral("Download success."),
+                               .file = wholeFile()};
   }
   if (probe->status == 200) {
     qInfo().noquote() << "The protocol does not support resume-able downloads, and regular "
@@ -131,50 +131,47 @@ QCoro::Task<tl::expected<DownloadResponse, TransferError>> RangeDownload::downlo
 }
 
 QCoro::Task<tl::expected<DownloadResponse, TransferError>> RangeDownload::downloadPlain() {
+  // Into the probe's piece file: the package's own name is given only to a proven whole.
   FileRequest request{
       .url = url,
       .range = std::nullopt,
-      .file = savePath,
+      .file = wholeFile(),
       .progress =
           [this](qint64 got, qint64 expected) {
             if (onReceiveProgress) onReceiveProgress(got, expected);
           },
   };
   auto result = co_await streamToFile(network, std::move(request), cancelToken, timeouts);
-  // The probe's piece file would stop every later look for packages in the folder.
-  QFile::remove(piecePath(0));
   if (!result) {
-    QFile::remove(savePath);
+    QFile::remove(wholeFile());
     co_return tl::unexpected(result.error());
   }
-  co_return DownloadResponse{.statusCode = result->status, .statusMessage = result->reason};
+  co_return DownloadResponse{
+      .statusCode = result->status, .statusMessage = result->reason, .file = wholeFile()};
 }
 
 qint64 RangeDownload::resumePiece(PieceSpan span, int piece) {
   const QString piecePathN = piecePath(piece);
   const QString keep = keepPath(piece);
-  // Kept bytes whose later part is on disk too become one piece file first, so the rule below
-  // sees every byte an earlier attempt left, whichever step it ended in.
+  // A keep file is what an older release left while it fetched the rest of the piece. With the
+  // piece file beside it, a kill may have come inside their join: neither can be trusted.
   if (QFile::exists(keep)) {
-    if (QFile::exists(piecePathN) && !appendAndRemove(keep, piecePathN)) {
+    if (QFile::exists(piecePathN)) {
       logMergeFailure(keep, piecePathN);
+      QFile::remove(piecePathN);
+      QFile::remove(keep);
+    } else {
+      QFile::rename(keep, piecePathN);
     }
-    if (!QFile::exists(piecePathN)) QFile::rename(keep, piecePathN);
   }
   preloaded[piece] = 0;
   if (!QFile::exists(piecePathN)) return span.first;
   const qint64 length = QFileInfo(piecePathN).size();
   qInfo().noquote() << "good job start:" + QString::number(span.first) +
                            " length:" + QString::number(length);
-  if (span.first + length < span.end) {
+  if (span.first + length <= span.end) {
+    // The bytes on disk are the piece's first bytes in order: the request appends the rest.
     preloaded[piece] = length;
-    QFile::remove(keep);
-    if (!QFile::rename(piecePathN, keep)) {
-      // Without a keep file the kept bytes would be overwritten: fetch the piece whole.
-      logMergeFailure(keep, piecePathN);
-      preloaded[piece] = 0;
-      return span.first;
-    }
     return span.first + length;
   }
   qInfo().noquote() << "delete on oversized, " + QString::number(span.first + length) +
@@ -187,6 +184,13 @@ QCoro::Task<TransferResult> RangeDownload::downloadChunk(PieceSpan span, int pie
   const qint64 start = isMerge ? resumePiece(span, piece) : span.first;
   if (!isMerge) preloaded[piece] = 0;
   received[piece] = preloaded[piece];
+  if (isMerge && start == span.end) {
+    // An earlier attempt fetched the whole piece.
+    reportProgress();
+    TransferAnswer kept;
+    kept.status = 206;
+    co_return kept;
+  }
   qDebug().noquote() << "piece" << piece << "bytes" << start << "-" << span.end - 1;
   FileRequest request{
       .url = url,
@@ -199,13 +203,10 @@ QCoro::Task<TransferResult> RangeDownload::downloadChunk(PieceSpan span, int pie
           },
       .probe = !isMerge,
       .expectedTotal = total > 0 ? std::optional<qint64>(total) : std::nullopt,
+      .append = preloaded[piece] > 0,
   };
   auto result = co_await streamToFile(network, std::move(request), cancelToken, timeouts);
   if (!result) co_return result;
-  if (isMerge && !mergeKept(piece)) {
-    co_return tl::unexpected(
-        fileFault(QStringLiteral("cannot join the kept bytes of piece ") + QString::number(piece)));
-  }
   if (isMerge && QFileInfo(piecePath(piece)).size() != span.end - span.first) {
     co_return tl::unexpected(fileFault(QStringLiteral("piece ") + QString::number(piece) +
                                        QStringLiteral(" does not have its length")));
@@ -213,37 +214,24 @@ QCoro::Task<TransferResult> RangeDownload::downloadChunk(PieceSpan span, int pie
   co_return result;
 }
 
-bool RangeDownload::mergeKept(int piece) {
-  const QString keep = keepPath(piece);
-  const QString piecePathN = piecePath(piece);
-  if (!QFile::exists(keep)) return true;
-  LogUtils::i(rangeTag, QStringLiteral("createCallback"),
-              QStringLiteral("to merge (") + keep + QStringLiteral(" ,") + piecePathN +
-                  QStringLiteral(" ) to ") + piecePathN);
-  if (!appendAndRemove(keep, piecePathN) || !QFile::rename(keep, piecePathN)) {
-    logMergeFailure(keep, piecePathN);
-    return false;
-  }
-  return true;
-}
-
 tl::expected<void, TransferError> RangeDownload::joinPieces(int pieces) {
-  const QString head = piecePath(0);
+  // The pieces stay until the whole is proven: a kill during the join leaves them for the next
+  // attempt, whose probe starts the head afresh.
+  const QString head = wholeFile();
   for (int piece = 1; piece <= pieces; ++piece) {
-    if (!appendAndRemove(head, piecePath(piece))) {
+    if (!appendFile(head, piecePath(piece))) {
       return tl::unexpected(fileFault(QStringLiteral("cannot join piece ") +
                                       QString::number(piece) + QStringLiteral(" into ") + head));
     }
   }
-  // A package left by an earlier attempt is replaced: rename never overwrites.
-  if (QFile::exists(savePath) && !QFile::remove(savePath)) {
-    return tl::unexpected(fileFault(QStringLiteral("cannot replace ") + savePath));
-  }
-  if (!QFile::rename(head, savePath)) {
-    return tl::unexpected(
-        fileFault(QStringLiteral("cannot move ") + head + QStringLiteral(" to ") + savePath));
-  }
   return {};
+}
+
+void RangeDownload::discardPieces() const {
+  for (std::size_t piece = 0; piece < received.size(); ++piece) {
+    QFile::remove(piecePath(static_cast<int>(piece)));
+    QFile::remove(keepPath(static_cast<int>(piece)));
+  }
 }
 
 void RangeDownload::reportProgress() {

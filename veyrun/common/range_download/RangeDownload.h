@@ -21,6 +21,8 @@ namespace veyrun {
 struct DownloadResponse {
   int statusCode = 0;
   QString statusMessage;
+  // The whole file as it came, still beside the package; empty when none came.
+  QString file{};
 };
 
 // The byte span [first, end) of one piece after the probe.
@@ -32,8 +34,10 @@ struct PieceSpan {
 
 // One download job: a probe of the first bytes tells whether the server serves ranges; then
 // the rest comes in at most two parallel pieces, each resuming what an earlier attempt left in
-// its piece file beside the target, and the pieces are joined into the target. A server that
-// answers the probe with the whole file gets one plain download. UI thread only.
+// its piece file beside the target, and the pieces are joined behind the probe's bytes in its
+// piece file. A server that answers the probe with the whole file gets one plain download into
+// that file. The target itself is never written: the caller gives the whole its name once it is
+// proven. UI thread only.
 class RangeDownload {
  public:
   static constexpr qint64 probeSize = 102;
@@ -57,14 +61,17 @@ class RangeDownload {
   [[nodiscard]] QString keepPath(int piece) const {
     return piecePath(piece) + QStringLiteral("_pre");
   }
+  // Where the whole file stands once the download is complete.
+  [[nodiscard]] QString wholeFile() const { return piecePath(0); }
+  // Removes every piece file, the whole file included.
+  void discardPieces() const;
 
  private:
   [[nodiscard]] QCoro::Task<TransferResult> downloadChunk(PieceSpan span, int piece,
                                                           bool isMerge = true);
-  // Takes the bytes an earlier attempt left of the piece; returns where the request starts.
+  // Takes the bytes an earlier attempt left of the piece; returns where the request starts
+  // (the span's end when the piece is on disk whole).
   [[nodiscard]] qint64 resumePiece(PieceSpan span, int piece);
-  // After the piece's request: the kept bytes in front of the new ones, under the piece's name.
-  [[nodiscard]] bool mergeKept(int piece);
   [[nodiscard]] QCoro::Task<tl::expected<DownloadResponse, TransferError>> downloadPlain();
   [[nodiscard]] tl::expected<void, TransferError> joinPieces(int pieces);
   void reportProgress();
@@ -80,7 +87,7 @@ class RangeDownload {
   qint64 total = 0;
 };
 
-// Appends `from` to `to` and deletes `from`; false when either step fails.
-[[nodiscard]] bool appendAndRemove(const QString& to, const QString& from);
+// Appends `from` to `to`; false when it fails.
+[[nodiscard]] bool appendFile(const QString& to, const QString& from);
 
 }  // namespace veyrun

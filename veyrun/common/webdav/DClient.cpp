@@ -465,9 +465,17 @@ QCoro::Task<DavResult<void>> DClient::remove(QString path) {
 }
 
 QCoro::Task<DavResult<void>> DClient::rename(QString from, QString to) {
+  return move(std::move(from), std::move(to), false);
+}
+
+QCoro::Task<DavResult<void>> DClient::replace(QString from, QString to) {
+  return move(std::move(from), std::move(to), true);
+}
+
+QCoro::Task<DavResult<void>> DClient::move(QString from, QString to, bool overwrite) {
   Request move = Request::of("MOVE", from);
   move.headers.emplace_back(header("Destination"), urlFor(to).toEncoded());
-  move.headers.emplace_back(header("Overwrite"), header("F"));
+  move.headers.emplace_back(header("Overwrite"), header(overwrite ? "T" : "F"));
   auto answer = co_await receive(move);
   if (!answer) co_return tl::unexpected(answer.error());
   if (answer->status == 409) {

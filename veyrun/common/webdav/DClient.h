@@ -78,6 +78,8 @@ class DClient : public QObject {
   [[nodiscard]] QCoro::Task<DavResult<void>> remove(QString path);
   // Moves without replacing an existing target.
   [[nodiscard]] QCoro::Task<DavResult<void>> rename(QString from, QString to);
+  // Moves onto the target in one request, replacing a file there: no moment without one.
+  [[nodiscard]] QCoro::Task<DavResult<void>> replace(QString from, QString to);
 
   // The bare client's names for the same operations.
   [[nodiscard]] QCoro::Task<DavResult<void>> write(QString path, QByteArray bytes) {
@@ -110,6 +112,8 @@ class DClient : public QObject {
     // initialised inside a coroutine body.
     static Request of(const char* verb, QString path);
   };
+
+  [[nodiscard]] QCoro::Task<DavResult<void>> move(QString from, QString to, bool overwrite);
 
   // Where one answer's body goes as it arrives: to the sink for the status a download
   // waits for, nowhere for another answer to a download, else into memory up to the limit.

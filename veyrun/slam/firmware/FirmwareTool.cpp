@@ -75,30 +75,35 @@ QCoro::Task<bool> FirmwareTool::getDownloadState() {
   // A package being written is neither judged nor removed: its digest is wrong until the end.
   if (downloading) co_return false;
   QPointer<FirmwareTool> self(this);
-  if (path && QFile::exists(*path) && provenMd5 != release.md5) {
-    const QString checked = *path;
-    auto digest = co_await getFileMd5(checked);
-    if (!self) co_return false;
-    if (digest && release.md5 && *digest == *release.md5) {
-      LogUtils::i(firmwareToolTag, QStringLiteral("getDownloadState"),
-                  firmwareTypeText(type) + QStringLiteral(" Firmware MD5 PASS."));
-      downloaded = true;
-      provenMd5 = *digest;
-    } else {
-      LogUtils::e(firmwareToolTag, QStringLiteral("getDownloadState"),
-                  firmwareTypeText(type) + QStringLiteral(" Firmware MD5 FAILED.Going to Remove"));
-      removeRegularFile(checked);
-      downloaded = false;
-      provenMd5.reset();
-      path.reset();
+  const bool proven = provenMd5 && release.md5 && *provenMd5 == *release.md5;
+  if (!path || !QFile::exists(*path) || proven) {
+    const auto name = downloadFileName();
+    if (!name) co_return false;
+    path = documentsPath(*name);
+    // A file under the package's name counts only once its digest proved it: a kill or a
+    // power cut may have left it short.
+    if (!QFileInfo(*path).isFile() || proven) {
+      downloaded = QFileInfo(*path).isFile();
+      emit changed();
+      co_return downloaded;
     }
-    emit changed();
-    co_return downloaded;
   }
-  const auto name = downloadFileName();
-  if (!name) co_return false;
-  path = documentsPath(*name);
-  downloaded = QFileInfo(*path).isFile();
+  const QString checked = *path;
+  auto digest = co_await getFileMd5(checked);
+  if (!self) co_return false;
+  if (digest && release.md5 && *digest == *release.md5) {
+    LogUtils::i(firmwareToolTag, QStringLiteral("getDownloadState"),
+                firmwareTypeText(type) + QStringLiteral(" Firmware MD5 PASS."));
+    downloaded = true;
+    provenMd5 = *digest;
+  } else {
+    LogUtils::e(firmwareToolTag, QStringLiteral("getDownloadState"),
+                firmwareTypeText(type) + QStringLiteral(" Firmware MD5 FAILED.Going to Remove"));
+    removeRegularFile(checked);
+    downloaded = false;
+    provenMd5.reset();
+    path.reset();
+  }
   emit changed();
   co_return downloaded;
 }

@@ -25,14 +25,18 @@ tl::unexpected<Error<CalibErrorCode>> serviceFailure(const QString& what,
   return failure(CalibErrorCode::fileService, what + QStringLiteral(" failed: ") + status);
 }
 
+// A new file on its way in, beside the scanner's own: never the scanner's calibration.
+const QString stagedSuffix = QStringLiteral(".uploading");
+
 // The scanner's calibration file among the root entries: the exact name first, then a name
-// holding the base name, then any YAML file; never a folder.
+// holding the base name, then any YAML file; never a folder or a staged file.
 std::optional<QString> calibrationEntry(const std::vector<FileInfo>& entries,
                                         const QString& baseName) {
   const QString exact = baseName + QStringLiteral(".yaml");
   const auto first = [&entries](const auto& fits) -> std::optional<QString> {
     for (const FileInfo& entry : entries) {
-      if (!entry.isDirectory() && fits(entry.name())) return entry.name();
+      if (entry.isDirectory() || entry.name().endsWith(stagedSuffix)) continue;
+      if (fits(entry.name())) return entry.name();
     }
     return std::nullopt;
   };
@@ -141,10 +145,11 @@ QCoro::Task<CalibResult<bool>> SlamCalibTool::write(CalibTarget device, QString 
     }
     const QByteArray bytes = file.readAll();
     const QString target = QStringLiteral("/") + baseName + QStringLiteral(".yaml");
-    const QString staged = target + QStringLiteral(".uploading");
+    const QString staged = target + stagedSuffix;
     const std::unique_ptr<WebDavHelper> dav = newWebdav(device.ip);
     DClient& client = dav->client();
-    // The old file goes only once the new one is on the scanner in full.
+    // The old file stays until the new one is on the scanner in full, and then gives way to it
+    // in one request: a kill or a dropped link at any step leaves the old file or the new.
     const DavResult<void> uploaded = co_await client.upload(bytes, staged);
     if (!uploaded) {
       const DavResult<void> cleaned = co_await client.remove(staged);
@@ -153,9 +158,7 @@ QCoro::Task<CalibResult<bool>> SlamCalibTool::write(CalibTarget device, QString 
                   serial + QStringLiteral(" 标定文件上传失败, 原有文件保留"));
       co_return false;
     }
-    const DavResult<void> removed = co_await client.remove(target);
-    if (!removed) co_return serviceFailure(QStringLiteral("delete of ") + target, removed.error());
-    const DavResult<void> moved = co_await client.rename(staged, target);
+    const DavResult<void> moved = co_await client.replace(staged, target);
     if (!moved) co_return serviceFailure(QStringLiteral("move onto ") + target, moved.error());
   }
   const CalibResult<CalibReading> reading = co_await read(device, serial);

@@ -49,8 +49,8 @@ class SlamCalibTool {
   [[nodiscard]] QCoro::Task<CalibResult<std::optional<QString>>> downloadFromWebdav(
       CalibTarget device, QString serial, QString remotePath);
   // Puts the last cloud download on the scanner (uploaded beside the old file, which is
-  // replaced only once the upload went through), then reads the scanner again: true when its
-  // version is the cloud's. A cloud file naming another scanner is not written.
+  // replaced in one move only once the upload went through), then reads the scanner again: true
+  // when its version is the cloud's. A cloud file naming another scanner is not written.
   [[nodiscard]] QCoro::Task<CalibResult<bool>> write(CalibTarget device, QString serial);
 
  private:

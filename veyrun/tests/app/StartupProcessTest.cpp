@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtEndian>
@@ -76,6 +77,7 @@ class StartupProcessTest : public ::testing::Test {
     env.insert("XDG_RUNTIME_DIR", root.path());
     env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root.filePath("no-bus"));
     env.insert("QT_QPA_PLATFORM", screen == Screen::xvfb ? "xcb" : "offscreen");
+    for (const QString& key : extraEnvironment.keys()) env.insert(key, extraEnvironment.value(key));
     app.setProcessEnvironment(env);
     // unshare and the shell replace themselves with the app (or the X server's script, which
     // hands signals on to it).
@@ -143,6 +145,8 @@ class StartupProcessTest : public ::testing::Test {
   QString xauthFile() const { return root.filePath("Xauthority"); }
 
   QTemporaryDir root;
+  // Set for the app on top of the test's own environment.
+  QProcessEnvironment extraEnvironment;
   // Shell commands run inside the namespace before the app, each ending in "&& " or "; ".
   QString prelude;
   // The private X server's screen, as "<width>x<height>x<depth>"; empty for the script's own.
@@ -160,6 +164,54 @@ TEST_F(StartupProcessTest, everyStartAppendsItsLineAndTheAppLogStarts) {
   EXPECT_EQ(errors.readAll(), "Running on linux\nRunning on linux\n");
   EXPECT_TRUE(output.contains("logDir:" + binDir() + "/log")) << output.toStdString();
   EXPECT_TRUE(QFileInfo(appSupport() + "/slam").isDir());
+}
+
+// What killed runs left (a stale lock of the preference file, log archives never written or
+// half written, an export's part file and working folder, staged log copies) is gone after
+// the next start; whole archives and a live process's files stay.
+TEST_F(StartupProcessTest, theNextStartRemovesWhatKilledRunsLeft) {
+  const QString temporary = root.filePath("tmp");
+  ASSERT_TRUE(QDir().mkpath(temporary));
+  extraEnvironment.insert("TMPDIR", temporary);
+  const QString documents = root.filePath("Documents");
+  const QString logs = documents + "/Export/VEYRUN/Log";
+  const QString exports = documents + "/Export/Project";
+  ASSERT_TRUE(QDir().mkpath(logs));
+  ASSERT_TRUE(QDir().mkpath(exports));
+  ASSERT_TRUE(QDir().mkpath(temporary + "/26-12-17_10-00-00-Ab12Cd/staged"));
+  ASSERT_TRUE(QDir().mkpath(temporary + "/log-archive-Xy34Zw"));
+  ASSERT_TRUE(QDir().mkpath(temporary + "/26-12-17_10-00-00-keepme"));  // not an export's
+  const auto put = [](const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+  };
+  put(temporary + "/log-archive-Xy34Zw/app_0.txt", "copied log");
+  put(logs + "/26-12-17_10-00-00.zip", "");
+  put(logs + "/26-12-17_10-00-01.zip.part", "PK half");
+  put(logs + "/26-12-17_10-00-02.zip.part.aB3dE9", "PK half");
+  const QByteArray whole = QByteArray("PK\x05\x06") + QByteArray(18, '\0');
+  put(logs + "/26-12-17_10-00-03.zip", whole);
+  put(temporary + "/26-12-17_10-00-04.zip.part", "PK half");
+  put(exports + "/KAVO_26-12-17_10-00-05.zip.part", "PK half");
+  put(exports + "/KAVO_26-12-17_10-00-06.zip", whole);
+  // The lock a killed write of the preference file left: its holder is gone.
+  QProcess gone;
+  gone.start("true");
+  ASSERT_TRUE(gone.waitForFinished(veyrun_test::scaledMs(5000)));
+  const QString lock = settingsFile() + ".lock";
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(lock).path()));
+  put(lock, QByteArray::number(gone.processId()) + "\nveyrun\n" +
+                QSysInfo::machineHostName().toUtf8() + "\n");
+
+  startAndStop();
+  EXPECT_FALSE(QFileInfo::exists(temporary + "/26-12-17_10-00-00-Ab12Cd"));
+  EXPECT_FALSE(QFileInfo::exists(temporary + "/log-archive-Xy34Zw"));
+  EXPECT_TRUE(QFileInfo::exists(temporary + "/26-12-17_10-00-00-keepme"));
+  EXPECT_EQ(QDir(logs).entryList(QDir::Files), QStringList{"26-12-17_10-00-03.zip"});
+  EXPECT_FALSE(QFileInfo::exists(temporary + "/26-12-17_10-00-04.zip.part"));
+  EXPECT_EQ(QDir(exports).entryList(QDir::Files), QStringList{"KAVO_26-12-17_10-00-06.zip"});
+  EXPECT_FALSE(QFileInfo::exists(lock));
 }
 
 // A second after the consent, a run without internet is told so in a dialog that awaits its

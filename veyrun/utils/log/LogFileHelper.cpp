@@ -1,5 +1,8 @@
 #include "utils/log/LogFileHelper.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -11,6 +14,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPromise>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -20,6 +24,7 @@
 #include "app/AppFolders.h"
 #include "kavo/common/log/OvLogWriter.h"
 #include "kavo/common/log/OvLogger.h"
+#include "utils/DurableRename.h"
 #include "utils/log/ZipArchive.h"
 
 namespace veyrun {
@@ -28,8 +33,14 @@ Q_LOGGING_CATEGORY(lcLogArchive, "veyrun.log.archive", QtInfoMsg)
 
 using namespace std::chrono_literals;
 
-// Takes the first free name by creating the file, so a second archive made in
-// the same second gets the next suffix instead of replacing the first.
+// Where an archive is written until it is whole: a name nothing takes for an archive.
+QString partOf(const QString& archive) {
+  return archive + QStringLiteral(".part");
+}
+
+// Takes the first free name by creating its part file, so a second archive made in the same
+// second gets the next suffix instead of replacing the first. The archive's own name appears
+// only when it is whole (publish below).
 Result<QString, LogArchiveError> reserveArchive(const QString& folder, const QString& stem) {
   if (!QDir().mkpath(folder)) return failure(LogArchiveError::CreateFailed, folder);
   constexpr int maxSuffix = 10000;
@@ -37,13 +48,27 @@ Result<QString, LogArchiveError> reserveArchive(const QString& folder, const QSt
     const QString name = stem +
                          (suffix == 0 ? QString() : QLatin1Char('_') + QString::number(suffix)) +
                          QStringLiteral(".zip");
-    QFile file(QDir(folder).filePath(name));
-    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return file.fileName();
+    const QString archive = QDir(folder).filePath(name);
+    if (QFileInfo::exists(archive)) continue;
+    QFile file(partOf(archive));
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return archive;
     if (!file.exists()) {
       return failure(LogArchiveError::CreateFailed, file.fileName() + ": " + file.errorString());
     }
   }
   return failure(LogArchiveError::CreateFailed, QDir(folder).filePath(stem) + "_*.zip all taken");
+}
+
+// Gives the whole archive its name, never over another file, durably.
+Result<void, LogArchiveError> publish(const QString& archive) {
+  const QString part = partOf(archive);
+  if (!syncPath(part)) return failure(LogArchiveError::WriteFailed, part);
+  if (::renameat2(AT_FDCWD, QFile::encodeName(part).constData(), AT_FDCWD,
+                  QFile::encodeName(archive).constData(), RENAME_NOREPLACE) != 0) {
+    return failure(LogArchiveError::WriteFailed, archive + ": " + qt_error_string(errno));
+  }
+  (void)syncPath(QFileInfo(archive).absolutePath());
+  return {};
 }
 
 // One archive entry: a file's relative path with the stamp of its original,
@@ -167,6 +192,33 @@ QFuture<Result<void, LogArchiveError>> packInBackground(QString path, QString te
 }
 }  // namespace
 
+int LogFileHelper::removeLeftovers(const QString& folder) {
+  static const QRegularExpression archiveName(
+      QStringLiteral(R"(^\d{2}-\d{2}-\d{2}_\d{2}-\d{2}-\d{2}(_\d+)?\.zip)"));
+  static const QRegularExpression stagedName(QStringLiteral("^log-archive-[A-Za-z0-9]{6}$"));
+  int removed = 0;
+  const QFileInfoList entries =
+      QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+  for (const QFileInfo& entry : entries) {
+    if (entry.isSymLink()) continue;
+    const QString name = entry.fileName();
+    if (entry.isDir()) {
+      if (stagedName.match(name).hasMatch() && QDir(entry.filePath()).removeRecursively()) {
+        ++removed;
+      }
+      continue;
+    }
+    const QRegularExpressionMatch stamped = archiveName.match(name);
+    if (!stamped.hasMatch()) continue;
+    const QString rest = name.mid(stamped.capturedLength());
+    // "<name>.zip.part", libzip's "<name>.zip.part.XXXXXX", or an archive never written.
+    const bool leftover =
+        rest.startsWith(QStringLiteral(".part")) || (rest.isEmpty() && entry.size() == 0);
+    if (leftover && QFile::remove(entry.filePath())) ++removed;
+  }
+  return removed;
+}
+
 QCoro::Task<Result<QString, LogArchiveError>> LogFileHelper::zipLog() {
   return zipLogTo(AppFolders::current().temporary, FolderEntries::omit);
 }
@@ -181,10 +233,11 @@ QCoro::Task<Result<QString, LogArchiveError>> LogFileHelper::zipLogTo(QString fo
     co_return path;
   }
   co_await QCoro::sleepFor(1s);
-  const auto packed = co_await packInBackground(*path, temporary, folderEntries);
+  auto packed = co_await packInBackground(partOf(*path), temporary, folderEntries);
+  if (packed) packed = publish(*path);
   if (!packed) {
     qCWarning(lcLogArchive).noquote() << "cannot pack the log folder:" << packed.error().detail;
-    QFile::remove(*path);
+    QFile::remove(partOf(*path));
     co_return tl::unexpected(packed.error());
   }
   co_return path;

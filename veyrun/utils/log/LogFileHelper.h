@@ -33,6 +33,10 @@ class LogFileHelper {
       QString folder, FolderEntries folderEntries);
   // The upload archive: in the temporary folder, files only.
   [[nodiscard]] static QCoro::Task<Result<QString, LogArchiveError>> zipLog();
+  // What killed runs left in `folder`: part files of archives, empty archives an older
+  // release named before writing them, and the copies of log files staged for packing
+  // (in the temporary folder). Run at start, before any archive is made; the count removed.
+  static int removeLeftovers(const QString& folder);
 };
 
 }  // namespace veyrun

@@ -1,14 +1,20 @@
 #include "app/config/ConfigFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
+#include "BuildPath.h"
 #include "TimeFactor.h"
 #include "support/Python.h"
 
@@ -161,6 +167,74 @@ TEST_F(ConfigFileTest, FailedSaveLeavesTheOldFileAndReportsIt) {
 
   const auto noFolder = SaveConfig(config, dir.filePath("absent/config.yaml"));
   EXPECT_FALSE(noFolder);
+}
+
+constexpr const char* childSecret = "link-secret-7f3a";
+
+// Run as a child by the kill test: saves the configuration over and over until killed.
+TEST(ConfigFileChild, savesUntilKilled) {
+  const QString path = qEnvironmentVariable("STREAMHOP_SAVE_CHILD_PATH");
+  if (path.isEmpty()) GTEST_SKIP() << "only run as the kill test's child";
+  Config config;
+  config.Server = {"SN-1", childSecret};
+  std::printf("saving\n");
+  std::fflush(stdout);
+  for (int round = 0; round < 100000; ++round) {
+    config.Relay.VideoLocalPort = 5000 + round % 1000;
+    ASSERT_TRUE(SaveConfig(config, path));
+  }
+}
+
+// Saves killed at random moments: the configuration is always whole, and the relay's next
+// start removes every file the kills left with the link secret in it (also the older release's
+// "config.yaml.XXXXXX"), keeping a person's own copies.
+TEST_F(ConfigFileTest, KilledSavesLeaveTheFileWholeAndTheNextStartRemovesTheSecretsTheyLeft) {
+  const QString path = dir.filePath("config.yaml");
+  write(QByteArray("server:\n  deviceSn: SN-0\n  secret: \"") + childSecret + "\"\n");
+  const QString older =
+      write(QByteArray("server:\n  secret: \"") + childSecret + "\"\n", "config.yaml.Qx3vT9");
+  ASSERT_TRUE(QFile::setPermissions(older, QFile::ReadOwner | QFile::WriteOwner));
+  const QString mine = write("server:\n  deviceSn: kept\n", "config.yaml.backup");
+  int kills = 0;
+  int leftoversSeen = 0;
+  for (int round = 0; round < 12; ++round) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("STREAMHOP_SAVE_CHILD_PATH", path);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=ConfigFileChild.savesUntilKilled"});
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(child.waitForReadyRead(veyrun_test::scaledMs(10000)));
+    QThread::usleep(QRandomGenerator::global()->bounded(20000));
+    if (child.state() == QProcess::Running) {
+      ::kill(pid_t(child.processId()), SIGKILL);
+      ++kills;
+    }
+    child.waitForFinished(veyrun_test::scaledMs(10000));
+    const auto whole = InitConfig(path, fixedSettings());
+    ASSERT_TRUE(whole) << "round " << round << ": " << whole.error().message.toStdString();
+    EXPECT_EQ(whole->Server.Secret, childSecret);
+    leftoversSeen += QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size() - 3;
+  }
+  EXPECT_GT(kills, 0);
+
+  // The relay's next start, as it ships (it stops at the usage text).
+  QProcess relay;
+  relay.setWorkingDirectory(dir.path());
+  relay.start(STREAMHOP_EXE, {"-h"});
+  ASSERT_TRUE(relay.waitForFinished(veyrun_test::scaledMs(15000)));
+  QStringList holdingSecret;
+  for (const QFileInfo& entry : QDir(dir.path()).entryInfoList(QDir::Files | QDir::Hidden)) {
+    QFile file(entry.filePath());
+    if (entry.fileName() != "config.yaml" && file.open(QIODevice::ReadOnly) &&
+        file.readAll().contains(childSecret)) {
+      holdingSecret << entry.fileName();
+    }
+  }
+  std::printf("%d kills in 12 saves; %d leftovers seen before the start\n", kills, leftoversSeen);
+  EXPECT_EQ(holdingSecret, QStringList{}) << holdingSecret.join(' ').toStdString();
+  EXPECT_TRUE(QFile::exists(mine));
 }
 
 }  // namespace

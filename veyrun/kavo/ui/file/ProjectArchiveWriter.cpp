@@ -12,6 +12,8 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 
+#include "utils/DurableRename.h"
+
 #include "utils/log/ZipArchive.h"
 
 namespace kavo {
@@ -180,8 +182,7 @@ tl::expected<void, QString> writeProjectArchive(
   Outcome outcome = archive.open();
   if (outcome) outcome = fillArchive(job, archive, workDir, report);
   if (outcome) outcome = archive.close();
-  if (outcome && std::rename(QFile::encodeName(job.partPath).constData(),
-                             QFile::encodeName(job.archivePath).constData()) != 0) {
+  if (outcome && !veyrun::replaceDurably(job.partPath, job.archivePath)) {
     outcome = tl::unexpected(QStringLiteral("Cannot name the archive %1").arg(job.archivePath));
   }
   // A discarded or failed archive leaves nothing under either name.

@@ -7,6 +7,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QPromise>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <qcoro/qcorofuture.h>
@@ -35,6 +36,32 @@ QCoro::Task<> pauseFor(std::chrono::microseconds pause) {
 ProjectExportSettings ProjectExportSettings::fromAppFolders() {
   const auto folders = veyrun::AppFolders::current();
   return ProjectExportSettings{.documents = folders.documents, .temporary = folders.temporary};
+}
+
+int ProjectExportHelper::removeLeftovers(const ProjectExportSettings& settings) {
+  int removed = 0;
+  if (!settings.documents.isEmpty()) {
+    const QDir folder(QDir(settings.documents).filePath(QStringLiteral("Export/Project")));
+    // "KAVO_<stamp>.zip.part", and libzip's own temporary file beside it.
+    for (const QFileInfo& entry :
+         folder.entryInfoList({QStringLiteral("KAVO_*.zip.part*")}, QDir::Files | QDir::Hidden)) {
+      if (!entry.isSymLink() && QFile::remove(entry.filePath())) ++removed;
+    }
+  }
+  if (!settings.temporary.isEmpty()) {
+    static const QRegularExpression workName(
+        QStringLiteral(R"(^\d{2}-\d{2}-\d{2}_\d{2}-\d{2}-\d{2}-[A-Za-z0-9]{6}$)"));
+    for (const QFileInfo& entry :
+         QDir(settings.temporary).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+      // Only a working folder of an export: it always holds its "staged" folder.
+      if (entry.isSymLink() || !workName.match(entry.fileName()).hasMatch() ||
+          !QFileInfo(QDir(entry.filePath()).filePath(QStringLiteral("staged"))).isDir()) {
+        continue;
+      }
+      if (QDir(entry.filePath()).removeRecursively()) ++removed;
+    }
+  }
+  return removed;
 }
 
 ProjectExportHelper::ProjectExportHelper(RtkProject project, ProjectExportSettings settings,

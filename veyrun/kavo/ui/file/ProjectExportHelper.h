@@ -46,6 +46,10 @@ class ProjectExportHelper : public QObject {
       QObject* parent = nullptr);
   ~ProjectExportHelper() override;
 
+  // What killed exports left: archives' part files in the export folder and working folders in
+  // the temporary one. Run at start, before any export; the count removed.
+  static int removeLeftovers(const ProjectExportSettings& settings);
+
   [[nodiscard]] ExportState state() const { return current; }
   [[nodiscard]] bool isExporting() const { return current == ExportState::exporting; }
   void setInfo(const ExportInfo& report);

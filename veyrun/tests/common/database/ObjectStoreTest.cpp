@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -452,6 +453,52 @@ TEST_F(ObjectStoreTest, commitSurvivesTheProcessKilledRightAfterWrite) {
       test::longWait));
   ::kill(pid_t(child.processId()), SIGKILL);
   child.waitForFinished(veyrun_test::scaledMs(5000));
+  EXPECT_EQ(test::sqliteShell(path(), "SELECT name FROM Item WHERE id = 1").out, "durable");
+}
+
+// The delete journal commits when it is unlinked: the commit has reached the disk only once
+// its folder is synced after that, before the writer reports it (a power cut judged by strace).
+TEST_F(ObjectStoreTest, aCommitIsOnDiskBeforeItReturnsTheJournalsUnlinkSyncedInItsFolder) {
+  const QString trace = QDir(QFileInfo(path()).path()).filePath("commit.strace");
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("VEYRUN_STORE_CHILD_FILE", path());
+  child.setProcessEnvironment(env);
+  child.start("strace",
+              {"-f", "-y", "-o", trace, "-e", "trace=unlink,unlinkat,fsync,fdatasync,write",
+               QCoreApplication::applicationFilePath(),
+               "--gtest_filter=ObjectStoreChild.commitsThenWaitsToBeKilled"});
+  ASSERT_TRUE(child.waitForStarted());
+  QByteArray out;
+  ASSERT_TRUE(test::waitUntil(
+      [&] {
+        child.waitForReadyRead(50);
+        out += child.readAllStandardOutput();
+        return out.contains("committed\n");
+      },
+      test::longWait));
+  child.closeWriteChannel();
+  ASSERT_TRUE(child.waitForFinished(veyrun_test::scaledMs(20000)));
+  QFile file(trace);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = file.readAll().split('\n');
+  const QByteArray journal = QFile::encodeName(path()) + "-journal\"";
+  const QByteArray folder = "<" + QFile::encodeName(QFileInfo(path()).absolutePath()) + ">)";
+  bool unlinked = false;
+  bool synced = false;
+  for (const QByteArray& line : lines) {
+    if (line.contains("committed\\n")) break;
+    if ((line.contains(" unlink(") || line.contains(" unlinkat(")) && line.contains(journal)) {
+      unlinked = true;
+      synced = false;
+    } else if ((line.contains(" fsync(") || line.contains(" fdatasync(")) &&
+               line.contains(folder)) {
+      synced = true;
+    }
+  }
+  ASSERT_TRUE(unlinked) << "no journal was unlinked before the commit returned";
+  EXPECT_TRUE(synced) << "the journal's unlink was not synced in " << folder.constData()
+                      << " before the commit returned";
   EXPECT_EQ(test::sqliteShell(path(), "SELECT name FROM Item WHERE id = 1").out, "durable");
 }
 

@@ -65,10 +65,9 @@ TEST_F(FirmwareToolTest, ThePresentPackageMeansNoDownload) {
   ASSERT_TRUE(writeFile(inDocuments("pellar_ota_v2.bin"), server.content));
   EXPECT_FALSE(await(tool->isUpgradeNeeded()));
   EXPECT_TRUE(tool->isDownloaded());
-  // Present is not proven yet: the next check compares the digest.
-  EXPECT_FALSE(tool->fileMd5().has_value());
-  EXPECT_TRUE(await(tool->getDownloadState()));
+  // Present counts only once proven: the first check compared the digest.
   EXPECT_EQ(tool->fileMd5(), md5Of(server.content));
+  EXPECT_TRUE(await(tool->getDownloadState()));
   EXPECT_EQ(tool->filePath(), inDocuments("pellar_ota_v2.bin"));
 }
 
@@ -127,10 +126,13 @@ TEST_F(FirmwareToolTest, AnotherFamilysCurrentPackageIsNeverDeleted) {
   EXPECT_FALSE(QFile::exists(inDocuments("trn01k_ap_old.bin")));
 }
 
-TEST_F(FirmwareToolTest, APackageThatFailsItsDigestIsDeletedAtTheNextCheck) {
+// A short or altered file under the package's name (a kill or a power cut during an older
+// download) is never reported downloaded, not even by the first check after a start.
+TEST_F(FirmwareToolTest, APackageThatFailsItsDigestIsNeverDownloadedAndIsDeletedAtTheFirstCheck) {
   auto tool = makeTool(SlamFirmwareType::pellar, release());
-  ASSERT_TRUE(writeFile(inDocuments("pellar_ota_v2.bin"), "altered"));
-  EXPECT_TRUE(await(tool->getDownloadState()));
+  ASSERT_TRUE(writeFile(inDocuments("pellar_ota_v2.bin"), server.content.left(1000)));
+  EXPECT_FALSE(await(tool->getDownloadState()));
+  EXPECT_FALSE(tool->isDownloaded());
   EXPECT_FALSE(await(tool->getDownloadState()));
   EXPECT_FALSE(QFile::exists(inDocuments("pellar_ota_v2.bin")));
   EXPECT_FALSE(tool->isDownloaded());
@@ -242,8 +244,11 @@ TEST_F(FirmwareToolTest, ATapDuringTheDownloadLeavesThePackageBeingWrittenAlone)
   tool.showUpdate();
   dialogLayer.dialog()->update();
   const QString target = inDocuments("pellar_ota_v2.bin");
-  ASSERT_TRUE(test::waitUntil([&] { return QFileInfo(target).size() >= 50000; }, test::longWait));
+  // The package is written beside its name, which it takes only once proven.
+  const QString writing = target + "temp0";
+  ASSERT_TRUE(test::waitUntil([&] { return QFileInfo(writing).size() >= 50000; }, test::longWait));
   ASSERT_TRUE(tool.isDownloading());
+  EXPECT_FALSE(QFileInfo::exists(target));
   dialogLayer.dialog()->update();
   EXPECT_FALSE(tool.isLoading());
   EXPECT_FALSE(toasts.busy());
@@ -252,7 +257,7 @@ TEST_F(FirmwareToolTest, ATapDuringTheDownloadLeavesThePackageBeingWrittenAlone)
   EXPECT_TRUE(await(tool.isUpgradeNeeded()));
   // Long enough for a digest of the file and its removal, had either started.
   test::waitUntil([] { return false; }, std::chrono::milliseconds(300));
-  EXPECT_TRUE(QFileInfo::exists(target));
+  EXPECT_TRUE(QFileInfo::exists(writing));
   EXPECT_TRUE(hooks.isEmpty()) << hooks.join(',').toStdString();
   server.releaseStalled();
   ASSERT_TRUE(test::waitUntil([&] { return hooks.contains("success") || hooks.contains("fail"); },

@@ -289,6 +289,8 @@ TEST_F(SlamFirmwareRepoTest, AnOlderScannerWithThePackageOpensTheUpgradePageAfte
   // The emulator's system module runs release 150.
   auto release = storedRelease(200);
   release.fileUrl = files.url().toString();
+  // The package counts as present only when its digest proves it.
+  release.md5 = test::md5Of("pkg");
   store.setSoftwareVersion(SlamFirmwareType::pellar, release);
   ASSERT_TRUE(test::writeFile(QDir(folders.get().documents).filePath("pellar_ota_v2.bin"), "pkg"));
   auto scanner = pellar();

@@ -11,6 +11,8 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QUrlQuery>
 
 #include <qcoro/qcoronetworkreply.h>
@@ -101,6 +103,106 @@ QByteArray answer(const QJsonObject& body) {
   return ScriptedHttpServer::reply(200, QJsonDocument(body).toJson(QJsonDocument::Compact),
                                    "Content-Type: application/json\r\n");
 }
+
+// A link to the file service that drops, both ways and for good, when the client starts its
+// request after the first `allowed` ones: the app's side of a scanner that went away between
+// two steps. Requests are told apart by their heads and Content-Length.
+class CuttingLink {
+ public:
+  CuttingLink(int upstreamPort, int allowed) : upstreamPort(upstreamPort), allowed(allowed) {
+    QObject::connect(&server, &QTcpServer::newConnection, [this] { accept(); });
+    listening = server.listen(QHostAddress::LocalHost, 0);
+  }
+  ~CuttingLink() {
+    for (const auto& pipe : pipes) {
+      pipe->client->disconnect();
+      pipe->client->abort();
+      if (pipe->upstream) {
+        pipe->upstream->disconnect();
+        pipe->upstream->abort();
+      }
+    }
+  }
+  CuttingLink(const CuttingLink&) = delete;
+  CuttingLink& operator=(const CuttingLink&) = delete;
+  [[nodiscard]] bool isListening() const { return listening; }
+  [[nodiscard]] int port() const { return server.serverPort(); }
+  [[nodiscard]] bool hasCut() const { return cut; }
+  [[nodiscard]] const QList<QByteArray>& passed() const { return heads; }
+
+ private:
+  struct Pipe {
+    std::unique_ptr<QTcpSocket> client;
+    std::unique_ptr<QTcpSocket> upstream;
+    QByteArray pending;
+    qint64 bodyLeft = 0;
+  };
+
+  void accept() {
+    while (QTcpSocket* raw = server.nextPendingConnection()) {
+      auto pipe = std::make_shared<Pipe>();
+      pipe->client.reset(raw);
+      raw->setParent(nullptr);
+      if (cut) {
+        pipe->client->abort();
+        continue;
+      }
+      pipe->upstream = std::make_unique<QTcpSocket>();
+      pipe->upstream->connectToHost(QHostAddress::LocalHost, quint16(upstreamPort));
+      QObject::connect(pipe->client.get(), &QTcpSocket::readyRead, pipe->client.get(),
+                       [this, pipe] { fromClient(*pipe); });
+      QObject::connect(pipe->upstream.get(), &QTcpSocket::readyRead, pipe->upstream.get(),
+                       [pipe] { pipe->client->write(pipe->upstream->readAll()); });
+      QObject::connect(pipe->upstream.get(), &QTcpSocket::disconnected, pipe->client.get(),
+                       [pipe] { pipe->client->disconnectFromHost(); });
+      pipes.push_back(pipe);
+    }
+  }
+
+  void fromClient(Pipe& pipe) {
+    pipe.pending += pipe.client->readAll();
+    while (!pipe.pending.isEmpty()) {
+      if (pipe.bodyLeft > 0) {
+        const QByteArray body = pipe.pending.left(pipe.bodyLeft);
+        pipe.pending.remove(0, body.size());
+        pipe.bodyLeft -= body.size();
+        pipe.upstream->write(body);
+        continue;
+      }
+      if (heads.size() >= allowed) {
+        cutAll();
+        return;
+      }
+      const qsizetype end = pipe.pending.indexOf("\r\n\r\n");
+      if (end < 0) return;
+      const QByteArray head = pipe.pending.left(end + 4);
+      pipe.pending.remove(0, head.size());
+      for (const QByteArray& line : head.split('\n')) {
+        if (line.toLower().startsWith("content-length:")) {
+          pipe.bodyLeft = line.mid(15).trimmed().toLongLong();
+        }
+      }
+      heads.append(head.left(head.indexOf(' ', head.indexOf(' ') + 1)));
+      pipe.upstream->write(head);
+    }
+  }
+
+  void cutAll() {
+    cut = true;
+    for (const auto& pipe : pipes) {
+      pipe->client->abort();
+      if (pipe->upstream) pipe->upstream->abort();
+    }
+  }
+
+  QTcpServer server;
+  int upstreamPort;
+  int allowed;
+  bool listening = false;
+  bool cut = false;
+  QList<QByteArray> heads;
+  std::vector<std::shared_ptr<Pipe>> pipes;
+};
 
 // A scanner's calibration root on Apache (calibration account only), a fake device cloud and
 // a file host on loopback, and the helper built as the app builds it on them.
@@ -271,6 +373,53 @@ TEST_F(CalibrationHelperTest, aFailedUploadLeavesTheScannersFileAsItWas) {
   EXPECT_EQ(fileBytes(onScanner("slam_calib.yaml")), old);
   EXPECT_FALSE(QFile::exists(onScanner("slam_calib.yaml.uploading")));
   EXPECT_EQ(appLog().filter("E CalibrationHelper::write").size(), 1);
+}
+
+// The link drops after each step of a write in turn (upload, replace, read back): the scanner
+// always holds its calibration file, the old or the new one whole, a read never takes the
+// staged upload for it, and a cut write is never reported done.
+TEST_F(CalibrationHelperTest, aWriteCutAfterAnyStepLeavesTheOldFileOrTheNewAndIsNotTakenAsDone) {
+  const QByteArray old = calibYaml(2, tormundSn);
+  const QByteArray fresh = calibYaml(3, tormundSn);
+  ASSERT_TRUE(CalibBase::getOrCreateCalibDir(folders.get().documents, tormundSn));
+  bool completed = false;
+  for (int allowed = 0; allowed < 24 && !completed; ++allowed) {
+    putOnScanner("slam_calib.yaml", old);
+    QFile::remove(onScanner("slam_calib.yaml.uploading"));
+    writeFile(local("slam_calib.yaml"), fresh);
+    CalibVersionCache cache(prefs);
+    cache.setLocalCalibVersion({.version = 3, .serialNo = tormundSn, .currentVersion = 2});
+    CuttingLink link(dav.calibrationPort(), allowed);
+    ASSERT_TRUE(link.isListening());
+    WebDavSettings cutting = webDav;
+    cutting.port = link.port();
+    SlamCalibTool tool(cache, folders.get().documents, cutting);
+    const auto written = test::await(tool.write(scanner(), tormundSn));
+    const QString steps = QString::fromLatin1(link.passed().join(", "));
+    const QByteArray held = fileBytes(onScanner("slam_calib.yaml"));
+    EXPECT_TRUE(held == old || held == fresh)
+        << "cut after: " << steps.toStdString() << "; the scanner holds " << held.size()
+        << " bytes under its name";
+    const auto reading = test::await(helper->tool().read(scanner(), tormundSn));
+    ASSERT_TRUE(reading) << reading.error().detail.toStdString();
+    EXPECT_EQ(reading->record.currentVersion, held == fresh ? 3
+                                              : held == old ? 2
+                                                            : -2)
+        << "cut after: " << steps.toStdString();
+    if (link.hasCut()) {
+      EXPECT_FALSE(written && *written) << "cut after: " << steps.toStdString();
+    } else {
+      completed = true;
+      ASSERT_TRUE(written) << written.error().detail.toStdString();
+      EXPECT_TRUE(*written);
+      EXPECT_EQ(held, fresh);
+    }
+    std::printf("cut after [%s]: scanner holds %s\n", qPrintable(steps),
+                held == fresh ? "the new file"
+                : held == old ? "the old file"
+                              : "no file");
+  }
+  EXPECT_TRUE(completed);
 }
 
 TEST_F(CalibrationHelperTest, aCloudFileOfAnotherScannerIsNotWritten) {

@@ -1,5 +1,8 @@
 #include "utils/log/LogFileHelper.h"
 
+#include <csignal>
+
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -273,6 +276,73 @@ TEST(LogFileHelperTest, aMissingLogFolderFailsAndLeavesNoArchive) {
   ASSERT_FALSE(archive);
   EXPECT_EQ(archive.error().code, LogArchiveError::LogFolderUnavailable);
   EXPECT_EQ(zipsIn(folder.folders().temporary), QStringList{});
+}
+
+// Run as a child by the kill test: archives the log folder of the folders it is given until it
+// ends or is killed.
+TEST(LogFileHelperChild, archivesUntilKilled) {
+  const QString root = qEnvironmentVariable("VEYRUN_LOG_CHILD_ROOT");
+  if (root.isEmpty()) GTEST_SKIP() << "only run as the kill test's child";
+  AppFolders folders;
+  folders.appSupport = root + "/support";
+  folders.documents = root + "/documents";
+  folders.temporary = root + "/temp";
+  folders.executableDir = root + "/bin";
+  folders.cache = root + "/cache";
+  AppFolders::set(folders);
+  std::printf("archiving\n");
+  std::fflush(stdout);
+  const auto archive =
+      test::await(LogFileHelper::zipLogTo(folders.documents + "/Export", FolderEntries::include));
+  std::printf(archive ? "archived\n" : "failed\n");
+}
+
+// Archives killed at random moments (while the name is held, while packing, while libzip writes
+// its file): no file ever stands under an archive's name unless it is a whole archive, and
+// the next start removes the part files and the staged log copies they left.
+TEST(LogFileHelperTest, aKilledArchiveNeverLeavesAPartUnderItsNameAndTheNextStartRemovesIt) {
+  const AppLogFolder field;
+  QRandomGenerator seeded(87);
+  for (int file = 0; file < 6; ++file) {
+    QByteArray bytes(6 * 1024 * 1024, Qt::Uninitialized);
+    for (auto& byte : bytes) byte = char(seeded.generate() & 0x3f);
+    AppLogFolder::write(field.logFile(QStringLiteral("ring_%1.txt").arg(file)), bytes);
+  }
+  const QString root = QFileInfo(field.folders().documents).path();
+  const QString target = field.folders().documents + "/Export";
+  int kills = 0;
+  for (int round = 0; round < 8; ++round) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VEYRUN_LOG_CHILD_ROOT", root);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=LogFileHelperChild.archivesUntilKilled"});
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(child.waitForReadyRead(int(test::longWait.count())));
+    // The name is held for a second, then the copies and the packing take a while.
+    child.waitForFinished(int(QRandomGenerator::global()->bounded(100, 2500)));
+    if (child.state() == QProcess::Running) {
+      ::kill(pid_t(child.processId()), SIGKILL);
+      child.waitForFinished(int(test::longWait.count()));
+      ++kills;
+    }
+    for (const QString& name : zipsIn(target)) {
+      if (name.endsWith(".zip")) {
+        EXPECT_TRUE(unzipTestPasses(QDir(target).filePath(name)))
+            << "round " << round << ": " << name.toStdString() << " is no whole archive";
+      }
+    }
+  }
+  EXPECT_GT(kills, 0);
+  LogFileHelper::removeLeftovers(target);
+  LogFileHelper::removeLeftovers(field.folders().temporary);
+  for (const QString& name : zipsIn(target)) {
+    EXPECT_TRUE(name.endsWith(".zip")) << name.toStdString();
+  }
+  EXPECT_EQ(zipsIn(field.folders().temporary), QStringList{});
+  std::printf("%d kills in 8 archives; %lld whole archives kept\n", kills,
+              static_cast<long long>(zipsIn(target).size()));
 }
 
 }  // namespace
