@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageWriter>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
@@ -571,27 +572,43 @@ std::string described(const QRect& r) {
 }
 
 // The whole screen of the environment's display, as a person sees it, saved as a PNG.
-void saveScreen(const QString& path) {
+bool saveScreen(const QString& path) {
   QProcess dump;
   dump.start("xwd", {"-silent", "-root"});
-  if (!dump.waitForFinished(veyrun_test::scaledMs(10000))) return;
+  if (!dump.waitForFinished(veyrun_test::scaledMs(10000))) {
+    ADD_FAILURE() << "xwd: " << dump.errorString().toStdString();
+    return false;
+  }
   const QByteArray bytes = dump.readAllStandardOutput();
-  if (bytes.size() < 100) return;
+  if (bytes.size() < 100) {
+    ADD_FAILURE() << "xwd: " << dump.readAllStandardError().toStdString();
+    return false;
+  }
   auto field = [&](int index) { return qFromBigEndian<quint32>(bytes.constData() + index * 4); };
   const quint32 width = field(4);
   const quint32 height = field(5);
   const quint32 bytesPerLine = field(12);
   const qsizetype start = field(0) + field(19) * 12;
-  if (field(11) != 32 || bytes.size() < start + qsizetype(bytesPerLine) * height) return;
+  // 24 or 32 bits a pixel, blue first.
+  const quint32 pixelBytes = field(11) / 8;
+  if ((pixelBytes != 3 && pixelBytes != 4) || bytesPerLine < width * pixelBytes ||
+      bytes.size() < start + qsizetype(bytesPerLine) * height) {
+    ADD_FAILURE() << "xwd: " << field(11) << " bits, " << bytes.size() << " bytes";
+    return false;
+  }
   QImage image(int(width), int(height), QImage::Format_RGB32);
   for (quint32 y = 0; y < height; ++y) {
     const char* row = bytes.constData() + start + qsizetype(y) * bytesPerLine;
     for (quint32 x = 0; x < width; ++x) {
-      image.setPixel(int(x), int(y), qFromUnaligned<quint32>(row + x * 4) | 0xff000000u);
+      const auto* pixel = reinterpret_cast<const uchar*>(row + x * pixelBytes);
+      image.setPixel(int(x), int(y), qRgb(pixel[2], pixel[1], pixel[0]));
     }
   }
   QDir().mkpath(QFileInfo(path).path());
-  image.save(path);
+  QImageWriter writer(path, "png");
+  if (writer.write(image)) return true;
+  ADD_FAILURE() << writer.errorString().toStdString();
+  return false;
 }
 
 // Until the test makes `file`, the app's scripted user waits; a failed step still lets it end.
@@ -672,8 +689,9 @@ TEST_P(ViewerPlacementTest, opensWhollyVisibleBesideTheCentredConsoleAndPutsTheC
       << (console ? described(console->outer) : "none") << " on " << described(screen)
       << "; stderr:\n"
       << errors.toStdString();
-  saveScreen(QString::fromUtf8(VEYRUN_BUILD_DIR) + "/test-artifacts/viewer-placement-" +
-             row.name + ".png");
+  const QString shot =
+      QString::fromUtf8(VEYRUN_BUILD_DIR) + "/test-artifacts/viewer-placement-" + row.name + ".png";
+  EXPECT_TRUE(saveScreen(shot)) << shot.toStdString();
   QFile(placed).open(QIODevice::WriteOnly);
 
   // The viewer closed; the user never moved the console, so it is back where it was.

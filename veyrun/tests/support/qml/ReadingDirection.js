@@ -49,18 +49,3 @@ function isMirrorImage(shown, other) {
     }
     return asTheyStand >= 8 && mirrored * 5 <= asTheyStand
 }
-
-// Whether `shown` and `other` (from shownOf) show the same picture, as they stand: a figure
-// that reads left to right in either language.
-function isSameImage(shown, other) {
-    if (shown.width !== other.width || shown.height !== other.height || shown.width <= 0)
-        return false
-    let differ = 0
-    for (let y = 0; y < shown.height; ++y) {
-        for (let x = 0; x < shown.width; ++x) {
-            if (unlike(shown, x, y, other, x, y))
-                ++differ
-        }
-    }
-    return differ * 50 <= shown.width * shown.height
-}
