@@ -86,8 +86,9 @@ TEST_F(WorkPageFlowTest, arabicMirrorsTheWorkPageAtOnceAndEnglishDoesNot) {
   app->setLocale({QStringLiteral("en"), {}});
   EXPECT_TRUE(waitUntil([&] { return across(*shown("landscapeHeaderBack")) < 0.5; }));
   EXPECT_GT(across(*shown("standbyStartWork")), 0.5);
-  // Every text followed: the header's state texts too.
-  EXPECT_TRUE(waitUntil([&] { return withArabic(shownTexts(view->contentItem())).isEmpty(); }))
+  // Every text followed with the direction, the header's state texts too: no later poll of the
+  // scanner may be what renews them.
+  EXPECT_TRUE(withArabic(shownTexts(view->contentItem())).isEmpty())
       << withArabic(shownTexts(view->contentItem())).join(" | ").toStdString();
   screenshot("standby-tablet-en");
 
@@ -100,6 +101,7 @@ TEST_F(WorkPageFlowTest, arabicMirrorsTheWorkPageAtOnceAndEnglishDoesNot) {
   }
   ASSERT_FALSE(english.isEmpty());
   app->setLocale({QStringLiteral("ar"), {}});
+  ASSERT_TRUE(waitUntil([&] { return across(*shown("landscapeHeaderBack")) > 0.5; }));
   const auto left = [&] {
     QStringList still;
     for (const QString& text : shownTexts(view->contentItem())) {
@@ -107,7 +109,7 @@ TEST_F(WorkPageFlowTest, arabicMirrorsTheWorkPageAtOnceAndEnglishDoesNot) {
     }
     return still;
   };
-  EXPECT_TRUE(waitUntil([&] { return left().isEmpty(); })) << left().join(" | ").toStdString();
+  EXPECT_TRUE(left().isEmpty()) << left().join(" | ").toStdString();
   screenshot("standby-tablet-ar-again");
 }
 
