@@ -10,9 +10,11 @@
 #include "api/AirportCloudClient.h"
 #include "api/HttpManager.h"
 #include "app/AppFolders.h"
+#include "app/EndSignals.h"
 #include "app/Global.h"
 #include "app/MainCommon.h"
 #include "app/PreferencesLock.h"
+#include "app/WindowCloseGuard.h"
 #include "channel/ChannelRegistry.h"
 #include "common/database/StorageStartup.h"
 #include "generated/l10n/MessageSeam.h"
@@ -252,6 +254,13 @@ int main(int argc, char* argv[]) {
     // Made last: the context's children go in the order they were made, so the viewer outlives
     // the pages' services that draw through it.
     viewer = new AppViewer(&context);
+  };
+  // SIGTERM, SIGINT and SIGHUP end the app as the exit question's "Confirm" does, unasked: the
+  // viewer closes with its LAS file complete and the relay ends.
+  hooks.composeExit = [](veyrun::WindowCloseGuard& guard) {
+    auto* ending = new veyrun::EndSignals(&guard);
+    QObject::connect(ending, &veyrun::EndSignals::received, &guard,
+                     &veyrun::WindowCloseGuard::exitWithoutAsking);
   };
   // The RTK module: made with the shell, started after consent.
   kavo::KavoStartup::compose(hooks);

@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include <epoxy/gl.h>
 
@@ -115,7 +116,21 @@ void runFrameEndHook() {
   hook(pixels);
 }
 
-std::unique_ptr<GLFWwindow, GlfwWindowDeleter> createWindow(const WindowDesc& desc) {
+// A console moved to make room for the viewer goes back when the viewer has gone.
+struct ConsoleRoom {
+  std::optional<MovedWindow> moved;
+  ConsoleRoom() = default;
+  ~ConsoleRoom() {
+    if (moved) {
+      WindowPlacement::restore(*moved);
+    }
+  }
+  ConsoleRoom(const ConsoleRoom&) = delete;
+  ConsoleRoom& operator=(const ConsoleRoom&) = delete;
+};
+
+std::unique_ptr<GLFWwindow, GlfwWindowDeleter> createWindow(const WindowDesc& desc,
+                                                            ConsoleRoom& room) {
   glfwDefaultWindowHints();
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
@@ -127,13 +142,17 @@ std::unique_ptr<GLFWwindow, GlfwWindowDeleter> createWindow(const WindowDesc& de
   glfwWindowHint(GLFW_SCALE_TO_MONITOR, desc.highDpi ? GLFW_TRUE : GLFW_FALSE);
   glfwWindowHint(GLFW_SAMPLES, desc.sampleCount > 1 ? desc.sampleCount : 0);
   // The app's console stays on top while the viewer runs: the window opens beside it.
-  const std::optional<ScreenRect> place = WindowPlacement::forNewWindow(desc.width, desc.height);
+  const std::optional<NewWindowPlace> place =
+      WindowPlacement::forNewWindow(desc.width, desc.height);
+  if (place) {
+    room.moved = place->moved;
+  }
   glfwWindowHint(GLFW_VISIBLE, place ? GLFW_FALSE : GLFW_TRUE);
-  std::unique_ptr<GLFWwindow, GlfwWindowDeleter> window(
-      glfwCreateWindow(place ? place->width : desc.width, place ? place->height : desc.height,
-                       desc.title.c_str(), nullptr, nullptr));
+  std::unique_ptr<GLFWwindow, GlfwWindowDeleter> window(glfwCreateWindow(
+      place ? place->content.width : desc.width, place ? place->content.height : desc.height,
+      desc.title.c_str(), nullptr, nullptr));
   if (window && place) {
-    glfwSetWindowPos(window.get(), place->x, place->y);
+    glfwSetWindowPos(window.get(), place->content.x, place->content.y);
     glfwShowWindow(window.get());
   }
   return window;
@@ -166,7 +185,9 @@ bool WindowKit::run(const WindowDesc& desc) {
     kitLog("Window kit: no display available, the window cannot open");
     return false;
   }
-  auto window = createWindow(desc);
+  // Declared between the two: the console goes back after the window, before the display closes.
+  ConsoleRoom room;
+  auto window = createWindow(desc, room);
   if (!window) {
     kitLog("Window kit: no OpenGL 4.3 core context, the window cannot open");
     return false;

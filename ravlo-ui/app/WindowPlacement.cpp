@@ -94,7 +94,186 @@ std::vector<Window> topLevelWindows(Display* display, Window root) {
   return windows;
 }
 
+// A CARDINAL list property of a window; empty when it has none.
+std::vector<long> cardinals(Display* display, Window window, const char* name, long count) {
+  const Atom atom = XInternAtom(display, name, True);
+  if (atom == None) {
+    return {};
+  }
+  Atom type = None;
+  int format = 0;
+  unsigned long got = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  std::vector<long> values;
+  if (XGetWindowProperty(display, window, atom, 0, count, False, XA_CARDINAL, &type, &format, &got,
+                         &after, &data) == Success &&
+      data != nullptr) {
+    if (type == XA_CARDINAL && format == 32) {
+      const auto* longs = reinterpret_cast<const long*>(data);
+      values.assign(longs, longs + got);
+    }
+    XFree(data);
+  }
+  return values;
+}
+
+FrameExtents frameOf(Display* display, Window window) {
+  const std::vector<long> extents = cardinals(display, window, "_NET_FRAME_EXTENTS", 4);
+  if (extents.size() != 4) {
+    return {};
+  }
+  return {static_cast<int>(extents[0]), static_cast<int>(extents[1]), static_cast<int>(extents[2]),
+          static_cast<int>(extents[3])};
+}
+
+std::optional<ScreenRect> contentOf(Display* display, Window window) {
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, window, &attributes) == 0) {
+    return std::nullopt;
+  }
+  int x = 0;
+  int y = 0;
+  Window child = 0;
+  if (XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child) ==
+      0) {
+    return std::nullopt;
+  }
+  return ScreenRect{x, y, attributes.width, attributes.height};
+}
+
+bool managerSupports(Display* display, const char* name) {
+  const Atom supported = XInternAtom(display, "_NET_SUPPORTED", True);
+  const Atom wanted = XInternAtom(display, name, True);
+  if (supported == None || wanted == None) {
+    return false;
+  }
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(display, DefaultRootWindow(display), supported, 0, 4096, False, XA_ATOM,
+                         &type, &format, &count, &after, &data) == Success &&
+      data != nullptr) {
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    found = type == XA_ATOM && std::find(atoms, atoms + count, wanted) != atoms + count;
+    XFree(data);
+  }
+  return found;
+}
+
+// Moves and resizes another client's window to a content rectangle. A window manager is asked
+// the way pagers ask it, with the gravity that makes the position the content's; without one
+// the window is configured directly.
+void moveWindow(Display* display, Window window, const ScreenRect& content) {
+  if (managerSupports(display, "_NET_MOVERESIZE_WINDOW")) {
+    constexpr long staticGravity = 10;
+    constexpr long allFields = (1L << 8) | (1L << 9) | (1L << 10) | (1L << 11);
+    constexpr long fromPager = 2L << 12;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "_NET_MOVERESIZE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = staticGravity | allFields | fromPager;
+    event.xclient.data.l[1] = content.x;
+    event.xclient.data.l[2] = content.y;
+    event.xclient.data.l[3] = content.width;
+    event.xclient.data.l[4] = content.height;
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  } else {
+    XMoveResizeWindow(display, window, content.x, content.y,
+                      static_cast<unsigned>(std::max(content.width, 1)),
+                      static_cast<unsigned>(std::max(content.height, 1)));
+  }
+  XFlush(display);
+}
+
+struct Arrangement {
+  Placement placement;
+  bool consoleWhole = false;
+  long viewerArea = 0;
+  double consoleKept = 0.0;
+};
+
+// The console at one edge of `work`, the viewer in the band it leaves: side by side (the
+// console to the left or right) or stacked (to the top or bottom).
+std::optional<Arrangement> arranged(const ScreenRect& work, const ScreenRect& console, int width,
+                                    int height, bool sideBySide) {
+  const int workRight = work.x + work.width;
+  const int workBottom = work.y + work.height;
+  const int workLength = sideBySide ? work.width : work.height;
+  const int consoleLength = sideBySide ? console.width : console.height;
+  const int wantedLength = sideBySide ? width : height;
+  const int viewerLength =
+      std::min(wantedLength, std::max(workLength - consoleLength, WindowPlacement::minimumSide));
+  const int consoleKeptLength = std::min(consoleLength, workLength - viewerLength);
+  if (consoleKeptLength < WindowPlacement::minimumSide) {
+    return std::nullopt;
+  }
+  // The console goes to the edge nearer its middle, so it moves least.
+  const bool consoleFirst = sideBySide ? 2 * console.x + console.width <= 2 * work.x + work.width
+                                       : 2 * console.y + console.height <= 2 * work.y + work.height;
+  Arrangement made;
+  ScreenRect& moved = made.placement.console.emplace();
+  ScreenRect& viewer = made.placement.viewer;
+  if (sideBySide) {
+    moved = {consoleFirst ? work.x : workRight - consoleKeptLength,
+             console.height <= work.height
+                 ? std::clamp(console.y, work.y, workBottom - console.height)
+                 : work.y,
+             consoleKeptLength, console.height};
+    viewer.width = viewerLength;
+    viewer.height = std::min(height, work.height);
+    viewer.x = consoleFirst ? moved.x + moved.width : moved.x - viewer.width;
+    viewer.y = std::clamp(moved.y, work.y, workBottom - viewer.height);
+  } else {
+    moved = {console.width <= work.width ? std::clamp(console.x, work.x, workRight - console.width)
+                                         : work.x,
+             consoleFirst ? work.y : workBottom - consoleKeptLength, console.width,
+             consoleKeptLength};
+    viewer.width = std::min(width, work.width);
+    viewer.height = viewerLength;
+    viewer.x = std::clamp(moved.x, work.x, workRight - viewer.width);
+    viewer.y = consoleFirst ? moved.y + moved.height : moved.y - viewer.height;
+  }
+  made.consoleWhole = consoleKeptLength == consoleLength;
+  made.viewerArea = static_cast<long>(viewer.width) * viewer.height;
+  made.consoleKept = static_cast<double>(consoleKeptLength) / consoleLength;
+  return made;
+}
+
 }  // namespace
+
+std::optional<Placement> WindowPlacement::withRoom(const ScreenRect& work,
+                                                   const std::vector<ScreenRect>& others, int width,
+                                                   int height) {
+  if (const std::optional<ScreenRect> free = beside(work, others, width, height)) {
+    return Placement{*free, std::nullopt};
+  }
+  if (others.size() != 1) {
+    return std::nullopt;
+  }
+  const std::optional<Arrangement> sideBySide = arranged(work, others.front(), width, height, true);
+  const std::optional<Arrangement> stacked = arranged(work, others.front(), width, height, false);
+  if (!sideBySide || !stacked) {
+    const std::optional<Arrangement>& one = sideBySide ? sideBySide : stacked;
+    return one ? std::optional<Placement>(one->placement) : std::nullopt;
+  }
+  const auto better = [](const Arrangement& a, const Arrangement& b) {
+    if (a.consoleWhole != b.consoleWhole) {
+      return a.consoleWhole;
+    }
+    if (a.consoleWhole) {
+      return a.viewerArea >= b.viewerArea;
+    }
+    return a.consoleKept >= b.consoleKept;
+  };
+  return better(*sideBySide, *stacked) ? sideBySide->placement : stacked->placement;
+}
 
 std::optional<ScreenRect> WindowPlacement::beside(const ScreenRect& work,
                                                   const std::vector<ScreenRect>& others, int width,
@@ -151,9 +330,14 @@ std::optional<ScreenRect> WindowPlacement::beside(const ScreenRect& work,
   return best;
 }
 
-std::optional<ScreenRect> WindowPlacement::forNewWindow(int width, int height) {
+std::optional<NewWindowPlace> WindowPlacement::forNewWindow(int width, int height) {
   GLFWmonitor* monitor = glfwGetPrimaryMonitor();
-  if (monitor == nullptr) {
+  auto* display = static_cast<Display*>(glfwGetX11Display());
+  if (monitor == nullptr || display == nullptr) {
+    return std::nullopt;
+  }
+  const std::vector<OwnWindow> own = ownWindowsOnX11(display);
+  if (own.empty()) {
     return std::nullopt;
   }
   ScreenRect work;
@@ -161,19 +345,57 @@ std::optional<ScreenRect> WindowPlacement::forNewWindow(int width, int height) {
   float scaleX = 1.0f;
   float scaleY = 1.0f;
   glfwGetMonitorContentScale(monitor, &scaleX, &scaleY);
+  scaleX = std::max(scaleX, 1.0f);
+  scaleY = std::max(scaleY, 1.0f);
+  // The new window will get the frame the console has; the bands hold whole frames.
+  const FrameExtents frame = own.front().frame;
+  std::vector<ScreenRect> outers;
+  outers.reserve(own.size());
+  for (const OwnWindow& window : own) {
+    outers.push_back(window.outer());
+  }
   // The window is asked for in unscaled units; the bands are in pixels.
-  const int pixelWidth = static_cast<int>(static_cast<float>(width) * std::max(scaleX, 1.0f));
-  const int pixelHeight = static_cast<int>(static_cast<float>(height) * std::max(scaleY, 1.0f));
-  std::optional<ScreenRect> place =
-      beside(work, ownWindowsOnX11(glfwGetX11Display()), pixelWidth, pixelHeight);
-  if (place) {
-    place->width = static_cast<int>(static_cast<float>(place->width) / std::max(scaleX, 1.0f));
-    place->height = static_cast<int>(static_cast<float>(place->height) / std::max(scaleY, 1.0f));
+  const int outerWidth =
+      static_cast<int>(static_cast<float>(width) * scaleX) + frame.left + frame.right;
+  const int outerHeight =
+      static_cast<int>(static_cast<float>(height) * scaleY) + frame.top + frame.bottom;
+  const std::optional<Placement> placement = withRoom(work, outers, outerWidth, outerHeight);
+  if (!placement) {
+    return std::nullopt;
+  }
+  const auto content = [](const ScreenRect& outer, const FrameExtents& extents) {
+    return ScreenRect{outer.x + extents.left, outer.y + extents.top,
+                      outer.width - extents.left - extents.right,
+                      outer.height - extents.top - extents.bottom};
+  };
+  NewWindowPlace place{content(placement->viewer, frame), std::nullopt};
+  place.content.width = static_cast<int>(static_cast<float>(place.content.width) / scaleX);
+  place.content.height = static_cast<int>(static_cast<float>(place.content.height) / scaleY);
+  if (placement->console) {
+    const OwnWindow& console = own.front();
+    const MovedWindow moved{console.id, console.content,
+                            content(*placement->console, console.frame)};
+    moveWindow(display, moved.id, moved.to);
+    place.moved = moved;
   }
   return place;
 }
 
-std::vector<ScreenRect> WindowPlacement::ownWindowsOnX11(void* nativeDisplay) {
+void WindowPlacement::restore(const MovedWindow& moved) {
+  auto* display = static_cast<Display*>(glfwGetX11Display());
+  if (display == nullptr) {
+    return;
+  }
+  const IgnoredXErrors ignored(display);
+  const std::optional<ScreenRect> now = contentOf(display, moved.id);
+  // Moved or resized since: the user's place stays.
+  if (!now || *now != moved.to) {
+    return;
+  }
+  moveWindow(display, moved.id, moved.from);
+}
+
+std::vector<OwnWindow> WindowPlacement::ownWindowsOnX11(void* nativeDisplay) {
   auto* display = static_cast<Display*>(nativeDisplay);
   if (display == nullptr) {
     return {};
@@ -185,20 +407,16 @@ std::vector<ScreenRect> WindowPlacement::ownWindowsOnX11(void* nativeDisplay) {
   const IgnoredXErrors ignored(display);
   const Window root = DefaultRootWindow(display);
   const long ownPid = static_cast<long>(::getpid());
-  std::vector<ScreenRect> own;
+  std::vector<OwnWindow> own;
   for (const Window window : topLevelWindows(display, root)) {
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(display, window, &attributes) == 0 ||
         attributes.map_state != IsViewable || windowPid(display, window, pidAtom) != ownPid) {
       continue;
     }
-    int x = 0;
-    int y = 0;
-    Window child = 0;
-    if (XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child) == 0) {
-      continue;
+    if (const std::optional<ScreenRect> content = contentOf(display, window)) {
+      own.push_back({window, *content, frameOf(display, window)});
     }
-    own.push_back({x, y, attributes.width, attributes.height});
   }
   return own;
 }

@@ -82,6 +82,7 @@ AppLifetime::AppLifetime(StartupHooks hooks)
                    &ControlTexts::refresh);
   QQmlContext& context = *engine.rootContext();
   if (hooks.composeShell) hooks.composeShell(appController, navigator, context);
+  if (hooks.composeExit) hooks.composeExit(startup.closeGuard());
   shell.emplace(ShellDeps{.global = Global::instance(),
                           .navigator = navigator,
                           .app = appController,

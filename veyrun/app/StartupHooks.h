@@ -17,6 +17,7 @@ namespace veyrun {
 
 class AppController;
 class Navigator;
+class WindowCloseGuard;
 
 // A start-up step of a later part of the app; an error text on failure.
 using StartupStep = std::function<QCoro::Task<tl::expected<void, QString>>()>;
@@ -40,6 +41,8 @@ struct StartupHooks {
   std::function<std::optional<bool>()> isInternetConnected{};
   // Starts the RTK module once after consent; `isTest` is true in DEV. Handed to the shell.
   std::function<void(bool isTest)> initKavo{};
+  // Joins what ends the app from outside (termination signals) to the main window's exit.
+  std::function<void(WindowCloseGuard&)> composeExit{};
   // Ends the later parts' process-wide objects: after the QML engine, before the shell objects.
   std::function<void()> endModules{};
 };

@@ -53,6 +53,14 @@ void WindowCloseGuard::takeQuestion(QObject* owner) {
   Q_EMIT questionTakenChanged();
 }
 
+void WindowCloseGuard::exitWithoutAsking() {
+  if (questionOwner) {
+    Q_EMIT exitDemanded();
+    return;
+  }
+  confirmExit();
+}
+
 void WindowCloseGuard::confirmExit() {
   Q_EMIT aboutToExit();
   QCoreApplication::exit(0);

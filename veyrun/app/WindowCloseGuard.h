@@ -29,6 +29,9 @@ class WindowCloseGuard : public QObject {
   [[nodiscard]] QString cancelText() const;
   // The user confirmed: listeners clean up, then the process ends with code 0.
   Q_INVOKABLE void confirmExit();
+  // The app is told to end (a termination signal): as the confirmed question ends it, without
+  // asking. The page that asks the question ends it its own way (`exitDemanded`).
+  void exitWithoutAsking();
   // `owner` asks the exit question while it lives.
   void takeQuestion(QObject* owner);
   [[nodiscard]] bool questionTaken() const { return questionOwner != nullptr; }
@@ -36,6 +39,8 @@ class WindowCloseGuard : public QObject {
  Q_SIGNALS:
   void closeRequested();
   void aboutToExit();
+  // The question's owner ends the app as its own "Confirm" does.
+  void exitDemanded();
   void questionTakenChanged();
 
  protected:

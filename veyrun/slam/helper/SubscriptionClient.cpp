@@ -28,7 +28,7 @@ struct SubscriptionState {
   Subscription messageWatch;
   bool online = false;
   bool retrying = false;
-  Observable<QString> problem;
+  Observable<BrokerProblem> problem;
   // Declared last: its reports use the tool, so it ends first.
   Subscription connectivityWatch;
 };
@@ -45,21 +45,18 @@ Subscription alwaysOnline(std::function<void(bool)> report) {
   return {};
 }
 
-QString problemText(const MqttTool& tool, const MqttSettings& settings) {
+BrokerProblem problemOf(const MqttTool& tool, const MqttSettings& settings) {
   if (tool.isConnected()) return {};
-  if (settings.passwordSuffix.isEmpty()) {
-    return QStringLiteral(
-               "No MQTT password suffix is set (preference %1): the broker refuses "
-               "the preview")
-        .arg(QString::fromLatin1(MqttSettings::passwordSuffixKey));
-  }
+  if (settings.passwordSuffix.isEmpty())
+    return {.kind = BrokerProblem::Kind::noPasswordSuffix, .broker = {}, .refusalCode = 0};
   switch (tool.lastConnectOutcome()) {
     case MqttConnectOutcome::refused:
-      return QStringLiteral("The broker %1 refused the preview client (code %2)")
-          .arg(settings.serverUri)
-          .arg(tool.lastRefusalCode());
+      return {.kind = BrokerProblem::Kind::refused,
+              .broker = settings.serverUri,
+              .refusalCode = tool.lastRefusalCode()};
     case MqttConnectOutcome::unreachable:
-      return QStringLiteral("The broker %1 cannot be reached; retrying").arg(settings.serverUri);
+      return {
+          .kind = BrokerProblem::Kind::unreachable, .broker = settings.serverUri, .refusalCode = 0};
     case MqttConnectOutcome::none:
     case MqttConnectOutcome::connected:
       break;
@@ -69,7 +66,17 @@ QString problemText(const MqttTool& tool, const MqttSettings& settings) {
 
 void updateProblem() {
   SubscriptionState& s = subscriptionState();
-  s.problem.set(s.tool && s.settings ? problemText(*s.tool, *s.settings) : QString());
+  const BrokerProblem next =
+      s.tool && s.settings ? problemOf(*s.tool, *s.settings) : BrokerProblem{};
+  if (next.kind == BrokerProblem::Kind::noPasswordSuffix &&
+      s.problem.value().kind != BrokerProblem::Kind::noPasswordSuffix) {
+    qCWarning(lcSubscription).noquote()
+        << QStringLiteral(
+               "No MQTT password suffix is set (preference %1): the broker refuses the "
+               "preview")
+               .arg(QString::fromLatin1(MqttSettings::passwordSuffixKey));
+  }
+  s.problem.set(next);
 }
 
 // One attempt, then the console's line follows its outcome.
@@ -148,7 +155,7 @@ QCoro::Task<> SubscriptionClient::init() {
   s.connectivityWatch = source(onConnectivity);
 }
 
-Subscription SubscriptionClient::watchProblem(std::function<void(const QString&)> fn) {
+Subscription SubscriptionClient::watchProblem(std::function<void(const BrokerProblem&)> fn) {
   fn(subscriptionState().problem.value());
   return subscriptionState().problem.listen(std::move(fn));
 }
@@ -211,7 +218,7 @@ void SubscriptionClient::shutdown() {
   const int generation = s.generation + 1;
   s.problem.set({});
   // The problem's listeners (the console) outlive a shutdown.
-  Observable<QString> problem = std::move(s.problem);
+  Observable<BrokerProblem> problem = std::move(s.problem);
   s = SubscriptionState{};
   s.generation = generation;
   s.problem = std::move(problem);

@@ -8,6 +8,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "slam/helper/BrokerProblem.h"
 #include "slam/helper/MqttSettings.h"
 #include "slam/helper/PreviewTopics.h"
 #include "slam/src/protocol/SlamAlgData.h"
@@ -44,10 +45,10 @@ class SubscriptionClient {
   // says, a broker that can be reached is reached. Runs once; later calls do nothing.
   static QCoro::Task<> init();
 
-  // Calls fn now and on every change with why the client is not connected, for the user:
-  // no password suffix set, the broker's refusal, or a broker that cannot be reached; empty
-  // while connected or before any attempt has ended.
-  [[nodiscard]] static Subscription watchProblem(std::function<void(const QString&)> fn);
+  // Calls fn now and on every change with why the client is not connected: no password suffix
+  // set (also logged, naming the preference), the broker's refusal, or a broker that cannot be
+  // reached; none while connected or before any attempt has ended.
+  [[nodiscard]] static Subscription watchProblem(std::function<void(const BrokerProblem&)> fn);
 
   // Replaces any previous subscription with the compose, point-cloud and pose topics of the
   // scanner, subscribed in that order; the previous scanner's topics are unsubscribed. A

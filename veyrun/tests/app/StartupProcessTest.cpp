@@ -4,12 +4,15 @@
 // leaves the machine. Where a run needs a user, the scripted user (a Qt input plug-in beside
 // the copy) clicks through the real windows.
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
@@ -88,6 +91,9 @@ class StartupProcessTest : public ::testing::Test {
       if (!xvfbScreen.isEmpty())
         arguments << "-s"
                   << "-screen 0 " + xvfbScreen;
+      if (windowManager)
+        arguments << "/bin/sh"
+                  << "-c" << withWindowManager();
     }
     arguments << binDir() + "/veyrun";
     if (!script.isEmpty())
@@ -144,6 +150,35 @@ class StartupProcessTest : public ::testing::Test {
 
   QString xauthFile() const { return root.filePath("Xauthority"); }
 
+  // The shell command that starts openbox on the display, centring the console as a window
+  // manager may, and replaces itself with the app once openbox manages the screen.
+  QString withWindowManager() const {
+    QFile rc(root.filePath("openbox-rc.xml"));
+    if (rc.open(QIODevice::WriteOnly)) {
+      rc.write(R"(<?xml version="1.0"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <applications>
+    <application title="VEYRUN"><position force="yes"><x>center</x><y>center</y></position></application>
+  </applications>
+</openbox_config>
+)");
+    }
+    return "openbox --config-file '" + rc.fileName() +
+           "' & i=0; until xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window || "
+           "[ $i -ge 200 ]; do i=$((i+1)); sleep 0.05; done; exec \"$0\" \"$@\"";
+  }
+
+  // The app's own process (not the scripts it runs under); none before it runs.
+  std::optional<pid_t> appPid() const {
+    const QByteArray program = (binDir() + "/veyrun").toUtf8();
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+      QFile cmdline("/proc/" + entry + "/cmdline");
+      if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().split('\0').first() == program)
+        return static_cast<pid_t>(entry.toInt());
+    }
+    return std::nullopt;
+  }
+
   QTemporaryDir root;
   // Set for the app on top of the test's own environment.
   QProcessEnvironment extraEnvironment;
@@ -151,6 +186,8 @@ class StartupProcessTest : public ::testing::Test {
   QString prelude;
   // The private X server's screen, as "<width>x<height>x<depth>"; empty for the script's own.
   QString xvfbScreen;
+  // Runs the app under openbox on its X server.
+  bool windowManager = false;
   QProcess app;
   QString output;
   QString errors;
@@ -523,6 +560,343 @@ TEST_F(StartupProcessTest, internetModeDrawsTheBrokersCloudAndRecordsIntoTheChos
   ASSERT_EQ(files.size(), 1) << files.join(", ").toStdString();
   EXPECT_GE(lasPointCount(recordings + "/" + files.first()).value_or(0), 1u);
 }
+
+// A client window of the window manager on the display of the environment: its content and
+// the outer rectangle of its frame, in root coordinates.
+struct ManagedWindow {
+  QString id;
+  QString name;
+  QRect content;
+  QRect outer;
+  bool viewable = false;
+};
+
+QString outputOf(const QString& program, const QStringList& arguments) {
+  QProcess run;
+  run.start(program, arguments);
+  if (!run.waitForFinished(veyrun_test::scaledMs(5000))) return {};
+  return QString::fromUtf8(run.readAllStandardOutput());
+}
+
+QList<ManagedWindow> managedWindows() {
+  QList<ManagedWindow> windows;
+  const QString list = outputOf("xprop", {"-root", "_NET_CLIENT_LIST"});
+  static const QRegularExpression id("0x[0-9a-f]+");
+  for (auto ids = id.globalMatch(list.mid(list.indexOf('#'))); ids.hasNext();) {
+    ManagedWindow window{.id = ids.next().captured(), .name = {}, .content = {}, .outer = {}};
+    const QString info = outputOf("xwininfo", {"-id", window.id});
+    const auto number = [&info](const char* label) {
+      const auto m = QRegularExpression(QString(label) + R"(:\s+(-?\d+))").match(info);
+      return m.hasMatch() ? m.captured(1).toInt() : 0;
+    };
+    const auto name = QRegularExpression(R"re(Window id: 0x[0-9a-f]+ "(.*)")re").match(info);
+    window.name = name.hasMatch() ? name.captured(1) : QString();
+    window.viewable = info.contains("Map State: IsViewable");
+    window.content = QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"),
+                           number("Width"), number("Height"));
+    const auto frame = QRegularExpression(R"(= (\d+), (\d+), (\d+), (\d+))")
+                           .match(outputOf("xprop", {"-id", window.id, "_NET_FRAME_EXTENTS"}));
+    window.outer = frame.hasMatch() ? window.content.adjusted(
+                                          -frame.captured(1).toInt(), -frame.captured(3).toInt(),
+                                          frame.captured(2).toInt(), frame.captured(4).toInt())
+                                    : window.content;
+    windows.append(window);
+  }
+  return windows;
+}
+
+std::optional<ManagedWindow> managedNamed(const QString& name) {
+  for (const ManagedWindow& window : managedWindows()) {
+    if (window.name == name && window.viewable) return window;
+  }
+  return std::nullopt;
+}
+
+std::string described(const QRect& r) {
+  return QStringLiteral("%1x%2%3%4%5%6")
+      .arg(r.width())
+      .arg(r.height())
+      .arg(r.x() < 0 ? "" : "+")
+      .arg(r.x())
+      .arg(r.y() < 0 ? "" : "+")
+      .arg(r.y())
+      .toStdString();
+}
+
+// The whole screen of the environment's display, as a person sees it, saved as a PNG.
+bool saveScreen(const QString& path) {
+  QProcess dump;
+  dump.start("xwd", {"-silent", "-root"});
+  if (!dump.waitForFinished(veyrun_test::scaledMs(10000))) {
+    ADD_FAILURE() << "xwd: " << dump.errorString().toStdString();
+    return false;
+  }
+  const QByteArray bytes = dump.readAllStandardOutput();
+  if (bytes.size() < 100) {
+    ADD_FAILURE() << "xwd: " << dump.readAllStandardError().toStdString();
+    return false;
+  }
+  auto field = [&](int index) { return qFromBigEndian<quint32>(bytes.constData() + index * 4); };
+  const quint32 width = field(4);
+  const quint32 height = field(5);
+  const quint32 bytesPerLine = field(12);
+  const qsizetype start = field(0) + field(19) * 12;
+  // 24 or 32 bits a pixel, blue first.
+  const quint32 pixelBytes = field(11) / 8;
+  if ((pixelBytes != 3 && pixelBytes != 4) || bytesPerLine < width * pixelBytes ||
+      bytes.size() < start + qsizetype(bytesPerLine) * height) {
+    ADD_FAILURE() << "xwd: " << field(11) << " bits, " << bytes.size() << " bytes";
+    return false;
+  }
+  QImage image(int(width), int(height), QImage::Format_RGB32);
+  for (quint32 y = 0; y < height; ++y) {
+    const char* row = bytes.constData() + start + qsizetype(y) * bytesPerLine;
+    for (quint32 x = 0; x < width; ++x) {
+      const auto* pixel = reinterpret_cast<const uchar*>(row + x * pixelBytes);
+      image.setPixel(int(x), int(y), qRgb(pixel[2], pixel[1], pixel[0]));
+    }
+  }
+  QDir().mkpath(QFileInfo(path).path());
+  QImageWriter writer(path, "png");
+  if (writer.write(image)) return true;
+  ADD_FAILURE() << writer.errorString().toStdString();
+  return false;
+}
+
+// Until the test makes `file`, the app's scripted user waits; a failed step still lets it end.
+class ReleasedAtEnd {
+ public:
+  ReleasedAtEnd(QString file, std::function<void()> end)
+      : file(std::move(file)), end(std::move(end)) {}
+  ~ReleasedAtEnd() {
+    QFile(file).open(QIODevice::WriteOnly);
+    end();
+  }
+  ReleasedAtEnd(const ReleasedAtEnd&) = delete;
+  ReleasedAtEnd& operator=(const ReleasedAtEnd&) = delete;
+
+ private:
+  QString file;
+  std::function<void()> end;
+};
+
+struct ScreenRow {
+  const char* name;
+  int width;
+  int height;
+};
+
+class ViewerPlacementTest : public StartupProcessTest,
+                            public ::testing::WithParamInterface<ScreenRow> {};
+
+// "Link" with a code opens the viewer while the relay keeps trying to link (there is no link
+// server in the run's namespace). The window manager centres the console, which stays on top
+// while the viewer runs: the viewer must open wholly on the screen and clear of the console, and
+// the console must be back where it was once the viewer has closed.
+TEST_P(ViewerPlacementTest, opensWhollyVisibleBesideTheCentredConsoleAndPutsTheConsoleBack) {
+  const ScreenRow& row = GetParam();
+  xvfbScreen = QStringLiteral("%1x%2x24").arg(row.width).arg(row.height);
+  windowManager = true;
+  const QString placed = root.filePath("placed");
+  const QString restored = root.filePath("restored");
+  start(QString::fromStdString("click=Agree+" + answerOfflineTip) +
+            "+click=Link+type=codeField=482913+click=Confirm+wait=" + placed +
+            "+click=Close preview window+see=Open preview window+wait=" + restored +
+            "+close+see=Exit VEYRUN?+click=Confirm",
+        Screen::xvfb);
+  const ReleasedAtEnd releasePlaced(placed, [] {});
+  const ReleasedAtEnd releaseRestored(restored, [this] {
+    if (app.state() != QProcess::NotRunning && !endsByItself())
+      ADD_FAILURE() << "still running; stderr:\n" << errors.toStdString();
+  });
+  std::optional<QString> display;
+  ASSERT_TRUE(
+      test::waitUntil([&] { return (display = displayOf(xauthFile())).has_value(); }, exitWait));
+  qputenv("DISPLAY", display->toUtf8());
+  qputenv("XAUTHORITY", xauthFile().toUtf8());
+  const QRect screen(0, 0, row.width, row.height);
+  std::optional<ManagedWindow> console;
+  ASSERT_TRUE(test::waitUntil(
+      [&] {
+        return (console = managedNamed("VEYRUN")).has_value() && console->outer != console->content;
+      },
+      exitWait))
+      << errors.toStdString();
+  // Centred by the window manager, as the user first sees it.
+  const QRect centred = console->outer;
+  EXPECT_LE(std::abs(centred.center().x() - screen.center().x()), 2) << described(centred);
+
+  std::optional<ManagedWindow> viewer;
+  const auto placedWell = [&] {
+    errors += QString::fromUtf8(app.readAllStandardError());
+    viewer = managedNamed("Orvel point cloud renderer v1.0");
+    console = managedNamed("VEYRUN");
+    return viewer && console && viewer->outer != viewer->content &&
+           screen.contains(viewer->outer) && !viewer->outer.intersects(console->outer);
+  };
+  // The window manager takes its time: the placement must settle, and stay.
+  EXPECT_TRUE(test::waitUntil(placedWell, exitWait) &&
+              !test::waitUntil([&] { return !placedWell(); }, 1000ms))
+      << "viewer " << (viewer ? described(viewer->outer) : "none") << ", console "
+      << (console ? described(console->outer) : "none") << " on " << described(screen)
+      << "; stderr:\n"
+      << errors.toStdString();
+  const QString shot =
+      QString::fromUtf8(VEYRUN_BUILD_DIR) + "/test-artifacts/viewer-placement-" + row.name + ".png";
+  EXPECT_TRUE(saveScreen(shot)) << shot.toStdString();
+  QFile(placed).open(QIODevice::WriteOnly);
+
+  // The viewer closed; the user never moved the console, so it is back where it was.
+  EXPECT_TRUE(test::waitUntil(
+      [&] {
+        errors += QString::fromUtf8(app.readAllStandardError());
+        console = managedNamed("VEYRUN");
+        return errors.contains("scripted user: done see=Open preview window") && console &&
+               console->outer == centred;
+      },
+      exitWait))
+      << "console " << (console ? described(console->outer) : "none") << ", was "
+      << described(centred);
+  QFile(restored).open(QIODevice::WriteOnly);
+  ASSERT_TRUE(endsByItself()) << "still running; stderr:\n" << errors.toStdString();
+  EXPECT_EQ(app.exitCode(), 0) << errors.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ViewerPlacementTest,
+                         ::testing::Values(ScreenRow{"1366x768", 1366, 768},
+                                           ScreenRow{"1600x1000", 1600, 1000},
+                                           ScreenRow{"1920x1080", 1920, 1080}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The children of a process whose program is named `name`.
+QList<pid_t> childrenNamed(pid_t parent, const QString& name) {
+  QList<pid_t> found;
+  for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile stat("/proc/" + entry + "/stat");
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    const QByteArray line = stat.readAll();
+    // "pid (comm) state ppid ...": the name may hold spaces, the last ')' ends it.
+    const qsizetype close = line.lastIndexOf(')');
+    const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+    if (rest.size() > 1 && rest[1].toInt() == parent &&
+        line.mid(line.indexOf('(') + 1, close - line.indexOf('(') - 1) == name.toUtf8()) {
+      found.append(static_cast<pid_t>(entry.toInt()));
+    }
+  }
+  return found;
+}
+
+// The process runs and is no zombie.
+bool isAlive(pid_t pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return false;
+  const QByteArray line = stat.readAll();
+  return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
+}
+
+// A LAS file whose header tells exactly the point records the file holds.
+bool isCompleteLas(const QString& path, QString& why) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    why = "cannot be read";
+    return false;
+  }
+  const QByteArray header = file.read(227);
+  if (header.size() < 111 || !header.startsWith("LASF")) {
+    why = QStringLiteral("no LAS header (%1 bytes)").arg(header.size());
+    return false;
+  }
+  const quint32 offset = qFromLittleEndian<quint32>(header.constData() + 96);
+  const quint16 recordLength = qFromLittleEndian<quint16>(header.constData() + 105);
+  const quint32 count = qFromLittleEndian<quint32>(header.constData() + 107);
+  const qint64 size = file.size();
+  why = QStringLiteral("header: %1 points of %2 bytes from %3; file: %4 bytes")
+            .arg(count)
+            .arg(recordLength)
+            .arg(offset)
+            .arg(size);
+  return recordLength > 0 && size >= offset && size == offset + qint64(count) * recordLength;
+}
+
+struct EndSignalRow {
+  const char* name;
+  int signal;
+  // The app can close the viewer and its LAS file; a kill -9 leaves it no turn.
+  bool closesItself;
+};
+
+class EndSignalTest : public StartupProcessTest,
+                      public ::testing::WithParamInterface<EndSignalRow> {};
+
+// The app is ended from outside while "Link" runs its relay and the viewer records a LAS file.
+TEST_P(EndSignalTest, endsTheAppAsConfirmedWithNoRelayLeft) {
+  const EndSignalRow& row = GetParam();
+  const QString recordings = binDir() + "/recordings";
+  ASSERT_TRUE(QDir().mkpath(recordings));
+  start(QString::fromStdString("click=Agree+" + answerOfflineTip) +
+            "+click=Link+type=codeField=482913+click=Confirm+click=…+click=recordings+click=Open+"
+            "tap=lasSwitch",
+        Screen::xvfb);
+  const ReleasedAtEnd ending(root.filePath("unused"), [this] {
+    if (app.state() != QProcess::NotRunning && !endsByItself()) ADD_FAILURE() << "still running";
+  });
+  std::optional<pid_t> pid;
+  QList<pid_t> relays;
+  ASSERT_TRUE(test::waitUntil(
+      [&] {
+        errors += QString::fromUtf8(app.readAllStandardError());
+        if (!pid) pid = appPid();
+        if (pid) relays = childrenNamed(*pid, "streamhop");
+        return errors.contains("scripted user: done tap=lasSwitch") && !relays.isEmpty();
+      },
+      exitWait))
+      << "relays " << relays.size() << "; stderr:\n"
+      << errors.toStdString();
+  // A scanner on the network pushes a cloud to the app's live-data port: the recording's file
+  // opens with its first cloud.
+  const QString body = root.filePath("cloud.txt");
+  {
+    std::vector<payloads::XyzPoint> points;
+    for (int i = 0; i < 100; ++i) points.push_back({.x = float(i), .y = 1.0f, .z = 0.5f});
+    QFile file(body);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(payloads::toQByteArray(payloads::rawCloud(points)).toBase64());
+  }
+  const QString netns = QStringLiteral("--net=/proc/%1/ns/net").arg(*pid);
+  EXPECT_TRUE(test::waitUntil(
+      [&] {
+        QProcess::execute("nsenter", {netns, "curl", "-s", "-o", "/dev/null", "--data-binary",
+                                      "@" + body, "http://127.0.0.1:19601/"});
+        return test::waitUntil(
+            [&] { return !QDir(recordings).entryList({"*.las"}, QDir::Files).isEmpty(); },
+            std::chrono::milliseconds(500));
+      },
+      exitWait))
+      << "no LAS file";
+  ASSERT_EQ(::kill(*pid, row.signal), 0);
+  ASSERT_TRUE(endsByItself()) << "still running; stderr:\n" << errors.toStdString();
+  if (row.closesItself) {
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+    EXPECT_EQ(app.exitCode(), 0) << errors.toStdString();
+    EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join('\n').toStdString();
+  }
+  for (const pid_t relay : relays) {
+    EXPECT_TRUE(test::waitUntil([&] { return !isAlive(relay); })) << "relay " << relay << " left";
+  }
+  const QStringList files = QDir(recordings).entryList({"*.las"}, QDir::Files);
+  ASSERT_EQ(files.size(), 1) << files.join(", ").toStdString();
+  if (row.closesItself) {
+    QString why;
+    EXPECT_TRUE(isCompleteLas(recordings + "/" + files.first(), why)) << why.toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndSignalTest,
+                         ::testing::Values(EndSignalRow{"term", SIGTERM, true},
+                                           EndSignalRow{"interrupt", SIGINT, true},
+                                           EndSignalRow{"hangUp", SIGHUP, true},
+                                           EndSignalRow{"kill", SIGKILL, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The firmware store is loaded before the first screen: a damaged one is started empty with one
 // log line, and a stored release survives a run in which no cloud answers.

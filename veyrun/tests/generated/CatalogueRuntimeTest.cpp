@@ -409,12 +409,12 @@ QJsonObject readJson(const QString& path) {
 TEST(CatalogueDataTest, keyListsAndChineseCoverage) {
   const QString intl = QString(VEYRUN_INTL_DIR);
   const auto appKeys = readJson(intl + "/keys.json")["keys"].toArray();
-  ASSERT_EQ(appKeys.size(), 815);
+  ASSERT_EQ(appKeys.size(), 827);
   EXPECT_EQ(appKeys.first().toObject()["key"].toString(), "Personal_Info");
   EXPECT_EQ(appKeys.last().toObject()["key"].toString(), "wlanDisabled");
   int accessors = 0;
   for (const auto& k : appKeys) accessors += k.toObject()["accessor"].toBool();
-  EXPECT_EQ(accessors, 626);
+  EXPECT_EQ(accessors, 638);
   const auto moduleKeys = readJson(QString(VEYRUN_KAVO_L10N_DIR) + "/keys.json")["keys"].toArray();
   int moduleAccessors = 0;
   for (const auto& k : moduleKeys) moduleAccessors += k.toObject()["accessor"].toBool();
@@ -432,7 +432,7 @@ TEST(CatalogueDataTest, keyListsAndChineseCoverage) {
   const std::map<QString, PartCounts> expected{{"7.103", {43, 32, 5}},   {"7.104", {86, 64, 12}},
                                                {"7.105", {60, 50, 0}},   {"7.106", {119, 72, 23}},
                                                {"7.107", {103, 70, 11}}, {"7.108", {118, 89, 39}},
-                                               {"7.109", {82, 68, 26}},  {"7.110", {77, 55, 15}},
+                                               {"7.109", {82, 68, 26}},  {"7.110", {89, 67, 24}},
                                                {"7.111", {91, 90, 0}},   {"7.114", {36, 36, 11}}};
   std::map<QString, PartCounts> counted;
   for (const auto& k : appKeys) {

@@ -476,7 +476,7 @@ QStringList keyListOrder() {
 
 TEST(EveryCatalogueTest, holdsTheKeyTableInItsOrder) {
   const QStringList order = keyListOrder();
-  ASSERT_EQ(order.size(), 815);
+  ASSERT_EQ(order.size(), 827);
   QStringList checked;
   for (const CatalogueFile& catalogue : appCataloguesPresent()) {
     SCOPED_TRACE(catalogue.name.toStdString());
@@ -516,7 +516,7 @@ TEST(EveryCatalogueTest, answersExactKeysAndFixedTextsIgnoreTheirArgument) {
     loadCatalogueNamed(catalogue.name);
     const MessageLookup* table = GermanS::family().findExact(catalogue.name);
     ASSERT_TRUE(table);
-    EXPECT_EQ(table->messages().size(), 815);
+    EXPECT_EQ(table->messages().size(), 827);
     EXPECT_TRUE(table->find("aboutPageCurrent"));
     EXPECT_FALSE(table->find("AboutPageCurrent"));
     EXPECT_FALSE(table->find("aboutPageCurrent "));

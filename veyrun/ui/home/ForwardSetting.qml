@@ -61,6 +61,7 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             Text {
+                objectName: "serialLabel"
                 text: S.forwardServiceParamSn + ":"
                 textFormat: Text.PlainText
                 color: "#B3FFFFFF"
@@ -71,6 +72,9 @@ Rectangle {
                 Layout.fillWidth: true
                 text: box.forwarding.serialNumber
                 textFormat: TextEdit.PlainText
+                // Next to its label on either reading side (mirrored with the layout), though
+                // the serial itself reads left to right.
+                horizontalAlignment: TextEdit.AlignLeft
                 readOnly: true
                 selectByMouse: true
                 color: "white"

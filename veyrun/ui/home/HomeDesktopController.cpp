@@ -7,6 +7,7 @@
 #include <QLoggingCategory>
 #include <QTemporaryFile>
 
+#include "app/Messages.h"
 #include "app/WindowCloseGuard.h"
 #include "generated/ravlo/CloudEnginManager.h"
 #include "slam/helper/MqttClientType.h"
@@ -90,9 +91,9 @@ void HomeDesktopController::onInit() {
     next.lasRecording = *saving;
   setState(next);
   deps.subscriber.init();
-  internetProblem = deps.subscriber.watchProblem([this](const QString& problem) {
+  internetProblem = deps.subscriber.watchProblem([this](const BrokerProblem& problem) {
     State changed = state;
-    changed.internetStatus = problem;
+    changed.internetProblem = problem;
     setState(changed);
   });
   if (deps.closeGuard) {
@@ -105,6 +106,21 @@ void HomeDesktopController::onInit() {
 void HomeDesktopController::initValue() {
   SlamViewControlPanelController::initValue();
   storePointSize(std::max(pointSize(), 1.0));
+}
+
+void HomeDesktopController::refreshTexts() {
+  emit stateChanged();
+}
+
+QString HomeDesktopController::internetStatusText() const {
+  // The missing setup is news only to a user who wants this mode; the default mode is no choice.
+  if (state.internetProblem.kind == BrokerProblem::Kind::noPasswordSuffix && !state.internetAsked)
+    return {};
+  return brokerProblemText(state.internetProblem);
+}
+
+QString HomeDesktopController::linkStatusText() const {
+  return linkText(state.link);
 }
 
 void HomeDesktopController::onReady() {
@@ -152,7 +168,10 @@ QCoro::Task<> HomeDesktopController::runStartPreview() {
 
 QCoro::Task<bool> HomeDesktopController::startInternet() {
   const QString sn = state.serial;
-  if (refuseBadText(sn, QStringLiteral("serial number"))) co_return false;
+  State asked = state;
+  asked.internetAsked = true;
+  setState(asked);
+  if (refuseBadText(sn, TextField::serial)) co_return false;
   const std::optional<QString> model = modelName(deps.models.getSlamDeviceType(sn));
   if (!model) {
     qCWarning(homeLog) << "no model for serial number" << sn;
@@ -175,8 +194,8 @@ QCoro::Task<bool> HomeDesktopController::startInternet() {
 QCoro::Task<bool> HomeDesktopController::startLink() {
   const QString sn = state.serial;
   const QString code = state.code;
-  if (refuseBadText(sn, QStringLiteral("serial number"))) co_return false;
-  if (refuseBadText(code, QStringLiteral("link code"))) co_return false;
+  if (refuseBadText(sn, TextField::serial)) co_return false;
+  if (refuseBadText(code, TextField::code)) co_return false;
   setBytes({});
   startRateTimer();
   // At most one relay: a new start replaces the earlier one and its connection.
@@ -184,7 +203,7 @@ QCoro::Task<bool> HomeDesktopController::startLink() {
   killRelay();
   relayTrouble = RelayTrouble::none;
   relayUp = false;
-  setLinkStatus(QString::fromUtf8(linkConnectingText));
+  setLink(pendingLink());
   relay = std::make_unique<RelayProcess>();
   connect(relay.get(), &RelayProcess::portReady, this, &HomeDesktopController::connectRelay);
   connect(relay.get(), &RelayProcess::troubleChanged, this, &HomeDesktopController::onRelayTrouble);
@@ -204,12 +223,13 @@ QCoro::Task<bool> HomeDesktopController::startLink() {
   if (!started) {
     qCWarning(homeLog).noquote() << "the relay did not start:" << started.error().detail;
     if (relay.get() == starting) relay.reset();
-    setLinkStatus({});
-    showError(QStringLiteral("relay program could not be started"));
+    setLink({});
+    showError(Messages::text(QStringLiteral("linkRelayNotStarted"),
+                             QStringLiteral("The relay program could not be started")));
     co_return false;
   }
   // It may have ended already, before the window would open on nothing.
-  co_return !state.linkEnded;
+  co_return !linkEnded();
 }
 
 void HomeDesktopController::startRateTimer() {
@@ -248,37 +268,65 @@ void HomeDesktopController::connectRelay(quint16 port) {
     // Each connection is a stream of its own: a frame cut by the last one must not swallow
     // the first bytes of this one.
     if (up) deps.engine.restartStream();
-    if (!state.linkEnded) setLinkStatus(up ? QString::fromUtf8(linkUpText) : pendingLinkText());
+    if (!linkEnded())
+      setLink(up ? Link{.phase = Link::Phase::linked,
+                        .trouble = RelayTrouble::none,
+                        .status = 0,
+                        .lastLine = {}}
+                 : pendingLink());
   });
 }
 
 void HomeDesktopController::onRelayTrouble(RelayTrouble trouble) {
   relayTrouble = trouble;
-  if (!state.linkEnded && !relayUp) setLinkStatus(pendingLinkText());
+  if (!linkEnded() && !relayUp) setLink(pendingLink());
 }
 
-QString HomeDesktopController::pendingLinkText() const {
-  return relayTrouble == RelayTrouble::none ? QString::fromUtf8(linkConnectingText)
-                                            : relayTroubleText(relayTrouble);
+HomeDesktopController::Link HomeDesktopController::pendingLink() const {
+  return {.phase = Link::Phase::connecting, .trouble = relayTrouble, .status = 0, .lastLine = {}};
+}
+
+QString HomeDesktopController::linkText(const Link& link) {
+  switch (link.phase) {
+    case Link::Phase::idle:
+      break;
+    case Link::Phase::connecting:
+      if (link.trouble != RelayTrouble::none) return relayTroubleText(link.trouble);
+      return Messages::text(QStringLiteral("linkConnecting"),
+                            QString::fromUtf8(linkConnectingText));
+    case Link::Phase::linked:
+      return Messages::text(QStringLiteral("linkUp"), QString::fromUtf8(linkUpText));
+    case Link::Phase::ended:
+      // The relay's own line is given as it printed it.
+      if (link.lastLine.isEmpty()) {
+        return Messages::text(QStringLiteral("linkEndedStatus"),
+                              QStringLiteral("The relay ended with status %1").arg(link.status),
+                              {QString::number(link.status)});
+      }
+      return Messages::text(QStringLiteral("linkEnded"),
+                            QStringLiteral("The relay ended: %1").arg(link.lastLine),
+                            {link.lastLine});
+  }
+  return {};
 }
 
 void HomeDesktopController::onRelayExited(int status) {
-  const QString line = relay ? relay->lastErrorLine() : QString();
-  const QString message = line.isEmpty()
-                              ? QStringLiteral("The relay ended with status %1").arg(status)
-                              : QStringLiteral("The relay ended: %1").arg(line);
+  const Link ended{.phase = Link::Phase::ended,
+                   .trouble = RelayTrouble::none,
+                   .status = status,
+                   .lastLine = relay ? relay->lastErrorLine() : QString()};
+  const QString message = linkText(ended);
   qCWarning(homeLog).noquote() << message;
-  setLinkStatus(message, true);
+  setLink(ended);
   disconnectRelay();
   // Nothing can arrive any more: no open, empty viewer is left behind.
   if (deps.window.windowOpened()) deps.window.closePreviewWindow();
   showError(message);
 }
 
-void HomeDesktopController::setLinkStatus(const QString& text, bool ended) {
+void HomeDesktopController::setLink(Link link) {
   State next = state;
-  next.linkStatus = text;
-  next.linkEnded = ended;
+  next.link = std::move(link);
   setState(next);
 }
 
@@ -313,7 +361,7 @@ void HomeDesktopController::onClosePreviewWindow() {
   // The window flag is false already: this runs on its change to false.
   disconnectRelay();
   killRelay();
-  if (!state.linkEnded) setLinkStatus({});
+  if (!linkEnded()) setLink({});
 }
 
 void HomeDesktopController::switchConnectMode(int mode) {
@@ -325,6 +373,7 @@ void HomeDesktopController::switchConnectMode(int mode) {
 void HomeDesktopController::switchConnectMode(ConnectMode mode) {
   State next = state;
   next.mode = mode;
+  if (mode == ConnectMode::internet) next.internetAsked = true;
   setState(next);
 }
 
@@ -369,14 +418,18 @@ void HomeDesktopController::setPointCloudToLasFileEnable(bool enable) {
   if (!folder) {
     next.lasRecording = false;
     setState(next);
-    showError(QStringLiteral("LAS folder cannot be written: %1").arg(state.lasFolder));
+    showError(
+        Messages::text(QStringLiteral("lasFolderNotWritable"),
+                       QStringLiteral("The LAS folder cannot be written: %1").arg(state.lasFolder),
+                       {state.lasFolder}));
     return;
   }
   const QString path = QDir(*folder).filePath(lasFileName(deps.clock.now()));
   if (!reported(viewer().startSaveLasData(path), "starting the LAS recording")) {
     next.lasRecording = false;
     setState(next);
-    showError(QStringLiteral("LAS recording could not be started"));
+    showError(Messages::text(QStringLiteral("lasRecordingNotStarted"),
+                             QStringLiteral("LAS recording could not be started")));
     return;
   }
   qCInfo(homeLog) << "LAS recording started:" << path;
@@ -412,10 +465,17 @@ void HomeDesktopController::showError(const QString& message) {
   deps.snackbar.showSnackbar(QString::fromUtf8(errorTitle), message);
 }
 
-bool HomeDesktopController::refuseBadText(const QString& text, const QString& field) {
+bool HomeDesktopController::refuseBadText(const QString& text, TextField field) {
   if (!hasForbiddenCharacter(text)) return false;
-  qCWarning(homeLog) << "refused:" << field << "contains '/', '+', '#' or NUL";
-  showError(QStringLiteral("The %1 may not contain '/', '+', '#' or NUL").arg(field));
+  const bool serial = field == TextField::serial;
+  qCWarning(homeLog) << "refused:" << (serial ? "serial number" : "link code")
+                     << "contains '/', '+', '#' or NUL";
+  showError(serial ? Messages::text(QStringLiteral("serialForbiddenCharacters"),
+                                    QStringLiteral("The serial number may not contain '/', '+', "
+                                                   "'#' or NUL"))
+                   : Messages::text(QStringLiteral("codeForbiddenCharacters"),
+                                    QStringLiteral("The link code may not contain '/', '+', '#' "
+                                                   "or NUL")));
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "generated/ravlo/ViewModes.h"
+#include "slam/helper/BrokerProblem.h"
 #include "slam/src/protocol/TcpConnectionSettings.h"
 #include "ui/home/ConnectMode.h"
 #include "ui/home/PreviewSettings.h"
@@ -97,8 +98,8 @@ class HomeDesktopController : public SlamViewControlPanelController {
   [[nodiscard]] int viewDimensionValue() const { return static_cast<int>(state.dimension); }
   [[nodiscard]] QString serialText() const { return state.serial; }
   [[nodiscard]] QString codeText() const { return state.code; }
-  [[nodiscard]] QString linkStatusText() const { return state.linkStatus; }
-  [[nodiscard]] QString internetStatusText() const { return state.internetStatus; }
+  [[nodiscard]] QString linkStatusText() const;
+  [[nodiscard]] QString internetStatusText() const;
   [[nodiscard]] qint64 bytesReceived() const { return bytes.received; }
   [[nodiscard]] qint64 bytesPerSecond() const { return bytes.perSecond; }
   [[nodiscard]] bool windowOpened() const;
@@ -142,6 +143,8 @@ class HomeDesktopController : public SlamViewControlPanelController {
 
   // The point size is raised to at least 1 on every read.
   void initValue() override;
+  // The language changed: every text is read again.
+  void refreshTexts();
 
  signals:
   void stateChanged();
@@ -149,6 +152,17 @@ class HomeDesktopController : public SlamViewControlPanelController {
   void windowOpenedChanged();
 
  private:
+  // What the link is doing; its words are made on every read.
+  struct Link {
+    enum class Phase { idle, connecting, linked, ended };
+    Phase phase = Phase::idle;
+    // While connecting: what keeps the relay from linking now.
+    RelayTrouble trouble = RelayTrouble::none;
+    // Once ended: the relay's exit status and the last error it printed.
+    int status = 0;
+    QString lastLine;
+    bool operator==(const Link&) const = default;
+  };
   struct State {
     ConnectMode mode = ConnectMode::internet;
     bool followMode = false;
@@ -157,10 +171,11 @@ class HomeDesktopController : public SlamViewControlPanelController {
     ViewDimension dimension = ViewDimension::twoDimensional;
     QString serial = QString::fromLatin1(initialSerialText);
     QString code;
-    QString linkStatus;
-    QString internetStatus;
     // The relay ended by itself: its message stays until the next start.
-    bool linkEnded = false;
+    Link link;
+    BrokerProblem internetProblem;
+    // The user chose or confirmed "Internet": a missing setup concerns them now.
+    bool internetAsked = false;
     bool operator==(const State&) const = default;
   };
   struct Bytes {
@@ -179,15 +194,18 @@ class HomeDesktopController : public SlamViewControlPanelController {
   void connectRelay(quint16 port);
   void onRelayTrouble(RelayTrouble trouble);
   // The relay's trouble, or connecting when it has none.
-  [[nodiscard]] QString pendingLinkText() const;
+  [[nodiscard]] Link pendingLink() const;
+  [[nodiscard]] static QString linkText(const Link& link);
+  [[nodiscard]] bool linkEnded() const { return state.link.phase == Link::Phase::ended; }
   void onRelayExited(int status);
-  void setLinkStatus(const QString& text, bool ended = false);
+  void setLink(Link link);
   void disconnectRelay();
   void killRelay();
   void decodeData(const QByteArray& chunk);
   void onClosePreviewWindow();
   void showError(const QString& message);
-  [[nodiscard]] bool refuseBadText(const QString& text, const QString& field);
+  enum class TextField { serial, code };
+  [[nodiscard]] bool refuseBadText(const QString& text, TextField field);
   [[nodiscard]] std::optional<QString> writableLasFolder();
 
   HomeDesktopDeps deps;

@@ -119,6 +119,7 @@ void HomeDesktopPageState::takeCloseQuestion() {
   if (!guard) return;
   guard->takeQuestion(this);
   connect(guard, &WindowCloseGuard::closeRequested, this, &HomeDesktopPageState::onWindowClose);
+  connect(guard, &WindowCloseGuard::exitDemanded, this, &HomeDesktopPageState::confirmExit);
 }
 
 void HomeDesktopPageState::startLiveView() {
@@ -216,6 +217,7 @@ void HomeDesktopPageState::chooseLasFolder(const QUrl& folder) {
 }
 
 void HomeDesktopPageState::refreshTexts() {
+  homeController->refreshTexts();
   Q_EMIT textsChanged();
 }
 

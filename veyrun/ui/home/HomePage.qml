@@ -160,15 +160,23 @@ Item {
                                 RowLayout {
                                     spacing: 16
                                     PanelText { text: S.linkPageStatusPanelStats; font.bold: true }
-                                    PanelText {
-                                        objectName: "receivedText"
-                                        text: S.linkPageStatusPanelReceived + ":" + page.pageState.receivedText
-                                        font.family: "monospace"
+                                    // Each figure with its unit is a text of its own, so it
+                                    // reads left to right inside right-to-left text too.
+                                    Row {
+                                        PanelText { text: S.linkPageStatusPanelReceived + ":" }
+                                        PanelText {
+                                            objectName: "receivedText"
+                                            text: page.pageState.receivedText
+                                            font.family: "monospace"
+                                        }
                                     }
-                                    PanelText {
-                                        objectName: "speedText"
-                                        text: S.linkPageStatusPanelSpeed + ":" + page.pageState.speedText
-                                        font.family: "monospace"
+                                    Row {
+                                        PanelText { text: S.linkPageStatusPanelSpeed + ":" }
+                                        PanelText {
+                                            objectName: "speedText"
+                                            text: page.pageState.speedText
+                                            font.family: "monospace"
+                                        }
                                     }
                                 }
                                 PanelText {

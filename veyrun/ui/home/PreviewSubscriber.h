@@ -6,6 +6,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "slam/helper/BrokerProblem.h"
 #include "utils/Observable.h"
 #include "utils/Result.h"
 
@@ -27,9 +28,9 @@ class PreviewSubscriber {
       QString sn, QString modelName) = 0;
   // Unsubscribes the topics of the last subscription; nothing without one.
   virtual void unsubscribe() = 0;
-  // Calls fn now and on every change with why the client cannot subscribe, for the user;
-  // empty while all is well. A subscriber that never fails reports nothing.
-  [[nodiscard]] virtual Subscription watchProblem(std::function<void(const QString&)> fn) {
+  // Calls fn now and on every change with why the client cannot subscribe; none while all is
+  // well. A subscriber that never fails reports nothing.
+  [[nodiscard]] virtual Subscription watchProblem(std::function<void(const BrokerProblem&)> fn) {
     (void)fn;
     return {};
   }

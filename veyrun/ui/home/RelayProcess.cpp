@@ -1,5 +1,10 @@
 #include "ui/home/RelayProcess.h"
 
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <csignal>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -55,6 +60,12 @@ QCoro::Task<Result<void, RelayError>> RelayProcess::start(RelayLaunch launch) {
                          QStringLiteral("-protocol_local_port=0")});
   process->setProcessChannelMode(QProcess::SeparateChannels);
   process->setStandardInputFile(QProcess::nullDevice());
+  // The relay goes with the app however the app ends, a kill -9 included: the kernel kills it
+  // when the app's thread that started it ends. An app that ended before the request took
+  // effect has a new parent by then.
+  process->setChildProcessModifier([app = ::getpid()] {
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != app) ::_exit(127);
+  });
   connect(process.get(), &QProcess::readyReadStandardOutput, this, &RelayProcess::readOutput);
   connect(process.get(), &QProcess::readyReadStandardError, this, &RelayProcess::readErrors);
   connect(process.get(), &QProcess::finished, this, &RelayProcess::onFinished);

@@ -20,7 +20,8 @@ void SubscriptionClientSubscriber::unsubscribe() {
   SubscriptionClient::unsubscribe();
 }
 
-Subscription SubscriptionClientSubscriber::watchProblem(std::function<void(const QString&)> fn) {
+Subscription SubscriptionClientSubscriber::watchProblem(
+    std::function<void(const BrokerProblem&)> fn) {
   return SubscriptionClient::watchProblem(std::move(fn));
 }
 

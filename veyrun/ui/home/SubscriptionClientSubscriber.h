@@ -11,7 +11,7 @@ class SubscriptionClientSubscriber final : public PreviewSubscriber {
   [[nodiscard]] QCoro::Task<Result<void, PreviewSubscribeError>> subscribe(
       QString sn, QString modelName) override;
   void unsubscribe() override;
-  [[nodiscard]] Subscription watchProblem(std::function<void(const QString&)> fn) override;
+  [[nodiscard]] Subscription watchProblem(std::function<void(const BrokerProblem&)> fn) override;
 };
 
 }  // namespace veyrun

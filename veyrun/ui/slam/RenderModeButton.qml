@@ -34,8 +34,9 @@ ComboBox {
 
     contentItem: Text {
         objectName: "renderModeTitle"
-        leftPadding: 12
-        rightPadding: box.indicator.width + 8
+        // The arrow stands at the reading side's end: the title keeps clear of it either way.
+        leftPadding: box.mirrored ? box.indicator.width + 20 : 12
+        rightPadding: box.mirrored ? 12 : box.indicator.width + 20
         text: box.controller.currentTitle
         textFormat: Text.PlainText
         color: "white"
@@ -47,7 +48,7 @@ ComboBox {
 
     indicator: Text {
         objectName: "renderModeArrow"
-        x: box.width - width - 12
+        x: box.mirrored ? 12 : box.width - width - 12
         anchors.verticalCenter: box.verticalCenter
         text: box.popup.visible ? "\u25B2" : "\u25BC"
         textFormat: Text.PlainText

@@ -244,6 +244,10 @@ Item {
         target: page.slam ? page.slam.statusBar : null
         function onSettingsMenuRequested() { page.openSettingsMenu() }
     }
+    Connections {
+        target: S
+        function onLanguageChanged() { if (page.slam) page.slam.statusBar.refreshTexts() }
+    }
 
     Rectangle {
         id: portraitHeader

@@ -84,6 +84,8 @@ class SlamStatusBarController : public QObject {
   [[nodiscard]] bool showWorkTime() const { return state.showWorkTime; }
   [[nodiscard]] QString workTimeText() const { return state.workTimeText; }
 
+  // The language changed: the state's words are made again.
+  Q_INVOKABLE void refreshTexts() { refresh(); }
   Q_INVOKABLE void back();
   Q_INVOKABLE void showDeviceInfo();
   // `phone`: the layout of the screen the header is on.

@@ -163,11 +163,12 @@ Item {
             policy: body.contentWidth > body.width + 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
         }
     }
-    // The cut edge fades out while more columns lie to the right.
+    // The cut edge of the rows fades out while more columns lie to the right; the titles stay
+    // clear of it, so the last one reads whole.
     Rectangle {
         objectName: "dataGridMoreCue"
         anchors.right: parent.right
-        anchors.top: parent.top
+        anchors.top: titles.bottom
         anchors.bottom: parent.bottom
         width: 24 * uiDimens.w
         visible: body.contentWidth > body.width + 1 && !body.atXEnd

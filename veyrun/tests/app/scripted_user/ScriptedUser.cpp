@@ -46,6 +46,11 @@ bool ScriptedUser::tryStep(const QString& step) {
   if (step == QLatin1String("close")) return closeMainWindow();
   if (step.startsWith(QLatin1String("click="))) return click(step.mid(6));
   if (step.startsWith(QLatin1String("tap="))) return tap(step.mid(4));
+  if (step.startsWith(QLatin1String("type="))) {
+    const QString rest = step.mid(5);
+    const qsizetype split = rest.indexOf(QLatin1Char('='));
+    return split > 0 && type(rest.left(split), rest.mid(split + 1));
+  }
   if (step.startsWith(QLatin1String("see="))) return isShown(step.mid(4));
   if (step.startsWith(QLatin1String("wait="))) return QFileInfo::exists(step.mid(5));
   std::fprintf(stderr, "scripted user: unknown step %s\n", qPrintable(step));
@@ -68,6 +73,19 @@ bool ScriptedUser::tap(const QString& objectName) {
     if (!quick || !quick->isVisible()) continue;
     QQuickItem* target = findNamed(quick->contentItem(), objectName);
     if (target) return clickItem(quick, target);
+  }
+  return false;
+}
+
+bool ScriptedUser::type(const QString& objectName, const QString& text) {
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    auto* quick = qobject_cast<QQuickWindow*>(window);
+    if (!quick || !quick->isVisible()) continue;
+    QQuickItem* target = findNamed(quick->contentItem(), objectName);
+    if (!target || !clickItem(quick, target)) continue;
+    // Key by key into the field the click focused, as a keyboard types.
+    for (const QChar c : text) QTest::keyClick(quick, c.toLatin1());
+    return true;
   }
   return false;
 }

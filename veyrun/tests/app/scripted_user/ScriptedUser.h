@@ -17,7 +17,8 @@ namespace veyrun::test {
 class ScriptedUser : public QObject {
  public:
   // `script`: steps joined by "+": "click=<text>", "tap=<objectName>" (a click on an item
-  // without a text), "see=<text>" (waits until it is shown), "wait=<path>" (waits until the
+  // without a text), "type=<objectName>=<text>" (a click into a field, then the text's keys),
+  // "see=<text>" (waits until it is shown), "wait=<path>" (waits until the
   // test has made that file) or "close".
   explicit ScriptedUser(const QString& script);
 
@@ -27,6 +28,7 @@ class ScriptedUser : public QObject {
   static bool click(const QString& text);
   static bool clickItem(QQuickWindow* window, QQuickItem* target);
   static bool tap(const QString& objectName);
+  static bool type(const QString& objectName, const QString& text);
   static bool isShown(const QString& text);
   static bool closeMainWindow();
   static QQuickItem* findShown(QQuickItem* root, const QString& text);

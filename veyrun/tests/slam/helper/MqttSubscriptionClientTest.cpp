@@ -204,8 +204,8 @@ TEST_F(MqttSubscriptionClientTest, offlineAtStartDoesNotConnect) {
 TEST_F(MqttSubscriptionClientTest, aBrokerThatComesUpLaterIsReachedAndTheProblemClears) {
   broker.stop();
   QString problem;
-  const Subscription watch =
-      SubscriptionClient::watchProblem([&](const QString& text) { problem = text; });
+  const Subscription watch = SubscriptionClient::watchProblem(
+      [&](const BrokerProblem& told) { problem = brokerProblemText(told); });
   test::await(SubscriptionClient::init());
   ASSERT_TRUE(waitUntil([&] { return problem.contains("cannot be reached"); }, longWait))
       << problem.toStdString();
@@ -236,8 +236,8 @@ TEST_P(MqttSubscriptionProblemTest, theConsoleIsToldWhyTheClientIsNotConnected) 
   SubscriptionClient::setSettings({.serverUri = broker.serverUri(), .passwordSuffix = row.suffix});
   SubscriptionClient::setDeviceId("desk-problem");
   QString problem;
-  const Subscription watch =
-      SubscriptionClient::watchProblem([&](const QString& text) { problem = text; });
+  const Subscription watch = SubscriptionClient::watchProblem(
+      [&](const BrokerProblem& told) { problem = brokerProblemText(told); });
   test::await(SubscriptionClient::init());
   EXPECT_TRUE(waitUntil([&] { return problem.contains(row.says); }, longWait))
       << problem.toStdString();
@@ -245,8 +245,8 @@ TEST_P(MqttSubscriptionProblemTest, theConsoleIsToldWhyTheClientIsNotConnected) 
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, MqttSubscriptionProblemTest,
-    ::testing::Values(ProblemRow{"refused", true, "Abc", "refused the preview client"},
-                      ProblemRow{"noSuffix", true, "", "No MQTT password suffix is set"}),
+    ::testing::Values(ProblemRow{"refused", true, "Abc", "refused the connection (code"},
+                      ProblemRow{"noSuffix", true, "", "The Internet preview is not set up"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MqttSubscriptionClientTest, subscribeBeforeInitIsRefused) {

@@ -3,7 +3,10 @@
 // offscreen; screenshots go to test-artifacts/work-page-screen-*.png.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QQmlComponent>
+#include <QRegularExpression>
 
 #include "app/AppController.h"
 #include "route/ControllerRegistry.h"
@@ -42,6 +45,30 @@ double across(const QQuickItem& item) {
   return item.mapToScene(QPointF(item.width() / 2, 0)).x() / item.window()->width();
 }
 
+bool isArabic(QChar c) {
+  const char16_t u = c.unicode();
+  return (u >= 0x0600 && u <= 0x06FF) || (u >= 0x0750 && u <= 0x077F) ||
+         (u >= 0xFB50 && u <= 0xFDFF) || (u >= 0xFE70 && u <= 0xFEFF);
+}
+
+// The texts the page shows now: every visible item's non-empty "text".
+QStringList shownTexts(const QQuickItem* item) {
+  QStringList texts;
+  if (!item || !item->isVisible() || item->opacity() <= 0) return texts;
+  const QString text = item->property("text").toString();
+  if (!text.isEmpty() && item->width() > 0 && item->height() > 0) texts.append(text);
+  for (const QQuickItem* child : item->childItems()) texts += shownTexts(child);
+  return texts;
+}
+
+QStringList withArabic(const QStringList& texts) {
+  QStringList found;
+  for (const QString& text : texts) {
+    if (std::any_of(text.begin(), text.end(), isArabic)) found.append(text);
+  }
+  return found;
+}
+
 TEST_F(WorkPageFlowTest, arabicMirrorsTheWorkPageAtOnceAndEnglishDoesNot) {
   auto* app = qobject_cast<AppController*>(
       ControllerRegistry::instance().find(QString::fromLatin1(AppController::registryName)));
@@ -59,7 +86,31 @@ TEST_F(WorkPageFlowTest, arabicMirrorsTheWorkPageAtOnceAndEnglishDoesNot) {
   app->setLocale({QStringLiteral("en"), {}});
   EXPECT_TRUE(waitUntil([&] { return across(*shown("landscapeHeaderBack")) < 0.5; }));
   EXPECT_GT(across(*shown("standbyStartWork")), 0.5);
+  // Every text followed with the direction, the header's state texts too: no later poll of the
+  // scanner may be what renews them.
+  EXPECT_TRUE(withArabic(shownTexts(view->contentItem())).isEmpty())
+      << withArabic(shownTexts(view->contentItem())).join(" | ").toStdString();
   screenshot("standby-tablet-en");
+
+  // And back: what English showed in its words (the scanner's name aside) is gone.
+  QStringList english;
+  for (const QString& text : shownTexts(view->contentItem())) {
+    // Words, not names or units ("RTK", "MB"): a run of small letters.
+    static const QRegularExpression word(QStringLiteral("[a-z]{3}"));
+    if (text != "Hall scanner" && text.contains(word)) english.append(text);
+  }
+  ASSERT_FALSE(english.isEmpty());
+  app->setLocale({QStringLiteral("ar"), {}});
+  ASSERT_TRUE(waitUntil([&] { return across(*shown("landscapeHeaderBack")) > 0.5; }));
+  const auto left = [&] {
+    QStringList still;
+    for (const QString& text : shownTexts(view->contentItem())) {
+      if (english.contains(text)) still.append(text);
+    }
+    return still;
+  };
+  EXPECT_TRUE(left().isEmpty()) << left().join(" | ").toStdString();
+  screenshot("standby-tablet-ar-again");
 }
 
 TEST_F(WorkPageFlowTest, slamTakesOnlyAScannerAndOpensItsStandbyPage) {

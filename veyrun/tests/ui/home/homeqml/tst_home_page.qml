@@ -53,7 +53,7 @@ Item {
             return [
                 { tag: "start", relayBytes: 0, act: "none",
                   modes: [true, true, true], highlighted: "Internet", inputs: true, layer: true,
-                  button: "Open preview window", mapping: "--", work: "--", received: "Received:       0 B",
+                  button: "Open preview window", mapping: "--", work: "--", received: "       0 B",
                   linkStatus: "" },
                 // Letters and a seventh digit are not taken; the dimmed segments ignore taps.
                 { tag: "afterConfirmInLink", relayBytes: 0, act: "link", code: "48a2913x7",
@@ -69,7 +69,7 @@ Item {
                 { tag: "received1536Bytes", relayBytes: 1536, act: "link", code: "482913",
                   modes: [false, true, false], highlighted: "Link", inputs: false, layer: false,
                   button: "Close preview window", mapping: "--", work: "--",
-                  received: "Received:   1.50 KB" },
+                  received: "   1.50 KB" },
             ]
         }
 
@@ -225,8 +225,43 @@ Item {
         // Where an item's middle lies across the window: 0 at the left edge, 1 at the right.
         function across(item) { return item.mapToItem(null, item.width / 2, 0).x / testWindow.width }
 
+        // Where the painted text of a Text item runs across the window: [left, right].
+        function paintedRange(text) {
+            const inner = text.width - text.leftPadding - text.rightPadding
+            const width = Math.min(text.contentWidth, inner)
+            const start = text.effectiveHorizontalAlignment === Text.AlignRight
+                        ? text.width - text.rightPadding - width : text.leftPadding
+            const left = text.mapToItem(null, start, 0).x
+            return [left, left + width]
+        }
+
+        // The colour mode's painted title and its arrow do not meet.
+        function titleClearOfArrow(page) {
+            const title = paintedRange(findChild(page, "renderModeTitle"))
+            const arrow = findChild(page, "renderModeArrow")
+            const left = arrow.mapToItem(null, 0, 0).x
+            return title[1] <= left || title[0] >= left + arrow.width
+        }
+
+        // Between the LAN panel's "SN:" label and the serial's painted text, in pixels.
+        function serialGap(page) {
+            const label = findChild(page, "serialLabel")
+            const value = findChild(page, "serialText")
+            if (!label || !value || value.length === 0)
+                return -1
+            const from = value.positionToRectangle(0).x
+            const to = value.positionToRectangle(value.length).x
+            const left = value.mapToItem(null, Math.min(from, to), 0).x
+            const right = value.mapToItem(null, Math.max(from, to), 0).x
+            const labelLeft = label.mapToItem(null, 0, 0).x
+            const labelRight = labelLeft + label.width
+            return labelRight <= left ? left - labelRight : labelLeft - right
+        }
+
         // Arabic mirrors the console: the mode switch and the LAN card sit where English has
-        // them, seen in a mirror; switching back unmirrors at once.
+        // them, seen in a mirror; switching back unmirrors at once. The colour mode's title
+        // keeps clear of its arrow, "SN:" stands next to its value and the byte figures read as
+        // in English, on either side.
         function test_arabicMirrorsTheConsoleAndEnglishDoesNot() {
             const page = makePage([["SORVIK87654321", "127.0.0.1"]], 0)
             mouseClick(findChild(page, "modeLAN"))
@@ -237,9 +272,22 @@ Item {
             }
             const card = "deviceCard_SORVIK87654321"
             tryVerify(() => at(card) >= 0, 5000)
+            mouseClick(findChild(page, card))
             waitForRendering(page)
             const english = [at("modeLAN"), at(card)]
             verify(Math.abs(english[0] - 0.5) > 0.05 && Math.abs(english[1] - 0.5) > 0.05, english)
+            verify(titleClearOfArrow(page))
+            tryVerify(() => serialGap(page) >= 0 && serialGap(page) <= 24, 2000,
+                      "SN: stands " + serialGap(page) + " px from its value")
+            // The figures with their units, as English shows them: Arabic shows them the same.
+            mouseClick(findChild(page, "modeLink"))
+            waitForRendering(page)
+            const figures = {}
+            for (const name of ["receivedText", "speedText"])
+                figures[name] = findChild(page, name).text
+            mouseClick(findChild(page, "modeLAN"))
+            tryVerify(() => at(card) >= 0, 5000)
+            waitForRendering(page)
             harness.useLanguage("ar", "")
             try {
                 tryVerify(() => Math.abs(at("modeLAN") - (1 - english[0])) < 0.05, 2000,
@@ -248,6 +296,18 @@ Item {
                           "card at " + at(card) + ", English at " + english[1])
                 waitForRendering(page)
                 harness.saveScreenshot(page, "i18n/ar-home-direction")
+                verify(titleClearOfArrow(page), "the colour mode's title runs into its arrow")
+                tryVerify(() => serialGap(page) >= 0 && serialGap(page) <= 24, 2000,
+                          "SN: stands " + serialGap(page) + " px from its value")
+                mouseClick(findChild(page, "modeLink"))
+                waitForRendering(page)
+                // A figure alone in its text reads left to right whatever the page's direction;
+                // sharing a text with an Arabic label it would read "B 0".
+                for (const name of ["receivedText", "speedText"]) {
+                    compare(findChild(page, name).text, figures[name],
+                            name + " is no longer the figure English shows")
+                }
+                harness.saveScreenshot(page, "i18n/ar-home-link")
             } finally {
                 harness.useLanguage("en", "")
             }

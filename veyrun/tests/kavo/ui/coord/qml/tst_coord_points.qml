@@ -112,7 +112,14 @@ Item {
             const body = findChild(pointGrid, "dataGridBody")
             verify(body.contentWidth > body.width, "the columns fit; no cue to test")
             verify(findChild(pointGrid, "dataGridScrollBar").visible)
-            verify(findChild(pointGrid, "dataGridMoreCue").visible)
+            const cue = findChild(pointGrid, "dataGridMoreCue")
+            verify(cue.visible)
+            // The cue lies over the rows only: every title stays clear of it.
+            const cueTop = cue.mapToItem(null, 0, 0).y
+            for (const title of titles) {
+                verify(title.mapToItem(null, 0, title.height).y <= cueTop + 0.5,
+                       "the scroll cue covers the title " + title.text)
+            }
             harness.saveArtifact(list, "coord-list.png")
             body.contentX = body.contentWidth - body.width
             tryVerify(() => !findChild(pointGrid, "dataGridMoreCue").visible)
