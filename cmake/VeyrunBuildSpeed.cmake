@@ -101,6 +101,11 @@ function(veyrun_test_pch target)
     set_target_properties(${holder} PROPERTIES AUTOMOC OFF UNITY_BUILD OFF)
     veyrun_set_warnings(${holder})
     target_precompile_headers(${holder} PRIVATE ${headers})
+    # With ccache, the header gets its sum beside it (cmake/pch-sum) in the same build step.
+    if(CMAKE_CXX_COMPILER_LAUNCHER)
+      set_target_properties(${holder} PROPERTIES CXX_COMPILER_LAUNCHER
+        "${PROJECT_SOURCE_DIR}/cmake/pch-sum;${CMAKE_CXX_COMPILER_LAUNCHER}")
+    endif()
   endif()
   target_precompile_headers(${target} REUSE_FROM ${holder})
 endfunction()

@@ -13,7 +13,10 @@ if(CCACHE_PROGRAM)
     "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}"
     "CCACHE_NOHASHDIR=1"
     "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
-    "CCACHE_COMPILERCHECK=content")
+    "CCACHE_COMPILERCHECK=content"
+    # An object built on a precompiled header is keyed by the header's sum (cmake/pch-sum),
+    # not by its bytes, which differ from one compile of the same header to the next.
+    "CCACHE_PCH_EXTSUM=1")
   # One configuration of the suite fills most of ccache's default 5 GB, so a few
   # builds side by side evicted each other's objects before the next clone came.
   # A larger limit the user already chose is kept.

@@ -4,11 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "BuildPath.h"
+#include "app/GlobalConfig.h"
 #include "support/TestTimeout.h"
 
 namespace veyrun {
@@ -32,8 +34,9 @@ class AppFolderTest : public ::testing::Test {
     env.insert("STREAMHOP_SECRET", "482913");
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(work);
-    process.start("unshare", {"--net", "--", relay, "-sn=QUILLON240012345",
-                              "-protocol_connection_type=tcp", "-protocol_local_port=0"});
+    process.start(
+        VEYRUN_IN_NETNS_PATH,
+        {relay, "-sn=QUILLON240012345", "-protocol_connection_type=tcp", "-protocol_local_port=0"});
     ASSERT_TRUE(process.waitForStarted(veyrun_test::scaledMs(5000)));
     QString out;
     const bool started = test::waitUntil(
@@ -68,6 +71,17 @@ TEST_F(AppFolderTest, anInstallationKeepsTheAppsFolderTogether) {
     EXPECT_TRUE(QFileInfo::exists(folder.filePath(name))) << name;
   }
   expectRelayStarts(folder.filePath("streamhop"));
+}
+
+// The relay beside the app ships the app's own production broker of the device cloud.
+TEST_F(AppFolderTest, theRelaysShippedBrokerIsTheAppsProductionBroker) {
+  QFile deployment(QFileInfo(VEYRUN_RELAY_COPY_PATH).dir().filePath("streamhop.deploy.yaml"));
+  ASSERT_TRUE(deployment.open(QIODevice::ReadOnly));
+  const QRegularExpressionMatch broker =
+      QRegularExpression(R"(\n  broker: "tcp://([^":]+):2883"\n)")
+          .match(QString::fromUtf8(deployment.readAll()));
+  ASSERT_TRUE(broker.hasMatch());
+  EXPECT_EQ(broker.captured(1), ServiceHosts{}.prodBrokerHost);
 }
 
 }  // namespace

@@ -26,7 +26,6 @@ inline constexpr const char* deviceListInstallation = "INSTALL-PROCESS-0001";
 // Starts the fake, writes the app's preferences with the port it printed, then becomes the app.
 // The fake ends when the app's end closes the pipe it reads.
 inline constexpr const char* deviceListLauncher = R"sh(
-ip link set lo up || exit 1
 mkfifo "$ROOT/cloud-in" || exit 1
 /usr/bin/python3 "$FAKE_CLOUD" --log "$ROOT/cloud-log.jsonl" --script "$ROOT/cloud-script.json" \
   < "$ROOT/cloud-in" > "$ROOT/cloud-port" &
@@ -81,7 +80,7 @@ class DeviceListProcess : public ::testing::Test {
     env.insert("APP", root.filePath("bin/veyrun"));
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::MergedChannels);
-    app.start("unshare", {"--net", "--", "/bin/sh", "-c", QString::fromLatin1(deviceListLauncher)});
+    app.start(VEYRUN_IN_NETNS_PATH, {"/bin/sh", "-c", QString::fromLatin1(deviceListLauncher)});
     ASSERT_TRUE(app.waitForStarted(veyrun_test::scaledMs(5000)));
   }
   [[nodiscard]] QString console() {

@@ -82,10 +82,9 @@ class StartupProcessTest : public ::testing::Test {
     env.insert("QT_QPA_PLATFORM", screen == Screen::xvfb ? "xcb" : "offscreen");
     for (const QString& key : extraEnvironment.keys()) env.insert(key, extraEnvironment.value(key));
     app.setProcessEnvironment(env);
-    // unshare and the shell replace themselves with the app (or the X server's script, which
-    // hands signals on to it).
-    QStringList arguments{"--net", "--", "/bin/sh", "-c",
-                          "ip link set lo up && " + prelude + "exec \"$0\" \"$@\""};
+    // The namespace's script and the shell replace themselves with the app (or the X server's
+    // script, which hands signals on to it).
+    QStringList arguments{"/bin/sh", "-c", prelude + "exec \"$0\" \"$@\""};
     if (screen == Screen::xvfb) {
       arguments << QString::fromUtf8(VEYRUN_WITH_XVFB_PATH) << "-f" << xauthFile();
       if (!xvfbScreen.isEmpty())
@@ -99,7 +98,7 @@ class StartupProcessTest : public ::testing::Test {
     if (!script.isEmpty())
       arguments << "-plugin"
                 << "veyrunscripteduser:" + script;
-    app.start("unshare", arguments);
+    app.start(VEYRUN_IN_NETNS_PATH, arguments);
     ASSERT_TRUE(app.waitForStarted(veyrun_test::scaledMs(5000)));
   }
 
@@ -120,7 +119,9 @@ class StartupProcessTest : public ::testing::Test {
         test::longWait);
     app.terminate();
     app.waitForFinished(veyrun_test::scaledMs(5000));
-    ASSERT_TRUE(started) << app.readAllStandardError().toStdString();
+    const QString stderrText = QString::fromUtf8(app.readAllStandardError());
+    errors += stderrText;
+    ASSERT_TRUE(started) << stderrText.toStdString();
     output += QString::fromUtf8(app.readAllStandardOutput());
   }
 
@@ -249,6 +250,17 @@ TEST_F(StartupProcessTest, theNextStartRemovesWhatKilledRunsLeft) {
   EXPECT_FALSE(QFileInfo::exists(temporary + "/26-12-17_10-00-04.zip.part"));
   EXPECT_EQ(QDir(exports).entryList(QDir::Files), QStringList{"KAVO_26-12-17_10-00-06.zip"});
   EXPECT_FALSE(QFileInfo::exists(lock));
+}
+
+// The shipped app loads both plug-ins from its own folder and registers them at start.
+TEST_F(StartupProcessTest, theAppRegistersBothPlugInsFromItsFolder) {
+  startAndStop();
+  for (const char* plugin : {"libblevo_plugin.so", "libkavo_plugin.so"}) {
+    EXPECT_EQ(errors.count("plug-in registered: \"" + binDir() + '/' + plugin + '"'), 1)
+        << plugin << '\n'
+        << errors.toStdString();
+  }
+  EXPECT_TRUE(test::logLines(appSupport()).filter("PluginHost").isEmpty());
 }
 
 // A second after the consent, a run without internet is told so in a dialog that awaits its
@@ -539,12 +551,12 @@ TEST_F(StartupProcessTest, internetModeDrawsTheBrokersCloudAndRecordsIntoTheChos
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(gridFrame());
   }
-  const QString netns = QStringLiteral("--net=/proc/%1/ns/net").arg(app.processId());
+  const QString appPid = QString::number(app.processId());
   // The viewer drops pushes until its loop runs: publishes until the points show.
   const bool drawn = test::waitUntil(
       [&] {
-        QProcess::execute("nsenter",
-                          {netns, "mosquitto_pub", "-h", "127.0.0.1", "-p", "2883", "-t",
+        QProcess::execute(VEYRUN_IN_NETNS_PATH,
+                          {"--join", appPid, "mosquitto_pub", "-h", "127.0.0.1", "-p", "2883", "-t",
                            "/slam/quillon/QUILLON240012345/stream/compose", "-f", payloadFile});
         return test::waitUntil(
             [&] { return test::foregroundPixels(viewer->id).value_or(0) > *before + 1000; },

@@ -52,8 +52,7 @@ class WifiStartupProcessTest : public test::WifiMockFixture {
     env.insert("QT_QPA_PLATFORM", "offscreen");
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::MergedChannels);
-    app.start("unshare", {"--net", "--", "/bin/sh", "-c", "ip link set lo up && exec \"$0\"",
-                          root.filePath("bin/veyrun")});
+    app.start(VEYRUN_IN_NETNS_PATH, {root.filePath("bin/veyrun")});
     ASSERT_TRUE(app.waitForStarted(veyrun_test::scaledMs(5000)));
     ASSERT_TRUE(
         waitUntil([&] { return !appLog().filter("APP初始化成功").isEmpty(); }, test::longWait))

@@ -18,6 +18,12 @@ A rules file holds:
              code points no text of the file holds, pinned texts included
   noEdgeBlanks true when no plain text of the file begins or ends with a blank (this
              replaces matching the English text's edge blanks)
+
+With --english-labels FILE the English catalogue itself is checked too: an English text that
+only spells out its key's name ("Home Menu Projects" for homeMenuProjects) is a finding for
+every key of more than one word whose English text is given (not marked "englishGiven": false
+in keys.json), unless FILE ({"keys": [...]}) lists the key as one whose given text is that label
+("Select All").
 """
 import argparse
 import json
@@ -43,6 +49,37 @@ SCRIPTS = {
 def load(path):
     with open(path, encoding="utf-8") as f:
         return json.load(f)
+
+
+def label_of(key):
+    """The label a key's name spells out: "homeMenuProjects" -> "Home Menu Projects"."""
+    text = " ".join(re.findall(r"[A-Z]+(?![a-z])|[A-Z]?[a-z]+\d*|\d+", key))
+    return text[:1].upper() + text[1:]
+
+
+def english_labels(intl, label_texts):
+    keys = {k["key"]: k for k in load(os.path.join(intl, "keys.json"))["keys"]}
+    en = load(os.path.join(intl, "messages_en.json"))
+    findings = []
+
+    def fail(key, reason):
+        findings.append(f"messages_en.json [en] {key}: {reason}")
+
+    for key, entry in keys.items():
+        text = en.get(key)
+        if entry.get("englishGiven") is False:
+            if key in label_texts:
+                fail(key, "listed as given but marked \"englishGiven\": false")
+        elif text == label_of(key) and " " in text and key not in label_texts:
+            fail(key, f"the English text {json.dumps(text)} only spells out the key, "
+                      "where its text is given")
+    for key in label_texts:
+        if key not in keys:
+            fail(key, "listed English label is not a key of the key list")
+        elif en.get(key) != label_of(key):
+            fail(key, "listed as a label, but its English text is not the key's label: "
+                      "drop it from the list")
+    return findings
 
 
 def texts_of(value):
@@ -305,8 +342,9 @@ class Checker:
 def main(argv=None):
     ap = argparse.ArgumentParser()
     ap.add_argument("intl", help="the catalogue data folder")
-    ap.add_argument("rules", nargs="+", help="rules files, one per language, or folders of them")
+    ap.add_argument("rules", nargs="*", help="rules files, one per language, or folders of them")
     ap.add_argument("--hunspell", default=shutil.which("hunspell"))
+    ap.add_argument("--english-labels", help="keys whose given English text is their label")
     a = ap.parse_args(argv)
     paths = []
     for path in a.rules:
@@ -315,6 +353,8 @@ def main(argv=None):
         else:
             paths.append(path)
     findings = []
+    if a.english_labels:
+        findings += english_labels(a.intl, set(load(a.english_labels)["keys"]))
     for path in paths:
         findings += Checker(a.intl, load(path)).run(a.hunspell)
     for line in findings:

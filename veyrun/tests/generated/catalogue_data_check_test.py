@@ -11,6 +11,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 CHECK = os.path.join(HERE, "catalogue_data_check.py")
 RULES = os.path.join(HERE, "catalogue_rules")
+LABELS = os.path.join(HERE, "english_labels.json")
 INTL = os.environ.get("VEYRUN_INTL_DIR") or os.path.join(HERE, "..", "..", "generated", "intl")
 
 
@@ -53,6 +54,37 @@ class DataCheckTest(unittest.TestCase):
     def test_the_landed_catalogues_pass(self):
         proc = run_check(self.intl, *(self.rules(l) for l in ("it", "fr", "es", "de", "ru", "uk", "ar", "ja", "ko")))
         self.assertEqual(proc.returncode, 0, proc.stdout + proc.stderr)
+
+    def english_findings(self, listed=LABELS):
+        proc = subprocess.run([sys.executable, CHECK, self.intl, "--english-labels", listed],
+                              capture_output=True, text=True)
+        return proc.returncode, [l for l in proc.stdout.splitlines() if "[en]" in l]
+
+    def test_an_english_text_that_only_spells_out_its_given_key_is_named(self):
+        self.assertEqual(self.english_findings(), (0, []))
+        cases = [("homeMenuProjects", "Home Menu Projects"),
+                 ("settingsPageDeviceDetectSdCard", "Settings Page Device Detect Sd Card"),
+                 ("addDevicePageNfcConnect1", "Add Device Page Nfc Connect1")]
+        for key, label in cases:
+            with self.subTest(key=key):
+                self.fresh()
+                self.damage("en", key, label)
+                code, lines = self.english_findings()
+                self.assertEqual(code, 1)
+                self.assertEqual(len(lines), 1, lines)
+                self.assertIn(f"[en] {key}: the English text \"{label}\" only spells out", lines[0])
+
+    def test_labels_of_keys_whose_text_is_not_given_or_is_the_label_pass(self):
+        # Marked not given: the label stands in for a text nobody gave.
+        self.assertEqual(self.english_findings()[0], 0)
+        with open(os.path.join(self.intl, "messages_en.json"), encoding="utf-8") as f:
+            self.assertEqual(json.load(f)["slamWorkPageDialogStopWork"],
+                             "Slam Work Page Dialog Stop Work")
+        # A listed key whose text is no longer its label is named, so the list stays true.
+        self.damage("en", "selectAll", "Select everything")
+        code, lines = self.english_findings()
+        self.assertEqual(code, 1)
+        self.assertTrue(any("[en] selectAll: listed as a label" in l for l in lines), lines)
 
     def test_damaged_entries_are_named_by_language_and_key(self):
         with open(os.path.join(INTL, "messages_en.json"), encoding="utf-8") as f:

@@ -20,6 +20,7 @@
 #include "route/Routes.h"
 #include "support/TestGlobal.h"
 #include "support/TestTimeout.h"
+#include "utils/AppInstance.h"
 
 namespace kavo::test {
 namespace {
@@ -70,12 +71,18 @@ TEST_F(KavoStartupTest, TheShellsInitKavoStartsTheComposedModule) {
   EXPECT_TRUE(Kavo::instance().isStarted());
   EXPECT_EQ(Kavo::instance().edition(), veyrun::KavoEdition::pimra);
   EXPECT_TRUE(Kavo::instance().isTest());
-  // The module's objects are the installed ones for the run.
+  // The module's objects are installed for the run, no receiver yet and the receiver debug
+  // page's handle unbound, and none of them stays installed after the run's end.
+  ASSERT_NE(veyrun::AppInstance<KavoRepository>::find(), nullptr);
   EXPECT_EQ(KavoRepository::instance().device(), nullptr);
-  EXPECT_EQ(&RtkHelper::instance().rtkProxy(), &RtkHelper::instance().rtkProxy());
+  ASSERT_NE(veyrun::AppInstance<RtkHelper>::find(), nullptr);
+  EXPECT_EQ(RtkHelper::instance().connection(), nullptr);
 
   hooks.endModules();
   EXPECT_EQ(earlierEnds, 1);
+  EXPECT_EQ(veyrun::AppInstance<KavoRepository>::find(), nullptr);
+  EXPECT_EQ(veyrun::AppInstance<RtkHelper>::find(), nullptr);
+  EXPECT_EQ(veyrun::AppInstance<Kavo>::find(), nullptr);
 }
 
 // The point measurement page is in the module's route table with its QML in the app's

@@ -7,6 +7,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "support/TestTimeout.h"
@@ -86,6 +87,31 @@ inline bool tapAtRest(QQuickWindow& window, const std::function<QQuickItem*()>& 
       bound);
   if (rested) QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
   return rested;
+}
+
+// The first mouse area at or below `from`, depth first; null if none is.
+inline QQuickItem* firstMouseArea(QQuickItem* from) {
+  if (from == nullptr) return nullptr;
+  if (from->metaObject()->indexOfSignal("pressAndHold(QQuickMouseEvent*)") >= 0) return from;
+  for (QQuickItem* child : from->childItems()) {
+    if (QQuickItem* found = firstMouseArea(child)) return found;
+  }
+  return nullptr;
+}
+
+// Presses the middle of `target` until the mouse area at or below it reports the hold, then
+// releases. Not a fixed wait: on a loaded machine one can end before the area's hold timer ran,
+// and the release then counts as a click. False when there is no area or no hold came.
+inline bool longPress(QQuickWindow& window, QQuickItem& target) {
+  QQuickItem* area = firstMouseArea(&target);
+  if (area == nullptr) return false;
+  QSignalSpy held(area, SIGNAL(pressAndHold(QQuickMouseEvent*)));
+  if (!held.isValid()) return false;
+  const QPoint at = target.mapToScene(QPointF(target.width() / 2, target.height() / 2)).toPoint();
+  QTest::mousePress(&window, Qt::LeftButton, {}, at);
+  const bool done = waitUntil([&held] { return !held.isEmpty(); });
+  QTest::mouseRelease(&window, Qt::LeftButton, {}, at);
+  return done;
 }
 
 }  // namespace veyrun::test

@@ -65,15 +65,30 @@ TEST(RollingFileSinkTest, ReopensAnExistingFileForAppending) {
   EXPECT_TRUE(lines[1].contains("\"two\""));
 }
 
+// A sink whose folder cannot be made (a regular file is in the way) drops its records without
+// failing the logger: no error reaches the logger's handler, and a second sink of the same
+// logger still gets every record.
 TEST(RollingFileSinkTest, UnwritablePathDropsRecordsWithoutFailing) {
   QTemporaryDir dir;
   QFile blocker(dir.filePath("blocker"));
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
-  auto logger = loggerWith(
-      std::make_shared<RollingFileSink>(dir.filePath("blocker/log/x.log").toStdString(), 100));
-  for (int i = 0; i < 5; ++i) logger->info("\"msg\":\"\",\"data\":[]");
-  EXPECT_FALSE(QFileInfo::exists(dir.filePath("blocker/log")));
+  auto unwritable =
+      std::make_shared<RollingFileSink>(dir.filePath("blocker/log/x.log").toStdString(), 100);
+  auto logger = std::make_shared<spdlog::logger>(
+      "test", spdlog::sinks_init_list{unwritable, std::make_shared<RollingFileSink>(
+                                                      dir.filePath("b.log").toStdString())});
+  logger->set_formatter(std::make_unique<JsonFormatter>());
+  logger->flush_on(spdlog::level::trace);
+  int failures = 0;
+  logger->set_error_handler([&failures](const std::string&) { ++failures; });
+  constexpr int recordCount = 5;
+  for (int i = 0; i < recordCount; ++i) logger->info("\"msg\":\"\",\"data\":[]");
+  EXPECT_EQ(failures, 0);
+  QFile written(dir.filePath("b.log"));
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll().count('\n'), recordCount);
+  EXPECT_EQ(QFileInfo(dir.filePath("blocker")).size(), 0);
 }
 
 }  // namespace

@@ -159,10 +159,7 @@ class DeviceHomeQuickTest : public test::DeviceEntryFixture {
   }
   void longPress(const QString& name) {
     ASSERT_TRUE(waitUntil([&] { return shown(name); })) << name.toStdString();
-    const QPoint at = centreOf(name);
-    QTest::mousePress(view.get(), Qt::LeftButton, {}, at);
-    QTest::qWait(1000);
-    QTest::mouseRelease(view.get(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(test::longPress(*view, *item(name))) << name.toStdString();
     settle();
   }
   void settle() {
@@ -295,6 +292,9 @@ TEST_F(DeviceHomeQuickTest, aTabletShowsFourColumnsWithoutTheTopPicture) {
 TEST_F(DeviceHomeQuickTest, aPressShowsTheSpinnerAndPushesTheWorkPageWithTheDevice) {
   ASSERT_NO_FATAL_FAILURE(showHome(tablet));
   ASSERT_NO_FATAL_FAILURE(storeBoth());
+  // Nothing answers at the first scanner's address: the repository's periodic checks, which
+  // run every 3 s whenever the test is at, find it away rather than connected.
+  first->setIp(QStringLiteral("127.0.0.3"));
   ASSERT_NO_FATAL_FAILURE(connectDevice(*other));
   emulator::ScriptedReply slow;
   slow.delay = 1500ms;

@@ -319,6 +319,10 @@ TEST_F(SlamItemAvahiTest, aScannerAnnouncedOnTheLocalNetworkIsReachable) {
           .calibration = {},
       },
       other);
+  // Nothing answers at the stored address: the repository's periodic checks, which run every
+  // 3 s however long the announcement takes, never connect the scanner; only the
+  // announcement makes it reachable.
+  other->setIp(QStringLiteral("127.0.0.3"));
   item.onInit();
   QProcess& publisher =
       avahi.publish(QString::fromLatin1(otherSerial), second.port(), {"ips=127.0.0.2"});

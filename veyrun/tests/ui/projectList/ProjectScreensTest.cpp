@@ -12,6 +12,7 @@
 #include "generated/l10n/MessageSeam.h"
 #include "route/ControllerRegistry.h"
 #include "route/PageLifecycle.h"
+#include "support/QuickWaits.h"
 #include "support/ReadingDirection.h"
 #include "ui/projectDetail/ProjectFileListController.h"
 #include "ui/projectList/ProjectListController.h"
@@ -146,10 +147,7 @@ class ProjectScreensTest : public test::ProjectScreenFixture {
   void longPress(const QString& name) {
     QQuickItem* target = item(name);
     ASSERT_NE(target, nullptr) << name.toStdString();
-    const QPoint at = centre(target);
-    QTest::mousePress(view.get(), Qt::LeftButton, {}, at);
-    QTest::qWait(800);
-    QTest::mouseRelease(view.get(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(test::longPress(*view, *target)) << name.toStdString();
   }
   void type(const QString& field, const QString& text) {
     QQuickItem* input = find(item(field), "inputFieldText");

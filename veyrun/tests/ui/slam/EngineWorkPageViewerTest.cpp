@@ -51,8 +51,17 @@ TEST_F(EngineWorkPageViewerTest, marksAndClearsReachTheLibraryOnlyAfterAPush) {
   EXPECT_FALSE(viewer.hasPushedSinceClear());
   viewer.clear();
   EXPECT_EQ(fake.callsOf("apiClearAllCloud").size(), 1);
-  viewer.setViewDimension(ViewDimension::twoDimensional);
-  EXPECT_TRUE(viewer.viewDimension().has_value());
+}
+
+// The dimension read back is the library's, after each change the page makes.
+TEST_F(EngineWorkPageViewerTest, theViewDimensionReadBackIsTheOneLastSet) {
+  for (const ViewDimension dimension :
+       {ViewDimension::twoDimensional, ViewDimension::threeDimensional,
+        ViewDimension::twoDimensional}) {
+    viewer.setViewDimension(dimension);
+    EXPECT_EQ(viewer.viewDimension(), std::optional<ViewDimension>(dimension));
+  }
+  EXPECT_EQ(fake.callsOf("apiSetDimension").size(), 3);
 }
 
 TEST_F(EngineWorkPageViewerTest, theOdometryAddsTheLibrarysHorizontalTravel) {

@@ -3,6 +3,7 @@
 #include "app/module/input/ScannerStreamLink.h"
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <future>
 #include <mutex>
@@ -523,6 +524,8 @@ TEST_F(StreamhopLinkProcessTest, TheProgramRelaysThePeersBytesAndRebuildsTheLink
 // Another user's process on this host finds the data port in /proc/net/tcp: it is closed
 // without a byte, and the relay's own user is served the stream after it.
 TEST_F(StreamhopLinkProcessTest, TheDataSideServesOnlyAClientOfTheRelaysOwnUser) {
+  // The other user's process is started with setpriv, which only root may do.
+  if (::geteuid() != 0) GTEST_SKIP() << "a process of another user needs root";
   startPeer();
   startRelay({"-protocol_connection_type=tcp", "-protocol_local_port=0"});
   const quint16 port = dataPort();

@@ -1,5 +1,6 @@
 #include "app/module/relay/ProtocolStream.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <mutex>
 #include <random>
@@ -239,6 +240,8 @@ TEST(UdpProtocolStreamTest, DatagramsGoBothWaysAndLongOnesAreCut) {
 
 // A datagram of another user's process is dropped and does not become the app's port.
 TEST(UdpProtocolStreamTest, AnotherUsersDatagramIsDroppedAndTheOwnUsersIsServed) {
+  // The other user's process is started with setpriv, which only root may do.
+  if (::geteuid() != 0) GTEST_SKIP() << "a process of another user needs root";
   test::ConsoleCapture capture;
   GlobalContext context;
   ScannerSide scanner;

@@ -1,8 +1,11 @@
 #include "kavo/ui/coord/maps/TileMapItem.h"
 
+#include <algorithm>
+
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -200,17 +203,32 @@ TEST_F(TileMapItemTest, aPinchZoomsWithinTheBoundsAndATwistDoesNotRotate) {
   QTest::touchEvent(&window, touch).release(0, {0, 400}).release(1, {1190, 400});
 }
 
-TEST_F(TileMapItemTest, thePageGoingDuringTheWarningPauseLeavesNothingBehind) {
-  open(QStringLiteral("http://127.0.0.1:%1").arg(closedPort()), {});
-  QSignalSpy warnings(controller.get(), &CoordShowController::warning);
+// The page going while tiles are out aborts their requests: the server sees every connection
+// closed, and the aborts count as no tile failure.
+TEST_F(TileMapItemTest, thePageGoingWithTilesOutClosesTheirRequestsWithoutAFailure) {
+  QTcpServer silent;  // accepts and never answers
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+  std::vector<QTcpSocket*> accepted;
+  QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+    while (QTcpSocket* socket = silent.nextPendingConnection()) accepted.push_back(socket);
+  });
+  open(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()), {});
+  QSignalSpy failures(map, &TileMapItem::tileError);
   showLayers();
-  ASSERT_TRUE(waitUntil([&] { return warnings.size() == 1; }, veyrun::test::longWait));
-  ASSERT_TRUE(controller->errorWatch().warningShown());
+  ASSERT_TRUE(waitUntil([&] { return !accepted.empty(); }, veyrun::test::longWait));
+  ASSERT_TRUE(controller->errorWatch().errorCount() == 0 && failures.isEmpty());
   delete map;
   map = nullptr;
-  controller.reset();
-  QTest::qWait(50);
-  SUCCEED();
+  EXPECT_TRUE(failures.isEmpty());
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        return std::all_of(accepted.begin(), accepted.end(), [](const QTcpSocket* socket) {
+          return socket->state() == QAbstractSocket::UnconnectedState;
+        });
+      },
+      veyrun::test::longWait));
+  EXPECT_EQ(controller->errorWatch().errorCount(), 0);
+  EXPECT_FALSE(controller->errorWatch().warningShown());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "kavo/ui/coord/maps/TileErrorWatch.h"
 #include "kavo/ui/coord/maps/TileMath.h"
 #include "kavo/ui/coord/maps/TileServer.h"
+#include "support/TestTimeout.h"
 
 namespace kavo {
 namespace {
@@ -90,14 +91,22 @@ TEST(TileErrorWatchTest, moreThanFiveSocketFailuresWarnOnceAndA404IsNotCounted) 
   EXPECT_EQ(watch.errorCount(), 10);
 }
 
-TEST(TileErrorWatchTest, aWatchDestroyedDuringThePauseLeavesNoTimerBehind) {
-  auto watch = std::make_unique<TileErrorWatch>();
-  for (int i = 0; i < 6; ++i) watch->onTileError(QNetworkReply::TimeoutError);
-  ASSERT_TRUE(watch->warningShown());
-  watch.reset();
-  // Nothing fires into the destroyed watch.
-  QCoreApplication::processEvents();
-  SUCCEED();
+// Once the pause is over, the failures counted during it warn again at the next one.
+TEST(TileErrorWatchTest, afterThePauseTheNextFailureWarnsAgain) {
+  TileErrorWatch watch;
+  QSignalSpy warned(&watch, &TileErrorWatch::warn);
+  for (int i = 0; i < 6; ++i) watch.onTileError(QNetworkReply::TimeoutError);
+  ASSERT_EQ(warned.size(), 1);
+  for (int i = 0; i < 10; ++i) watch.onTileError(QNetworkReply::TimeoutError);
+  ASSERT_EQ(warned.size(), 1);
+  ASSERT_TRUE(veyrun::test::waitUntil(
+      [&] { return !watch.warningShown(); },
+      veyrun::test::scaled(std::chrono::milliseconds(3 * TileErrorWatch::quietMs))));
+  EXPECT_EQ(warned.size(), 1);
+  watch.onTileError(QNetworkReply::TimeoutError);
+  EXPECT_EQ(warned.size(), 2);
+  EXPECT_EQ(watch.errorCount(), 0);
+  EXPECT_TRUE(watch.warningShown());
 }
 
 CoordPoint at(const QString& id, std::optional<BlhCoord> blh) {
