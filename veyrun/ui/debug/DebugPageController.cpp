@@ -93,7 +93,7 @@ void DebugPageController::addDeviceType(const QString& model) {
   BaseDialogOptions options;
   options.contentPath = QString::fromLatin1(addContentPath);
   options.contentModel = form;
-  options.onConfirm = [self, field, type = *type](BaseDialog& dialog) {
+  options.onConfirm = bound([this, field, type = *type](BaseDialog& dialog) {})
     if (!self || !field) {
       dialog.close();
       return;
@@ -121,7 +121,7 @@ void DebugPageController::deleteDeviceType(const QString& model, int row) {
   options.title = QStringLiteral("删除设备");
   options.content = deleteText(*type, prefix);
   options.showCancel = true;
-  options.onConfirm = [self, type = *type, prefix](BaseDialog&) {
+  options.onConfirm = bound([this, type = *type, prefix](BaseDialog&) {})
     if (self) self->removePrefix(type, prefix);
   };
   static_cast<void>(

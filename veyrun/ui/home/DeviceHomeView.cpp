@@ -211,7 +211,7 @@ void DeviceHomeView::onDeleteDevicesTap() {
   detach(deleteSelected());
 }
 
-QCoro::Task<> DeviceHomeView::deleteSelected() {
+OwnedTask<> DeviceHomeView::deleteSelected() {
   QPointer<DeviceHomeView> self(this);
   QPointer<MultiselectController> chosen = followedSelection;
   ToastService& overlay = deps.overlay;
@@ -225,7 +225,6 @@ QCoro::Task<> DeviceHomeView::deleteSelected() {
     overlay.showToast(homeText("operationFailed", "Operation failed!"));
   }
   hold.release();
-  if (!self) co_return;
   if (self->deps.showBottomBar) self->deps.showBottomBar(true);
   if (chosen) chosen->exit();
   self->deleting = false;

@@ -102,12 +102,12 @@ QString SlamItemController::deviceId() const {
   return slam ? slam->id() : QString();
 }
 
-QCoro::Task<> SlamItemController::checkNetwork() {
+OwnedTask<> SlamItemController::checkNetwork() {
   QPointer<SlamItemController> self(this);
   std::shared_ptr<SlamDevice> device = slam;
   ConnectionController& connection = deps.connection;
   const bool onItsWifi = co_await connection.isConnectingCurrentDevice(device.get());
-  if (!self || self->closed) co_return;
+  if (self->closed) co_return;
   bool found = onItsWifi;
   const QString serial = self->sn();
   for (const SlamNetworkDevice& listed : self->deps.discovery.slamDevices()) {
@@ -124,7 +124,7 @@ void SlamItemController::press() {
   detach(gateThenOpen());
 }
 
-QCoro::Task<> SlamItemController::gateThenOpen() {
+OwnedTask<> SlamItemController::gateThenOpen() {
   QPointer<SlamItemController> self(this);
   LocationController& location = deps.location;
   if (deps.gate == SlamItemLocationGate::permissionOnly) {
@@ -133,9 +133,9 @@ QCoro::Task<> SlamItemController::gateThenOpen() {
     co_return;
   }
   // Named before the wait: GCC 12 destroys a closure temporary of a co_await expression twice.
-  LocationController::Callback open = [self] {
-    if (self && !self->closed) self->openDevice();
-  };
+  LocationController::Callback open = bound([this] {
+    if (!closed) openDevice();
+  });
   co_await location.requestPermission(std::move(open));
 }
 

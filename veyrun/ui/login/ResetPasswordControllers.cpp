@@ -113,18 +113,11 @@ ValidateController::ValidateController(AccountScreenDeps deps, const QVariant& a
   }
   const QVariant emailValue = map.value(QStringLiteral("email"));
   if (emailValue.isValid() && !emailValue.isNull()) email = emailValue.toString();
-  const QPointer<ValidateController> self(this);
+  // The suffix is a child: its callbacks go with this.
   suffix = new ValidateCodeSuffixController(
       this->deps.timers, ValidateCodeStatus::beforeSend,
-      [self]() -> QCoro::Task<tl::expected<bool, QString>> {
-        if (!self) co_return false;
-        auto sending = self->sendCode();
-        co_return co_await std::move(sending);
-      },
-      [self] {
-        if (self) self->status = ValidateCodeStatus::beforeSend;
-      },
-      this);
+      [this]() -> QCoro::Task<tl::expected<bool, QString>> { return sendCode(); },
+      bound([this] { status = ValidateCodeStatus::beforeSend; }), this);
 }
 
 ValidateController::~ValidateController() = default;
@@ -153,11 +146,10 @@ api::AccountId ValidateController::account() const {
   return accountOf(phone, email);
 }
 
-QCoro::Task<tl::expected<bool, QString>> ValidateController::sendCode() {
+OwnedTask<tl::expected<bool, QString>> ValidateController::sendCode() {
   if (status == ValidateCodeStatus::sent) co_return false;
   if (!phone && !email) co_return false;
   status = ValidateCodeStatus::sent;
-  const QPointer<ValidateController> self(this);
   api::ResultData result;
   if (!phone) {
     auto asking = api::ApiAuth::getEmailValidateCode(*email, api::ApiAuth::actionResetPassword);
@@ -168,7 +160,6 @@ QCoro::Task<tl::expected<bool, QString>> ValidateController::sendCode() {
                                                 phone->dialCode().value_or(QString()));
     result = co_await std::move(asking);
   }
-  if (!self) co_return false;
   if (!result.isSuccess) status = ValidateCodeStatus::beforeSend;
   co_return result.isSuccess;
 }
@@ -182,7 +173,7 @@ void ValidateController::next() {
   detach(check());
 }
 
-QCoro::Task<> ValidateController::check() {
+OwnedTask<> ValidateController::check() {
   const QPointer<ValidateController> self(this);
   ToastService& toasts = deps.toasts;
   const QPointer<Navigator> navigator(&deps.navigator);
@@ -245,7 +236,7 @@ void PasswordController::confirm() {
   detach(reset());
 }
 
-QCoro::Task<> PasswordController::reset() {
+OwnedTask<> PasswordController::reset() {
   const QPointer<PasswordController> self(this);
   const QPointer<Navigator> navigator(&deps.navigator);
   auto resetting =

@@ -1,5 +1,6 @@
 #include "slam/firmware/FirmwareTool.h"
 
+#include <optional>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -223,6 +224,28 @@ TEST_F(FirmwareToolTest, ARepeatedTapWhileTheCheckRunsIsIgnored) {
   test::waitUntil([] { return false; }, std::chrono::milliseconds(200));
   EXPECT_EQ(server.ranges().count("bytes=0-101"), 1);
   EXPECT_EQ(hooks.count("success"), 1);
+}
+
+// The repository's refresh of the release ending while a check runs leaves the tool loading:
+// a second tap still starts no second check.
+TEST_F(FirmwareToolTest, ARefreshEndingDuringTheCheckKeepsASecondTapOut) {
+  auto tool = makeTool(SlamFirmwareType::pellar, release());
+  tool->showUpdate();
+  std::optional<FirmwareTool::LoadingHold> refresh(tool->holdLoading());
+  EXPECT_TRUE(tool->isLoading());
+  refresh.reset();
+  EXPECT_FALSE(tool->isLoading());
+  auto update = tool->onUpdate();
+  ASSERT_FALSE(update.isReady()) << "the check waits for its answer";
+  refresh.emplace(tool->holdLoading());
+  refresh.reset();
+  EXPECT_TRUE(tool->isLoading()) << "the check still runs";
+  auto second = tool->onUpdate();
+  EXPECT_TRUE(second.isReady()) << "the second tap started a second check";
+  await(std::move(update));
+  ASSERT_TRUE(test::waitUntil([&] { return hooks.contains("success"); }, test::longWait));
+  EXPECT_EQ(hooks.count("success"), 1);
+  EXPECT_FALSE(tool->isLoading());
 }
 
 // A server that ignores ranges has the package written straight into its place. Another tap on

@@ -165,11 +165,10 @@ void SafeCenterController::uploadLog() {
   options.onConfirm = [self = QPointer<SafeCenterController>(this)](BaseDialog& dialog) {
     dialog.close();
     if (!self || self->pendingUpload) return;
-    self->pendingUpload = self->deps.timers.startSingleShot(50ms, [self] {
-      if (!self) return;
-      self->pendingUpload.reset();
-      detach(getAndUploadLog(self->deps));
-    });
+    self->pendingUpload = self->deps.timers.startSingleShot(50ms, bound([this] {
+            pendingUpload.reset();
+      detach(getAndUploadLog(deps));
+    }));
   };
   (void)deps.dialogs.showBaseDialog(DialogType::uploadLog, std::move(options));
 }

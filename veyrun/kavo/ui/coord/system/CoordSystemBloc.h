@@ -17,6 +17,7 @@
 #include "kavo/ui/common/StateController.h"
 #include "utils/Observable.h"
 #include "utils/Result.h"
+#include "utils/OwnedTask.h"
 
 namespace veyrun {
 class LocationController;
@@ -130,7 +131,7 @@ class CoordSystemBloc final : public StateController<CoordSystemState, CoordSyst
   void initialise();
   void changeProjection(const Projection& projection);
   void applyOther(const RtkProject& project);
-  QCoro::Task<> locate();
+  veyrun::OwnedTask<> locate();
   void save();
   [[nodiscard]] RepoResult<CoordinateSystemConfig> loadSystem(const CoordinateSystem& system);
 

@@ -154,7 +154,7 @@ class GuardingController final : public StateController<FormState, FormEvent> {
  public:
   GuardingController() : StateController(FormState{}) {}
   std::function<void(int)> callback() {
-    return guarded([this](int v) { emitState(state().copyWith(v)); });
+    return bound([this](int v) { emitState(state().copyWith(v)); });
   }
   [[nodiscard]] ControllerLife lifeNow() const { return life(); }
 

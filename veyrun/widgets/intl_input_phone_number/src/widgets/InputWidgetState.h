@@ -16,6 +16,7 @@
 #include "widgets/intl_input_phone_number/src/utils/formatter/AsYouTypeFormatter.h"
 #include "widgets/intl_input_phone_number/src/widgets/CountrySearchListModel.h"
 #include "widgets/intl_input_phone_number/src/widgets/PhoneInputSettings.h"
+#include "utils/OwnedTask.h"
 
 namespace veyrun {
 
