@@ -69,11 +69,17 @@ namespace detail {
 void reportOwnedTaskError(const std::exception_ptr& error);
 
 template <class A>
-concept MemberCoAwait = requires(A&& a) { std::forward<A>(a).operator co_await(); };
+concept MemberCoAwait = requires(A&& a) {
+  std::forward<A>(a).operator co_await();
+};
 template <class A>
-concept FreeCoAwait = requires(A&& a) { operator co_await(std::forward<A>(a)); };
+concept FreeCoAwait = requires(A&& a) {
+  operator co_await(std::forward<A>(a));
+};
 template <class A>
-concept QtAwaitable = requires { typename QCoro::detail::awaiter_type_t<std::remove_cvref_t<A>>; };
+concept QtAwaitable = requires {
+  typename QCoro::detail::awaiter_type_t<std::remove_cvref_t<A>>;
+};
 
 // The awaiter behind `co_await a`, as the language (or QCoro, for Qt types) would pick it.
 // An awaiter passed as an lvalue is kept by reference, any other by value.
@@ -135,7 +141,7 @@ class OwnedPromise : public OwnedResult<T> {
  public:
   // Member coroutines get their object first; no other form is allowed.
   template <class Owner, class... Args>
-    requires std::derived_from<std::remove_cvref_t<Owner>, TaskOwner>
+  requires std::derived_from<std::remove_cvref_t<Owner>, TaskOwner>
   explicit OwnedPromise(Owner& owner, Args&... /*args*/) : life(owner.life()) {}
 
   OwnedTask<T> get_return_object() noexcept;

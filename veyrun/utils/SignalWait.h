@@ -69,7 +69,7 @@ class SignalWait {
 };
 
 template <class Sender, class Class, class... Args>
-  requires std::derived_from<Sender, Class>
+requires std::derived_from<Sender, Class>
 [[nodiscard]] auto nextSignal(Sender* sender, void (Class::*signal)(Args...)) {
   using Value = typename detail::SignalValue<Args...>::type;
   using State = detail::SignalWaitState<Value>;

@@ -8,8 +8,8 @@
 #include <qcoro/qcorotask.h>
 #include <tl/expected.hpp>
 
-#include "widgets/dialog/TimerSource.h"
 #include "utils/OwnedTask.h"
+#include "widgets/dialog/TimerSource.h"
 
 namespace veyrun {
 

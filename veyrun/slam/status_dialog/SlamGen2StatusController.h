@@ -11,8 +11,8 @@
 #include <qcoro/qcorotask.h>
 
 #include "slam/status_dialog/StatusViewDeps.h"
-#include "widgets/dialog/TimerSource.h"
 #include "utils/OwnedTask.h"
+#include "widgets/dialog/TimerSource.h"
 
 namespace veyrun {
 class SlamSeries2nd;

@@ -13,8 +13,8 @@
 #include "slam/status_dialog/PeriodicTick.h"
 #include "slam/status_dialog/StatusInfo.h"
 #include "slam/status_dialog/StatusViewDeps.h"
-#include "utils/RequestGate.h"
 #include "utils/OwnedTask.h"
+#include "utils/RequestGate.h"
 
 namespace veyrun {
 class SlamSeries2nd;

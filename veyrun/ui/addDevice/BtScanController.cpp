@@ -229,7 +229,7 @@ OwnedTask<> BtScanController::checkWifiStatus(std::shared_ptr<BluetoothLEConnect
 }
 
 OwnedTask<> BtScanController::askSerial(std::shared_ptr<BluetoothLEConnection> link,
-                                          QString address) {
+                                        QString address) {
   SorvikApi api(deps.http, deps.api);
   api.setIp(address);
   // An address the client does not take would leave the request on the generation's default

@@ -22,8 +22,8 @@
 #include "ui/addDevice/PermissionRounds.h"
 #include "utils/BluetoothAdapterSource.h"
 #include "utils/Observable.h"
-#include "widgets/dialog/TimerSource.h"
 #include "utils/OwnedTask.h"
+#include "widgets/dialog/TimerSource.h"
 
 namespace veyrun {
 

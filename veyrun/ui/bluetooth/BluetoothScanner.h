@@ -14,8 +14,8 @@
 #include "slam/src/protocol/gatt/BleScanSource.h"
 #include "utils/BluetoothAdapterSource.h"
 #include "utils/Observable.h"
-#include "widgets/dialog/TimerSource.h"
 #include "utils/OwnedTask.h"
+#include "widgets/dialog/TimerSource.h"
 
 namespace veyrun {
 

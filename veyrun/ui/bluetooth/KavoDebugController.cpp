@@ -185,7 +185,7 @@ void KavoDebugController::press(KavoDebugCommand command) {
 
 template <class T>
 OwnedTask<> KavoDebugController::sendChecked(QCoro::Task<kavo::CommandResult<T>> sending,
-                                               QString name) {
+                                             QString name) {
   const std::weak_ptr<bool> weak = alive;
   const kavo::CommandResult<T> result = co_await std::move(sending);
   const auto living = weak.lock();
@@ -229,7 +229,9 @@ OwnedTask<> KavoDebugController::showSourceNodes() {
   emit sourceNodesShown(lines);
 }
 
-void KavoDebugController::startSimulator() { detach(connectSimulator()); }
+void KavoDebugController::startSimulator() {
+  detach(connectSimulator());
+}
 
 OwnedTask<> KavoDebugController::connectSimulator() {
   if (kavo::KavoDevice* current = kavo::RtkHelper::currentDevice()) {

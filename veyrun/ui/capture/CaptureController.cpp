@@ -103,11 +103,10 @@ void CaptureController::toCapture() {
 }
 
 OwnedTask<> CaptureController::runToCapture() {
-  const QPointer<CaptureController> self(this);
   if (state.captureState == CaptureState::capturing) {
     // The running shot keeps its spinner; this one is only refused.
     const tl::expected<bool, QString> refused = co_await capture();
-    if (self && !refused) deps.toasts.showToast(refused.error());
+    if (!refused) deps.toasts.showToast(refused.error());
     co_return;
   }
   State loading = state;

@@ -16,8 +16,8 @@
 #include "slam/models/CameraType.h"
 #include "slam/models/SlamDeviceType.h"
 #include "slam/service/WebDavHelper.h"
-#include "widgets/dialog/TimerSource.h"
 #include "utils/OwnedTask.h"
+#include "widgets/dialog/TimerSource.h"
 
 namespace veyrun {
 

@@ -93,21 +93,21 @@ void DebugPageController::addDeviceType(const QString& model) {
   BaseDialogOptions options;
   options.contentPath = QString::fromLatin1(addContentPath);
   options.contentModel = form;
-  options.onConfirm = bound([this, field, type = *type](BaseDialog& dialog) {})
-    if (!self || !field) {
-      dialog.close();
-      return;
-    }
-    if (!field->check()) return;
+  options.onConfirm =
+      bound([this, field, type = *type](BaseDialog& dialog) {}) if (!self || !field) {
     dialog.close();
-    self->addPrefix(type, field->text());
-    field->clear();
-  };
-  options.onCancel = [field](BaseDialog& dialog) {
-    dialog.close();
-    if (field) field->deleteLater();
-  };
-  static_cast<void>(deps.dialogs.showBaseDialog(DialogType::gcpConfirmDialog, std::move(options)));
+    return;
+  }
+  if (!field->check()) return;
+  dialog.close();
+  self->addPrefix(type, field->text());
+  field->clear();
+};
+options.onCancel = [field](BaseDialog& dialog) {
+  dialog.close();
+  if (field) field->deleteLater();
+};
+static_cast<void>(deps.dialogs.showBaseDialog(DialogType::gcpConfirmDialog, std::move(options)));
 }
 
 void DebugPageController::deleteDeviceType(const QString& model, int row) {
@@ -121,11 +121,10 @@ void DebugPageController::deleteDeviceType(const QString& model, int row) {
   options.title = QStringLiteral("删除设备");
   options.content = deleteText(*type, prefix);
   options.showCancel = true;
-  options.onConfirm = bound([this, type = *type, prefix](BaseDialog&) {})
-    if (self) self->removePrefix(type, prefix);
-  };
-  static_cast<void>(
-      deps.dialogs.showSimpleDialog(DialogType::gcpConfirmDialog, std::move(options)));
+  options.onConfirm = bound([this, type = *type, prefix](BaseDialog&) {}) if (self)
+                          self->removePrefix(type, prefix);
+};
+static_cast<void>(deps.dialogs.showSimpleDialog(DialogType::gcpConfirmDialog, std::move(options)));
 }
 
 QString DebugPageController::deleteText(SlamDeviceType type, const QString& prefix) {

@@ -206,7 +206,6 @@ OwnedTask<> DevUpgradePageController::upgrade() {
 }
 
 OwnedTask<> DevUpgradePageController::downloadFirst() {
-  QPointer<DevUpgradePageController> self(this);
   QPointer<SlamDevice> scanner = device;
   std::optional<QString> wifi;
   if (deps.currentWifiName) wifi = co_await deps.currentWifiName();
@@ -224,7 +223,7 @@ OwnedTask<> DevUpgradePageController::downloadFirst() {
   if (hookedTool && hookedTool != release) hookedTool->onDismiss = {};
   hookedTool = release;
   release->onDismiss = bound([this] {
-        State next = state;
+    State next = state;
     next.isBusy = false;
     setState(next);
     deps.overlay.showToast(upgradeTextWith(
@@ -267,8 +266,7 @@ OwnedTask<> DevUpgradePageController::showUpgradeProcess(QString path, QString n
 }
 
 OwnedTask<std::optional<QString>> DevUpgradePageController::uploadPackage(QString path,
-                                                                            QString name) {
-  QPointer<DevUpgradePageController> self(this);
+                                                                          QString name) {
   QPointer<SlamDevice> scanner = device;
   if (!scanner) co_return QStringLiteral("the scanner is gone");
   static const NoCurrentScanner noCurrent;
@@ -322,8 +320,8 @@ OwnedTask<std::optional<QString>> DevUpgradePageController::uploadPackage(QStrin
   DavProgress onProgress = bound([this, uploading](qint64 done, qint64 total) {
     if (total <= 0) return;
     const double share = static_cast<double>(done) / static_cast<double>(total);
-    uploadHold.update(
-        QString::number(share * 100.0, 'f', 2) + QStringLiteral("%\n") + uploading, share);
+    uploadHold.update(QString::number(share * 100.0, 'f', 2) + QStringLiteral("%\n") + uploading,
+                      share);
   });
   const QString remote = QStringLiteral("/OTA/") + name;
   const auto sent = co_await client.uploadFile(path, remote, std::move(onProgress));

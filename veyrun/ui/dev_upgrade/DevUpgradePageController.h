@@ -11,9 +11,9 @@
 
 #include "slam/service/WebDavHelper.h"
 #include "utils/KeepAwake.h"
+#include "utils/OwnedTask.h"
 #include "widgets/dialog/TimerSource.h"
 #include "widgets/overlay/BusyHold.h"
-#include "utils/OwnedTask.h"
 
 namespace veyrun {
 

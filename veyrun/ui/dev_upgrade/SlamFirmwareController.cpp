@@ -124,9 +124,9 @@ OwnedTask<> SlamFirmwareController::refreshLatest() {
   updateEntries();
   co_await getIsDownloaded();
   (void)deps.timers.startSingleShot(deps.refreshHold, bound([this] {
-        refreshing = false;
-    emit stateChanged();
-  }));
+                                      refreshing = false;
+                                      emit stateChanged();
+                                    }));
 }
 
 void SlamFirmwareController::download(int family) {

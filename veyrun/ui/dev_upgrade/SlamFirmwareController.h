@@ -11,8 +11,8 @@
 
 #include "slam/firmware/SlamFirmwareRepo.h"
 #include "ui/dev_upgrade/FirmwareEntryModel.h"
-#include "widgets/dialog/TimerSource.h"
 #include "utils/OwnedTask.h"
+#include "widgets/dialog/TimerSource.h"
 
 namespace veyrun {
 

@@ -212,7 +212,6 @@ void DeviceHomeView::onDeleteDevicesTap() {
 }
 
 OwnedTask<> DeviceHomeView::deleteSelected() {
-  QPointer<DeviceHomeView> self(this);
   QPointer<MultiselectController> chosen = followedSelection;
   ToastService& overlay = deps.overlay;
   BusyHold hold = overlay.holdBusy(*this);
@@ -225,11 +224,11 @@ OwnedTask<> DeviceHomeView::deleteSelected() {
     overlay.showToast(homeText("operationFailed", "Operation failed!"));
   }
   hold.release();
-  if (self->deps.showBottomBar) self->deps.showBottomBar(true);
+  if (deps.showBottomBar) deps.showBottomBar(true);
   if (chosen) chosen->exit();
-  self->deleting = false;
-  self->dialogOpen = false;
-  emit self->dialogChanged();
+  deleting = false;
+  dialogOpen = false;
+  emit dialogChanged();
 }
 
 void DeviceHomeView::openFirmware() {

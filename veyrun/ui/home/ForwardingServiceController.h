@@ -13,8 +13,8 @@
 #include "slam/service/SlamApiSettings.h"
 #include "slam/service/SlamNetworkDevice.h"
 #include "slam/src/protocol/SlamCloudPointDataClient.h"
-#include "widgets/dialog/TimerSource.h"
 #include "utils/OwnedTask.h"
+#include "widgets/dialog/TimerSource.h"
 
 namespace veyrun {
 

@@ -16,8 +16,8 @@
 #include "ui/home/RelayTrouble.h"
 #include "ui/slam/SlamViewControlPanelController.h"
 #include "utils/Observable.h"
-#include "widgets/dialog/TimerSource.h"
 #include "utils/OwnedTask.h"
+#include "widgets/dialog/TimerSource.h"
 
 namespace veyrun {
 

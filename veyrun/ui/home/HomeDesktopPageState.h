@@ -19,8 +19,8 @@
 #include "ui/home/PreviewWindow.h"
 #include "ui/slam/RenderModeButtonController.h"
 #include "utils/Observable.h"
-#include "widgets/dialog/TimerSource.h"
 #include "utils/OwnedTask.h"
+#include "widgets/dialog/TimerSource.h"
 
 namespace veyrun {
 

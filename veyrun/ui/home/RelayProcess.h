@@ -11,8 +11,8 @@
 #include <qcoro/qcorotask.h>
 
 #include "ui/home/RelayTrouble.h"
-#include "utils/Result.h"
 #include "utils/OwnedTask.h"
+#include "utils/Result.h"
 
 namespace veyrun {
 

@@ -13,8 +13,8 @@
 #include <qcoro/qcorotask.h>
 
 #include "model/User.h"
-#include "widgets/dialog/TimerSource.h"
 #include "utils/OwnedTask.h"
+#include "widgets/dialog/TimerSource.h"
 
 namespace veyrun {
 

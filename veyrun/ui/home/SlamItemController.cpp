@@ -103,19 +103,18 @@ QString SlamItemController::deviceId() const {
 }
 
 OwnedTask<> SlamItemController::checkNetwork() {
-  QPointer<SlamItemController> self(this);
   std::shared_ptr<SlamDevice> device = slam;
   ConnectionController& connection = deps.connection;
   const bool onItsWifi = co_await connection.isConnectingCurrentDevice(device.get());
-  if (self->closed) co_return;
+  if (closed) co_return;
   bool found = onItsWifi;
-  const QString serial = self->sn();
-  for (const SlamNetworkDevice& listed : self->deps.discovery.slamDevices()) {
+  const QString serial = sn();
+  for (const SlamNetworkDevice& listed : deps.discovery.slamDevices()) {
     if (!serial.isEmpty() && listed.serial == serial) found = true;
   }
-  if (found == self->reachable) co_return;
-  self->reachable = found;
-  emit self->stateChanged();
+  if (found == reachable) co_return;
+  reachable = found;
+  emit stateChanged();
 }
 
 void SlamItemController::press() {
@@ -125,11 +124,10 @@ void SlamItemController::press() {
 }
 
 OwnedTask<> SlamItemController::gateThenOpen() {
-  QPointer<SlamItemController> self(this);
   LocationController& location = deps.location;
   if (deps.gate == SlamItemLocationGate::permissionOnly) {
     const bool granted = co_await location.getPermission();
-    if (granted && self && !self->closed) self->openDevice();
+    if (granted && !closed) openDevice();
     co_return;
   }
   // Named before the wait: GCC 12 destroys a closure temporary of a co_await expression twice.

@@ -10,9 +10,9 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "utils/OwnedTask.h"
 #include "widgets/intl_input_phone_number/src/utils/PhoneNumber.h"
 #include "widgets/intl_input_phone_number/src/utils/phone_number/PhoneNumberUtil.h"
-#include "utils/OwnedTask.h"
 
 namespace veyrun {
 

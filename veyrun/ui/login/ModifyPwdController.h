@@ -7,8 +7,8 @@
 #include <qcoro/qcorotask.h>
 
 #include "ui/login/RegisterController.h"
-#include "widgets/dialog/TimerSource.h"
 #include "utils/OwnedTask.h"
+#include "widgets/dialog/TimerSource.h"
 
 namespace veyrun {
 

@@ -249,15 +249,14 @@ OwnedTask<> RegisterController::runRegister() {
   } else {
     account.email = deps.layout.emailText();
   }
-  const QPointer<RegisterController> self(this);
   ToastService& toasts = deps.toasts;
   const QPointer<Navigator> navigator(&deps.navigator);
   auto signingUp = api::ApiAuth::registerAccount(std::move(account), state.password, state.code);
   const api::ResultData result = co_await std::move(signingUp);
-  if (self) {
-    State next = self->state;
+  {
+    State next = state;
     next.registering = false;
-    self->setState(next);
+    setState(next);
   }
   if (!result.isSuccess) co_return;
   toasts.showToast(Messages::text("loginPageRegisterSuccess", "Signed up successfully"),

@@ -9,9 +9,9 @@
 #include <qcoro/qcorotask.h>
 #include <tl/expected.hpp>
 
+#include "utils/OwnedTask.h"
 #include "widgets/intl_input_phone_number/src/utils/PhoneNumber.h"
 #include "widgets/intl_input_phone_number/src/utils/phone_number/PhoneNumberUtil.h"
-#include "utils/OwnedTask.h"
 
 namespace veyrun {
 

@@ -174,7 +174,6 @@ void ValidateController::next() {
 }
 
 OwnedTask<> ValidateController::check() {
-  const QPointer<ValidateController> self(this);
   ToastService& toasts = deps.toasts;
   const QPointer<Navigator> navigator(&deps.navigator);
   const ModifyPwdParams params{.phone = phone, .code = typed, .email = email};
@@ -189,7 +188,7 @@ OwnedTask<> ValidateController::check() {
                 describeException(std::current_exception()));
   }
   hold.release();
-  if (self) self->checking = false;
+  checking = false;
   if (!result.isSuccess || !navigator) co_return;
   navigator->pushNamed(QStringLiteral("/resetPassword"), QVariant::fromValue(params));
 }
@@ -237,12 +236,11 @@ void PasswordController::confirm() {
 }
 
 OwnedTask<> PasswordController::reset() {
-  const QPointer<PasswordController> self(this);
   const QPointer<Navigator> navigator(&deps.navigator);
   auto resetting =
       api::ApiAuth::resetPassword(accountOf(params.phone, params.email), params.code, newPassword);
   const api::ResultData result = co_await std::move(resetting);
-  if (self) self->resetting = false;
+  resetting = false;
   if (!result.isSuccess || !navigator) co_return;
   // Back to the sign-in screen this flow came from; entered some other way, the sign-in
   // screen takes the flow's place above the root.

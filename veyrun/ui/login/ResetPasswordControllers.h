@@ -13,8 +13,8 @@
 
 #include "api/ApiAuth.h"
 #include "ui/login/RegisterController.h"
-#include "widgets/ValidateCodeSuffixController.h"
 #include "utils/OwnedTask.h"
+#include "widgets/ValidateCodeSuffixController.h"
 
 namespace veyrun {
 

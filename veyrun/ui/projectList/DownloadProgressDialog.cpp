@@ -30,39 +30,33 @@ DownloadProgressDialog::DownloadProgressDialog(ProjectDownloader& downloader,
       text(downloadText("homePageSyncingProject", QStringLiteral("Reading device projects..."))) {
   // The downloader keeps these after the dialog went; they do nothing then.
   downloader.setCallbacks(
-      {.onGetSorties =
-           bound([this](const std::vector<FileInfo>& sorties) {
-                          const QString count = QString::number(sorties.size());
-             setMessage(downloadText(
-                 "homePageSyncProjectGetSorties",
-                 QStringLiteral("Succeed in getting sortie list of ") + count, {count}));
-           }),
-       .onProgress =
-           bound([this](const QString& sortie, int total, int current) {
-                          setMessage(
-                 downloadText("homePageSyncProjectGettingSorties",
-                              QStringLiteral("Reading %1. Syncing projects: %2/%3")
-                                  .arg(sortie)
-                                  .arg(current)
-                                  .arg(total),
-                              {sortie, QString::number(current), QString::number(total)}));
-           }),
-       .onSuccess =
-           bound([this](int stored) {
-                          LogUtils::i(QStringLiteral("_DownloadProgress"), QStringLiteral("initState"),
-                         QStringLiteral("onSuccess: ") + QString::number(stored));
-             const QString count = QString::number(stored);
-             setMessage(downloadText("homePageSyncProjectSuccess",
-                                           QStringLiteral("Succeeded %1 projects").arg(count),
-                                           {count}));
-             if (callbacks.onSuccess) callbacks.onSuccess();
-           }),
+      {.onGetSorties = bound([this](const std::vector<FileInfo>& sorties) {
+         const QString count = QString::number(sorties.size());
+         setMessage(downloadText("homePageSyncProjectGetSorties",
+                                 QStringLiteral("Succeed in getting sortie list of ") + count,
+                                 {count}));
+       }),
+       .onProgress = bound([this](const QString& sortie, int total, int current) {
+         setMessage(downloadText("homePageSyncProjectGettingSorties",
+                                 QStringLiteral("Reading %1. Syncing projects: %2/%3")
+                                     .arg(sortie)
+                                     .arg(current)
+                                     .arg(total),
+                                 {sortie, QString::number(current), QString::number(total)}));
+       }),
+       .onSuccess = bound([this](int stored) {
+         LogUtils::i(QStringLiteral("_DownloadProgress"), QStringLiteral("initState"),
+                     QStringLiteral("onSuccess: ") + QString::number(stored));
+         const QString count = QString::number(stored);
+         setMessage(downloadText("homePageSyncProjectSuccess",
+                                 QStringLiteral("Succeeded %1 projects").arg(count), {count}));
+         if (callbacks.onSuccess) callbacks.onSuccess();
+       }),
        // Without this the dialog would keep its last progress line until "Abort".
-       .onFailure =
-           bound([this](const QString&) {
-             if (isCancelled) return;
-             setMessage(downloadText("operationFailed", QStringLiteral("Operation failed!")));
-           })});
+       .onFailure = bound([this](const QString&) {
+         if (isCancelled) return;
+         setMessage(downloadText("operationFailed", QStringLiteral("Operation failed!")));
+       })});
 }
 
 DownloadProgressDialog::~DownloadProgressDialog() {

@@ -7,8 +7,8 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "widgets/dialog/BaseDialog.h"
 #include "utils/OwnedTask.h"
+#include "widgets/dialog/BaseDialog.h"
 
 namespace veyrun {
 

@@ -93,35 +93,23 @@ ProjectListController::~ProjectListController() {
 ProjectListCallbacks ProjectListController::pageCallbacks() {
   const QPointer<ProjectListController> self(this);
   return ProjectListCallbacks{
-      .onDelete =
-          bound([this](const Project& project) {
-                        detach(ops->deleteProject({project.projectId()}, bound([this] {
-              refresh();
-            })));
-          }),
-      .onEdit =
-          bound([this](const Project& project) {
-                        detach(ops->editProject(project, bound([this] {
-              refresh();
-            })));
-          }),
-      .onLongPress =
-          bound([this] {
-            enterDeleteDevicesMode();
-          }),
-      .onOpen =
-          bound([this](const Project& project) {
-                        deps.navigator.pushPage(
-                {QUrl(QStringLiteral("qrc:/ui/projectDetail/ProjectDetail.qml")),
-                 {{QStringLiteral("projectId"), project.projectId()}}});
-          }),
-      .onNotConnected =
-          bound([this] {
-                        const QString word = QStringLiteral("SLAM");
-            deps.toasts.showToast(text(
-                "connectPellar",
-                QStringLiteral("Please connect to ") + word + QStringLiteral("'s Wi-Fi"), {word}));
-          }),
+      .onDelete = bound([this](const Project& project) {
+        detach(ops->deleteProject({project.projectId()}, bound([this] { refresh(); })));
+      }),
+      .onEdit = bound([this](const Project& project) {
+        detach(ops->editProject(project, bound([this] { refresh(); })));
+      }),
+      .onLongPress = bound([this] { enterDeleteDevicesMode(); }),
+      .onOpen = bound([this](const Project& project) {
+        deps.navigator.pushPage({QUrl(QStringLiteral("qrc:/ui/projectDetail/ProjectDetail.qml")),
+                                 {{QStringLiteral("projectId"), project.projectId()}}});
+      }),
+      .onNotConnected = bound([this] {
+        const QString word = QStringLiteral("SLAM");
+        deps.toasts.showToast(
+            text("connectPellar",
+                 QStringLiteral("Please connect to ") + word + QStringLiteral("'s Wi-Fi"), {word}));
+      }),
       .currentSn = [self]() -> std::optional<QString> {
         if (!self) return std::nullopt;
         const SlamDevicePtr device = self->deps.currentDevice();
@@ -446,9 +434,9 @@ void ProjectListController::deleteSelected() {
   if (select.selectedCount() == 0) return;
   const QPointer<ProjectListController> self(this);
   detach(ops->deleteProject(select.selectedIds(), bound([this] {
-        refresh();
-    cancelDeleteProject();
-  })));
+                              refresh();
+                              cancelDeleteProject();
+                            })));
 }
 
 void ProjectListController::pressBack() {
@@ -460,10 +448,9 @@ void ProjectListController::pressSearch() {
   delete searching.data();
   const QPointer<ProjectListController> self(this);
   searching = ownedByCpp(new ProjectSearchDialog(
-      searchKeyword,
-      bound([this](QString keyword) {
-                deps.navigator.pushNamed(QStringLiteral("/searchProject"),
-                                       QVariantMap{{QStringLiteral("keyword"), keyword}});
+      searchKeyword, bound([this](QString keyword) {
+        deps.navigator.pushNamed(QStringLiteral("/searchProject"),
+                                 QVariantMap{{QStringLiteral("keyword"), keyword}});
       }),
       this));
   connect(searching, &ProjectSearchDialog::keywordChanged, this,
@@ -535,23 +522,26 @@ void ProjectListController::uploadProjectList() {
   next.isShowUpload = true;
   setState(std::move(next));
   logList("uploadProjectList", QStringLiteral("未上传工程:") + count(records));
-  syncing = ownedByCpp(new SyncProgressDialog(
-      deps.syncHelper, deps.timers, std::move(records),
-      SyncProgressCallbacks{
-          .onUpdate = [this](int remaining, int) -> QCoro::Task<> {
-            return syncProgressed(remaining);
-          },
-          .onCancel = bound([this](bool close) {
-            if (!isClosing) detach(closeSyncWindow(QStringLiteral("onCancel"), close));
-          }),
-          .onSuccess = bound([this] {
-            if (!isClosing) detach(closeSyncWindow(QStringLiteral("onSuccess"), true));
-          }),
-          .onFail = bound([this] {
-            if (!isClosing) detach(closeSyncWindow(QStringLiteral("onFail"), true));
-          }),
-      },
-      this));
+  syncing = ownedByCpp(
+      new SyncProgressDialog(deps.syncHelper, deps.timers, std::move(records),
+                             SyncProgressCallbacks{
+                                 .onUpdate = [this](int remaining, int) -> QCoro::Task<> {
+                                   return syncProgressed(remaining);
+                                 },
+                                 .onCancel = bound([this](bool close) {
+                                   if (!isClosing)
+                                     detach(closeSyncWindow(QStringLiteral("onCancel"), close));
+                                 }),
+                                 .onSuccess = bound([this] {
+                                   if (!isClosing)
+                                     detach(closeSyncWindow(QStringLiteral("onSuccess"), true));
+                                 }),
+                                 .onFail = bound([this] {
+                                   if (!isClosing)
+                                     detach(closeSyncWindow(QStringLiteral("onFail"), true));
+                                 }),
+                             },
+                             this));
   emit dialogsChanged();
   syncing->start();
 }
@@ -598,9 +588,8 @@ OwnedTask<> ProjectListController::downloadProjectList() {
   if (state.isShowDownload) co_return;
   if (deps.dialogs.size() > 0 || deps.dialogs.isShowing()) {
     // Waits for the app's queued dialogs; a later press replaces this one.
-    const QPointer<ProjectListController> self(this);
     deps.dialogs.setOnQueueEmpty(bound([this] {
-            deps.dialogs.setOnQueueEmpty({});
+      deps.dialogs.setOnQueueEmpty({});
       detach(downloadAction());
     }));
     co_return;
@@ -636,7 +625,6 @@ OwnedTask<> ProjectListController::downloadAction() {
 }
 
 OwnedTask<> ProjectListController::startDownload() {
-  QPointer<ProjectListController> self(this);
   if (state.isShowDownload) {
     logList("_startDownload", QStringLiteral("下载弹窗未关闭, 停止下载"));
     co_return;
@@ -692,21 +680,18 @@ OwnedTask<> ProjectListController::startDownload() {
   State shown = state;
   shown.isShowDownload = true;
   setState(std::move(shown));
-  downloading =
-      ownedByCpp(new DownloadProgressDialog(deps.downloader,
-                                            DownloadProgressCallbacks{
-                                                .onSuccess =
-                                                    bound([this] {
-                                                      if (!isClosing)
-                                                        detach(closeDownloadWindow(true));
-                                                    }),
-                                                .onCancel =
-                                                    bound([this](bool close) {
-                                                      if (!isClosing)
-                                                        detach(closeDownloadWindow(close));
-                                                    }),
-                                            },
-                                            this));
+  downloading = ownedByCpp(new DownloadProgressDialog(deps.downloader,
+                                                      DownloadProgressCallbacks{
+                                                          .onSuccess = bound([this] {
+                                                            if (!isClosing)
+                                                              detach(closeDownloadWindow(true));
+                                                          }),
+                                                          .onCancel = bound([this](bool close) {
+                                                            if (!isClosing)
+                                                              detach(closeDownloadWindow(close));
+                                                          }),
+                                                      },
+                                                      this));
   DownloadProgressDialog* opened = downloading;
   connect(opened->dialog(), &BaseDialog::closeRequested, this, [this, opened] {
     logList("_startDownload", QStringLiteral("更新结束..."));

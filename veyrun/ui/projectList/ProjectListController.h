@@ -12,8 +12,8 @@
 #include "route/PageLifecycle.h"
 #include "ui/projectList/ProjectListList.h"
 #include "ui/projectList/ProjectScreenDeps.h"
-#include "widgets/overlay/ToastService.h"
 #include "utils/OwnedTask.h"
+#include "widgets/overlay/ToastService.h"
 
 namespace veyrun {
 

@@ -167,8 +167,7 @@ void ProjectOperations::prepareDownloader() const {
   if (device) deps.downloader.init(DownloadScanner::of(*device), deps.userPhone());
 }
 
-OwnedTask<> ProjectOperations::deleteProject(QStringList projectIds,
-                                               ProjectCompletion completion) {
+OwnedTask<> ProjectOperations::deleteProject(QStringList projectIds, ProjectCompletion completion) {
   const SlamDevicePtr device = deps.currentDevice();
   if (device) {
     const bool ready = co_await checkSdCard();
@@ -199,7 +198,7 @@ OwnedTask<> ProjectOperations::deleteProject(QStringList projectIds,
 }
 
 OwnedTask<> ProjectOperations::confirmDelete(QStringList projectIds, bool fromScanner,
-                                               ProjectCompletion completion) {
+                                             ProjectCompletion completion) {
   std::vector<Project> records = accountRecords(projectIds);
   if (records.empty()) co_return;
   if (!fromScanner) {
@@ -244,7 +243,7 @@ OwnedTask<> ProjectOperations::confirmDelete(QStringList projectIds, bool fromSc
 }
 
 OwnedTask<> ProjectOperations::deleteFromPhone(std::vector<Project> records,
-                                                 ProjectCompletion completion) {
+                                               ProjectCompletion completion) {
   QPointer<ProjectOperations> self(this);
   const auto store = deps.store();
   if (!store) co_return;

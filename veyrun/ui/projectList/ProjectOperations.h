@@ -131,10 +131,10 @@ class ProjectOperations : public QObject, public TaskOwner {
  private:
   [[nodiscard]] std::vector<Project> accountRecords(const QStringList& projectIds) const;
   [[nodiscard]] OwnedTask<> confirmDelete(QStringList projectIds, bool fromScanner,
-                                            ProjectCompletion completion);
+                                          ProjectCompletion completion);
   // Marks the records deleted and queues their cloud deletions.
   [[nodiscard]] OwnedTask<> deleteFromPhone(std::vector<Project> records,
-                                              ProjectCompletion completion);
+                                            ProjectCompletion completion);
   void rename(const QString& projectId, const QString& typed, ProjectCompletion completion);
   void closeDelete();
   void closeRename();

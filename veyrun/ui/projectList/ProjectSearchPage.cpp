@@ -34,33 +34,24 @@ ProjectSearchPage::ProjectSearchPage(ProjectScreenDeps given, MultiProjectSelect
   cards = new ProjectListList(
       select,
       ProjectListCallbacks{
-          .onDelete =
-              bound([this](const Project& project) {
-                                detach(ops->deleteProject({project.projectId()}, bound([this] {
-                  getProjectList();
-                })));
-              }),
-          .onEdit =
-              bound([this](const Project& project) {
-                                detach(ops->editProject(project, bound([this] {
-                  getProjectList();
-                })));
-              }),
+          .onDelete = bound([this](const Project& project) {
+            detach(ops->deleteProject({project.projectId()}, bound([this] { getProjectList(); })));
+          }),
+          .onEdit = bound([this](const Project& project) {
+            detach(ops->editProject(project, bound([this] { getProjectList(); })));
+          }),
           .onLongPress = {},
-          .onOpen =
-              bound([this](const Project& project) {
-                                deps.navigator.pushPage(
-                    {QUrl(QStringLiteral("qrc:/ui/projectDetail/ProjectDetail.qml")),
-                     {{QStringLiteral("projectId"), project.projectId()}}});
-              }),
-          .onNotConnected =
-              bound([this] {
-                                const QString word = QStringLiteral("SLAM");
-                deps.toasts.showToast(projectTexts::text(
-                    "connectPellar",
-                    QStringLiteral("Please connect to ") + word + QStringLiteral("'s Wi-Fi"),
-                    {word}));
-              }),
+          .onOpen = bound([this](const Project& project) {
+            deps.navigator.pushPage(
+                {QUrl(QStringLiteral("qrc:/ui/projectDetail/ProjectDetail.qml")),
+                 {{QStringLiteral("projectId"), project.projectId()}}});
+          }),
+          .onNotConnected = bound([this] {
+            const QString word = QStringLiteral("SLAM");
+            deps.toasts.showToast(projectTexts::text(
+                "connectPellar",
+                QStringLiteral("Please connect to ") + word + QStringLiteral("'s Wi-Fi"), {word}));
+          }),
           .currentSn = [self]() -> std::optional<QString> {
             if (!self) return std::nullopt;
             const SlamDevicePtr device = self->deps.currentDevice();

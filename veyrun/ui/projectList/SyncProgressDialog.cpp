@@ -144,13 +144,13 @@ void SyncProgressDialog::pressAbort() {
   setState(next);
   QPointer<SyncProgressDialog> self(this);
   cancelingTimer = timers.startSingleShot(std::chrono::seconds(1), bound([this] {
-        cancelingTimer.reset();
-    State after = state;
-    after.isSuccess = true;
-    after.isCanceling = false;
-    after.isCanceled = true;
-    setState(after);
-  }));
+                                            cancelingTimer.reset();
+                                            State after = state;
+                                            after.isSuccess = true;
+                                            after.isCanceling = false;
+                                            after.isCanceled = true;
+                                            setState(after);
+                                          }));
   cancel(true);
 }
 

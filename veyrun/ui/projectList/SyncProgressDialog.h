@@ -10,9 +10,9 @@
 #include <qcoro/qcorotask.h>
 
 #include "model/project/Project.h"
+#include "utils/OwnedTask.h"
 #include "widgets/dialog/BaseDialog.h"
 #include "widgets/dialog/TimerSource.h"
-#include "utils/OwnedTask.h"
 
 namespace veyrun {
 

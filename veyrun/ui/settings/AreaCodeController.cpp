@@ -92,7 +92,7 @@ void AreaCodeController::back() {
 void AreaCodeController::unsavedSave() {
   if (!unsaved) return;
   setWifi(bound([this] {
-        unsaved = false;
+    unsaved = false;
     emit stateChanged();
     emit closeRequested();
   }));

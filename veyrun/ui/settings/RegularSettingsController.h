@@ -14,8 +14,8 @@
 
 #include "slam/controllers/SlamDevice.h"
 #include "slam/models/SlamDeviceType.h"
-#include "widgets/dialog/TimerSource.h"
 #include "utils/OwnedTask.h"
+#include "widgets/dialog/TimerSource.h"
 
 namespace veyrun {
 

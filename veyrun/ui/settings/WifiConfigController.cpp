@@ -136,10 +136,7 @@ OwnedTask<> WifiConfigController::saveChanges(std::function<void()> onSuccess) {
           .cancelText = std::nullopt,
           .confirmText = std::nullopt,
           .onCancel = {},
-          .onConfirm =
-              bound([this, onSuccess](BaseDialog&) {
-                setWifi(onSuccess);
-              }),
+          .onConfirm = bound([this, onSuccess](BaseDialog&) { setWifi(onSuccess); }),
       }));
 }
 
@@ -190,7 +187,7 @@ void WifiConfigController::unsavedSave() {
   if (!unsaved) return;
   // The dialog stays while the save fails or waits on the band warning.
   saveChanges(bound([this] {
-        unsaved = false;
+    unsaved = false;
     emit stateChanged();
     emit closeRequested();
   }));

@@ -4,7 +4,6 @@
 #include <QQmlEngine>
 #include <QScopeGuard>
 
-
 #include "app/Preferences.h"
 #include "ui/slam/SlamJobConfigController.h"
 #include "utils/SignalWait.h"
@@ -20,7 +19,9 @@ ShellSlamWorkDialogs::ShellSlamWorkDialogs(std::function<QmlDialogLayer*()> laye
     : QObject(parent), layer(std::move(layer)), box(std::move(box)) {}
 
 // A waiting configuration ends when `shown` goes with this, and its waiters end with it.
-ShellSlamWorkDialogs::~ShellSlamWorkDialogs() { endTasks(); }
+ShellSlamWorkDialogs::~ShellSlamWorkDialogs() {
+  endTasks();
+}
 
 void ShellSlamWorkDialogs::showNotice(const QString& title, const QString& text,
                                       const QString& confirm) {

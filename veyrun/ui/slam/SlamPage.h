@@ -14,9 +14,9 @@
 #include "kavo/rtk/core/GpsState.h"
 #include "slam/service/WebDavHelper.h"
 #include "utils/KeepAwake.h"
+#include "utils/OwnedTask.h"
 #include "utils/ScreenOrientation.h"
 #include "widgets/dialog/TimerSource.h"
-#include "utils/OwnedTask.h"
 
 namespace veyrun {
 

@@ -149,9 +149,7 @@ OwnedTask<> SlamWorkingPageState::runStart() {
       Messages::text(QStringLiteral("deviceStatusRemainPhotoCountWarn"),
                      QStringLiteral("There are photos to save, continue to start work?"));
   options.showCancel = true;
-  options.onConfirm = bound([this](BaseDialog&) {
-    startConfirmed();
-  });
+  options.onConfirm = bound([this](BaseDialog&) { startConfirmed(); });
   deps.dialogs.showSimpleDialog(DialogType::remainPhotoError, std::move(options));
 }
 

@@ -11,9 +11,9 @@
 #include <qcoro/qcorotask.h>
 
 #include "utils/KeepAwake.h"
+#include "utils/OwnedTask.h"
 #include "utils/ScreenOrientation.h"
 #include "widgets/dialog/TimerSource.h"
-#include "utils/OwnedTask.h"
 
 namespace veyrun {
 

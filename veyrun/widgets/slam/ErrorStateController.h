@@ -10,8 +10,8 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "widgets/dialog/TimerSource.h"
 #include "utils/OwnedTask.h"
+#include "widgets/dialog/TimerSource.h"
 
 namespace veyrun {
 

@@ -11,8 +11,8 @@
 
 #include "slam/models/BatterySafeStatus.h"
 #include "slam/status_dialog/PeriodicTick.h"
-#include "utils/RequestGate.h"
 #include "utils/OwnedTask.h"
+#include "utils/RequestGate.h"
 
 namespace veyrun {
 

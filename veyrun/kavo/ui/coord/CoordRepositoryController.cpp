@@ -36,9 +36,9 @@ void CoordRepositoryController::deleteChecked() {
   // The layer outlives the page; the page may be gone when the dialog is confirmed.
   ModalLayer& modal = deps.modal;
   showMessageDialog(modal, l10n::S::current().deletePoint(checked), bound([this, &modal] {
-    bloc.add(DeletePoints{bloc.checkedIds()});
-    modal.close();
-  }));
+                      bloc.add(DeletePoints{bloc.checkedIds()});
+                      modal.close();
+                    }));
 }
 
 void CoordRepositoryController::create() {

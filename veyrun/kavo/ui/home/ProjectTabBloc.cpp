@@ -58,9 +58,9 @@ ProjectTabBloc::ProjectTabBloc(ProjectRepository& repository)
       bound([this](const RtkProject& project) { add(CurrentProjectChanged{project}); }));
   // Points are written to the point list, not the project records, so their notices come
   // from the repository.
-  pointsConnection = QObject::connect(
-      &repository, &ProjectRepository::coordPointChanged,
-      bound([this](const RepositoryNotification&) { add(ProjectModifyEvent{}); }));
+  pointsConnection =
+      QObject::connect(&repository, &ProjectRepository::coordPointChanged,
+                       bound([this](const RepositoryNotification&) { add(ProjectModifyEvent{}); }));
   add(ProjectTabInitialize{});
 }
 

@@ -1,9 +1,9 @@
 #include "slam/firmware/FirmwareTool.h"
 
-#include <optional>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 #include <gtest/gtest.h>
 

@@ -20,6 +20,7 @@
 #include "common/webdav/ScriptedHttpServer.h"
 #include "slam/helper/CalibrationHelper.h"
 #include "support/HeldPeer.h"
+#include "utils/Detached.h"
 #include "ui/debug/slam_debug/SlamCalibController.h"
 
 namespace veyrun {

@@ -4,6 +4,8 @@
 #include <QTcpServer>
 
 #include "generated/l10n/MessageSeam.h"
+#include "support/HeldPeer.h"
+#include "support/TakenAnswers.h"
 #include "ui/projectDetail/ProjectDetail.h"
 #include "ui/projectList/DownloadProgressDialog.h"
 #include "ui/projectList/ProjectListList.h"
@@ -12,8 +14,6 @@
 #include "ui/projectList/ProjectSearchDialog.h"
 #include "ui/projectList/ProjectSearchPage.h"
 #include "ui/projectList/SyncProgressDialog.h"
-#include "support/HeldPeer.h"
-#include "support/TakenAnswers.h"
 #include "utils/Detached.h"
 
 namespace veyrun {

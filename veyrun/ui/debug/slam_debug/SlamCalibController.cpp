@@ -79,7 +79,6 @@ OwnedTask<> SlamCalibController::getLocalCalibState() {
 OwnedTask<> SlamCalibController::downloadFromServer() {
   const auto scanner = target();
   if (!scanner) co_return;
-  const QPointer<SlamCalibController> self(this);
   ToastService& toasts = deps.toasts;
   BusyHold busy = toasts.holdBusy(*this);
   CalibrationHelper* helper = co_await deps.helper();
@@ -97,7 +96,7 @@ OwnedTask<> SlamCalibController::downloadFromServer() {
     co_return;
   }
   if (!*downloaded) co_return;
-  if (self) {
+  {
     cloudVersionValue = QString::number(**downloaded);
     emit changed();
   }

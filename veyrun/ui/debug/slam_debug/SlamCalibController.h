@@ -8,8 +8,8 @@
 #include <qcoro/qcorotask.h>
 
 #include "slam/controllers/SlamDeviceStore.h"
-#include "widgets/dialog/TimerSource.h"
 #include "utils/OwnedTask.h"
+#include "widgets/dialog/TimerSource.h"
 
 namespace veyrun {
 

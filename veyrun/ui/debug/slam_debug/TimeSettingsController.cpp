@@ -55,10 +55,10 @@ void TimeSettingsController::onClose() {
 
 void TimeSettingsController::schedule() {
   timer = deps.timers.startSingleShot(tick, bound([this] {
-    if (!timer) return;
-    schedule();
-    onTick();
-  }));
+                                        if (!timer) return;
+                                        schedule();
+                                        onTick();
+                                      }));
 }
 
 void TimeSettingsController::onTick() {

@@ -10,10 +10,10 @@
 
 #include "api/ResultData.h"
 #include "app/TextPreference.h"
+#include "utils/OwnedTask.h"
 #include "utils/Result.h"
 #include "utils/log/LogFileHelper.h"
 #include "widgets/dialog/TimerSource.h"
-#include "utils/OwnedTask.h"
 
 namespace veyrun {
 

@@ -11,10 +11,10 @@
 
 #include "slam/controllers/PellarController.h"
 #include "ui/settings/camera/SlamCameraState.h"
+#include "utils/OwnedTask.h"
 #include "widgets/NumberStepController.h"
 #include "widgets/dialog/TimerSource.h"
 #include "widgets/slam/ErrorStateController.h"
-#include "utils/OwnedTask.h"
 
 namespace veyrun {
 

@@ -100,7 +100,7 @@ void SorvikCameraController::pickExposure(int camera, const QString& text) {
 }
 
 OwnedTask<> SorvikCameraController::setCameraConfigByType(CameraType camera,
-                                                            CameraControlType control, int value) {
+                                                          CameraControlType control, int value) {
   if (!scanner) co_return;
   if (scanner->state == DeviceState::Working) {
     toasts.showToast(settingsText("settingPageCameraParamsIsWorking",

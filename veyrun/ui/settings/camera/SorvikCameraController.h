@@ -61,7 +61,7 @@ class SorvikCameraController final : public QObject, public TaskOwner {
 
   [[nodiscard]] OwnedTask<> getCameraStatus();
   [[nodiscard]] OwnedTask<> setCameraConfigByType(CameraType camera, CameraControlType control,
-                                                    int value);
+                                                  int value);
   [[nodiscard]] OwnedTask<bool> getCameraHasError();
   [[nodiscard]] OwnedTask<QStringList> getCameraErrors();
 

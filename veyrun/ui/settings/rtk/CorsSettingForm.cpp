@@ -114,9 +114,8 @@ void CorsSettingFormState::showMountPointDialog() {
       this);
   pickerContent = content;
   kavo::showMessageDialog(
-      deps.modal, kavo::l10n::S::current().mountPoint(),
-      bound([this, pick] {
-                if (*pick) bloc().add(rtk_settings::RtkSourceNodeChanged{**pick});
+      deps.modal, kavo::l10n::S::current().mountPoint(), bound([this, pick] {
+        if (*pick) bloc().add(rtk_settings::RtkSourceNodeChanged{**pick});
         deps.modal.close();
       }),
       kavo::MessageDialog::Options{.barrierDismissible = true,

@@ -11,8 +11,8 @@
 
 #include "ui/settings/rtk/RtkSettings.h"
 #include "utils/Observable.h"
-#include "widgets/dialog/TimerSource.h"
 #include "utils/OwnedTask.h"
+#include "widgets/dialog/TimerSource.h"
 
 namespace veyrun {
 

@@ -38,7 +38,7 @@ void OrientedFileWriter::stop(bool tell) {
 }
 
 OwnedTask<> OrientedFileWriter::attempt(QPointer<SlamDevice> device, RtkProjectionConfig config,
-                                          int number) {
+                                        int number) {
   const int mine = generation;
   if (!device || !device->isConnected()) {
     fail(QStringLiteral("the scanner is not connected"));
@@ -61,7 +61,7 @@ OwnedTask<> OrientedFileWriter::attempt(QPointer<SlamDevice> device, RtkProjecti
 }
 
 OwnedTask<> OrientedFileWriter::write(QPointer<SlamDevice> device, RtkProjectionConfig config,
-                                        QString path) {
+                                      QString path) {
   const int mine = generation;
   const auto target = OrientedFileTarget::of(path);
   if (!target) {

@@ -14,8 +14,8 @@
 #include "slam/service/WebDavHelper.h"
 #include "slam/src/rtk/RtkProjectionConfig.h"
 #include "ui/slam/control/OrientedFileTarget.h"
-#include "widgets/dialog/TimerSource.h"
 #include "utils/OwnedTask.h"
+#include "widgets/dialog/TimerSource.h"
 
 namespace veyrun {
 

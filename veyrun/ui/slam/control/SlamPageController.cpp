@@ -301,7 +301,7 @@ void SlamPageController::stopWork() {
 }
 
 OwnedTask<> SlamPageController::startJob(QPointer<SlamDevice> target,
-                                           std::function<void()> onStartWork) {
+                                         std::function<void()> onStartWork) {
   if (!target) co_return;
   std::optional<SlamJobConfig> config;
   if (target->deviceType() == SlamDeviceType::quillon) {

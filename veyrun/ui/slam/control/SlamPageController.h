@@ -22,9 +22,9 @@
 #include "ui/slam/control/SlamPageRepoSink.h"
 #include "ui/slam/control/SlamPageSlamRepo.h"
 #include "ui/slam/control/SlamWorkDialogs.h"
+#include "utils/OwnedTask.h"
 #include "utils/RequestGate.h"
 #include "widgets/dialog/TimerSource.h"
-#include "utils/OwnedTask.h"
 
 namespace veyrun {
 

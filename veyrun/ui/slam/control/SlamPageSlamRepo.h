@@ -12,8 +12,8 @@
 #include "slam/models/BatteryStage.h"
 #include "slam/models/SdkStatus.h"
 #include "ui/slam/control/SlamPageRepoSink.h"
-#include "utils/RequestGate.h"
 #include "utils/OwnedTask.h"
+#include "utils/RequestGate.h"
 
 namespace veyrun {
 

@@ -141,10 +141,10 @@ OwnedTask<> StandByController::runStartWork() {
       co_return;
     }
     deps.checkSdCard(scanner, runStart, bound([this](const QString& text) {
-      starting.release();
-      LogUtils::e(QStringLiteral("StandbyPage"), QStringLiteral("_startWork"),
-                  QStringLiteral("开始工作失败, ") + text);
-    }));
+                       starting.release();
+                       LogUtils::e(QStringLiteral("StandbyPage"), QStringLiteral("_startWork"),
+                                   QStringLiteral("开始工作失败, ") + text);
+                     }));
     co_return;
   }
   deps.dialogs.showSimpleDialog(

@@ -12,9 +12,9 @@
 #include <qcoro/qcorotask.h>
 
 #include "slam/controllers/SlamDevice.h"
+#include "utils/OwnedTask.h"
 #include "widgets/dialog/TimerSource.h"
 #include "widgets/overlay/BusyHold.h"
-#include "utils/OwnedTask.h"
 
 namespace veyrun {
 

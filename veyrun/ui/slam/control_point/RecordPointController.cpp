@@ -174,10 +174,7 @@ RecordPointList* RecordPointController::openTable() {
         editor->onInit();
         emit self->editRequested(editor);
       },
-      bound([this](const GcpParameter& point) {
-        showRemoveDialog(point.recordPoint);
-      }),
-      this);
+      bound([this](const GcpParameter& point) { showRemoveDialog(point.recordPoint); }), this);
   emit tableChanged();
   return shownTable;
 }

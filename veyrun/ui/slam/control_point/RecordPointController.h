@@ -20,10 +20,10 @@
 #include "slam/src/gcp/GroundControlPointHelper.h"
 #include "slam/src/gcp/ProjText.h"
 #include "utils/CancelToken.h"
+#include "utils/OwnedTask.h"
 #include "widgets/dialog/OvDialog.h"
 #include "widgets/dialog/TimerSource.h"
 #include "widgets/slam/RecordPointList.h"
-#include "utils/OwnedTask.h"
 
 namespace veyrun {
 

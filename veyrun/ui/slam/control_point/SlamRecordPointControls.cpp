@@ -238,19 +238,17 @@ void SlamRecordPointControls::beforeSetGcp(SlamRecordPointType type) {
   };
   options.onCancel = bound([this](BaseDialog& dialog) {
     dialog.close();
-        if (clearTimer) deps.timers.cancel(*clearTimer);
-    clearTimer =
-        deps.timers.startSingleShot(deps.timings.clearAfterCancel, bound([this] {
-                    clearTimer.reset();
-          form->clear();
-        }));
+    if (clearTimer) deps.timers.cancel(*clearTimer);
+    clearTimer = deps.timers.startSingleShot(deps.timings.clearAfterCancel, bound([this] {
+                                               clearTimer.reset();
+                                               form->clear();
+                                             }));
   });
   static_cast<void>(deps.dialogs.showBaseDialog(DialogType::gcpConfirmDialog, std::move(options)));
 }
 
 OwnedTask<> SlamRecordPointControls::addRecordPointWithName(SlamRecordPointType type,
-                                                              QPointer<BaseDialog> dialog) {
-  const QPointer<SlamRecordPointControls> self(this);
+                                                            QPointer<BaseDialog> dialog) {
   if (type == SlamRecordPointType::static_) {
     co_await tryRecord(type);
     co_return;
@@ -267,9 +265,9 @@ OwnedTask<> SlamRecordPointControls::addRecordPointWithName(SlamRecordPointType 
   if (dialog) dialog->close();
   if (clearTimer) deps.timers.cancel(*clearTimer);
   clearTimer = deps.timers.startSingleShot(deps.timings.afterAnswer, bound([this] {
-        clearTimer.reset();
-    form->clear();
-  }));
+                                             clearTimer.reset();
+                                             form->clear();
+                                           }));
 }
 
 OwnedTask<bool> SlamRecordPointControls::tryRecord(SlamRecordPointType type) {
@@ -368,10 +366,10 @@ void SlamRecordPointControls::awaitNaming(qint64 expected, QString name) {
   const QPointer<SlamRecordPointControls> self(this);
   const TimerSource::Handle timeout =
       deps.timers.startSingleShot(deps.timings.namingTimeout, bound([this, id] {
-        if (!naming || naming->id != id) return;
-        naming.reset();
-        failNaming(QStringLiteral("no record point callback in time"));
-      }));
+                                    if (!naming || naming->id != id) return;
+                                    naming.reset();
+                                    failNaming(QStringLiteral("no record point callback in time"));
+                                  }));
   naming = Naming{.expectedIndex = expected, .name = std::move(name), .timeout = timeout, .id = id};
 }
 
@@ -472,10 +470,7 @@ void SlamRecordPointControls::startStatic() {
           .cancelText = std::nullopt,
           .confirmText = Messages::text(QStringLiteral("confirm"), QStringLiteral("Confirm")),
           .onCancel = {},
-          .onConfirm =
-              bound([this](BaseDialog&) {
-                showStaticCountDown();
-              }),
+          .onConfirm = bound([this](BaseDialog&) { showStaticCountDown(); }),
           .showCancel = true}));
 }
 

@@ -20,10 +20,10 @@
 #include "ui/slam/control_point/GcpNameForm.h"
 #include "ui/slam/control_point/RecordPointController.h"
 #include "ui/slam/control_point/RecordPointGates.h"
+#include "utils/OwnedTask.h"
 #include "widgets/dialog/OvDialog.h"
 #include "widgets/dialog/TimerSource.h"
 #include "widgets/overlay/ToastService.h"
-#include "utils/OwnedTask.h"
 
 namespace veyrun {
 
@@ -116,7 +116,7 @@ class SlamRecordPointControls : public QObject, public TaskOwner {
   // Records a point of `type` with the name form's name; the static count-down's "Frame
   // Selection" calls it with `static_`. The dialog, when given, closes once it is recorded.
   [[nodiscard]] OwnedTask<> addRecordPointWithName(SlamRecordPointType type,
-                                                     QPointer<BaseDialog> dialog = {});
+                                                   QPointer<BaseDialog> dialog = {});
   // One record-point callback of the scanner, after the work page marked the viewer; none
   // for the add's own follow-up.
   [[nodiscard]] OwnedTask<> onRecordPoint(std::optional<QMap<QString, QString>> data);

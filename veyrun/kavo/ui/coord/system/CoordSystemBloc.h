@@ -16,8 +16,8 @@
 #include "kavo/data/models/coord/CoordinateSystemConfig.h"
 #include "kavo/ui/common/StateController.h"
 #include "utils/Observable.h"
-#include "utils/Result.h"
 #include "utils/OwnedTask.h"
+#include "utils/Result.h"
 
 namespace veyrun {
 class LocationController;

@@ -20,7 +20,8 @@ class CorsConfig;
 // in the secure key store under the host is moved into the encrypted store first and its
 // entry deleted. Loads finish in the order they were started. UI thread only; hold it in a
 // shared_ptr, since a load keeps it alive.
-class CorsAccountLoader : public std::enable_shared_from_this<CorsAccountLoader>, public veyrun::TaskOwner {
+class CorsAccountLoader : public std::enable_shared_from_this<CorsAccountLoader>,
+                          public veyrun::TaskOwner {
  public:
   // `oldAccounts` must outlive the loader.
   explicit CorsAccountLoader(veyrun::SecureStore& oldAccounts) : oldAccounts(oldAccounts) {}

@@ -80,9 +80,8 @@ void CorsSettingFormState::askDelete(int index) {
   if (!canDelete() || index < 0 || index >= static_cast<int>(all.size())) return;
   const CorsServer server = all[index];
   showMessageDialog(
-      deps.modal, l10n::S::current().delete_(),
-      bound([this, name = server.name] {
-                list.deleteServer(name);
+      deps.modal, l10n::S::current().delete_(), bound([this, name = server.name] {
+        list.deleteServer(name);
         deps.modal.close();
       }),
       MessageDialog::Options{

@@ -130,9 +130,8 @@ void CorsSettingFormState::openHistory() {
       deps.configs, *selection, [selection](const QString& name) { *selection = name; }, this);
   historyContent = content;
   showMessageDialog(
-      deps.modal, l10n::S::current().history(),
-      bound([this, selection] {
-                bloc().add(cors::MountPointInputChanged{*selection});
+      deps.modal, l10n::S::current().history(), bound([this, selection] {
+        bloc().add(cors::MountPointInputChanged{*selection});
         deps.modal.close();
       }),
       MessageDialog::Options{.barrierDismissible = true,
@@ -153,9 +152,8 @@ void CorsSettingFormState::showMountPointDialog() {
       state.source, state.sourceSelected, [pick](const MountPointInfo& row) { *pick = row; }, this);
   selectDialog = content;
   showMessageDialog(
-      deps.modal, l10n::S::current().mountPoint(),
-      bound([this, pick] {
-                if (*pick) bloc().add(cors::SourceNodeChanged{**pick});
+      deps.modal, l10n::S::current().mountPoint(), bound([this, pick] {
+        if (*pick) bloc().add(cors::SourceNodeChanged{**pick});
         deps.modal.close();
       }),
       MessageDialog::Options{.barrierDismissible = true,

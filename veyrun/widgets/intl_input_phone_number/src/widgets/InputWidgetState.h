@@ -11,12 +11,12 @@
 #include <memory>
 #include <optional>
 
+#include "utils/OwnedTask.h"
 #include "widgets/intl_input_phone_number/src/models/Country.h"
 #include "widgets/intl_input_phone_number/src/utils/PhoneNumber.h"
 #include "widgets/intl_input_phone_number/src/utils/formatter/AsYouTypeFormatter.h"
 #include "widgets/intl_input_phone_number/src/widgets/CountrySearchListModel.h"
 #include "widgets/intl_input_phone_number/src/widgets/PhoneInputSettings.h"
-#include "utils/OwnedTask.h"
 
 namespace veyrun {
 
