@@ -3,6 +3,7 @@
 #include <coroutine>
 #include <memory>
 #include <optional>
+#include <cstddef>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -15,13 +16,40 @@
 namespace veyrun {
 namespace detail {
 
+// A signal's arguments without the tag a private signal ends with (an empty class).
 template <class... Args>
-struct SignalValue {
-  using type = std::tuple<std::decay_t<Args>...>;
+struct SignalArgs {
+  static constexpr std::size_t count = sizeof...(Args);
 };
-template <class Arg>
-struct SignalValue<Arg> {
-  using type = std::decay_t<Arg>;
+template <class First, class... Rest>
+struct SignalArgs<First, Rest...> {
+  using Last = std::tuple_element_t<sizeof...(Rest), std::tuple<First, Rest...>>;
+  static constexpr std::size_t count =
+      sizeof...(Rest) + 1 - (std::is_empty_v<std::decay_t<Last>> ? 1 : 0);
+};
+
+template <std::size_t Count, class... Args>
+struct SignalValue;
+template <class... Args>
+struct SignalValue<1, Args...> {
+  using type = std::decay_t<std::tuple_element_t<0, std::tuple<Args...>>>;
+  template <class... Given>
+  static type of(const Given&... given) {
+    return std::get<0>(std::forward_as_tuple(given...));
+  }
+};
+template <std::size_t Count, class... Args>
+struct SignalValue {
+  template <std::size_t... I>
+  static auto pick(std::index_sequence<I...>)
+      -> std::tuple<std::decay_t<std::tuple_element_t<I, std::tuple<Args...>>>...>;
+  using type = decltype(pick(std::make_index_sequence<Count>()));
+  template <class... Given>
+  static type of(const Given&... given) {
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+      return type(std::get<I>(std::forward_as_tuple(given...))...);
+    }(std::make_index_sequence<Count>());
+  }
 };
 
 template <class Value>
@@ -71,7 +99,8 @@ class SignalWait {
 template <class Sender, class Class, class... Args>
 requires std::derived_from<Sender, Class>
 [[nodiscard]] auto nextSignal(Sender* sender, void (Class::*signal)(Args...)) {
-  using Value = typename detail::SignalValue<Args...>::type;
+  using Picked = detail::SignalValue<detail::SignalArgs<Args...>::count, Args...>;
+  using Value = typename Picked::type;
   using State = detail::SignalWaitState<Value>;
   auto state = std::make_shared<State>();
   if (!sender) {
@@ -82,7 +111,7 @@ requires std::derived_from<Sender, Class>
   state->fired = QObject::connect(
       sender, signal, sender,
       [weak](const std::decay_t<Args>&... args) {
-        if (const auto alive = weak.lock()) State::end(alive, Value(args...));
+        if (const auto alive = weak.lock()) State::end(alive, Picked::of(args...));
       },
       Qt::DirectConnection);
   state->gone = QObject::connect(

@@ -31,6 +31,7 @@ class Screen final : public QObject, public TaskOwner {
     ++steps;
     co_return value;
   }
+  OwnedTask<> waitOnly() { co_await outer(std::make_shared<int>(0)); }
   void close() { endTasks(); }
   auto callback(int& calls) {
     return bound([&calls] { ++calls; });
@@ -102,7 +103,7 @@ TEST(OwnedTaskTest, endedTasksAndBoundCallbacksDoNothingMoreAndADetachedEndIsNoE
   EXPECT_EQ(calls, 1);
   int reported = 0;
   setAsyncErrorHandler([&reported](const QString&, const QString&) { ++reported; });
-  detach(screen.outer(std::make_shared<int>(0)));
+  detach(screen.waitOnly());
   screen.close();
   callback();
   EXPECT_EQ(calls, 1) << "a bound callback ran after its owner ended";
