@@ -59,8 +59,11 @@ OwnedTask<std::optional<SlamJobConfig>> ShellSlamWorkDialogs::showJobConfig(
   const auto closeDialog = qScopeGuard([onScreen = QPointer<BaseDialog>(dialog.get())] {
     if (onScreen) onScreen->close();
   });
-  // Another dialog may replace this one on the layer, which then deletes it: nothing chosen.
-  connect(dialog.get(), &QObject::destroyed, shown.get(), &SlamJobConfigController::dismiss);
+  // Another dialog may take this one's place on the layer: nothing chosen.
+  connect(shell, &QmlDialogLayer::currentChanged, shown.get(),
+          [shell, onScreen = QPointer<BaseDialog>(dialog.get()), config = shown.get()] {
+            if (shell->dialog() != onScreen.data()) config->dismiss();
+          });
   shell->showDirect(std::move(dialog));
   // The operator takes the time needed; the dialog ends with a choice or a back request.
   const auto closed = co_await nextSignal(shown.get(), &SlamJobConfigController::closed);

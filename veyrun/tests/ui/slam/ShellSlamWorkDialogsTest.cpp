@@ -10,6 +10,7 @@
 #include "ui/slam/ShellSlamWorkDialogs.h"
 #include "ui/slam/SlamJobConfigController.h"
 #include "ui/slam/WorkScreenFixture.h"
+#include "utils/Detached.h"
 #include "widgets/dialog/BaseDialog.h"
 #include "widgets/dialog/QmlDialogLayer.h"
 

@@ -20,8 +20,8 @@ constexpr std::chrono::milliseconds tickInterval{1000};
 const QString pageTag = QStringLiteral("SlamPageController");
 const QString controlTag = QStringLiteral("SlamPageControl");
 
-template <class T>
-QCoro::Task<> runPageUnawaited(QCoro::Task<T> task) {
+template <class Task>
+QCoro::Task<> runPageUnawaited(Task task) {
   static_cast<void>(co_await std::move(task));
 }
 

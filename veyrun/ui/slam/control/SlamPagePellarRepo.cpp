@@ -6,8 +6,8 @@ namespace {
 // Firmware up to this main version reports no work time of the running job.
 constexpr qint64 lastVersionWithoutWorkTime = 1285;
 
-template <class T>
-QCoro::Task<> runPellarUnawaited(QCoro::Task<T> task) {
+template <class Task>
+QCoro::Task<> runPellarUnawaited(Task task) {
   static_cast<void>(co_await std::move(task));
 }
 

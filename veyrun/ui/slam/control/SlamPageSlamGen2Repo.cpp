@@ -5,8 +5,8 @@
 namespace veyrun {
 namespace {
 
-template <class T>
-QCoro::Task<> runGen2Unawaited(QCoro::Task<T> task) {
+template <class Task>
+QCoro::Task<> runGen2Unawaited(Task task) {
   static_cast<void>(co_await std::move(task));
 }
 
