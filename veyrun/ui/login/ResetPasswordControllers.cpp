@@ -240,7 +240,7 @@ OwnedTask<> PasswordController::reset() {
   auto resetting =
       api::ApiAuth::resetPassword(accountOf(params.phone, params.email), params.code, newPassword);
   const api::ResultData result = co_await std::move(resetting);
-  resetting = false;
+  this->resetting = false;
   if (!result.isSuccess || !navigator) co_return;
   // Back to the sign-in screen this flow came from; entered some other way, the sign-in
   // screen takes the flow's place above the root.

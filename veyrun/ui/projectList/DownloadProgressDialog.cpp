@@ -50,7 +50,7 @@ DownloadProgressDialog::DownloadProgressDialog(ProjectDownloader& downloader,
          const QString count = QString::number(stored);
          setMessage(downloadText("homePageSyncProjectSuccess",
                                  QStringLiteral("Succeeded %1 projects").arg(count), {count}));
-         if (callbacks.onSuccess) callbacks.onSuccess();
+         if (this->callbacks.onSuccess) this->callbacks.onSuccess();
        }),
        // Without this the dialog would keep its last progress line until "Abort".
        .onFailure = bound([this](const QString&) {
