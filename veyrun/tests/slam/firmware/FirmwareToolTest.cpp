@@ -226,25 +226,19 @@ TEST_F(FirmwareToolTest, ARepeatedTapWhileTheCheckRunsIsIgnored) {
   EXPECT_EQ(hooks.count("success"), 1);
 }
 
-// The repository's refresh of the release ending while a check runs leaves the tool loading:
-// a second tap still starts no second check.
-TEST_F(FirmwareToolTest, ARefreshEndingDuringTheCheckKeepsASecondTapOut) {
+// The loading flag has two writers, the repository's refresh of the release and the check of a
+// tap: one ending leaves the other's hold in place, and a tap meanwhile starts nothing.
+TEST_F(FirmwareToolTest, TheToolLoadsUntilEveryHoldHasGoneAndATapMeanwhileStartsNothing) {
   auto tool = makeTool(SlamFirmwareType::pellar, release());
   tool->showUpdate();
   std::optional<FirmwareTool::LoadingHold> refresh(tool->holdLoading());
-  EXPECT_TRUE(tool->isLoading());
+  std::optional<FirmwareTool::LoadingHold> check(tool->holdLoading());
   refresh.reset();
-  EXPECT_FALSE(tool->isLoading());
-  auto update = tool->onUpdate();
-  ASSERT_FALSE(update.isReady()) << "the check waits for its answer";
-  refresh.emplace(tool->holdLoading());
-  refresh.reset();
-  EXPECT_TRUE(tool->isLoading()) << "the check still runs";
-  auto second = tool->onUpdate();
-  EXPECT_TRUE(second.isReady()) << "the second tap started a second check";
-  await(std::move(update));
-  ASSERT_TRUE(test::waitUntil([&] { return hooks.contains("success"); }, test::longWait));
-  EXPECT_EQ(hooks.count("success"), 1);
+  EXPECT_TRUE(tool->isLoading()) << "one writer's end cleared the other's";
+  auto tap = tool->onUpdate();
+  EXPECT_TRUE(tap.isReady()) << "a tap during a check started another";
+  EXPECT_TRUE(server.requests.empty());
+  check.reset();
   EXPECT_FALSE(tool->isLoading());
 }
 
