@@ -1,5 +1,7 @@
 #include "utils/Detached.h"
 
+#include "utils/OwnedTask.h"
+
 #include <execinfo.h>
 
 #include <cstdio>
@@ -19,6 +21,8 @@ AsyncErrorHandler& handler() {
 QCoro::Task<> guarded(QCoro::Task<> task) {
   try {
     co_await std::move(task);
+  } catch (const OwnerGone&) {
+    // Its owner went while it waited: the usual end of such a task.
   } catch (...) {
     reportAsyncError(describeException(std::current_exception()), currentStackTrace());
   }
@@ -75,3 +79,16 @@ QString currentStackTrace() {
 }
 
 }  // namespace veyrun
+
+namespace veyrun::detail {
+
+void reportOwnedTaskError(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const OwnerGone&) {
+  } catch (...) {
+    reportAsyncError(describeException(std::current_exception()), currentStackTrace());
+  }
+}
+
+}  // namespace veyrun::detail

@@ -15,7 +15,7 @@ BackGuard::~BackGuard() {
   if (clearTimer) timers.cancel(*clearTimer);
 }
 
-QCoro::Task<> BackGuard::press(BackPress onBackPress, std::function<void()> closeRoute) {
+OwnedTask<> BackGuard::press(BackPress onBackPress, std::function<void()> closeRoute) {
   if (busy) co_return;
   busy = true;
   // Also when closing the route throws: a guard left set would ignore every later tap.

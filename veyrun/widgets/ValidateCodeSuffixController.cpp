@@ -42,12 +42,10 @@ void ValidateCodeSuffixController::send() {
   detach(runSend());
 }
 
-QCoro::Task<> ValidateCodeSuffixController::runSend() {
+OwnedTask<> ValidateCodeSuffixController::runSend() {
   if (counting || sending || !onSend) co_return;
   sending = true;
-  QPointer<ValidateCodeSuffixController> self(this);
   const auto sent = co_await askSend(onSend);
-  if (!self) co_return;
   sending = false;
   if (!sent || !*sent || status == ValidateCodeStatus::sent) co_return;
   startCountDown();

@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 #include <tl/expected.hpp>
 
+#include "utils/OwnedTask.h"
 #include "widgets/dialog/TimerSource.h"
 
 namespace veyrun {
@@ -17,7 +18,7 @@ enum class ValidateCodeStatus { beforeSend, sent };
 
 // The "Send" suffix of a code field: sends once, then counts 60 s down before
 // it can send again. A code already sent is shown dimmed and never counts.
-class ValidateCodeSuffixController : public QObject {
+class ValidateCodeSuffixController : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(QString label READ label NOTIFY labelChanged)
   Q_PROPERTY(bool dimmed READ dimmed CONSTANT)
@@ -40,7 +41,7 @@ class ValidateCodeSuffixController : public QObject {
   void labelChanged();
 
  private:
-  QCoro::Task<> runSend();
+  OwnedTask<> runSend();
   [[nodiscard]] static QCoro::Task<tl::expected<bool, QString>> askSend(Send send);
   void startCountDown();
   void tick();

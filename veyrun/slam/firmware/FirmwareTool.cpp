@@ -66,9 +66,13 @@ void FirmwareTool::setVersion(SoftwareVersion next) {
   }
 }
 
-void FirmwareTool::setLoading(bool on) {
-  loading = on;
-  emit changed();
+FirmwareTool::LoadingHold::LoadingHold(FirmwareTool& held) : tool(&held) {
+  if (++held.loadingHolds == 1) emit held.changed();
+}
+
+void FirmwareTool::LoadingHold::release() {
+  const QPointer<FirmwareTool> held = std::exchange(tool, nullptr);
+  if (held && --held->loadingHolds == 0) emit held->changed();
 }
 
 QCoro::Task<bool> FirmwareTool::getDownloadState() {
@@ -171,15 +175,13 @@ void FirmwareTool::showUpdate() {
 
 QCoro::Task<> FirmwareTool::onUpdate() {
   // A tap during a check or a download does nothing: the package may be half written.
-  if (loading || downloading) co_return;
+  if (isLoading() || downloading) co_return;
   QPointer<FirmwareTool> self(this);
   BusyHold checking = deps.toasts.holdBusy(*this);
-  loading = true;
-  emit changed();
-  const auto finishCheck = [this, &checking] {
-    loading = false;
+  LoadingHold loading = holdLoading();
+  const auto finishCheck = [&loading, &checking] {
+    loading.release();
     checking.release();
-    emit changed();
   };
   const auto endWithoutLink = [this, &finishCheck] {
     deps.toasts.showToast(message("firmwareUpgradeNoFirmwareLink",

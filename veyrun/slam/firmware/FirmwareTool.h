@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <QObject>
 #include <QPointer>
@@ -60,15 +61,36 @@ class FirmwareTool final : public QObject {
   [[nodiscard]] std::optional<QString> downloadFileName() const;
   [[nodiscard]] bool isDownloaded() const { return downloaded; }
   [[nodiscard]] bool isDownloading() const { return downloading; }
-  [[nodiscard]] bool isLoading() const { return loading; }
+  [[nodiscard]] bool isLoading() const { return loadingHolds > 0; }
   [[nodiscard]] const std::optional<double>& progress() const { return progressShare; }
   [[nodiscard]] double progressValue() const { return progressShare.value_or(0.0); }
   [[nodiscard]] FirmwareUpdateDialog* updateDialog() const { return dialog.get(); }
 
   // A newer release; a proven package of another release is deleted. No notification.
   void setVersion(SoftwareVersion next);
-  // The repository's refresh of the release runs.
-  void setLoading(bool on);
+  // One reason to show the tool loading (a check, a refresh of the release); it shows so
+  // until every hold has gone, on whatever path each of them ends.
+  class LoadingHold {
+   public:
+    LoadingHold() = default;
+    explicit LoadingHold(FirmwareTool& tool);
+    LoadingHold(LoadingHold&& other) noexcept : tool(std::exchange(other.tool, nullptr)) {}
+    LoadingHold& operator=(LoadingHold&& other) noexcept {
+      if (this != &other) {
+        release();
+        tool = std::exchange(other.tool, nullptr);
+      }
+      return *this;
+    }
+    LoadingHold(const LoadingHold&) = delete;
+    LoadingHold& operator=(const LoadingHold&) = delete;
+    ~LoadingHold() { release(); }
+    void release();
+
+   private:
+    QPointer<FirmwareTool> tool;
+  };
+  [[nodiscard]] LoadingHold holdLoading() { return LoadingHold(*this); }
 
   // Refreshes filePath and isDownloaded; a package not proven yet is checked by its digest and
   // deleted when it fails.
@@ -107,7 +129,7 @@ class FirmwareTool final : public QObject {
   std::optional<QString> provenMd5;
   bool downloaded = false;
   bool downloading = false;
-  bool loading = false;
+  int loadingHolds = 0;
   std::optional<double> progressShare;
   std::unique_ptr<FirmwareUpdateDialog> dialog;
   KeepAwakeHold awake;

@@ -364,7 +364,8 @@ QCoro::Task<> SlamFirmwareRepo::updateAll() {
 
 QCoro::Task<> SlamFirmwareRepo::updateSlamFirmwareVersion(SlamFirmwareType type) {
   QPointer<SlamFirmwareRepo> self(this);
-  if (auto* family = tool(type)) family->setLoading(true);
+  FirmwareTool::LoadingHold loading;
+  if (auto* family = tool(type)) loading = family->holdLoading();
   const FirmwareLookup lookup = co_await getSlamFirmwareVersion(type);
   if (!self) co_return;
   auto* family = tool(type);
@@ -375,7 +376,6 @@ QCoro::Task<> SlamFirmwareRepo::updateSlamFirmwareVersion(SlamFirmwareType type)
   } else if (lookup.outcome == FirmwareLookup::Outcome::noRelease) {
     deps.store.setSoftwareVersion(type, std::nullopt);
   }
-  if (family) family->setLoading(false);
 }
 
 QCoro::Task<FirmwareLookup> SlamFirmwareRepo::getSlamFirmwareVersion(SlamFirmwareType type) {

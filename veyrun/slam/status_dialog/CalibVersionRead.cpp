@@ -38,12 +38,10 @@ void CalibVersionRead::stop() {
   retry.reset();
 }
 
-QCoro::Task<> CalibVersionRead::readOnce() {
-  const QPointer<CalibVersionRead> self(this);
+OwnedTask<> CalibVersionRead::readOnce() {
   reading = true;
   const QString serial = device.sn.value_or(QString());
   const auto answer = co_await tool.read(CalibTarget::of(device), serial);
-  if (!self) co_return;
   reading = false;
   if (stopped) co_return;
   if (answer) {

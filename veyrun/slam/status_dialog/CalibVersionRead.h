@@ -8,6 +8,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "utils/OwnedTask.h"
 #include "widgets/dialog/TimerSource.h"
 
 namespace veyrun {
@@ -20,7 +21,7 @@ namespace veyrun::work {
 // The calibration version line of a status dialog: read from the scanner's file service, and
 // read again 2 s after a failure until it succeeds or the dialog closes. A scanner without a
 // serial number is never read. UI thread only; tool, timers and device must outlive it.
-class CalibVersionRead : public QObject {
+class CalibVersionRead : public QObject, public TaskOwner {
   Q_OBJECT
 
  public:
@@ -41,7 +42,7 @@ class CalibVersionRead : public QObject {
   void changed();
 
  private:
-  QCoro::Task<> readOnce();
+  OwnedTask<> readOnce();
 
   SlamDevice& device;
   SlamCalibTool& tool;

@@ -85,13 +85,11 @@ void MotorSpeedControl::toast(const char* key, const char* english) {
   toasts.showToast(statusText(key, english));
 }
 
-QCoro::Task<> MotorSpeedControl::runConfirm() {
-  const QPointer<MotorSpeedControl> self(this);
+OwnedTask<> MotorSpeedControl::runConfirm() {
   State next = state;
   next.sending = true;
   setState(next);
   co_await actions.refreshWorkStatus();
-  if (!self) co_return;
   next = state;
   next.sending = false;
   if (actions.isWorking()) {
@@ -111,7 +109,6 @@ QCoro::Task<> MotorSpeedControl::runConfirm() {
   const QString entered = state.text;
   const ControlResult<bool> sent = co_await actions.setRotateSpeed(*speed);
   busy.release();
-  if (!self) co_return;
   const bool succeeded = sent && *sent;
   if (succeeded) {
     if (actions.toastsAnswer) toast("operationSucceeded", "Succeed!");

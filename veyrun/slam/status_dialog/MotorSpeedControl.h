@@ -9,6 +9,7 @@
 
 #include "slam/controllers/ControlError.h"
 #include "slam/status_dialog/StatusFormat.h"
+#include "utils/OwnedTask.h"
 
 namespace veyrun {
 class ToastService;
@@ -31,7 +32,7 @@ struct MotorSpeedActions {
 // The motor-speed entry of a status view and its dialog: one text shared by the Controls
 // field and the dialog's form, the form's message once the operator typed or confirmed, and
 // the confirm that sends the speed. UI thread only; the toasts must outlive it.
-class MotorSpeedControl : public QObject {
+class MotorSpeedControl : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(QString text READ text NOTIFY changed)
   Q_PROPERTY(bool dialogOpen READ dialogOpen NOTIFY changed)
@@ -77,7 +78,7 @@ class MotorSpeedControl : public QObject {
   };
   void setState(State next);
   void toast(const char* key, const char* english);
-  QCoro::Task<> runConfirm();
+  OwnedTask<> runConfirm();
 
   ToastService& toasts;
   MotorSpeedActions actions;

@@ -55,10 +55,9 @@ void SlamGen2StatusController::close() {
   emit closeRequested();
 }
 
-QCoro::Task<> SlamGen2StatusController::readVersion() {
-  const QPointer<SlamGen2StatusController> self(this);
+OwnedTask<> SlamGen2StatusController::readVersion() {
   const auto answer = co_await device.getVersion();
-  if (!self || closed) co_return;
+  if (closed) co_return;
   if (!answer) {
     LogUtils::e(QStringLiteral("SorvikStatus"), QStringLiteral("getVersion"),
                 answer.error().detail);

@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "slam/status_dialog/StatusViewDeps.h"
+#include "utils/OwnedTask.h"
 #include "widgets/dialog/TimerSource.h"
 
 namespace veyrun {
@@ -27,7 +28,7 @@ class SlamStatusMainController;
 // body the main status view while the scanner is connected, else its identity. The choice is
 // made at each rebuild; the dialog does not watch the connection itself.
 // UI thread only; the device and the deps must outlive it.
-class SlamGen2StatusController : public QObject {
+class SlamGen2StatusController : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(QString title READ title NOTIFY changed)
   Q_PROPERTY(QString firmwareText READ firmwareText NOTIFY changed)
@@ -67,7 +68,7 @@ class SlamGen2StatusController : public QObject {
   void closeRequested();
 
  private:
-  QCoro::Task<> readVersion();
+  OwnedTask<> readVersion();
   void dropBody();
 
   SlamSeries2nd& device;

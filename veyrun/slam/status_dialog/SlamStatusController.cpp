@@ -145,19 +145,18 @@ void SlamStatusController::start(Kind kind) {
   detach(fetch(kind));
 }
 
-QCoro::Task<> SlamStatusController::fetch(Kind kind) {
-  const QPointer<SlamStatusController> self(this);
-  RequestGate& gate = gates[static_cast<std::size_t>(kind)];
-  if (!gate.tryEnter()) co_return;
-  co_await request(kind);
-  if (!self) co_return;
-  gate.leave();
+OwnedTask<> SlamStatusController::fetch(Kind kind) {
+  {
+    const auto pass = gates[static_cast<std::size_t>(kind)].tryEnter();
+    if (!pass) co_return;
+    co_await request(kind);
+  }
   if (closed) co_return;
   if (kind == Kind::errorStatus) decideHasError();
   rebuild();
 }
 
-QCoro::Task<> SlamStatusController::request(Kind kind) {
+OwnedTask<> SlamStatusController::request(Kind kind) {
   // Each answer only fills the controller's cache; a failure keeps the last value there.
   switch (kind) {
     case Kind::version: {

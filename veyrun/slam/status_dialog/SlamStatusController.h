@@ -12,6 +12,7 @@
 #include "slam/status_dialog/PeriodicTick.h"
 #include "slam/status_dialog/StatusInfo.h"
 #include "slam/status_dialog/StatusViewDeps.h"
+#include "utils/OwnedTask.h"
 #include "utils/RequestGate.h"
 
 namespace veyrun {
@@ -29,7 +30,7 @@ class MotorSpeedControl;
 // decides the layout and whether the timers ask anything, for the dialog's whole life. At most
 // one request of each kind is out at a time; a tick skips a kind still in flight.
 // UI thread only; the device and the deps must outlive it.
-class SlamStatusController : public QObject {
+class SlamStatusController : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(QString title READ title NOTIFY changed)
   Q_PROPERTY(QString firmwareText READ firmwareText NOTIFY changed)
@@ -90,8 +91,8 @@ class SlamStatusController : public QObject {
     count
   };
   void start(Kind kind);
-  QCoro::Task<> fetch(Kind kind);
-  QCoro::Task<> request(Kind kind);
+  OwnedTask<> fetch(Kind kind);
+  OwnedTask<> request(Kind kind);
   void decideHasError();
   void updateTick();
   void rebuild();

@@ -195,33 +195,30 @@ void SlamStatusMainController::start(Kind kind) {
   detach(fetch(kind));
 }
 
-QCoro::Task<> SlamStatusMainController::runUpdate() {
-  const QPointer<SlamStatusMainController> self(this);
+OwnedTask<> SlamStatusMainController::runUpdate() {
   updating = true;
   for (Kind kind : {Kind::workStatus, Kind::storage, Kind::motor, Kind::runState, Kind::camera,
                     Kind::battery}) {
     co_await fetch(kind);
-    if (!self) co_return;
     if (closed) break;
   }
   updating = false;
   if (!closed) emit changed();
 }
 
-QCoro::Task<> SlamStatusMainController::fetch(Kind kind) {
-  const QPointer<SlamStatusMainController> self(this);
-  RequestGate& gate = gates[static_cast<std::size_t>(kind)];
-  if (closed || !gate.tryEnter()) co_return;
-  co_await request(kind);
-  if (!self) co_return;
-  gate.leave();
+OwnedTask<> SlamStatusMainController::fetch(Kind kind) {
+  if (closed) co_return;
+  {
+    const auto pass = gates[static_cast<std::size_t>(kind)].tryEnter();
+    if (!pass) co_return;
+    co_await request(kind);
+  }
   if (closed) co_return;
   if (kind == Kind::errorStatus) logHasError();
   emit changed();
 }
 
-QCoro::Task<> SlamStatusMainController::request(Kind kind) {
-  const QPointer<SlamStatusMainController> self(this);
+OwnedTask<> SlamStatusMainController::request(Kind kind) {
   switch (kind) {
     case Kind::version: {
       const auto answer = co_await device.getVersion(true);
@@ -243,7 +240,7 @@ QCoro::Task<> SlamStatusMainController::request(Kind kind) {
       speedFilled = true;
       const auto answer = co_await device.getMotorStatus();
       (void)answer;
-      if (!self || !opening) break;
+      if (!opening) break;
       // The entry starts from the speed the scanner runs at, read once when the view opens.
       const auto& board = device.motorBoard();
       speedControl->setText(board ? F::realText(board->rotateSpeed) : QString());

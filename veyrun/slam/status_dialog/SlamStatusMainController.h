@@ -13,6 +13,7 @@
 #include "slam/status_dialog/PeriodicTick.h"
 #include "slam/status_dialog/StatusInfo.h"
 #include "slam/status_dialog/StatusViewDeps.h"
+#include "utils/OwnedTask.h"
 #include "utils/RequestGate.h"
 
 namespace veyrun {
@@ -29,7 +30,7 @@ class MotorSpeedControl;
 // and the rest every 3 s while the scanner is connected; at most one request of each kind is
 // out at a time, a tick skips a kind still in flight. Opens the battery view.
 // UI thread only; the device and the deps must outlive it.
-class SlamStatusMainController : public QObject {
+class SlamStatusMainController : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
   Q_PROPERTY(QString controlsMode READ controlsMode NOTIFY changed)
@@ -80,9 +81,9 @@ class SlamStatusMainController : public QObject {
     count
   };
   void start(Kind kind);
-  QCoro::Task<> fetch(Kind kind);
-  QCoro::Task<> request(Kind kind);
-  QCoro::Task<> runUpdate();
+  OwnedTask<> fetch(Kind kind);
+  OwnedTask<> request(Kind kind);
+  OwnedTask<> runUpdate();
   void logHasError();
   void closeBattery();
 

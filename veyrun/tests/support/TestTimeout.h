@@ -1,13 +1,16 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QMetaObject>
 
 #include <qcoro/qcorotask.h>
 
 #include "TimeFactor.h"
+#include "utils/OwnedTask.h"
 
 namespace veyrun::test {
 
@@ -29,6 +32,18 @@ bool waitUntil(Pred pred, std::chrono::milliseconds limit = shortWait) {
   return pred();
 }
 
+// Runs the event loop until it has gone round `rounds` times past now: whatever waited for
+// something handled before has resumed (waiters resume on a queued turn, and may queue one more).
+[[nodiscard]] inline bool turnTheLoop(int rounds = 2) {
+  for (int round = 0; round < rounds; ++round) {
+    const auto turned = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [turned] { *turned = true; }, Qt::QueuedConnection);
+    if (!waitUntil([&] { return *turned; })) return false;
+  }
+  return true;
+}
+
 // Runs a task to completion on the test's event loop.
 template <class T>
 T await(QCoro::Task<T>&& task) {
@@ -36,6 +51,10 @@ T await(QCoro::Task<T>&& task) {
 }
 inline void await(QCoro::Task<>&& task) {
   QCoro::waitFor(std::move(task));
+}
+template <class T>
+T await(OwnedTask<T>&& task) {
+  return QCoro::waitFor(QCoro::Task<T>(std::move(task)));
 }
 
 }  // namespace veyrun::test

@@ -105,7 +105,7 @@ void BtScanController::checkBluetooth() {
   if (deps.adapter.currentState() == BluetoothAdapterState::On) askPermission();
 }
 
-QCoro::Task<> BtScanController::askPermission() {
+OwnedTask<> BtScanController::askPermission() {
   askingPermission = true;
   const std::function<bool()> gone = [self = QPointer<BtScanController>(this)] {
     return !self || self->closed;
@@ -157,10 +157,9 @@ void BtScanController::connectTo(int row) {
   runConnect(connection);
 }
 
-QCoro::Task<> BtScanController::runConnect(std::shared_ptr<BluetoothLEConnection> link) {
-  QPointer<BtScanController> self(this);
+OwnedTask<> BtScanController::runConnect(std::shared_ptr<BluetoothLEConnection> link) {
   const BleResult<bool> outcome = co_await link->connect();
-  if (!self || link != connection) co_return;
+  if (link != connection) co_return;
   if (!outcome.has_value()) {
     LogUtils::i(statusTag, QStringLiteral("connect"), outcome.error().detail);
   }
@@ -210,10 +209,9 @@ void BtScanController::onPollTick() {
   if (pollCount % listEvery == 0) getDeviceWifiScanResult();
 }
 
-QCoro::Task<> BtScanController::checkWifiStatus(std::shared_ptr<BluetoothLEConnection> link) {
-  QPointer<BtScanController> self(this);
+OwnedTask<> BtScanController::checkWifiStatus(std::shared_ptr<BluetoothLEConnection> link) {
   const BleResult<std::optional<DeviceWiFiStatus>> read = co_await link->getWiFiStatus();
-  if (!self || link != connection) co_return;
+  if (link != connection) co_return;
   if (!read.has_value()) {
     // A scanner out of range fails every second; once per link is enough to see it.
     logOncePerLink(statusFailureLogged, QStringLiteral("_checkWifiStatus"), read.error().detail);
@@ -230,9 +228,8 @@ QCoro::Task<> BtScanController::checkWifiStatus(std::shared_ptr<BluetoothLEConne
   co_await askSerial(std::move(link), address);
 }
 
-QCoro::Task<> BtScanController::askSerial(std::shared_ptr<BluetoothLEConnection> link,
-                                          QString address) {
-  QPointer<BtScanController> self(this);
+OwnedTask<> BtScanController::askSerial(std::shared_ptr<BluetoothLEConnection> link,
+                                        QString address) {
   SorvikApi api(deps.http, deps.api);
   api.setIp(address);
   // An address the client does not take would leave the request on the generation's default
@@ -246,7 +243,6 @@ QCoro::Task<> BtScanController::askSerial(std::shared_ptr<BluetoothLEConnection>
   const TimerSource::Handle limit = deps.timers.startSingleShot(
       serialLimit, [token]() mutable { token.cancel(QStringLiteral("cancel")); });
   const ResultData result = co_await api.getSnCode(token);
-  if (!self) co_return;
   deps.timers.cancel(limit);
   LogUtils::i(statusTag, QStringLiteral("_checkWifiStatus"),
               QStringLiteral("Get SN:") + result.toString());
@@ -268,13 +264,11 @@ void BtScanController::getDeviceWifiScanResult() {
   refreshWifiList();
 }
 
-QCoro::Task<> BtScanController::refreshWifiList() {
-  QPointer<BtScanController> self(this);
+OwnedTask<> BtScanController::refreshWifiList() {
   loadingWifiList = true;
   emit stateChanged();
   if (const std::shared_ptr<BluetoothLEConnection> link = connection) {
     const BleResult<QList<DeviceWiFiResult>> read = co_await link->getWiFiList();
-    if (!self) co_return;
     if (!read.has_value()) {
       LogUtils::i(statusTag, QStringLiteral("getDeviceWifiScanResult"), read.error().detail);
     } else if (link == connection) {
@@ -303,12 +297,10 @@ void BtScanController::getWifiHistory() {
   readWifiHistory();
 }
 
-QCoro::Task<> BtScanController::readWifiHistory() {
-  QPointer<BtScanController> self(this);
+OwnedTask<> BtScanController::readWifiHistory() {
   QList<DeviceWiFiHistory> entries;
   if (const std::shared_ptr<BluetoothLEConnection> link = connection) {
     const BleResult<QList<DeviceWiFiHistory>> read = co_await link->getWiFiHistory();
-    if (!self) co_return;
     if (read.has_value()) entries = read.value();
   }
   history = entries;
@@ -321,11 +313,9 @@ void BtScanController::forgetNetwork(int row) {
   removeAndReread(history.at(row));
 }
 
-QCoro::Task<> BtScanController::removeAndReread(DeviceWiFiHistory entry) {
-  QPointer<BtScanController> self(this);
+OwnedTask<> BtScanController::removeAndReread(DeviceWiFiHistory entry) {
   const std::shared_ptr<BluetoothLEConnection> link = connection;
   co_await link->removeWifiHistory(entry);
-  if (!self) co_return;
   co_await readWifiHistory();
 }
 
@@ -343,11 +333,10 @@ void BtScanController::confirmWifi(const QString& ssid, const QString& password)
   sendWifi(ssid, password);
 }
 
-QCoro::Task<> BtScanController::sendWifi(QString ssid, QString password) {
-  QPointer<BtScanController> self(this);
+OwnedTask<> BtScanController::sendWifi(QString ssid, QString password) {
   const std::shared_ptr<BluetoothLEConnection> link = connection;
   const BleResult<void> written = co_await link->connectWiFi(ssid, password);
-  if (!self || written.has_value()) co_return;
+  if (written.has_value()) co_return;
   deps.toasts.showToast(
       Messages::text(QStringLiteral("operationFailed"), QStringLiteral("Operation failed!")));
 }
@@ -356,10 +345,9 @@ void BtScanController::fillCurrentWifiName() {
   readCurrentWifiName();
 }
 
-QCoro::Task<> BtScanController::readCurrentWifiName() {
-  QPointer<BtScanController> self(this);
+OwnedTask<> BtScanController::readCurrentWifiName() {
   const std::optional<QString> name = co_await deps.currentWifiName();
-  if (!self || !name) co_return;
+  if (!name) co_return;
   QString bare = *name;
   bare.remove(QLatin1Char('"'));
   if (!bare.isEmpty()) setWifiNameField(bare);

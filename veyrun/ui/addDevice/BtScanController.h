@@ -22,6 +22,7 @@
 #include "ui/addDevice/PermissionRounds.h"
 #include "utils/BluetoothAdapterSource.h"
 #include "utils/Observable.h"
+#include "utils/OwnedTask.h"
 #include "widgets/dialog/TimerSource.h"
 
 namespace veyrun {
@@ -59,7 +60,7 @@ struct BtScanDeps {
 // its network list every tenth second, edits its saved networks, and stores the scanner as a
 // known device once it answers at its reported IP with its advertised name as serial number.
 // UI thread only.
-class BtScanController : public QObject {
+class BtScanController : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(bool isBluetoothOn READ isBluetoothOn NOTIFY stateChanged)
   Q_PROPERTY(bool isScanning READ isScanning NOTIFY stateChanged)
@@ -152,19 +153,19 @@ class BtScanController : public QObject {
 
  private:
   void checkBluetooth();
-  QCoro::Task<> askPermission();
+  OwnedTask<> askPermission();
   void onResults(const BleScanSource::Results& results);
   void armPoll();
   void armAdapterPoll();
   void onPollTick();
-  QCoro::Task<> runConnect(std::shared_ptr<BluetoothLEConnection> link);
-  QCoro::Task<> checkWifiStatus(std::shared_ptr<BluetoothLEConnection> link);
-  QCoro::Task<> askSerial(std::shared_ptr<BluetoothLEConnection> link, QString address);
-  QCoro::Task<> refreshWifiList();
-  QCoro::Task<> readWifiHistory();
-  QCoro::Task<> removeAndReread(DeviceWiFiHistory entry);
-  QCoro::Task<> sendWifi(QString ssid, QString password);
-  QCoro::Task<> readCurrentWifiName();
+  OwnedTask<> runConnect(std::shared_ptr<BluetoothLEConnection> link);
+  OwnedTask<> checkWifiStatus(std::shared_ptr<BluetoothLEConnection> link);
+  OwnedTask<> askSerial(std::shared_ptr<BluetoothLEConnection> link, QString address);
+  OwnedTask<> refreshWifiList();
+  OwnedTask<> readWifiHistory();
+  OwnedTask<> removeAndReread(DeviceWiFiHistory entry);
+  OwnedTask<> sendWifi(QString ssid, QString password);
+  OwnedTask<> readCurrentWifiName();
   void logOncePerLink(bool& logged, const QString& operation, const QString& message);
   void cancelTimer(std::optional<TimerSource::Handle>& handle);
 

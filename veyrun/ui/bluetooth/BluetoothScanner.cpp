@@ -61,7 +61,7 @@ void BluetoothScanner::onAdapter(BluetoothAdapterState state) {
   if (!asking) askThenScan();
 }
 
-QCoro::Task<> BluetoothScanner::askThenScan() {
+OwnedTask<> BluetoothScanner::askThenScan() {
   asking = true;
   const std::function<bool()> gone = [weak = std::weak_ptr<bool>(alive)] {
     const auto living = weak.lock();

@@ -14,6 +14,7 @@
 #include "slam/src/protocol/gatt/BleScanSource.h"
 #include "utils/BluetoothAdapterSource.h"
 #include "utils/Observable.h"
+#include "utils/OwnedTask.h"
 #include "widgets/dialog/TimerSource.h"
 
 namespace veyrun {
@@ -33,7 +34,7 @@ struct BluetoothScannerDeps {
 // The content of the debug pages' device picker: a 4 s scan started when shown (or when the
 // adapter turns on), its named results in code-unit order of the names, and the pick handed to
 // the caller, who closes the dialog. Closing ends the scan. UI thread only.
-class BluetoothScanner : public QObject {
+class BluetoothScanner : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(QStringList names READ names NOTIFY devicesChanged)
 
@@ -64,7 +65,7 @@ class BluetoothScanner : public QObject {
 
  private:
   void onAdapter(BluetoothAdapterState state);
-  QCoro::Task<> askThenScan();
+  OwnedTask<> askThenScan();
   void scanBluetooth();
   void onResults(const BleScanSource::Results& results);
   [[nodiscard]] bool isListed(const QString& name) const;

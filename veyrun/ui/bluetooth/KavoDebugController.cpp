@@ -1,5 +1,7 @@
 #include "ui/bluetooth/KavoDebugController.h"
 
+#include "utils/Detached.h"
+
 #include <QDebug>
 #include <QTimer>
 
@@ -46,7 +48,7 @@ KavoDebugController::~KavoDebugController() {
   close();
 }
 
-QCoro::Task<> KavoDebugController::loadAccount() {
+OwnedTask<> KavoDebugController::loadAccount() {
   const std::weak_ptr<bool> weak = alive;
   NtripTestAccount loaded = co_await NtripTestAccount::load(deps.secrets);
   const auto living = weak.lock();
@@ -182,8 +184,8 @@ void KavoDebugController::press(KavoDebugCommand command) {
 }
 
 template <class T>
-QCoro::Task<> KavoDebugController::sendChecked(QCoro::Task<kavo::CommandResult<T>> sending,
-                                               QString name) {
+OwnedTask<> KavoDebugController::sendChecked(QCoro::Task<kavo::CommandResult<T>> sending,
+                                             QString name) {
   const std::weak_ptr<bool> weak = alive;
   const kavo::CommandResult<T> result = co_await std::move(sending);
   const auto living = weak.lock();
@@ -191,7 +193,7 @@ QCoro::Task<> KavoDebugController::sendChecked(QCoro::Task<kavo::CommandResult<T
   deps.recordError(commandErrorText(name, result.error().code));
 }
 
-QCoro::Task<> KavoDebugController::showVersion() {
+OwnedTask<> KavoDebugController::showVersion() {
   const std::weak_ptr<bool> weak = alive;
   kavo::RtkProxy& proxy = kavo::RtkHelper::instance().rtkProxy();
   const kavo::CommandResult<kavo::VersionInfo> result = co_await proxy.send<kavo::VersionInfo>(
@@ -213,7 +215,7 @@ QCoro::Task<> KavoDebugController::showVersion() {
                      QStringLiteral("软件版本: ") + software, QStringLiteral("SN号: ") + serial});
 }
 
-QCoro::Task<> KavoDebugController::showSourceNodes() {
+OwnedTask<> KavoDebugController::showSourceNodes() {
   const std::weak_ptr<bool> weak = alive;
   const QString port = QString::number(deps.firstCaster().second);
   const QList<kavo::MountPointInfo> rows = co_await kavo::RtkHelper::instance().getMountPoint(port);
@@ -228,12 +230,14 @@ QCoro::Task<> KavoDebugController::showSourceNodes() {
 }
 
 void KavoDebugController::startSimulator() {
-  [this]() -> QCoro::Task<> {
-    if (kavo::KavoDevice* current = kavo::RtkHelper::currentDevice()) {
-      co_await current->disconnect();
-    }
-    kavo::RtkHelper::connectTestDevice();
-  }();
+  detach(connectSimulator());
+}
+
+OwnedTask<> KavoDebugController::connectSimulator() {
+  if (kavo::KavoDevice* current = kavo::RtkHelper::currentDevice()) {
+    co_await current->disconnect();
+  }
+  kavo::RtkHelper::connectTestDevice();
 }
 
 void KavoDebugController::stopSimulator() {

@@ -16,6 +16,7 @@
 #include "ui/bluetooth/BluetoothMsgModel.h"
 #include "ui/bluetooth/NtripTestAccount.h"
 #include "utils/Observable.h"
+#include "utils/OwnedTask.h"
 
 namespace kavo {
 class BluetoothLEConnection;
@@ -64,7 +65,7 @@ struct KavoDebugDeps {
 // its texts in the received box, the app's writes in the sent box, and single commands sent
 // through the app's RtkHelper. Closing ends the link and leaves RtkHelper unbound. UI thread
 // only.
-class KavoDebugController : public QObject {
+class KavoDebugController : public QObject, public veyrun::TaskOwner {
   Q_OBJECT
   Q_PROPERTY(bool hasDevice READ hasDevice NOTIFY deviceChanged)
   Q_PROPERTY(QString deviceName READ deviceName NOTIFY deviceChanged)
@@ -123,11 +124,12 @@ class KavoDebugController : public QObject {
 
  private:
   void startLink();
-  QCoro::Task<> loadAccount();
-  QCoro::Task<> showVersion();
-  QCoro::Task<> showSourceNodes();
+  veyrun::OwnedTask<> connectSimulator();
+  veyrun::OwnedTask<> loadAccount();
+  veyrun::OwnedTask<> showVersion();
+  veyrun::OwnedTask<> showSourceNodes();
   template <class T>
-  QCoro::Task<> sendChecked(QCoro::Task<kavo::CommandResult<T>> sending, QString name);
+  veyrun::OwnedTask<> sendChecked(QCoro::Task<kavo::CommandResult<T>> sending, QString name);
   void switchChanged();
 
   KavoDebugDeps deps;

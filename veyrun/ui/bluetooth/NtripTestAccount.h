@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <qcoro/qcorotask.h>
+#include "utils/OwnedTask.h"
 
 namespace veyrun {
 

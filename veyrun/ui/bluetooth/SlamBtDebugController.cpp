@@ -73,7 +73,7 @@ void SlamBtDebugController::pick(const QBluetoothDeviceInfo& device) {
   detach(connectTo(device));
 }
 
-QCoro::Task<> SlamBtDebugController::connectTo(QBluetoothDeviceInfo device) {
+OwnedTask<> SlamBtDebugController::connectTo(QBluetoothDeviceInfo device) {
   retireConnection();
   connection = manager.warp(device);
   emit deviceChanged();
@@ -101,14 +101,12 @@ void SlamBtDebugController::set() {
   detach(sendWiFi());
 }
 
-QCoro::Task<> SlamBtDebugController::showWiFiList() {
+OwnedTask<> SlamBtDebugController::showWiFiList() {
   if (!connection) {
     updateText(QStringLiteral("null"));
     co_return;
   }
-  const QPointer<SlamBtDebugController> self(this);
   auto networks = co_await connection->getWiFiList();
-  if (!self) co_return;
   if (!networks) {
     qCWarning(lcSlamBtDebug).noquote() << "getWiFiList:" << networks.error().detail;
     co_return;
@@ -116,25 +114,25 @@ QCoro::Task<> SlamBtDebugController::showWiFiList() {
   updateText(listText(*networks));
 }
 
-QCoro::Task<> SlamBtDebugController::readStatus() {
+OwnedTask<> SlamBtDebugController::readStatus() {
   if (!connection) co_return;
   auto answer = co_await connection->getWiFiStatus();
   static_cast<void>(answer);
 }
 
-QCoro::Task<> SlamBtDebugController::sendReconnect() {
+OwnedTask<> SlamBtDebugController::sendReconnect() {
   if (!connection) co_return;
   auto done = co_await connection->wifiReconnect();
   static_cast<void>(done);
 }
 
-QCoro::Task<> SlamBtDebugController::readHistory() {
+OwnedTask<> SlamBtDebugController::readHistory() {
   if (!connection) co_return;
   auto answer = co_await connection->getWiFiHistory();
   static_cast<void>(answer);
 }
 
-QCoro::Task<> SlamBtDebugController::sendWiFi() {
+OwnedTask<> SlamBtDebugController::sendWiFi() {
   if (!connection || ssid.isEmpty()) co_return;
   auto done = co_await connection->connectWiFi(ssid, passphrase);
   static_cast<void>(done);

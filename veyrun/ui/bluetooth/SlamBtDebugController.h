@@ -13,6 +13,7 @@
 #include "ui/bluetooth/BluetoothMsg.h"
 #include "ui/bluetooth/BluetoothMsgModel.h"
 #include "utils/Observable.h"
+#include "utils/OwnedTask.h"
 
 namespace veyrun {
 
@@ -21,7 +22,7 @@ class SlamBtManager;
 // The scanner Bluetooth LE debug page: one provisioning connection at a time, driven by
 // hand, with what the link reports in the received box. A second pick disconnects the
 // earlier connection and stops listening to it first. UI thread only.
-class SlamBtDebugController : public QObject {
+class SlamBtDebugController : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(QString title READ title NOTIFY deviceChanged)
   Q_PROPERTY(bool autoScroll READ autoScroll WRITE setAutoScroll NOTIFY switchesChanged)
@@ -55,7 +56,7 @@ class SlamBtDebugController : public QObject {
   // A device picked in the scanner dialog: wraps it into a new connection and connects it.
   void pick(const QBluetoothDeviceInfo& device);
   // The same, awaitable: ends when the connection attempt has ended.
-  [[nodiscard]] QCoro::Task<> connectTo(QBluetoothDeviceInfo device);
+  [[nodiscard]] OwnedTask<> connectTo(QBluetoothDeviceInfo device);
 
   // The buttons; without a connection they do nothing, except "列表", which adds "null".
   Q_INVOKABLE void list();
@@ -63,11 +64,11 @@ class SlamBtDebugController : public QObject {
   Q_INVOKABLE void reconnect();
   Q_INVOKABLE void history();
   Q_INVOKABLE void set();
-  [[nodiscard]] QCoro::Task<> showWiFiList();
-  [[nodiscard]] QCoro::Task<> readStatus();
-  [[nodiscard]] QCoro::Task<> sendReconnect();
-  [[nodiscard]] QCoro::Task<> readHistory();
-  [[nodiscard]] QCoro::Task<> sendWiFi();
+  [[nodiscard]] OwnedTask<> showWiFiList();
+  [[nodiscard]] OwnedTask<> readStatus();
+  [[nodiscard]] OwnedTask<> sendReconnect();
+  [[nodiscard]] OwnedTask<> readHistory();
+  [[nodiscard]] OwnedTask<> sendWiFi();
 
   // A line for the received box.
   void updateText(const QString& text);

@@ -102,12 +102,11 @@ void CaptureController::toCapture() {
   static_cast<void>(runToCapture());
 }
 
-QCoro::Task<> CaptureController::runToCapture() {
-  const QPointer<CaptureController> self(this);
+OwnedTask<> CaptureController::runToCapture() {
   if (state.captureState == CaptureState::capturing) {
     // The running shot keeps its spinner; this one is only refused.
     const tl::expected<bool, QString> refused = co_await capture();
-    if (self && !refused) deps.toasts.showToast(refused.error());
+    if (!refused) deps.toasts.showToast(refused.error());
     co_return;
   }
   State loading = state;
@@ -115,18 +114,14 @@ QCoro::Task<> CaptureController::runToCapture() {
   setState(loading);
   std::optional<QString> failure;
   const tl::expected<bool, QString> captured = co_await capture();
-  if (!self) co_return;
   if (!captured) {
     failure = captured.error();
   } else if (!*captured) {
     failure = operationFailedText();
   } else {
     co_await TimerSleep{deps.timers, deps.captureSettle};
-    if (!self) co_return;
     co_await downloadImages();
-    if (!self) co_return;
     co_await TimerSleep{deps.timers, deps.downloadedWait};
-    if (!self) co_return;
     if (deps.openCapturePage) deps.openCapturePage();
   }
   if (failure) {
@@ -139,14 +134,12 @@ QCoro::Task<> CaptureController::runToCapture() {
   setState(done);
 }
 
-QCoro::Task<tl::expected<bool, QString>> CaptureController::capture() {
-  const QPointer<CaptureController> self(this);
+OwnedTask<tl::expected<bool, QString>> CaptureController::capture() {
   if (state.captureState == CaptureState::capturing || !device) {
     co_return tl::unexpected(operationFailedText());
   }
   setCaptureState(CaptureState::capturing);
   const auto cameraOn = co_await device->getIsCameraOn();
-  if (!self) co_return tl::unexpected(operationFailedText());
   if (!device || !cameraOn || !*cameraOn || !**cameraOn) {
     setCaptureState(CaptureState::idle);
     co_return tl::unexpected(Messages::text(
@@ -155,7 +148,6 @@ QCoro::Task<tl::expected<bool, QString>> CaptureController::capture() {
             "Operation failed! The device cameras are turned off, please turn them on.")));
   }
   const auto result = co_await device->capture(cameraFor(device->deviceType()));
-  if (!self) co_return tl::unexpected(operationFailedText());
   if (!result) {
     LogUtils::e(captureLogTag, QStringLiteral("toCapture"),
                 QStringLiteral("试拍失败: ") + result.error().detail);
@@ -166,8 +158,7 @@ QCoro::Task<tl::expected<bool, QString>> CaptureController::capture() {
   co_return *result;
 }
 
-QCoro::Task<> CaptureController::downloadImages() {
-  const QPointer<CaptureController> self(this);
+OwnedTask<> CaptureController::downloadImages() {
   State cleared = state;
   cleared.imagePaths.clear();
   cleared.slideSources.clear();
@@ -182,7 +173,6 @@ QCoro::Task<> CaptureController::downloadImages() {
     const std::optional<QString> fetched = co_await std::move(pending);
     static_cast<void>(fetched);
   }
-  if (!self) co_return;
   State listed = state;
   listed.imagePaths = getPaths(files);
   for (const QString& path : listed.imagePaths) {
@@ -203,16 +193,14 @@ QString CaptureController::getSnapCacheFile(const QString& remotePath) const {
   return QDir(deps.cacheFolder).filePath(QString::fromLatin1(snapFolder) + QLatin1Char('/') + name);
 }
 
-QCoro::Task<std::optional<QString>> CaptureController::download(QString remotePath) {
-  const QPointer<CaptureController> self(this);
+OwnedTask<std::optional<QString>> CaptureController::download(QString remotePath) {
   const QString local = getSnapCacheFile(remotePath);
   for (int attempt = 1; attempt <= deps.attempts; ++attempt) {
-    if (!self || !device) co_return std::nullopt;
+    if (!device) co_return std::nullopt;
     QFile::remove(local);
     QDir().mkpath(QFileInfo(local).absolutePath());
     const std::unique_ptr<DClient> client = WebDavHelper::sdcard(device->ip(), deps.webDav);
     const DavResult<void> fetched = co_await client->download(remotePath, local);
-    if (!self) co_return std::nullopt;
     if (fetched) co_return local;
     LogUtils::e(captureDownloadTag, QStringLiteral("downloadImage"),
                 captureDavErrorText(fetched.error()));

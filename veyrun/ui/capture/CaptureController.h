@@ -16,6 +16,7 @@
 #include "slam/models/CameraType.h"
 #include "slam/models/SlamDeviceType.h"
 #include "slam/service/WebDavHelper.h"
+#include "utils/OwnedTask.h"
 #include "widgets/dialog/TimerSource.h"
 
 namespace veyrun {
@@ -46,7 +47,7 @@ struct CaptureDeps {
 // One scanner's test shot: asks its cameras for pictures, fetches them from its file service
 // into the cache and lists them for "/capture". The stand-by page makes and registers it; the
 // device outlives it. UI thread only.
-class CaptureController : public QObject {
+class CaptureController : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(int captureState READ captureStateValue NOTIFY stateChanged)
   Q_PROPERTY(bool isLoading READ isLoading NOTIFY stateChanged)
@@ -73,15 +74,15 @@ class CaptureController : public QObject {
   // The whole test shot: capture, the settle wait, the downloads, then "/capture"; a failure
   // is toasted. A shot asked for while one captures is refused.
   Q_INVOKABLE void toCapture();
-  [[nodiscard]] QCoro::Task<> runToCapture();
+  [[nodiscard]] OwnedTask<> runToCapture();
   // True for a captured shot; an error holds the text the operator is told.
-  [[nodiscard]] QCoro::Task<tl::expected<bool, QString>> capture();
-  [[nodiscard]] QCoro::Task<> downloadImages();
+  [[nodiscard]] OwnedTask<tl::expected<bool, QString>> capture();
+  [[nodiscard]] OwnedTask<> downloadImages();
   [[nodiscard]] QStringList getPaths(const QStringList& remotePaths) const;
   // "<cache>/snap/" + the remote path's last segment.
   [[nodiscard]] QString getSnapCacheFile(const QString& remotePath) const;
   // The local path once fetched, none after every attempt failed.
-  [[nodiscard]] QCoro::Task<std::optional<QString>> download(QString remotePath);
+  [[nodiscard]] OwnedTask<std::optional<QString>> download(QString remotePath);
 
   [[nodiscard]] CaptureState captureState() const { return state.captureState; }
   [[nodiscard]] int captureStateValue() const { return int(state.captureState); }

@@ -88,21 +88,20 @@ void DebugPageController::addDeviceType(const QString& model) {
   if (!type) return;
   // The form lives as long as this page; the queue may show the dialog after the page went.
   auto* form = new PrefixForm(deps.prefixes, this);
-  const QPointer<DebugPageController> self(this);
   const QPointer<PrefixForm> field(form);
   BaseDialogOptions options;
   options.contentPath = QString::fromLatin1(addContentPath);
   options.contentModel = form;
-  options.onConfirm = [self, field, type = *type](BaseDialog& dialog) {
-    if (!self || !field) {
+  options.onConfirm = bound([this, field, type = *type](BaseDialog& dialog) {
+    if (!field) {
       dialog.close();
       return;
     }
     if (!field->check()) return;
     dialog.close();
-    self->addPrefix(type, field->text());
+    addPrefix(type, field->text());
     field->clear();
-  };
+  });
   options.onCancel = [field](BaseDialog& dialog) {
     dialog.close();
     if (field) field->deleteLater();
@@ -116,14 +115,12 @@ void DebugPageController::deleteDeviceType(const QString& model, int row) {
   const QStringList list = listOf(*type);
   if (row < 0 || row >= list.size()) return;
   const QString prefix = list.at(row);
-  const QPointer<DebugPageController> self(this);
   SimpleDialogOptions options;
   options.title = QStringLiteral("删除设备");
   options.content = deleteText(*type, prefix);
   options.showCancel = true;
-  options.onConfirm = [self, type = *type, prefix](BaseDialog&) {
-    if (self) self->removePrefix(type, prefix);
-  };
+  options.onConfirm =
+      bound([this, type = *type, prefix](BaseDialog&) { removePrefix(type, prefix); });
   static_cast<void>(
       deps.dialogs.showSimpleDialog(DialogType::gcpConfirmDialog, std::move(options)));
 }

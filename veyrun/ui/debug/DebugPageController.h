@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "slam/models/SlamDeviceType.h"
+#include "utils/OwnedTask.h"
 
 namespace veyrun {
 
@@ -25,7 +26,7 @@ struct DebugPageDeps {
 
 // The diagnostics entry page: its entries and the editor of the Wi-Fi name prefixes by which
 // a scanner's access point is recognised. UI thread only; the deps outlive it.
-class DebugPageController : public QObject {
+class DebugPageController : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(bool prefixDialogShown READ prefixDialogShown NOTIFY prefixDialogShownChanged)
   Q_PROPERTY(QStringList sorvikRows READ sorvikRows NOTIFY listsChanged)

@@ -77,11 +77,9 @@ void DebugSlamGen2Controller::follow() {
   if (series2nd() && deps.statusView) static_cast<void>(loadStatus(shown));
 }
 
-QCoro::Task<> DebugSlamGen2Controller::loadStatus(std::shared_ptr<SlamDevice> device) {
-  const QPointer<DebugSlamGen2Controller> self(this);
+OwnedTask<> DebugSlamGen2Controller::loadStatus(std::shared_ptr<SlamDevice> device) {
   loadingFor = device;
   std::unique_ptr<QObject> made = co_await deps.statusView(device);
-  if (!self) co_return;
   if (loadingFor == device) loadingFor.reset();
   // Another scanner became current meanwhile.
   if (shown != device || !made) co_return;
@@ -162,40 +160,32 @@ void DebugSlamGen2Controller::toastOutcome(bool succeeded) {
           : Messages::text(QStringLiteral("operationFailed"), QStringLiteral("Operation failed!")));
 }
 
-QCoro::Task<> DebugSlamGen2Controller::controlByType(int actionType, int param) {
-  const QPointer<DebugSlamGen2Controller> self(this);
+OwnedTask<> DebugSlamGen2Controller::controlByType(int actionType, int param) {
   const SlamDevicePtr device = shown;
   auto* scanner = dynamic_cast<SlamSeries2nd*>(device.get());
   if (!scanner) co_return;
   const ResultData answer = co_await scanner->api().controlByType(actionType, param);
-  if (!self) co_return;
   toastOutcome(answer.isSuccess());
 }
 
-QCoro::Task<> DebugSlamGen2Controller::startWork() {
-  const QPointer<DebugSlamGen2Controller> self(this);
+OwnedTask<> DebugSlamGen2Controller::startWork() {
   const SlamDevicePtr device = shown;
   if (!device) co_return;
   const ControlResult<bool> started = co_await device->startWork();
-  if (!self) co_return;
   toastOutcome(started && *started);
 }
 
-QCoro::Task<> DebugSlamGen2Controller::endWork() {
-  const QPointer<DebugSlamGen2Controller> self(this);
+OwnedTask<> DebugSlamGen2Controller::endWork() {
   const SlamDevicePtr device = shown;
   if (!device) co_return;
   const ControlResult<bool> stopped = co_await device->stopWork();
-  if (!self) co_return;
   toastOutcome(stopped && *stopped);
 }
 
-QCoro::Task<> DebugSlamGen2Controller::recordPoint() {
-  const QPointer<DebugSlamGen2Controller> self(this);
+OwnedTask<> DebugSlamGen2Controller::recordPoint() {
   const SlamDevicePtr device = shown;
   if (!device) co_return;
   const ControlResult<bool> recorded = co_await device->recordPoint();
-  if (!self) co_return;
   toastOutcome(recorded && *recorded);
 }
 

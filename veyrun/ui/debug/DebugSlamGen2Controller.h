@@ -10,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "slam/controllers/SlamDeviceStore.h"
+#include "utils/OwnedTask.h"
 
 namespace veyrun {
 
@@ -31,7 +32,7 @@ struct DebugSlamGen2Deps {
 // The command page of a second-generation scanner: the current scanner's requests one by one,
 // with "Succeed!" only for an answer that reports success, and the sheet that picks another
 // known scanner. UI thread only; the deps outlive it.
-class DebugSlamGen2Controller : public QObject {
+class DebugSlamGen2Controller : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(QObject* device READ deviceObject NOTIFY deviceChanged)
   Q_PROPERTY(bool showsCommands READ showsCommands NOTIFY deviceChanged)
@@ -77,10 +78,10 @@ class DebugSlamGen2Controller : public QObject {
   Q_INVOKABLE void pickDevice(int row);
 
   // Each completes after its toast.
-  QCoro::Task<> controlByType(int actionType, int param);
-  QCoro::Task<> startWork();
-  QCoro::Task<> endWork();
-  QCoro::Task<> recordPoint();
+  OwnedTask<> controlByType(int actionType, int param);
+  OwnedTask<> startWork();
+  OwnedTask<> endWork();
+  OwnedTask<> recordPoint();
 
  signals:
   void deviceChanged();
@@ -90,7 +91,7 @@ class DebugSlamGen2Controller : public QObject {
 
  private:
   void follow();
-  QCoro::Task<> loadStatus(std::shared_ptr<SlamDevice> device);
+  OwnedTask<> loadStatus(std::shared_ptr<SlamDevice> device);
   void watchSheetDevices();
   [[nodiscard]] SlamSeries2nd* series2nd() const;
   void toastOutcome(bool succeeded);

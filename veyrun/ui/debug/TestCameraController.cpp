@@ -51,15 +51,13 @@ void TestCameraController::press(int button) {
   }
 }
 
-QCoro::Task<bool> TestCameraController::getDetectState() {
-  const QPointer<TestCameraController> self(this);
+OwnedTask<bool> TestCameraController::getDetectState() {
   std::optional<OptionalSettings> settings;
   if (const std::shared_ptr<SlamDevice> device = scanner.device(); pellar()) {
     auto* controller = static_cast<PellarController*>(device.get());
     const auto read = co_await controller->getOptionalSettings();
     if (read) settings = *read;
   }
-  if (!self) co_return false;
   const bool detects = settings && settings->workWithoutCamera == 0;
   detect = QStringLiteral("获取是否检测相机：") +
            (detects ? QStringLiteral("true") : QStringLiteral("false"));
@@ -68,8 +66,7 @@ QCoro::Task<bool> TestCameraController::getDetectState() {
   co_return settings && settings->workWithoutCamera == 1;
 }
 
-QCoro::Task<bool> TestCameraController::setDetect(qint64 withoutCamera, QString logPrefix) {
-  const QPointer<TestCameraController> self(this);
+OwnedTask<bool> TestCameraController::setDetect(qint64 withoutCamera, QString logPrefix) {
   std::optional<bool> result;
   if (const std::shared_ptr<SlamDevice> device = scanner.device(); pellar()) {
     auto* controller = static_cast<PellarController*>(device.get());
@@ -78,50 +75,41 @@ QCoro::Task<bool> TestCameraController::setDetect(qint64 withoutCamera, QString 
     const auto written = co_await controller->setOptionalSettings(wanted);
     if (written) result = *written;
   }
-  if (!self) co_return false;
   log(logPrefix + (result ? (*result ? QStringLiteral("true") : QStringLiteral("false"))
                           : QStringLiteral("null")));
   co_return result.value_or(false);
 }
 
-QCoro::Task<std::optional<bool>> TestCameraController::getCameraState() {
-  const QPointer<TestCameraController> self(this);
+OwnedTask<std::optional<bool>> TestCameraController::getCameraState() {
   std::optional<bool> on;
   if (const std::shared_ptr<SlamDevice> device = scanner.device(); pellar()) {
     const auto read = co_await device->getIsCameraOn();
     if (read) on = *read;
   }
-  if (!self) co_return std::nullopt;
   camera = QStringLiteral("获取相机状态: ") +
            (on.value_or(false) ? QStringLiteral("打开") : QStringLiteral("关闭"));
   log(camera);
   co_return on;
 }
 
-QCoro::Task<> TestCameraController::setCamera(bool on, QString logPrefix) {
-  const QPointer<TestCameraController> self(this);
+OwnedTask<> TestCameraController::setCamera(bool on, QString logPrefix) {
   bool done = false;
   if (const std::shared_ptr<SlamDevice> device = scanner.device(); pellar()) {
     auto* controller = static_cast<PellarController*>(device.get());
     const auto set = co_await controller->setCameraStatus(on);
     done = set && set->value_or(false);
   }
-  if (!self) co_return;
   log(logPrefix + (done ? QStringLiteral("操作成功") : QStringLiteral("操作失败")));
 }
 
-QCoro::Task<> TestCameraController::testCloseDetectCamera() {
-  const QPointer<TestCameraController> self(this);
+OwnedTask<> TestCameraController::testCloseDetectCamera() {
   co_await getDetectState();
-  if (!self) co_return;
   const std::optional<bool> on = co_await getCameraState();
-  if (!self || !on.value_or(false)) co_return;
+  if (!on.value_or(false)) co_return;
   const bool first = co_await closeDetectCamera();
-  if (!self) co_return;
   QString message;
   if (first) {
     const bool second = co_await closeDetectCamera();
-    if (!self) co_return;
     message = second ? QStringLiteral("关闭检测相机成功! 请重启设备")
                      : QStringLiteral("关闭检测相机失败! 请重试");
   } else {

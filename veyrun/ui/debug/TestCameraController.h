@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <qcoro/qcorotask.h>
+#include "utils/OwnedTask.h"
 
 namespace veyrun {
 
@@ -16,7 +17,7 @@ class ToastService;
 // The camera calls of a first-generation scanner, each logged newest first. Without a
 // first-generation current scanner every call runs without one and nothing is sent.
 // UI thread only; the mixin and the toasts outlive it.
-class TestCameraController : public QObject {
+class TestCameraController : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(QStringList logLines READ logLines NOTIFY changed)
   Q_PROPERTY(QString detectLabel READ detectLabel NOTIFY changed)
@@ -33,21 +34,21 @@ class TestCameraController : public QObject {
   // 3 camera state, 4 open camera, 5 close camera, 6 and 7 the close-detection test.
   Q_INVOKABLE void press(int button);
 
-  QCoro::Task<bool> getDetectState();
+  OwnedTask<bool> getDetectState();
   QCoro::Task<bool> openDetectCamera() { return setDetect(0, QStringLiteral("打开检测相机: ")); }
   QCoro::Task<bool> closeDetectCamera() { return setDetect(1, QStringLiteral("关闭检测相机: ")); }
-  QCoro::Task<std::optional<bool>> getCameraState();
+  OwnedTask<std::optional<bool>> getCameraState();
   QCoro::Task<> openCamera() { return setCamera(true, QStringLiteral("打开相机: ")); }
   QCoro::Task<> closeCamera() { return setCamera(false, QStringLiteral("关闭相机: ")); }
-  QCoro::Task<> testCloseDetectCamera();
+  OwnedTask<> testCloseDetectCamera();
 
  signals:
   void changed();
 
  private:
   [[nodiscard]] PellarController* pellar() const;
-  QCoro::Task<bool> setDetect(qint64 withoutCamera, QString logPrefix);
-  QCoro::Task<> setCamera(bool on, QString logPrefix);
+  OwnedTask<bool> setDetect(qint64 withoutCamera, QString logPrefix);
+  OwnedTask<> setCamera(bool on, QString logPrefix);
   void log(const QString& line);
 
   SlamMixin& scanner;

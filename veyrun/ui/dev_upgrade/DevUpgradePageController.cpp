@@ -119,13 +119,12 @@ void DevUpgradePageController::setState(State next) {
   emit stateChanged();
 }
 
-QCoro::Task<> DevUpgradePageController::getSlamVersion() {
-  QPointer<DevUpgradePageController> self(this);
+OwnedTask<> DevUpgradePageController::getSlamVersion() {
   QPointer<SlamDevice> scanner = device;
   if (!scanner) co_return;
   const auto read = co_await scanner->getVersion();
   static_cast<void>(read);
-  if (!self || !scanner) co_return;
+  if (!scanner) co_return;
   const qint64 version = scanner->version().value_or(0);
   if (state.currentVersion == version) co_return;
   LogUtils::i(upgradeTag, QStringLiteral("getSlamVersion"),
@@ -152,8 +151,7 @@ std::optional<QString> DevUpgradePageController::packageName(const std::optional
   return packageFileName(*link);
 }
 
-QCoro::Task<> DevUpgradePageController::upgrade() {
-  QPointer<DevUpgradePageController> self(this);
+OwnedTask<> DevUpgradePageController::upgrade() {
   QPointer<SlamDevice> scanner = device;
   QPointer<FirmwareTool> release(tool());
   if (!scanner) co_return;
@@ -166,7 +164,7 @@ QCoro::Task<> DevUpgradePageController::upgrade() {
     // A file that is no proven package is deleted here, and then counts as missing.
     bool proven = false;
     if (release) proven = co_await release->getDownloadState();
-    if (!self || !scanner) co_return;
+    if (!scanner) co_return;
     present = proven;
   }
   if (!present) {
@@ -175,7 +173,7 @@ QCoro::Task<> DevUpgradePageController::upgrade() {
   }
   const auto work = co_await scanner->getWorkStatus();
   static_cast<void>(work);
-  if (!self || !scanner) co_return;
+  if (!scanner) co_return;
   if (scanner->state == DeviceState::Working) {
     SimpleDialogOptions options;
     options.title = upgradeText("firmwareUpgradeTitle", "Firmware");
@@ -187,7 +185,7 @@ QCoro::Task<> DevUpgradePageController::upgrade() {
     co_return;
   }
   const auto storage = co_await scanner->getStorageStatus();
-  if (!self || !scanner) co_return;
+  if (!scanner) co_return;
   const std::optional<StorageStatus> reading = storage ? *storage : std::nullopt;
   LogUtils::e(upgradeTag, QStringLiteral("firmWareUpgrade"),
               scanner->sn.value_or(QString()) + QStringLiteral(" 校验sd卡状态: ") +
@@ -207,12 +205,11 @@ QCoro::Task<> DevUpgradePageController::upgrade() {
   co_await showUpgradeProcess(path, *name);
 }
 
-QCoro::Task<> DevUpgradePageController::downloadFirst() {
-  QPointer<DevUpgradePageController> self(this);
+OwnedTask<> DevUpgradePageController::downloadFirst() {
   QPointer<SlamDevice> scanner = device;
   std::optional<QString> wifi;
   if (deps.currentWifiName) wifi = co_await deps.currentWifiName();
-  if (!self || !scanner) co_return;
+  if (!scanner) co_return;
   const QString ssid = scanner->ssid.value_or(QString()).trimmed();
   if (wifi && !ssid.isEmpty() && wifi->trimmed().compare(ssid, Qt::CaseInsensitive) == 0) {
     deps.overlay.showToast(upgradeTextWith(
@@ -225,14 +222,13 @@ QCoro::Task<> DevUpgradePageController::downloadFirst() {
   if (!release) co_return;
   if (hookedTool && hookedTool != release) hookedTool->onDismiss = {};
   hookedTool = release;
-  release->onDismiss = [self] {
-    if (!self) return;
-    State next = self->state;
+  release->onDismiss = bound([this] {
+    State next = state;
     next.isBusy = false;
-    self->setState(next);
-    self->deps.overlay.showToast(upgradeTextWith(
+    setState(next);
+    deps.overlay.showToast(upgradeTextWith(
         "connectPellar", QStringLiteral("Please connect to SLAM's Wi-Fi"), QStringLiteral("SLAM")));
-  };
+  });
   State next = state;
   next.isBusy = true;
   setState(next);
@@ -240,8 +236,7 @@ QCoro::Task<> DevUpgradePageController::downloadFirst() {
   detach(release->onUpdate());
 }
 
-QCoro::Task<> DevUpgradePageController::showUpgradeProcess(QString path, QString name) {
-  QPointer<DevUpgradePageController> self(this);
+OwnedTask<> DevUpgradePageController::showUpgradeProcess(QString path, QString name) {
   LogUtils::e(upgradeTag, QStringLiteral("showUpgradeProcess"),
               QStringLiteral("固件文件名：") + name + QStringLiteral(", 文件路径: ") + path);
   if (state.isBusy) {
@@ -254,7 +249,6 @@ QCoro::Task<> DevUpgradePageController::showUpgradeProcess(QString path, QString
   setState(busy);
   KeepAwakeHold awake = deps.keepAwake.hold(QStringLiteral("firmware upload"));
   const std::optional<QString> error = co_await uploadPackage(path, name);
-  if (!self) co_return;
   uploadHold.release();
   awake.reset();
   State done = state;
@@ -271,9 +265,8 @@ QCoro::Task<> DevUpgradePageController::showUpgradeProcess(QString path, QString
   startCountdown();
 }
 
-QCoro::Task<std::optional<QString>> DevUpgradePageController::uploadPackage(QString path,
-                                                                            QString name) {
-  QPointer<DevUpgradePageController> self(this);
+OwnedTask<std::optional<QString>> DevUpgradePageController::uploadPackage(QString path,
+                                                                          QString name) {
   QPointer<SlamDevice> scanner = device;
   if (!scanner) co_return QStringLiteral("the scanner is gone");
   static const NoCurrentScanner noCurrent;
@@ -283,7 +276,6 @@ QCoro::Task<std::optional<QString>> DevUpgradePageController::uploadPackage(QStr
   DClient& client = helper.client();
 
   const auto root = co_await client.ls(QStringLiteral("/"));
-  if (!self) co_return QString();
   if (!root) co_return root.error().detail;
   bool hasOta = false;
   for (const FileInfo& entry : *root) {
@@ -292,19 +284,16 @@ QCoro::Task<std::optional<QString>> DevUpgradePageController::uploadPackage(QStr
   if (!hasOta) {
     // Only a folder named exactly "OTA" is the one the scanner installs from.
     const auto made = co_await client.mkdir();
-    if (!self) co_return QString();
     if (!made) co_return made.error().detail;
     LogUtils::e(upgradeTag, QStringLiteral("showUpgradeProcess"), QStringLiteral("创建OTA目录"));
   }
   const auto listed = co_await client.ls(QStringLiteral("/OTA/"));
-  if (!self) co_return QString();
   if (!listed) co_return listed.error().detail;
   for (const FileInfo& entry : *listed) {
     if (!entry.name().contains(name)) continue;
     LogUtils::e(upgradeTag, QStringLiteral("showUpgradeProcess"),
                 QStringLiteral("移除OTA目录同名"));
     const auto removed = co_await client.remove(entry.path);
-    if (!self) co_return QString();
     if (!removed) co_return removed.error().detail;
   }
 
@@ -313,13 +302,11 @@ QCoro::Task<std::optional<QString>> DevUpgradePageController::uploadPackage(QStr
   const std::optional<QString> expected =
       release ? release->softwareVersion().md5 : std::optional<QString>();
   const auto digest = co_await getFileMd5(path);
-  if (!self) co_return QString();
   if (!expected || !digest || digest->compare(*expected, Qt::CaseInsensitive) != 0) {
     QFile::remove(path);
     if (release) {
       const bool still = co_await release->getDownloadState();
       static_cast<void>(still);
-      if (!self) co_return QString();
     }
     co_return QStringLiteral("the package does not match the release's md5");
   }
@@ -330,15 +317,14 @@ QCoro::Task<std::optional<QString>> DevUpgradePageController::uploadPackage(QStr
       "The firmware is being uploaded, please do not run the application in the background.");
   uploadHold = deps.overlay.holdBusy(QStringLiteral("0.00%\n") + uploading, 0.0);
   // A named local: GCC 12 destroys a closure temporary of a co_await expression twice.
-  DavProgress onProgress = [self, uploading](qint64 done, qint64 total) {
-    if (!self || total <= 0) return;
+  DavProgress onProgress = bound([this, uploading](qint64 done, qint64 total) {
+    if (total <= 0) return;
     const double share = static_cast<double>(done) / static_cast<double>(total);
-    self->uploadHold.update(
-        QString::number(share * 100.0, 'f', 2) + QStringLiteral("%\n") + uploading, share);
-  };
+    uploadHold.update(QString::number(share * 100.0, 'f', 2) + QStringLiteral("%\n") + uploading,
+                      share);
+  });
   const QString remote = QStringLiteral("/OTA/") + name;
   const auto sent = co_await client.uploadFile(path, remote, std::move(onProgress));
-  if (!self) co_return QString();
   if (!sent) co_return sent.error().detail;
   co_return std::nullopt;
 }

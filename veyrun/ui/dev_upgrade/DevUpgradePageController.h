@@ -11,6 +11,7 @@
 
 #include "slam/service/WebDavHelper.h"
 #include "utils/KeepAwake.h"
+#include "utils/OwnedTask.h"
 #include "widgets/dialog/TimerSource.h"
 #include "widgets/overlay/BusyHold.h"
 
@@ -40,7 +41,7 @@ struct DevUpgradePageDeps {
 // upload of the proven package into the scanner's "/OTA/" folder with progress and the restart
 // count-down. Everything works on the page's own scanner. UI thread only; hooks and timers it
 // sets do nothing once it is gone.
-class DevUpgradePageController final : public QObject {
+class DevUpgradePageController final : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(QString latestText READ latestText NOTIFY stateChanged)
   Q_PROPERTY(QString currentText READ currentText NOTIFY stateChanged)
@@ -80,7 +81,7 @@ class DevUpgradePageController final : public QObject {
   Q_INVOKABLE void closeResult();
 
   // firmWareUpgrade as a task: done when the upload (if one started) has ended.
-  [[nodiscard]] QCoro::Task<> upgrade();
+  [[nodiscard]] OwnedTask<> upgrade();
   // The package's file name for a link: the part after the last "/", "SLAM.zip" without a
   // link; none for a link the package name rule refuses.
   [[nodiscard]] static std::optional<QString> packageName(const std::optional<QString>& link);
@@ -102,10 +103,10 @@ class DevUpgradePageController final : public QObject {
   };
 
   void setState(State next);
-  [[nodiscard]] QCoro::Task<> getSlamVersion();
-  [[nodiscard]] QCoro::Task<> showUpgradeProcess(QString path, QString name);
-  [[nodiscard]] QCoro::Task<std::optional<QString>> uploadPackage(QString path, QString name);
-  [[nodiscard]] QCoro::Task<> downloadFirst();
+  [[nodiscard]] OwnedTask<> getSlamVersion();
+  [[nodiscard]] OwnedTask<> showUpgradeProcess(QString path, QString name);
+  [[nodiscard]] OwnedTask<std::optional<QString>> uploadPackage(QString path, QString name);
+  [[nodiscard]] OwnedTask<> downloadFirst();
   void startCountdown();
   void tick();
   void stopCountdown();

@@ -90,15 +90,13 @@ void SlamFirmwareController::updateEntries() {
   if (wasEmpty != isEmpty()) emit stateChanged();
 }
 
-QCoro::Task<> SlamFirmwareController::getIsDownloaded() {
-  QPointer<SlamFirmwareController> self(this);
+OwnedTask<> SlamFirmwareController::getIsDownloaded() {
   std::vector<QPointer<FirmwareTool>> tools;
   for (FirmwareTool* tool : deps.firmware.firmwareTools()) tools.emplace_back(tool);
   for (const auto& tool : tools) {
     if (!tool) continue;
     const bool proven = co_await tool->getDownloadState();
     static_cast<void>(proven);
-    if (!self) co_return;
   }
   updateEntries();
 }
@@ -108,34 +106,27 @@ void SlamFirmwareController::refresh() {
   detach(runRefresh());
 }
 
-QCoro::Task<> SlamFirmwareController::runRefresh() {
-  QPointer<SlamFirmwareController> self(this);
+OwnedTask<> SlamFirmwareController::runRefresh() {
   const bool online = co_await deps.isOnline();
-  if (!self) co_return;
   if (!online) {
     deps.toasts.showToast(noNetworkText());
     co_return;
   }
   co_await refreshLatest();
-  if (!self) co_return;
   deps.toasts.showToast(firmwareListText("operationSucceeded", "Succeed!"));
 }
 
-QCoro::Task<> SlamFirmwareController::refreshLatest() {
+OwnedTask<> SlamFirmwareController::refreshLatest() {
   if (refreshing) co_return;
-  QPointer<SlamFirmwareController> self(this);
   refreshing = true;
   emit stateChanged();
   co_await deps.firmware.updateLatest(false);
-  if (!self) co_return;
   updateEntries();
   co_await getIsDownloaded();
-  if (!self) co_return;
-  (void)deps.timers.startSingleShot(deps.refreshHold, [self] {
-    if (!self) return;
-    self->refreshing = false;
-    emit self->stateChanged();
-  });
+  (void)deps.timers.startSingleShot(deps.refreshHold, bound([this] {
+                                      refreshing = false;
+                                      emit stateChanged();
+                                    }));
 }
 
 void SlamFirmwareController::download(int family) {
@@ -148,12 +139,10 @@ void SlamFirmwareController::showFirmwareInfo(int family) {
   detach(runShowFirmwareInfo(static_cast<SlamFirmwareType>(family)));
 }
 
-QCoro::Task<> SlamFirmwareController::runShowFirmwareInfo(SlamFirmwareType family) {
-  QPointer<SlamFirmwareController> self(this);
+OwnedTask<> SlamFirmwareController::runShowFirmwareInfo(SlamFirmwareType family) {
   QPointer<FirmwareTool> tool(deps.firmware.tool(family));
   if (!tool || !tool->downloadUrl()) {
     const bool online = co_await deps.isOnline();
-    if (!self) co_return;
     if (!online) {
       deps.toasts.showToast(noNetworkText());
       co_return;

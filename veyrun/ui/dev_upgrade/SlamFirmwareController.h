@@ -11,6 +11,7 @@
 
 #include "slam/firmware/SlamFirmwareRepo.h"
 #include "ui/dev_upgrade/FirmwareEntryModel.h"
+#include "utils/OwnedTask.h"
 #include "widgets/dialog/TimerSource.h"
 
 namespace veyrun {
@@ -33,7 +34,7 @@ struct SlamFirmwareControllerDeps {
 // The firmware list's state: per family of the known scanners the latest release, whether its
 // package is proven on the computer, the download and the change log. Registered once for the
 // run in the controller registry. UI thread only; the firmware repository outlives it.
-class SlamFirmwareController final : public QObject {
+class SlamFirmwareController final : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(QObject* entries READ entryModel CONSTANT)
   Q_PROPERTY(bool isRefreshing READ isRefreshing NOTIFY stateChanged)
@@ -63,9 +64,9 @@ class SlamFirmwareController final : public QObject {
 
   // The releases again, then the proof of every package; ignored while one runs and for the
   // hold after it.
-  [[nodiscard]] QCoro::Task<> refreshLatest();
+  [[nodiscard]] OwnedTask<> refreshLatest();
   // Every tool's package checked against its release.
-  [[nodiscard]] QCoro::Task<> getIsDownloaded();
+  [[nodiscard]] OwnedTask<> getIsDownloaded();
   // The change-log dialog, shared with the upgrade page.
   static void showUpdateDialog(OvDialog& dialogs, const QString& content, const QString& title);
 
@@ -73,8 +74,8 @@ class SlamFirmwareController final : public QObject {
   void stateChanged();
 
  private:
-  [[nodiscard]] QCoro::Task<> runRefresh();
-  [[nodiscard]] QCoro::Task<> runShowFirmwareInfo(SlamFirmwareType family);
+  [[nodiscard]] OwnedTask<> runRefresh();
+  [[nodiscard]] OwnedTask<> runShowFirmwareInfo(SlamFirmwareType family);
   void listenFirmwareToolUpdates();
   void updateEntries();
   [[nodiscard]] FirmwareTool* toolOf(int family) const;

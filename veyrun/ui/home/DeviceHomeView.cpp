@@ -211,8 +211,7 @@ void DeviceHomeView::onDeleteDevicesTap() {
   detach(deleteSelected());
 }
 
-QCoro::Task<> DeviceHomeView::deleteSelected() {
-  QPointer<DeviceHomeView> self(this);
+OwnedTask<> DeviceHomeView::deleteSelected() {
   QPointer<MultiselectController> chosen = followedSelection;
   ToastService& overlay = deps.overlay;
   BusyHold hold = overlay.holdBusy(*this);
@@ -225,12 +224,11 @@ QCoro::Task<> DeviceHomeView::deleteSelected() {
     overlay.showToast(homeText("operationFailed", "Operation failed!"));
   }
   hold.release();
-  if (!self) co_return;
-  if (self->deps.showBottomBar) self->deps.showBottomBar(true);
+  if (deps.showBottomBar) deps.showBottomBar(true);
   if (chosen) chosen->exit();
-  self->deleting = false;
-  self->dialogOpen = false;
-  emit self->dialogChanged();
+  deleting = false;
+  dialogOpen = false;
+  emit dialogChanged();
 }
 
 void DeviceHomeView::openFirmware() {

@@ -13,6 +13,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "ui/home/SlamItemController.h"
+#include "utils/OwnedTask.h"
 
 namespace veyrun {
 
@@ -39,7 +40,7 @@ struct DeviceHomeViewDeps {
 // The device grid's view of the home: the known scanners, the entries' controllers (registered
 // under the device object's id while the entry is laid out), the delete selection with its bar
 // and confirmation, and the top-right buttons. UI thread only.
-class DeviceHomeView : public QObject {
+class DeviceHomeView : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(QList<QObject*> devices READ devices NOTIFY devicesChanged)
   Q_PROPERTY(bool hasDevices READ hasDevices NOTIFY devicesChanged)
@@ -106,7 +107,7 @@ class DeviceHomeView : public QObject {
   void firmwareChanged();
 
  private:
-  [[nodiscard]] QCoro::Task<> deleteSelected();
+  [[nodiscard]] OwnedTask<> deleteSelected();
   [[nodiscard]] SlamDevicePageController* pageController() const;
   [[nodiscard]] MultiselectController* selection() const;
   void follow();

@@ -166,12 +166,11 @@ void ForwardingServiceController::getSnCode() {
   detach(fetchSnCode());
 }
 
-QCoro::Task<> ForwardingServiceController::fetchSnCode() {
+OwnedTask<> ForwardingServiceController::fetchSnCode() {
   if (!api || !*api) co_return;
   const std::shared_ptr<SorvikApi> service = *api;
-  const QPointer<ForwardingServiceController> self(this);
   const ResultData result = co_await service->getSnCode();
-  if (!self || !result.isSuccess()) co_return;
+  if (!result.isSuccess()) co_return;
   // An answer for an address that is no longer the chosen one is dropped.
   if (!api || *api != service) co_return;
   State next = state;
@@ -187,8 +186,7 @@ void ForwardingServiceController::setServiceOn(bool on) {
   }
 }
 
-QCoro::Task<> ForwardingServiceController::start() {
-  const QPointer<ForwardingServiceController> self(this);
+OwnedTask<> ForwardingServiceController::start() {
   const auto fail = [this](const QString& reason) {
     deps.snackbar.showSnackbar(QString::fromUtf8(startFailedTitle),
                                QString::fromUtf8(startFailedPrefix) + reason);
@@ -203,7 +201,6 @@ QCoro::Task<> ForwardingServiceController::start() {
   }
   const std::shared_ptr<SorvikApi> service = *api;
   const ResultData result = co_await service->startStreamService();
-  if (!self) co_return;
   if (!result.isSuccess()) {
     qCWarning(forwardLog) << "stream service did not start on" << service->origin() << ":"
                           << result.state.message.value_or(QString());
@@ -221,14 +218,14 @@ QCoro::Task<> ForwardingServiceController::start() {
   setState(std::move(next));
 }
 
-QCoro::Task<> ForwardingServiceController::stop() {
+OwnedTask<> ForwardingServiceController::stop() {
   if (!api || !*api) co_return;
   const std::shared_ptr<SorvikApi> service = *api;
   // The next poll shows the new state.
   (void)co_await service->stopStreamService();
 }
 
-QCoro::Task<> ForwardingServiceController::onWindowClose() {
+OwnedTask<> ForwardingServiceController::onWindowClose() {
   co_await stop();
 }
 
@@ -246,8 +243,7 @@ void ForwardingServiceController::schedulePoll() {
   });
 }
 
-QCoro::Task<> ForwardingServiceController::poll() {
-  const QPointer<ForwardingServiceController> self(this);
+OwnedTask<> ForwardingServiceController::poll() {
   const quint64 askedIn = epoch;
   const std::shared_ptr<SorvikApi> service = api ? *api : nullptr;
   ResultData result = ResultData::error(RpcState::error(QStringLiteral("no scanner address")));
@@ -257,7 +253,6 @@ QCoro::Task<> ForwardingServiceController::poll() {
     const TimerSource::Handle timeout = deps.timers.startSingleShot(
         deps.settings.pollTimeout, [token]() mutable { token.cancel(QStringLiteral("timeout")); });
     result = co_await service->getStreamStatus(token);
-    if (!self) co_return;
     deps.timers.cancel(timeout);
     pollInFlight = false;
   }

@@ -13,6 +13,7 @@
 #include "slam/service/SlamApiSettings.h"
 #include "slam/service/SlamNetworkDevice.h"
 #include "slam/src/protocol/SlamCloudPointDataClient.h"
+#include "utils/OwnedTask.h"
 #include "widgets/dialog/TimerSource.h"
 
 namespace veyrun {
@@ -64,7 +65,7 @@ struct ForwardingServiceDeps {
 // the last status poll; at most one poll is in flight, and a poll answered
 // after a newer start or a new address is dropped. The link code is shown and
 // copied but never logged. UI thread only.
-class ForwardingServiceController : public QObject {
+class ForwardingServiceController : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(QString address READ address WRITE setAddress NOTIFY stateChanged)
   Q_PROPERTY(bool connected READ connected NOTIFY stateChanged)
@@ -120,11 +121,11 @@ class ForwardingServiceController : public QObject {
   Q_INVOKABLE void getSnCode();
   // The service switch: on starts the service, off stops it.
   Q_INVOKABLE void setServiceOn(bool on);
-  [[nodiscard]] QCoro::Task<> start();
-  [[nodiscard]] QCoro::Task<> stop();
+  [[nodiscard]] OwnedTask<> start();
+  [[nodiscard]] OwnedTask<> stop();
   Q_INVOKABLE void copyToClipboard() const;
   // The user confirmed closing the app: the service is asked to stop.
-  [[nodiscard]] QCoro::Task<> onWindowClose();
+  [[nodiscard]] OwnedTask<> onWindowClose();
 
  Q_SIGNALS:
   void stateChanged();
@@ -147,8 +148,8 @@ class ForwardingServiceController : public QObject {
   // A new device API for `text`: none inside when it is no IP address.
   void makeDeviceApi(const QString& text);
   void schedulePoll();
-  QCoro::Task<> poll();
-  QCoro::Task<> fetchSnCode();
+  OwnedTask<> poll();
+  OwnedTask<> fetchSnCode();
 
   ForwardingServiceDeps deps;
   State state;

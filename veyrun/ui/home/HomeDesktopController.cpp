@@ -148,8 +148,7 @@ void HomeDesktopController::startPreview() {
   runStartPreview();
 }
 
-QCoro::Task<> HomeDesktopController::runStartPreview() {
-  QPointer<HomeDesktopController> self(this);
+OwnedTask<> HomeDesktopController::runStartPreview() {
   bool started = true;
   switch (state.mode) {
     case ConnectMode::internet:
@@ -162,11 +161,11 @@ QCoro::Task<> HomeDesktopController::runStartPreview() {
       // The LAN panel starts its own source.
       break;
   }
-  if (!self || !started) co_return;
+  if (!started) co_return;
   deps.window.openPreviewWindow();
 }
 
-QCoro::Task<bool> HomeDesktopController::startInternet() {
+OwnedTask<bool> HomeDesktopController::startInternet() {
   const QString sn = state.serial;
   State asked = state;
   asked.internetAsked = true;
@@ -178,10 +177,8 @@ QCoro::Task<bool> HomeDesktopController::startInternet() {
     showError(QStringLiteral("网络异常"));
     co_return false;
   }
-  QPointer<HomeDesktopController> self(this);
   const Result<void, PreviewSubscribeError> subscribed =
       co_await deps.subscriber.subscribe(sn, *model);
-  if (!self) co_return false;
   if (!subscribed) {
     qCWarning(homeLog) << "subscribing the preview of" << sn
                        << "failed:" << subscribed.error().detail;
@@ -191,7 +188,7 @@ QCoro::Task<bool> HomeDesktopController::startInternet() {
   co_return true;
 }
 
-QCoro::Task<bool> HomeDesktopController::startLink() {
+OwnedTask<bool> HomeDesktopController::startLink() {
   const QString sn = state.serial;
   const QString code = state.code;
   if (refuseBadText(sn, TextField::serial)) co_return false;
@@ -208,7 +205,6 @@ QCoro::Task<bool> HomeDesktopController::startLink() {
   connect(relay.get(), &RelayProcess::portReady, this, &HomeDesktopController::connectRelay);
   connect(relay.get(), &RelayProcess::troubleChanged, this, &HomeDesktopController::onRelayTrouble);
   connect(relay.get(), &RelayProcess::exited, this, &HomeDesktopController::onRelayExited);
-  QPointer<HomeDesktopController> self(this);
   RelayProcess* starting = relay.get();
   // A named value: GCC 12 destroys a braced temporary in a co_await argument twice.
   RelayLaunch launch{
@@ -219,7 +215,6 @@ QCoro::Task<bool> HomeDesktopController::startLink() {
       .startTimeout = deps.settings.relayStartTimeout,
   };
   const Result<void, RelayError> started = co_await starting->start(std::move(launch));
-  if (!self) co_return false;
   if (!started) {
     qCWarning(homeLog).noquote() << "the relay did not start:" << started.error().detail;
     if (relay.get() == starting) relay.reset();

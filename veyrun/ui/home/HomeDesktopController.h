@@ -17,6 +17,7 @@
 #include "ui/home/RelayTrouble.h"
 #include "ui/slam/SlamViewControlPanelController.h"
 #include "utils/Observable.h"
+#include "utils/OwnedTask.h"
 #include "widgets/dialog/TimerSource.h"
 
 namespace veyrun {
@@ -56,7 +57,7 @@ struct HomeDesktopDeps {
 // the side panel. Closing the viewer window always ends LAS recording, the MQTT subscription,
 // the on-top state, the relay connection and the relay, in that order. A relay that ends by
 // itself closes the window and tells the user why. UI thread only.
-class HomeDesktopController : public SlamViewControlPanelController {
+class HomeDesktopController : public SlamViewControlPanelController, public TaskOwner {
   Q_OBJECT
   // ConnectMode as int.
   Q_PROPERTY(int connectMode READ connectModeValue NOTIFY stateChanged)
@@ -122,7 +123,7 @@ class HomeDesktopController : public SlamViewControlPanelController {
   // and opens nothing. The outcome arrives as state.
   Q_INVOKABLE void startPreview();
   // The same, for callers that wait for the start to be done.
-  QCoro::Task<> runStartPreview();
+  OwnedTask<> runStartPreview();
   // The user confirmed leaving the app: the relay goes with it. Asking to close alone
   // keeps the preview, since the user may still cancel.
   Q_INVOKABLE void onExitConfirmed();
@@ -186,8 +187,8 @@ class HomeDesktopController : public SlamViewControlPanelController {
 
   void setState(State next);
   void setBytes(Bytes next);
-  [[nodiscard]] QCoro::Task<bool> startInternet();
-  [[nodiscard]] QCoro::Task<bool> startLink();
+  [[nodiscard]] OwnedTask<bool> startInternet();
+  [[nodiscard]] OwnedTask<bool> startLink();
   void startRateTimer();
   void stopRateTimer();
   void onRateTick();

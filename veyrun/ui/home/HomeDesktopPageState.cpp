@@ -164,11 +164,10 @@ void HomeDesktopPageState::onWindowClose() {
   BaseDialogOptions question;
   question.title = QString::fromUtf8(exitQuestion);
   question.confirmDestructive = true;
-  QPointer<HomeDesktopPageState> self(this);
-  question.onConfirm = [self](BaseDialog& dialog) {
+  question.onConfirm = bound([this](BaseDialog& dialog) {
     dialog.close();
-    if (self) self->confirmExit();
-  };
+    confirmExit();
+  });
   question.onCancel = [](BaseDialog& dialog) { dialog.close(); };
   (void)deps.dialogs.showBaseDialog(DialogType::exitApp, std::move(question));
 }
@@ -186,10 +185,8 @@ void HomeDesktopPageState::confirmExit() {
   detach(stopAndExit());
 }
 
-QCoro::Task<> HomeDesktopPageState::stopAndExit() {
-  QPointer<HomeDesktopPageState> self(this);
+OwnedTask<> HomeDesktopPageState::stopAndExit() {
   if (forwardingController) co_await forwardingController->onWindowClose();
-  if (!self) co_return;
   exitOnce();
 }
 

@@ -19,6 +19,7 @@
 #include "ui/home/PreviewWindow.h"
 #include "ui/slam/RenderModeButtonController.h"
 #include "utils/Observable.h"
+#include "utils/OwnedTask.h"
 #include "widgets/dialog/TimerSource.h"
 
 namespace veyrun {
@@ -61,7 +62,7 @@ struct HomeDesktopPageDeps {
 // closes the app window. Nothing stops before the answer: "Confirm" kills the relay, asks
 // the scanner to stop its stream service and ends the process with code 0; "Cancel" only
 // closes the question. Made once, shown once (initState, then dispose). UI thread only.
-class HomeDesktopPageState : public QObject {
+class HomeDesktopPageState : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(HomeDesktopController* home READ home CONSTANT)
   Q_PROPERTY(PreviewWindow* previewWindow READ previewWindow CONSTANT)
@@ -150,7 +151,7 @@ class HomeDesktopPageState : public QObject {
   void registerControllers();
   void takeCloseQuestion();
   void confirmExit();
-  QCoro::Task<> stopAndExit();
+  OwnedTask<> stopAndExit();
   void exitOnce();
 
   HomeDesktopPageDeps deps;

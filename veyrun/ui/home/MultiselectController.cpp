@@ -27,7 +27,7 @@ void MultiselectController::setSelecting(bool next) {
   emit selectingChanged();
 }
 
-QCoro::Task<DeviceStoreResult<void>> MultiselectController::deleteDevices(SlamDeviceStore& store) {
+OwnedTask<DeviceStoreResult<void>> MultiselectController::deleteDevices(SlamDeviceStore& store) {
   // A copy: the selection may change while the deletions run.
   const QStringList serials = selected;
   for (const QString& sn : serials) {

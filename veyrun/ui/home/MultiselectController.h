@@ -7,12 +7,13 @@
 #include <qcoro/qcorotask.h>
 
 #include "slam/controllers/SlamDeviceStore.h"
+#include "utils/OwnedTask.h"
 
 namespace veyrun {
 
 // The device home's delete selection: the selected serials in the order chosen, each once,
 // and whether the home is selecting. UI thread only.
-class MultiselectController : public QObject {
+class MultiselectController : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(QStringList selectedSns READ selectedSns NOTIFY selectionChanged)
   Q_PROPERTY(bool isSelecting READ isSelecting NOTIFY selectingChanged)
@@ -31,7 +32,7 @@ class MultiselectController : public QObject {
   Q_INVOKABLE bool isChecked(const QString& sn) const { return selected.contains(sn); }
   // Deletes the selected scanners in order; the first failure ends it and is answered, the
   // deletions before it stay done.
-  [[nodiscard]] QCoro::Task<DeviceStoreResult<void>> deleteDevices(SlamDeviceStore& store);
+  [[nodiscard]] OwnedTask<DeviceStoreResult<void>> deleteDevices(SlamDeviceStore& store);
 
  signals:
   void selectionChanged();

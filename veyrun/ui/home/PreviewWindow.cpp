@@ -31,10 +31,8 @@ void PreviewWindow::closePreviewWindow() {
   }
 }
 
-QCoro::Task<> PreviewWindow::runWindow() {
-  QPointer<PreviewWindow> self(this);
+OwnedTask<> PreviewWindow::runWindow() {
   const ViewerResult<void> ran = co_await engine.openPreview();
-  if (!self) co_return;
   if (!ran) qCWarning(previewWindowLog) << "the viewer window failed:" << ran.error().detail;
   setOpened(false);
 }

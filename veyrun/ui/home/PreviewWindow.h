@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "utils/Observable.h"
+#include "utils/OwnedTask.h"
 
 namespace veyrun {
 
@@ -16,7 +17,7 @@ class CloudEnginManager;
 // The viewer window as the whole app sees it: one flag, true from the moment a window is
 // requested until that window has closed, and the two operations that open and close it.
 // The app makes one; the desktop console and the LAN panel share it. UI thread only.
-class PreviewWindow : public QObject {
+class PreviewWindow : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(bool windowOpened READ windowOpened NOTIFY windowOpenedChanged)
 
@@ -41,7 +42,7 @@ class PreviewWindow : public QObject {
   void windowOpenedChanged(bool opened);
 
  private:
-  QCoro::Task<> runWindow();
+  OwnedTask<> runWindow();
   void setOpened(bool next);
 
   CloudEnginManager& engine;

@@ -26,7 +26,7 @@ RelayProcess::~RelayProcess() {
   dropProcess();
 }
 
-QCoro::Task<Result<void, RelayError>> RelayProcess::start(RelayLaunch launch) {
+OwnedTask<Result<void, RelayError>> RelayProcess::start(RelayLaunch launch) {
   if (isRunning()) co_return failure(RelayError::running, QStringLiteral("a relay is running"));
   const QFileInfo program(launch.program);
   if (!program.isAbsolute() || !program.isFile() || !program.isExecutable()) {
@@ -69,11 +69,8 @@ QCoro::Task<Result<void, RelayError>> RelayProcess::start(RelayLaunch launch) {
   connect(process.get(), &QProcess::readyReadStandardOutput, this, &RelayProcess::readOutput);
   connect(process.get(), &QProcess::readyReadStandardError, this, &RelayProcess::readErrors);
   connect(process.get(), &QProcess::finished, this, &RelayProcess::onFinished);
-
-  QPointer<RelayProcess> self(this);
   const bool started =
       co_await qCoro(process.get()).start(QIODevice::ReadOnly, launch.startTimeout);
-  if (!self) co_return failure(RelayError::startFailed, QStringLiteral("cancelled"));
   if (!started) {
     const QString reason = process->errorString();
     dropProcess();

@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "ui/home/RelayTrouble.h"
+#include "utils/OwnedTask.h"
 #include "utils/Result.h"
 
 namespace veyrun {
@@ -38,7 +39,7 @@ struct RelayLaunch {
 // line. The relay picks its data port itself and prints it on the stdout only we read; both
 // its output streams are echoed to the app's console with the code masked, and the last
 // error it printed is kept for the user. UI thread only.
-class RelayProcess : public QObject {
+class RelayProcess : public QObject, public TaskOwner {
   Q_OBJECT
 
  public:
@@ -49,7 +50,7 @@ class RelayProcess : public QObject {
   ~RelayProcess() override;
 
   // Starts the relay; completes once it has started or failed to.
-  [[nodiscard]] QCoro::Task<Result<void, RelayError>> start(RelayLaunch launch);
+  [[nodiscard]] OwnedTask<Result<void, RelayError>> start(RelayLaunch launch);
   // Kills the relay, if one runs; `exited` follows once it has ended.
   void kill();
   [[nodiscard]] bool isRunning() const;

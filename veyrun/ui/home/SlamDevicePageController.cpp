@@ -131,24 +131,22 @@ void SlamDevicePageController::onRegistrationTick() {
   qInfo().noquote() << "timer check wifi";
 }
 
-QCoro::Task<> SlamDevicePageController::initDataWhenThereIsInternet() {
-  QPointer<SlamDevicePageController> self(this);
+OwnedTask<> SlamDevicePageController::initDataWhenThereIsInternet() {
   ConnectionController& connection = deps.connection;
   const bool online = co_await connection.getOnline();
-  if (!self || self->closed) co_return;
+  if (closed) co_return;
   if (!online) {
-    self->retryTimer = self->deps.timers.startSingleShot(offlineRetry, [self] {
-      if (!self || self->closed) return;
-      self->retryTimer.reset();
-      detach(self->initDataWhenThereIsInternet());
-    });
+    retryTimer = deps.timers.startSingleShot(offlineRetry, bound([this] {
+                                               if (closed) return;
+                                               retryTimer.reset();
+                                               detach(initDataWhenThereIsInternet());
+                                             }));
     co_return;
   }
   co_await refreshOnline();
 }
 
-QCoro::Task<> SlamDevicePageController::refreshOnline() {
-  QPointer<SlamDevicePageController> self(this);
+OwnedTask<> SlamDevicePageController::refreshOnline() {
   const QString operation = QStringLiteral("initDataWhenThereIsInternet");
   SlamDeviceStore& store = deps.repository.deviceStore();
   const auto uploaded = co_await store.uploadSlamDevicesInfo();
@@ -158,21 +156,20 @@ QCoro::Task<> SlamDevicePageController::refreshOnline() {
                     uploaded.error().detail);
     co_return;
   }
-  if (!self || self->closed) co_return;
+  if (closed) co_return;
   co_await getUserInfo();
-  if (!self || self->closed) co_return;
-  if (self->deps.calibration) {
-    CalibrationHelper* helper = co_await self->deps.calibration();
+  if (closed) co_return;
+  if (deps.calibration) {
+    CalibrationHelper* helper = co_await deps.calibration();
     if (helper) co_await helper->update();
   }
   LogUtils::i(pageTag, operation, QStringLiteral("获取最新版本信息"));
 }
 
-QCoro::Task<> SlamDevicePageController::getUserInfo() {
+OwnedTask<> SlamDevicePageController::getUserInfo() {
   if (!deps.currentUser) co_return;
   const std::optional<User> before = deps.currentUser();
   if (!before) co_return;
-  QPointer<SlamDevicePageController> self(this);
   const QString operation = QStringLiteral("getUserInfo");
   const QString path = QStringLiteral("/api/system/user/info");
   const CloudReply reply = co_await deps.cloud.post(path, QVariantMap());
@@ -182,19 +179,18 @@ QCoro::Task<> SlamDevicePageController::getUserInfo() {
     LogUtils::i(pageTag, operation, QStringLiteral("获取用户信息失败, ") + reply.message);
     co_return;
   }
-  if (!self || self->closed) co_return;
+  if (closed) co_return;
   // The user may have changed while the request ran: merge into the current one.
-  const std::optional<User> current = self->deps.currentUser();
+  const std::optional<User> current = deps.currentUser();
   if (!current) co_return;
   const User fresh = User::fromAirportData(QJsonObject::fromVariantMap(data.toMap()));
   const User merged = current->copyWith(fresh);
-  self->deps.setUser(merged);
+  deps.setUser(merged);
   LogUtils::i(pageTag, operation, QStringLiteral("获取用户信息成功, ") + merged.toString());
 }
 
-QCoro::Task<> SlamDevicePageController::checkDeviceOnline(QString id) {
+OwnedTask<> SlamDevicePageController::checkDeviceOnline(QString id) {
   if (!deps.connection.online()) co_return;
-  QPointer<SlamDevicePageController> self(this);
   CloudHttpClient& cloud = deps.cloud;
   // Named first: GCC 12 cannot keep a literal's array in an awaited call's arguments.
   const QString path = QStringLiteral("/api/device/slam/info");
@@ -206,11 +202,10 @@ QCoro::Task<> SlamDevicePageController::checkDeviceOnline(QString id) {
     LogUtils::e(pageTag, QStringLiteral("checkDeviceOnline"),
                 QStringLiteral("获取设备在网状态失败, ") + known.message);
   }
-  if (!self) co_return;
-  static_cast<void>(co_await self->saveDeviceOnline(id));
+  static_cast<void>(co_await saveDeviceOnline(id));
 }
 
-QCoro::Task<bool> SlamDevicePageController::saveDeviceOnline(QString id) {
+OwnedTask<bool> SlamDevicePageController::saveDeviceOnline(QString id) {
   const QString path = QStringLiteral("/api/device/slam/save");
   QVariantMap params;
   params.insert(QStringLiteral("serial_no"), id);

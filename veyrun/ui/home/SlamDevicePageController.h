@@ -13,6 +13,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "model/User.h"
+#include "utils/OwnedTask.h"
 #include "widgets/dialog/TimerSource.h"
 
 namespace veyrun {
@@ -54,7 +55,7 @@ struct SlamDevicePageDeps {
 // (cloud refresh once online, the installation's registration, the remaining-photo relay, the
 // re-checks when the home is shown). Everything it started ends with onClose: a late tick,
 // answer or count reaches nothing. UI thread only.
-class SlamDevicePageController : public QObject {
+class SlamDevicePageController : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(QList<QObject*> devices READ deviceObjects NOTIFY devicesChanged)
 
@@ -79,9 +80,9 @@ class SlamDevicePageController : public QObject {
   [[nodiscard]] bool isReady() const { return ready; }
   [[nodiscard]] bool isClosed() const { return closed; }
 
-  [[nodiscard]] QCoro::Task<> initDataWhenThereIsInternet();
-  [[nodiscard]] QCoro::Task<> getUserInfo();
-  [[nodiscard]] QCoro::Task<> checkDeviceOnline(QString id);
+  [[nodiscard]] OwnedTask<> initDataWhenThereIsInternet();
+  [[nodiscard]] OwnedTask<> getUserInfo();
+  [[nodiscard]] OwnedTask<> checkDeviceOnline(QString id);
   void handleUpdateRemainPhotoCount(qint64 count);
   void handleLocationPermissionChange();
 
@@ -91,8 +92,8 @@ class SlamDevicePageController : public QObject {
   void devicesChanged();
 
  private:
-  [[nodiscard]] QCoro::Task<bool> saveDeviceOnline(QString id);
-  [[nodiscard]] QCoro::Task<> refreshOnline();
+  [[nodiscard]] OwnedTask<bool> saveDeviceOnline(QString id);
+  [[nodiscard]] OwnedTask<> refreshOnline();
   void onDeviceList();
   void scheduleRegistrationTick();
   void onRegistrationTick();

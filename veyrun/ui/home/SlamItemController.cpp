@@ -102,20 +102,19 @@ QString SlamItemController::deviceId() const {
   return slam ? slam->id() : QString();
 }
 
-QCoro::Task<> SlamItemController::checkNetwork() {
-  QPointer<SlamItemController> self(this);
+OwnedTask<> SlamItemController::checkNetwork() {
   std::shared_ptr<SlamDevice> device = slam;
   ConnectionController& connection = deps.connection;
   const bool onItsWifi = co_await connection.isConnectingCurrentDevice(device.get());
-  if (!self || self->closed) co_return;
+  if (closed) co_return;
   bool found = onItsWifi;
-  const QString serial = self->sn();
-  for (const SlamNetworkDevice& listed : self->deps.discovery.slamDevices()) {
+  const QString serial = sn();
+  for (const SlamNetworkDevice& listed : deps.discovery.slamDevices()) {
     if (!serial.isEmpty() && listed.serial == serial) found = true;
   }
-  if (found == self->reachable) co_return;
-  self->reachable = found;
-  emit self->stateChanged();
+  if (found == reachable) co_return;
+  reachable = found;
+  emit stateChanged();
 }
 
 void SlamItemController::press() {
@@ -124,18 +123,17 @@ void SlamItemController::press() {
   detach(gateThenOpen());
 }
 
-QCoro::Task<> SlamItemController::gateThenOpen() {
-  QPointer<SlamItemController> self(this);
+OwnedTask<> SlamItemController::gateThenOpen() {
   LocationController& location = deps.location;
   if (deps.gate == SlamItemLocationGate::permissionOnly) {
     const bool granted = co_await location.getPermission();
-    if (granted && self && !self->closed) self->openDevice();
+    if (granted && !closed) openDevice();
     co_return;
   }
   // Named before the wait: GCC 12 destroys a closure temporary of a co_await expression twice.
-  LocationController::Callback open = [self] {
-    if (self && !self->closed) self->openDevice();
-  };
+  LocationController::Callback open = bound([this] {
+    if (!closed) openDevice();
+  });
   co_await location.requestPermission(std::move(open));
 }
 

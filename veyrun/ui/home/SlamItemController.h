@@ -13,6 +13,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "utils/OwnedTask.h"
 #include "widgets/dialog/TimerSource.h"
 
 namespace veyrun {
@@ -53,7 +54,7 @@ struct SlamItemDeps {
 // One device entry of the home: whether its scanner is reachable from here and the attempt
 // that opens it onto the work page. An attempt keeps only a guarded reference to its entry:
 // when the entry goes first, the attempt's toasts, dialog and push still happen. UI thread only.
-class SlamItemController : public QObject {
+class SlamItemController : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(bool isChecking READ isChecking NOTIFY stateChanged)
   Q_PROPERTY(bool isReachable READ isReachable NOTIFY stateChanged)
@@ -113,8 +114,8 @@ class SlamItemController : public QObject {
   [[nodiscard]] static QCoro::Task<> showDeviceConnect(SlamItemDeps deps,
                                                        std::shared_ptr<SlamDevice> device);
   static void handleConnectionError(SlamItemDeps& deps, const SlamDevice& device);
-  [[nodiscard]] QCoro::Task<> checkNetwork();
-  [[nodiscard]] QCoro::Task<> gateThenOpen();
+  [[nodiscard]] OwnedTask<> checkNetwork();
+  [[nodiscard]] OwnedTask<> gateThenOpen();
   void endAttempt(std::uint64_t number);
   void setChecking(bool next);
 

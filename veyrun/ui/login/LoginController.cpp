@@ -255,17 +255,16 @@ void LoginController::showAgreementDialog() {
       link(line.privacyAgreementText(), Agreements::privacyAgreement(), privacyTitle));
   options.confirmText = Messages::text("agreementAgree", "Agree");
   options.cancelText = Messages::text("agreementDisagree", "Disagree");
-  const QPointer<LoginController> self(this);
-  options.onConfirm = [self](BaseDialog& dialog) {
-    if (self) self->clickPrivacy(true);
+  options.onConfirm = bound([this](BaseDialog& dialog) {
+    clickPrivacy(true);
     LogUtils::i(loginTag, QStringLiteral("tapLogin"), QStringLiteral("确认同意服务协议"));
     dialog.close();
-  };
-  options.onCancel = [self](BaseDialog& dialog) {
-    if (self) self->clickPrivacy(false);
+  });
+  options.onCancel = bound([this](BaseDialog& dialog) {
+    clickPrivacy(false);
     LogUtils::i(loginTag, QStringLiteral("tapLogin"), QStringLiteral("取消同意服务协议"));
     dialog.close();
-  };
+  });
   (void)deps.dialogs.showBaseDialog(DialogType::loginAgreements, std::move(options));
 }
 

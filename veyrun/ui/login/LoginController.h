@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "utils/OwnedTask.h"
 #include "widgets/intl_input_phone_number/src/utils/PhoneNumber.h"
 #include "widgets/intl_input_phone_number/src/utils/phone_number/PhoneNumberUtil.h"
 
@@ -33,7 +34,7 @@ struct LoginDeps {
 // The sign-in screen's view: the form (phone input or e-mail, password), the agreement tick,
 // and the two-step sign-in with the user service, then the device cloud. Made per opening of
 // the screen, owned by its page. UI thread only.
-class LoginController : public QObject {
+class LoginController : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(bool agreed READ agreed NOTIFY stateChanged)
   Q_PROPERTY(bool isMobile READ isMobile NOTIFY stateChanged)

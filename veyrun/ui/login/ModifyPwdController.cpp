@@ -99,7 +99,7 @@ void ModifyPwdController::confirm() {
   detach(change());
 }
 
-QCoro::Task<> ModifyPwdController::change() {
+OwnedTask<> ModifyPwdController::change() {
   const User user = *deps.global.user();
   api::AccountId account;
   if (deps.layout.isByPhone()) {

@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "ui/login/RegisterController.h"
+#include "utils/OwnedTask.h"
 #include "widgets/dialog/TimerSource.h"
 
 namespace veyrun {
@@ -14,7 +15,7 @@ namespace veyrun {
 // The change-password screen: the old password and the new one twice for the signed-in user's
 // phone number or e-mail address; a success signs the user out for a fresh sign-in. One
 // request at a time. UI thread only.
-class ModifyPwdController : public QObject {
+class ModifyPwdController : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(QString account READ account NOTIFY stateChanged)
   Q_PROPERTY(bool showModeSwitch READ showModeSwitch CONSTANT)
@@ -53,7 +54,7 @@ class ModifyPwdController : public QObject {
   void unfocusRequested();
 
  private:
-  QCoro::Task<> change();
+  OwnedTask<> change();
   // 500 ms later: signed out, and the sign-in screen in this one's place.
   void signOutSoon();
   static void startSignOut(AccountScreenDeps deps, QPointer<ModifyPwdController> screen);

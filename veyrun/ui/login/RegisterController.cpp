@@ -18,14 +18,10 @@ namespace veyrun {
 RegisterController::RegisterController(AccountScreenDeps deps, QObject* parent)
     : QObject(parent), deps(std::move(deps)) {
   makePhoneInput();
-  const QPointer<RegisterController> self(this);
+  // The suffix is a child: its callbacks go with this.
   suffix = new ValidateCodeSuffixController(
       this->deps.timers, ValidateCodeStatus::beforeSend,
-      [self]() -> QCoro::Task<tl::expected<bool, QString>> {
-        if (!self) co_return false;
-        auto asking = self->beforeGetValidateCode();
-        co_return co_await std::move(asking);
-      },
+      [this]() -> QCoro::Task<tl::expected<bool, QString>> { return beforeGetValidateCode(); },
       [] {}, this);
 }
 
@@ -189,7 +185,7 @@ QString RegisterController::dialCode() const {
   return entered ? entered->dialCode().value_or(QString()) : QString();
 }
 
-QCoro::Task<tl::expected<bool, QString>> RegisterController::beforeGetValidateCode() {
+OwnedTask<tl::expected<bool, QString>> RegisterController::beforeGetValidateCode() {
   if (deps.layout.isByPhone() && deps.layout.phoneText().isEmpty()) {
     toastTop(Messages::text("loginPageFormNotePhone", "Wrong phone number"));
     co_return false;
@@ -245,7 +241,7 @@ void RegisterController::tapRegister() {
   detach(runRegister());
 }
 
-QCoro::Task<> RegisterController::runRegister() {
+OwnedTask<> RegisterController::runRegister() {
   api::AccountId account;
   if (deps.layout.isByPhone()) {
     account.phone = LoginPageLayout::getActualPhoneNumber(entered);
@@ -253,15 +249,14 @@ QCoro::Task<> RegisterController::runRegister() {
   } else {
     account.email = deps.layout.emailText();
   }
-  const QPointer<RegisterController> self(this);
   ToastService& toasts = deps.toasts;
   const QPointer<Navigator> navigator(&deps.navigator);
   auto signingUp = api::ApiAuth::registerAccount(std::move(account), state.password, state.code);
   const api::ResultData result = co_await std::move(signingUp);
-  if (self) {
-    State next = self->state;
+  {
+    State next = state;
     next.registering = false;
-    self->setState(next);
+    setState(next);
   }
   if (!result.isSuccess) co_return;
   toasts.showToast(Messages::text("loginPageRegisterSuccess", "Signed up successfully"),
@@ -288,10 +283,10 @@ void RegisterController::showAgreementDialog() {
   options.confirmText = Messages::text("agreementAgree", "Agree");
   options.cancelText = Messages::text("agreementDisagree", "Disagree");
   const QPointer<RegisterController> self(this);
-  options.onConfirm = [self](BaseDialog& dialog) {
-    if (self) self->clickPrivacy(true);
+  options.onConfirm = bound([this](BaseDialog& dialog) {
+    clickPrivacy(true);
     dialog.close();
-  };
+  });
   options.onCancel = [](BaseDialog& dialog) { dialog.close(); };
   (void)deps.dialogs.showBaseDialog(DialogType::loginAgreements, std::move(options));
 }

@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 #include <tl/expected.hpp>
 
+#include "utils/OwnedTask.h"
 #include "widgets/intl_input_phone_number/src/utils/PhoneNumber.h"
 #include "widgets/intl_input_phone_number/src/utils/phone_number/PhoneNumberUtil.h"
 
@@ -37,7 +38,7 @@ struct AccountScreenDeps {
 // The sign-up screen's view: account (phone input or e-mail), password twice, the code with
 // its "Send" count-down, the agreement tick and the sign-up itself. One sign-up request at a
 // time. Made per opening of the screen, owned by its page. UI thread only.
-class RegisterController : public QObject {
+class RegisterController : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(bool agreed READ agreed NOTIFY stateChanged)
   Q_PROPERTY(bool isMobile READ isMobile NOTIFY stateChanged)
@@ -96,7 +97,7 @@ class RegisterController : public QObject {
   Q_INVOKABLE void tapRegister();
 
   // The send action of "Send": true when a code was asked for successfully.
-  [[nodiscard]] QCoro::Task<tl::expected<bool, QString>> beforeGetValidateCode();
+  [[nodiscard]] OwnedTask<tl::expected<bool, QString>> beforeGetValidateCode();
 
  Q_SIGNALS:
   void stateChanged();
@@ -123,7 +124,7 @@ class RegisterController : public QObject {
   void toastTop(const QString& text);
   [[nodiscard]] bool formValid() const;
   [[nodiscard]] QString dialCode() const;
-  QCoro::Task<> runRegister();
+  OwnedTask<> runRegister();
 
   AccountScreenDeps deps;
   State state;

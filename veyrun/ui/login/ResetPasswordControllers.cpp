@@ -113,18 +113,11 @@ ValidateController::ValidateController(AccountScreenDeps deps, const QVariant& a
   }
   const QVariant emailValue = map.value(QStringLiteral("email"));
   if (emailValue.isValid() && !emailValue.isNull()) email = emailValue.toString();
-  const QPointer<ValidateController> self(this);
+  // The suffix is a child: its callbacks go with this.
   suffix = new ValidateCodeSuffixController(
       this->deps.timers, ValidateCodeStatus::beforeSend,
-      [self]() -> QCoro::Task<tl::expected<bool, QString>> {
-        if (!self) co_return false;
-        auto sending = self->sendCode();
-        co_return co_await std::move(sending);
-      },
-      [self] {
-        if (self) self->status = ValidateCodeStatus::beforeSend;
-      },
-      this);
+      [this]() -> QCoro::Task<tl::expected<bool, QString>> { return sendCode(); },
+      bound([this] { status = ValidateCodeStatus::beforeSend; }), this);
 }
 
 ValidateController::~ValidateController() = default;
@@ -153,11 +146,10 @@ api::AccountId ValidateController::account() const {
   return accountOf(phone, email);
 }
 
-QCoro::Task<tl::expected<bool, QString>> ValidateController::sendCode() {
+OwnedTask<tl::expected<bool, QString>> ValidateController::sendCode() {
   if (status == ValidateCodeStatus::sent) co_return false;
   if (!phone && !email) co_return false;
   status = ValidateCodeStatus::sent;
-  const QPointer<ValidateController> self(this);
   api::ResultData result;
   if (!phone) {
     auto asking = api::ApiAuth::getEmailValidateCode(*email, api::ApiAuth::actionResetPassword);
@@ -168,7 +160,6 @@ QCoro::Task<tl::expected<bool, QString>> ValidateController::sendCode() {
                                                 phone->dialCode().value_or(QString()));
     result = co_await std::move(asking);
   }
-  if (!self) co_return false;
   if (!result.isSuccess) status = ValidateCodeStatus::beforeSend;
   co_return result.isSuccess;
 }
@@ -182,8 +173,7 @@ void ValidateController::next() {
   detach(check());
 }
 
-QCoro::Task<> ValidateController::check() {
-  const QPointer<ValidateController> self(this);
+OwnedTask<> ValidateController::check() {
   ToastService& toasts = deps.toasts;
   const QPointer<Navigator> navigator(&deps.navigator);
   const ModifyPwdParams params{.phone = phone, .code = typed, .email = email};
@@ -198,7 +188,7 @@ QCoro::Task<> ValidateController::check() {
                 describeException(std::current_exception()));
   }
   hold.release();
-  if (self) self->checking = false;
+  checking = false;
   if (!result.isSuccess || !navigator) co_return;
   navigator->pushNamed(QStringLiteral("/resetPassword"), QVariant::fromValue(params));
 }
@@ -245,13 +235,12 @@ void PasswordController::confirm() {
   detach(reset());
 }
 
-QCoro::Task<> PasswordController::reset() {
-  const QPointer<PasswordController> self(this);
+OwnedTask<> PasswordController::reset() {
   const QPointer<Navigator> navigator(&deps.navigator);
   auto resetting =
       api::ApiAuth::resetPassword(accountOf(params.phone, params.email), params.code, newPassword);
   const api::ResultData result = co_await std::move(resetting);
-  if (self) self->resetting = false;
+  this->resetting = false;
   if (!result.isSuccess || !navigator) co_return;
   // Back to the sign-in screen this flow came from; entered some other way, the sign-in
   // screen takes the flow's place above the root.

@@ -13,6 +13,7 @@
 
 #include "api/ApiAuth.h"
 #include "ui/login/RegisterController.h"
+#include "utils/OwnedTask.h"
 #include "widgets/ValidateCodeSuffixController.h"
 
 namespace veyrun {
@@ -60,7 +61,7 @@ class ForgetController : public QObject {
 };
 
 // The code screen: has the code sent, then checked, and leads to the new password.
-class ValidateController : public QObject {
+class ValidateController : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(QString address READ address CONSTANT)
   Q_PROPERTY(QString code READ code NOTIFY stateChanged)
@@ -81,7 +82,7 @@ class ValidateController : public QObject {
   Q_INVOKABLE void setCode(const QString& text);
   Q_INVOKABLE void next();
   // The send step: true when a code went out.
-  [[nodiscard]] QCoro::Task<tl::expected<bool, QString>> sendCode();
+  [[nodiscard]] OwnedTask<tl::expected<bool, QString>> sendCode();
 
  Q_SIGNALS:
   void stateChanged();
@@ -89,7 +90,7 @@ class ValidateController : public QObject {
 
  private:
   [[nodiscard]] api::AccountId account() const;
-  QCoro::Task<> check();
+  OwnedTask<> check();
 
   AccountScreenDeps deps;
   std::optional<PhoneNumber> phone;
@@ -102,7 +103,7 @@ class ValidateController : public QObject {
 };
 
 // The new-password screen: sets it with the checked code, then back to sign-in.
-class PasswordController : public QObject {
+class PasswordController : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(QString password READ password NOTIFY stateChanged)
   Q_PROPERTY(QString confirmation READ confirmation NOTIFY stateChanged)
@@ -128,7 +129,7 @@ class PasswordController : public QObject {
   void unfocusRequested();
 
  private:
-  QCoro::Task<> reset();
+  OwnedTask<> reset();
 
   AccountScreenDeps deps;
   ModifyPwdParams params;

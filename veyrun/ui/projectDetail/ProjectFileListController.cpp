@@ -100,11 +100,9 @@ void ProjectFileListController::getProjectFileList() {
   detach(refreshOnce());
 }
 
-QCoro::Task<> ProjectFileListController::refreshOnce() {
-  QPointer<ProjectFileListController> self(this);
+OwnedTask<> ProjectFileListController::refreshOnce() {
   const int run = ++refreshRun;
   co_await toRefresh();
-  if (!self) co_return;
   // A later press owns the indicator now.
   if (run == refreshRun) setRefreshing(false);
 }
@@ -113,8 +111,7 @@ void ProjectFileListController::toCancelRefresh() {
   if (cancelToken) cancelToken->cancel(QStringLiteral("User cancel"));
 }
 
-QCoro::Task<> ProjectFileListController::toRefresh() {
-  QPointer<ProjectFileListController> self(this);
+OwnedTask<> ProjectFileListController::toRefresh() {
   if (record.isUploaded() == false) {
     LogUtils::i(listTag, QStringLiteral("toRefresh"),
                 QStringLiteral("Project ") + record.projectId() +
@@ -122,7 +119,6 @@ QCoro::Task<> ProjectFileListController::toRefresh() {
     co_return;
   }
   const bool online = co_await deps.connection.getOnline();
-  if (!self) co_return;
   if (!online) {
     deps.toasts.showToast(
         Messages::text(QStringLiteral("toastCheckDeviceOnlineNoNetWork"),
@@ -133,7 +129,7 @@ QCoro::Task<> ProjectFileListController::toRefresh() {
   cancelToken = token;
   const api::ResultData answer =
       co_await api::AirportApi::getSlamProjectDetail(record.projectId(), token);
-  if (!self || token.isCancelled()) co_return;
+  if (token.isCancelled()) co_return;
   if (!answer.isSuccess || !storeTree(answer.data)) {
     LogUtils::e(listTag, QStringLiteral("toRefresh"),
                 QStringLiteral("Project %1: no file tree in the answer (code %2)")

@@ -15,6 +15,7 @@
 #include "model/project/Project.h"
 #include "ui/projectDetail/ProjectFileTiles.h"
 #include "utils/CancelToken.h"
+#include "utils/OwnedTask.h"
 
 namespace veyrun {
 
@@ -34,7 +35,7 @@ struct ProjectFileListDeps {
 // The file section of a project's detail page: the total size, the number of files and the
 // tree of the record, fetched from the device cloud (and stored into the record) when the
 // record has none. Made with its view and released with it. UI thread only.
-class ProjectFileListController : public QObject {
+class ProjectFileListController : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(QString sizeText READ sizeText NOTIFY resultChanged)
   Q_PROPERTY(QString fileNumText READ fileNumText NOTIFY resultChanged)
@@ -61,7 +62,7 @@ class ProjectFileListController : public QObject {
   // first press fetches the tree and a second one, while that runs, cancels it ("User cancel").
   Q_INVOKABLE void getProjectFileList();
   // Fetches the record's tree from the cloud and stores it; a cancelled answer is dropped.
-  [[nodiscard]] QCoro::Task<> toRefresh();
+  [[nodiscard]] OwnedTask<> toRefresh();
   void toCancelRefresh();
 
  signals:
@@ -69,7 +70,7 @@ class ProjectFileListController : public QObject {
   void refreshingChanged();
 
  private:
-  [[nodiscard]] QCoro::Task<> refreshOnce();
+  [[nodiscard]] OwnedTask<> refreshOnce();
   void updateFileListResult(const QJsonArray& list);
   void setRefreshing(bool next);
   // Stores the fetched tree into the record; false when the answer holds none that reads.

@@ -29,44 +29,34 @@ DownloadProgressDialog::DownloadProgressDialog(ProjectDownloader& downloader,
                   this),
       text(downloadText("homePageSyncingProject", QStringLiteral("Reading device projects..."))) {
   // The downloader keeps these after the dialog went; they do nothing then.
-  QPointer<DownloadProgressDialog> self(this);
   downloader.setCallbacks(
-      {.onGetSorties =
-           [self](const std::vector<FileInfo>& sorties) {
-             if (!self) return;
-             const QString count = QString::number(sorties.size());
-             self->setMessage(downloadText(
-                 "homePageSyncProjectGetSorties",
-                 QStringLiteral("Succeed in getting sortie list of ") + count, {count}));
-           },
-       .onProgress =
-           [self](const QString& sortie, int total, int current) {
-             if (!self) return;
-             self->setMessage(
-                 downloadText("homePageSyncProjectGettingSorties",
-                              QStringLiteral("Reading %1. Syncing projects: %2/%3")
-                                  .arg(sortie)
-                                  .arg(current)
-                                  .arg(total),
-                              {sortie, QString::number(current), QString::number(total)}));
-           },
-       .onSuccess =
-           [self](int stored) {
-             if (!self) return;
-             LogUtils::i(QStringLiteral("_DownloadProgress"), QStringLiteral("initState"),
-                         QStringLiteral("onSuccess: ") + QString::number(stored));
-             const QString count = QString::number(stored);
-             self->setMessage(downloadText("homePageSyncProjectSuccess",
-                                           QStringLiteral("Succeeded %1 projects").arg(count),
-                                           {count}));
-             if (self->callbacks.onSuccess) self->callbacks.onSuccess();
-           },
+      {.onGetSorties = bound([this](const std::vector<FileInfo>& sorties) {
+         const QString count = QString::number(sorties.size());
+         setMessage(downloadText("homePageSyncProjectGetSorties",
+                                 QStringLiteral("Succeed in getting sortie list of ") + count,
+                                 {count}));
+       }),
+       .onProgress = bound([this](const QString& sortie, int total, int current) {
+         setMessage(downloadText("homePageSyncProjectGettingSorties",
+                                 QStringLiteral("Reading %1. Syncing projects: %2/%3")
+                                     .arg(sortie)
+                                     .arg(current)
+                                     .arg(total),
+                                 {sortie, QString::number(current), QString::number(total)}));
+       }),
+       .onSuccess = bound([this](int stored) {
+         LogUtils::i(QStringLiteral("_DownloadProgress"), QStringLiteral("initState"),
+                     QStringLiteral("onSuccess: ") + QString::number(stored));
+         const QString count = QString::number(stored);
+         setMessage(downloadText("homePageSyncProjectSuccess",
+                                 QStringLiteral("Succeeded %1 projects").arg(count), {count}));
+         if (this->callbacks.onSuccess) this->callbacks.onSuccess();
+       }),
        // Without this the dialog would keep its last progress line until "Abort".
-       .onFailure =
-           [self](const QString&) {
-             if (!self || self->isCancelled) return;
-             self->setMessage(downloadText("operationFailed", QStringLiteral("Operation failed!")));
-           }});
+       .onFailure = bound([this](const QString&) {
+         if (isCancelled) return;
+         setMessage(downloadText("operationFailed", QStringLiteral("Operation failed!")));
+       })});
 }
 
 DownloadProgressDialog::~DownloadProgressDialog() {
@@ -95,7 +85,7 @@ void DownloadProgressDialog::start() {
   }
 }
 
-QCoro::Task<> DownloadProgressDialog::download() {
+OwnedTask<> DownloadProgressDialog::download() {
   // The outcome arrives through the callbacks.
   const DownloadResult ignored = co_await downloader.download();
   (void)ignored;

@@ -7,6 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "utils/OwnedTask.h"
 #include "widgets/dialog/BaseDialog.h"
 
 namespace veyrun {
@@ -24,7 +25,7 @@ struct DownloadProgressCallbacks {
 // The modal dialog in which the download of a scanner's projects runs: "Sync Project", one
 // line of progress and "Abort". start() starts the download the downloader has prepared, or
 // closes the dialog when there is nothing to download. UI thread only.
-class DownloadProgressDialog : public QObject {
+class DownloadProgressDialog : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(QString message READ message NOTIFY messageChanged)
@@ -50,7 +51,7 @@ class DownloadProgressDialog : public QObject {
  private:
   void setMessage(QString next);
   void cancel(bool close);
-  [[nodiscard]] QCoro::Task<> download();
+  [[nodiscard]] OwnedTask<> download();
 
   ProjectDownloader& downloader;
   DownloadProgressCallbacks callbacks;

@@ -93,39 +93,23 @@ ProjectListController::~ProjectListController() {
 ProjectListCallbacks ProjectListController::pageCallbacks() {
   const QPointer<ProjectListController> self(this);
   return ProjectListCallbacks{
-      .onDelete =
-          [self](const Project& project) {
-            if (!self) return;
-            detach(self->ops->deleteProject({project.projectId()}, [self] {
-              if (self) self->refresh();
-            }));
-          },
-      .onEdit =
-          [self](const Project& project) {
-            if (!self) return;
-            detach(self->ops->editProject(project, [self] {
-              if (self) self->refresh();
-            }));
-          },
-      .onLongPress =
-          [self] {
-            if (self) self->enterDeleteDevicesMode();
-          },
-      .onOpen =
-          [self](const Project& project) {
-            if (!self) return;
-            self->deps.navigator.pushPage(
-                {QUrl(QStringLiteral("qrc:/ui/projectDetail/ProjectDetail.qml")),
-                 {{QStringLiteral("projectId"), project.projectId()}}});
-          },
-      .onNotConnected =
-          [self] {
-            if (!self) return;
-            const QString word = QStringLiteral("SLAM");
-            self->deps.toasts.showToast(text(
-                "connectPellar",
-                QStringLiteral("Please connect to ") + word + QStringLiteral("'s Wi-Fi"), {word}));
-          },
+      .onDelete = bound([this](const Project& project) {
+        detach(ops->deleteProject({project.projectId()}, bound([this] { refresh(); })));
+      }),
+      .onEdit = bound([this](const Project& project) {
+        detach(ops->editProject(project, bound([this] { refresh(); })));
+      }),
+      .onLongPress = bound([this] { enterDeleteDevicesMode(); }),
+      .onOpen = bound([this](const Project& project) {
+        deps.navigator.pushPage({QUrl(QStringLiteral("qrc:/ui/projectDetail/ProjectDetail.qml")),
+                                 {{QStringLiteral("projectId"), project.projectId()}}});
+      }),
+      .onNotConnected = bound([this] {
+        const QString word = QStringLiteral("SLAM");
+        deps.toasts.showToast(
+            text("connectPellar",
+                 QStringLiteral("Please connect to ") + word + QStringLiteral("'s Wi-Fi"), {word}));
+      }),
       .currentSn = [self]() -> std::optional<QString> {
         if (!self) return std::nullopt;
         const SlamDevicePtr device = self->deps.currentDevice();
@@ -257,7 +241,7 @@ void ProjectListController::refresh() {
   detach(getProjectList());
 }
 
-QCoro::Task<> ProjectListController::getProjectList() {
+OwnedTask<> ProjectListController::getProjectList() {
   if (state.isLoading) {
     // Run once more afterwards, so a change that lands meanwhile is not lost.
     refreshPending = true;
@@ -266,8 +250,7 @@ QCoro::Task<> ProjectListController::getProjectList() {
   co_await runRefresh();
 }
 
-QCoro::Task<> ProjectListController::runRefresh() {
-  QPointer<ProjectListController> self(this);
+OwnedTask<> ProjectListController::runRefresh() {
   loadingHold = deps.toasts.holdBusy(*this);
   State loading = state;
   loading.isLoading = true;
@@ -296,7 +279,6 @@ QCoro::Task<> ProjectListController::runRefresh() {
   logList("getProjectList",
           QStringLiteral("更新列表中, 共") + count(records) + QStringLiteral("个工程"));
   co_await updateList(std::move(records));
-  if (!self) co_return;
   after(hold, [this] {
     logList("getProjectList", QStringLiteral("结束更新列表"));
     endRefresh();
@@ -311,8 +293,7 @@ void ProjectListController::endRefresh() {
   if (std::exchange(refreshPending, false)) refresh();
 }
 
-QCoro::Task<> ProjectListController::updateList(std::vector<Project> records) {
-  QPointer<ProjectListController> self(this);
+OwnedTask<> ProjectListController::updateList(std::vector<Project> records) {
   if (records.empty()) {
     allList.clear();
     nowDeviceList.clear();
@@ -328,7 +309,6 @@ QCoro::Task<> ProjectListController::updateList(std::vector<Project> records) {
   }
   allList = std::move(records);
   co_await checkDeviceSn();
-  if (!self) co_return;
   const SlamDevicePtr device = deps.currentDevice();
   nowDeviceList.clear();
   if (device) {
@@ -344,7 +324,7 @@ QCoro::Task<> ProjectListController::updateList(std::vector<Project> records) {
   setTabBars();
 }
 
-QCoro::Task<> ProjectListController::checkDeviceSn() {
+OwnedTask<> ProjectListController::checkDeviceSn() {
   // Without a current scanner there is nobody to ask.
   const SlamDevicePtr device = deps.currentDevice();
   if (!device || (device->sn && !device->sn->isEmpty())) co_return;
@@ -453,11 +433,10 @@ void ProjectListController::toggleSelectAll() {
 void ProjectListController::deleteSelected() {
   if (select.selectedCount() == 0) return;
   const QPointer<ProjectListController> self(this);
-  detach(ops->deleteProject(select.selectedIds(), [self] {
-    if (!self) return;
-    self->refresh();
-    self->cancelDeleteProject();
-  }));
+  detach(ops->deleteProject(select.selectedIds(), bound([this] {
+                              refresh();
+                              cancelDeleteProject();
+                            })));
 }
 
 void ProjectListController::pressBack() {
@@ -469,12 +448,10 @@ void ProjectListController::pressSearch() {
   delete searching.data();
   const QPointer<ProjectListController> self(this);
   searching = ownedByCpp(new ProjectSearchDialog(
-      searchKeyword,
-      [self](QString keyword) {
-        if (!self) return;
-        self->deps.navigator.pushNamed(QStringLiteral("/searchProject"),
-                                       QVariantMap{{QStringLiteral("keyword"), keyword}});
-      },
+      searchKeyword, bound([this](QString keyword) {
+        deps.navigator.pushNamed(QStringLiteral("/searchProject"),
+                                 QVariantMap{{QStringLiteral("keyword"), keyword}});
+      }),
       this));
   connect(searching, &ProjectSearchDialog::keywordChanged, this,
           [this] { searchKeyword = searching ? searching->keyword() : searchKeyword; });
@@ -502,14 +479,12 @@ void ProjectListController::pressSync() {
   detach(syncProjects());
 }
 
-QCoro::Task<> ProjectListController::syncProjects() {
-  QPointer<ProjectListController> self(this);
+OwnedTask<> ProjectListController::syncProjects() {
   if (state.isSyncing) {
     logList("_syncProjects", QStringLiteral("已在同步，操作中止。"));
     co_return;
   }
   const bool onScannerWifi = co_await deps.connection.isConnectingSlamDevice();
-  if (!self) co_return;
   if (onScannerWifi) {
     co_await downloadProjectList();
     logList("_syncProjects", QStringLiteral("结束下载工程"));
@@ -547,40 +522,38 @@ void ProjectListController::uploadProjectList() {
   next.isShowUpload = true;
   setState(std::move(next));
   logList("uploadProjectList", QStringLiteral("未上传工程:") + count(records));
-  const QPointer<ProjectListController> self(this);
-  syncing = ownedByCpp(new SyncProgressDialog(
-      deps.syncHelper, deps.timers, std::move(records),
-      SyncProgressCallbacks{
-          .onUpdate = [self](int remaining, int) -> QCoro::Task<> {
-            if (!self || self->isClosing) co_return;
-            self->updateLocalCount(remaining);
-            co_await self->getProjectList();
-          },
-          .onCancel =
-              [self](bool close) {
-                if (self && !self->isClosing)
-                  detach(self->closeSyncWindow(QStringLiteral("onCancel"), close));
-              },
-          .onSuccess =
-              [self] {
-                if (self && !self->isClosing)
-                  detach(self->closeSyncWindow(QStringLiteral("onSuccess"), true));
-              },
-          .onFail =
-              [self] {
-                if (self && !self->isClosing)
-                  detach(self->closeSyncWindow(QStringLiteral("onFail"), true));
-              },
-      },
-      this));
+  syncing = ownedByCpp(
+      new SyncProgressDialog(deps.syncHelper, deps.timers, std::move(records),
+                             SyncProgressCallbacks{
+                                 .onUpdate = [this](int remaining, int) -> QCoro::Task<> {
+                                   return syncProgressed(remaining);
+                                 },
+                                 .onCancel = bound([this](bool close) {
+                                   if (!isClosing)
+                                     detach(closeSyncWindow(QStringLiteral("onCancel"), close));
+                                 }),
+                                 .onSuccess = bound([this] {
+                                   if (!isClosing)
+                                     detach(closeSyncWindow(QStringLiteral("onSuccess"), true));
+                                 }),
+                                 .onFail = bound([this] {
+                                   if (!isClosing)
+                                     detach(closeSyncWindow(QStringLiteral("onFail"), true));
+                                 }),
+                             },
+                             this));
   emit dialogsChanged();
   syncing->start();
 }
 
-QCoro::Task<> ProjectListController::closeSyncWindow(QString reason, bool close) {
-  QPointer<ProjectListController> self(this);
+OwnedTask<> ProjectListController::syncProgressed(int remaining) {
+  if (isClosing) co_return;
+  updateLocalCount(remaining);
   co_await getProjectList();
-  if (!self) co_return;
+}
+
+OwnedTask<> ProjectListController::closeSyncWindow(QString reason, bool close) {
+  co_await getProjectList();
   after(hold, [this, reason, close] {
     stopTurning();
     if (state.isShowUpload && close) {
@@ -611,24 +584,21 @@ void ProjectListController::stopTurning() {
   setState(std::move(next));
 }
 
-QCoro::Task<> ProjectListController::downloadProjectList() {
+OwnedTask<> ProjectListController::downloadProjectList() {
   if (state.isShowDownload) co_return;
   if (deps.dialogs.size() > 0 || deps.dialogs.isShowing()) {
     // Waits for the app's queued dialogs; a later press replaces this one.
-    const QPointer<ProjectListController> self(this);
-    deps.dialogs.setOnQueueEmpty([self] {
-      if (!self) return;
-      self->deps.dialogs.setOnQueueEmpty({});
-      detach(self->downloadAction());
-    });
+    deps.dialogs.setOnQueueEmpty(bound([this] {
+      deps.dialogs.setOnQueueEmpty({});
+      detach(downloadAction());
+    }));
     co_return;
   }
   co_await downloadAction();
   deps.dialogs.setOnQueueEmpty({});
 }
 
-QCoro::Task<> ProjectListController::downloadAction() {
-  QPointer<ProjectListController> self(this);
+OwnedTask<> ProjectListController::downloadAction() {
   const SlamDevicePtr device = deps.currentDevice();
   if (!device) {
     logList("downloadProjectList", QStringLiteral("Pellar未连接"));
@@ -639,7 +609,6 @@ QCoro::Task<> ProjectListController::downloadAction() {
   BusyHold busy = deps.toasts.holdBusy(*this);
   const auto work = co_await device->getWorkStatus();
   static_cast<void>(work);
-  if (!self) co_return;
   busy.release();
   if (device->state == DeviceState::Working) {
     const QString word = QStringLiteral("SLAM");
@@ -652,12 +621,10 @@ QCoro::Task<> ProjectListController::downloadAction() {
   }
   logList("downloadProjectList", QStringLiteral("准备下载工程"));
   co_await startDownload();
-  if (!self) co_return;
   logList("downloadProjectList", QStringLiteral("成功下载工程"));
 }
 
-QCoro::Task<> ProjectListController::startDownload() {
-  QPointer<ProjectListController> self(this);
+OwnedTask<> ProjectListController::startDownload() {
   if (state.isShowDownload) {
     logList("_startDownload", QStringLiteral("下载弹窗未关闭, 停止下载"));
     co_return;
@@ -688,7 +655,6 @@ QCoro::Task<> ProjectListController::startDownload() {
   deps.downloader.setProjects(records);
   logList("_startDownload", QStringLiteral("正在读取..."));
   const DownloadResult read = co_await deps.downloader.getAll();
-  if (!self) co_return;
   reading.release();
   if (!read) {
     // A turning button refuses every press: clear it, or sync is dead for the screen.
@@ -714,21 +680,18 @@ QCoro::Task<> ProjectListController::startDownload() {
   State shown = state;
   shown.isShowDownload = true;
   setState(std::move(shown));
-  downloading =
-      ownedByCpp(new DownloadProgressDialog(deps.downloader,
-                                            DownloadProgressCallbacks{
-                                                .onSuccess =
-                                                    [self] {
-                                                      if (self && !self->isClosing)
-                                                        detach(self->closeDownloadWindow(true));
-                                                    },
-                                                .onCancel =
-                                                    [self](bool close) {
-                                                      if (self && !self->isClosing)
-                                                        detach(self->closeDownloadWindow(close));
-                                                    },
-                                            },
-                                            this));
+  downloading = ownedByCpp(new DownloadProgressDialog(deps.downloader,
+                                                      DownloadProgressCallbacks{
+                                                          .onSuccess = bound([this] {
+                                                            if (!isClosing)
+                                                              detach(closeDownloadWindow(true));
+                                                          }),
+                                                          .onCancel = bound([this](bool close) {
+                                                            if (!isClosing)
+                                                              detach(closeDownloadWindow(close));
+                                                          }),
+                                                      },
+                                                      this));
   DownloadProgressDialog* opened = downloading;
   connect(opened->dialog(), &BaseDialog::closeRequested, this, [this, opened] {
     logList("_startDownload", QStringLiteral("更新结束..."));
@@ -742,10 +705,8 @@ QCoro::Task<> ProjectListController::startDownload() {
   opened->start();
 }
 
-QCoro::Task<> ProjectListController::closeDownloadWindow(bool close) {
-  QPointer<ProjectListController> self(this);
+OwnedTask<> ProjectListController::closeDownloadWindow(bool close) {
   co_await getProjectList();
-  if (!self) co_return;
   after(hold, [this, close] {
     if (state.isShowDownload && close) {
       // This run's own dialog, never whatever else is on top.

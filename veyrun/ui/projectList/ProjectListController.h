@@ -12,6 +12,7 @@
 #include "route/PageLifecycle.h"
 #include "ui/projectList/ProjectListList.h"
 #include "ui/projectList/ProjectScreenDeps.h"
+#include "utils/OwnedTask.h"
 #include "widgets/overlay/ToastService.h"
 
 namespace veyrun {
@@ -27,7 +28,7 @@ class SyncProgressDialog;
 // uploaded) with their counts, the coupling of tab bar and pager, multi-select deletion, the
 // search dialog, and the sync button's download and upload flows with their dialogs.
 // UI thread only.
-class ProjectListController : public QObject {
+class ProjectListController : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(QString searchTip READ searchTip CONSTANT)
@@ -103,7 +104,7 @@ class ProjectListController : public QObject {
   void onInit();
   // A refresh from the store; a refresh asked for while one runs, or during its hold, runs
   // after it.
-  [[nodiscard]] QCoro::Task<> getProjectList();
+  [[nodiscard]] OwnedTask<> getProjectList();
   Q_INVOKABLE void refresh();
 
   // A tap on a tab: the pager moves there unless it is the selected tab.
@@ -122,8 +123,8 @@ class ProjectListController : public QObject {
   Q_INVOKABLE void pressBack();
 
   // The sync button's flows; awaitable for tests and the button alike.
-  [[nodiscard]] QCoro::Task<> syncProjects();
-  [[nodiscard]] QCoro::Task<> downloadProjectList();
+  [[nodiscard]] OwnedTask<> syncProjects();
+  [[nodiscard]] OwnedTask<> downloadProjectList();
 
  signals:
   void stateChanged();
@@ -149,19 +150,20 @@ class ProjectListController : public QObject {
   void setState(State next);
   void setHasLogin();
   [[nodiscard]] const std::vector<Project>& getTabProjects() const;
-  [[nodiscard]] QCoro::Task<> runRefresh();
-  [[nodiscard]] QCoro::Task<> updateList(std::vector<Project> records);
-  [[nodiscard]] QCoro::Task<> checkDeviceSn();
+  [[nodiscard]] OwnedTask<> runRefresh();
+  [[nodiscard]] OwnedTask<> updateList(std::vector<Project> records);
+  [[nodiscard]] OwnedTask<> checkDeviceSn();
   void setTabBars();
   void setProjectList(int index);
   [[nodiscard]] QCoro::Task<> onTabChange(int index);
   void endRefresh();
   void updateLocalCount(int count);
   void uploadProjectList();
-  [[nodiscard]] QCoro::Task<> closeSyncWindow(QString reason, bool close);
-  [[nodiscard]] QCoro::Task<> downloadAction();
-  [[nodiscard]] QCoro::Task<> startDownload();
-  [[nodiscard]] QCoro::Task<> closeDownloadWindow(bool close);
+  OwnedTask<> syncProgressed(int remaining);
+  [[nodiscard]] OwnedTask<> closeSyncWindow(QString reason, bool close);
+  [[nodiscard]] OwnedTask<> downloadAction();
+  [[nodiscard]] OwnedTask<> startDownload();
+  [[nodiscard]] OwnedTask<> closeDownloadWindow(bool close);
   void stopTurning();
   void after(std::chrono::milliseconds delay, std::function<void()> run);
   void onLifecycle(PageLifecycleEvent event);

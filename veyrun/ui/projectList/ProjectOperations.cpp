@@ -126,13 +126,11 @@ ProjectOperations::~ProjectOperations() {
   delete renaming.data();
 }
 
-QCoro::Task<bool> ProjectOperations::checkSdCard() {
-  QPointer<ProjectOperations> self(this);
+OwnedTask<bool> ProjectOperations::checkSdCard() {
   const SlamDevicePtr device = deps.currentDevice();
   if (device) {
     const auto asked = co_await device->getStorageStatus();
     static_cast<void>(asked);
-    if (!self) co_return false;
     const auto& storage = device->storageStatus();
     if (storage && storage->status == 1) co_return true;
   }
@@ -169,13 +167,11 @@ void ProjectOperations::prepareDownloader() const {
   if (device) deps.downloader.init(DownloadScanner::of(*device), deps.userPhone());
 }
 
-QCoro::Task<> ProjectOperations::deleteProject(QStringList projectIds,
-                                               ProjectCompletion completion) {
-  QPointer<ProjectOperations> self(this);
+OwnedTask<> ProjectOperations::deleteProject(QStringList projectIds, ProjectCompletion completion) {
   const SlamDevicePtr device = deps.currentDevice();
   if (device) {
     const bool ready = co_await checkSdCard();
-    if (!self || !ready) co_return;
+    if (!ready) co_return;
   }
   const QString label = projectIds.size() == 1
                             ? getProjectName(projectIds.front())
@@ -201,9 +197,8 @@ QCoro::Task<> ProjectOperations::deleteProject(QStringList projectIds,
   emit dialogChanged();
 }
 
-QCoro::Task<> ProjectOperations::confirmDelete(QStringList projectIds, bool fromScanner,
-                                               ProjectCompletion completion) {
-  QPointer<ProjectOperations> self(this);
+OwnedTask<> ProjectOperations::confirmDelete(QStringList projectIds, bool fromScanner,
+                                             ProjectCompletion completion) {
   std::vector<Project> records = accountRecords(projectIds);
   if (records.empty()) co_return;
   if (!fromScanner) {
@@ -211,7 +206,7 @@ QCoro::Task<> ProjectOperations::confirmDelete(QStringList projectIds, bool from
     co_return;
   }
   const bool ready = co_await checkSdCard();
-  if (!self || !ready) co_return;
+  if (!ready) co_return;
   prepareDownloader();
   std::optional<std::vector<Project>> deleted;
   QStringList failed;
@@ -226,7 +221,6 @@ QCoro::Task<> ProjectOperations::confirmDelete(QStringList projectIds, bool from
         deleted = gone;
         failed = names;
       });
-  if (!self) co_return;
   if (allFailed) {
     closeDelete();
     deps.toasts.showToast(listText(failed), ToastLength::long_);
@@ -248,8 +242,8 @@ QCoro::Task<> ProjectOperations::confirmDelete(QStringList projectIds, bool from
   co_await deleteFromPhone(std::move(*deleted), std::move(completion));
 }
 
-QCoro::Task<> ProjectOperations::deleteFromPhone(std::vector<Project> records,
-                                                 ProjectCompletion completion) {
+OwnedTask<> ProjectOperations::deleteFromPhone(std::vector<Project> records,
+                                               ProjectCompletion completion) {
   QPointer<ProjectOperations> self(this);
   const auto store = deps.store();
   if (!store) co_return;
@@ -281,10 +275,9 @@ QCoro::Task<> ProjectOperations::deleteFromPhone(std::vector<Project> records,
   if (self) closeDelete();
 }
 
-QCoro::Task<> ProjectOperations::editProject(Project summary, ProjectCompletion completion) {
-  QPointer<ProjectOperations> self(this);
+OwnedTask<> ProjectOperations::editProject(Project summary, ProjectCompletion completion) {
   const bool ready = co_await checkSdCard();
-  if (!self || !ready) co_return;
+  if (!ready) co_return;
   closeRename();
   const QString projectId = summary.projectId();
   renaming = new RenameProjectDialog(

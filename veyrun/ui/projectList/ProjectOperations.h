@@ -11,6 +11,7 @@
 
 #include "model/project/Project.h"
 #include "ui/projectList/ProjectScreenDeps.h"
+#include "utils/OwnedTask.h"
 
 namespace veyrun {
 
@@ -99,7 +100,7 @@ class RenameProjectDialog : public QObject {
 // Renames and deletes projects for the project list and the search page: the scanner's folder
 // first, then the record, then the cloud operation. The dialog on screen is one of the two
 // properties. UI thread only.
-class ProjectOperations : public QObject {
+class ProjectOperations : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(QObject* deleteDialog READ deleteDialogObject NOTIFY dialogChanged)
   Q_PROPERTY(QObject* renameDialog READ renameDialogObject NOTIFY dialogChanged)
@@ -109,15 +110,15 @@ class ProjectOperations : public QObject {
   ~ProjectOperations() override;
 
   // The current scanner's storage is ready; otherwise the toast, and false.
-  [[nodiscard]] QCoro::Task<bool> checkSdCard();
+  [[nodiscard]] OwnedTask<bool> checkSdCard();
   // The name of the first record with that id (of any account), else its short id; "" when
   // no record has it.
   [[nodiscard]] QString getProjectName(const QString& projectId) const;
 
   // Opens the delete dialog for the ids; the completion runs once the records are deleted.
-  [[nodiscard]] QCoro::Task<> deleteProject(QStringList projectIds, ProjectCompletion completion);
+  [[nodiscard]] OwnedTask<> deleteProject(QStringList projectIds, ProjectCompletion completion);
   // Opens the rename dialog for the record; the completion runs once the record is renamed.
-  [[nodiscard]] QCoro::Task<> editProject(Project summary, ProjectCompletion completion);
+  [[nodiscard]] OwnedTask<> editProject(Project summary, ProjectCompletion completion);
 
   [[nodiscard]] DeleteProjectDialog* deleteDialog() const { return deleting; }
   [[nodiscard]] RenameProjectDialog* renameDialog() const { return renaming; }
@@ -129,11 +130,11 @@ class ProjectOperations : public QObject {
 
  private:
   [[nodiscard]] std::vector<Project> accountRecords(const QStringList& projectIds) const;
-  [[nodiscard]] QCoro::Task<> confirmDelete(QStringList projectIds, bool fromScanner,
-                                            ProjectCompletion completion);
+  [[nodiscard]] OwnedTask<> confirmDelete(QStringList projectIds, bool fromScanner,
+                                          ProjectCompletion completion);
   // Marks the records deleted and queues their cloud deletions.
-  [[nodiscard]] QCoro::Task<> deleteFromPhone(std::vector<Project> records,
-                                              ProjectCompletion completion);
+  [[nodiscard]] OwnedTask<> deleteFromPhone(std::vector<Project> records,
+                                            ProjectCompletion completion);
   void rename(const QString& projectId, const QString& typed, ProjectCompletion completion);
   void closeDelete();
   void closeRename();

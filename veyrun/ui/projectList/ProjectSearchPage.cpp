@@ -34,37 +34,24 @@ ProjectSearchPage::ProjectSearchPage(ProjectScreenDeps given, MultiProjectSelect
   cards = new ProjectListList(
       select,
       ProjectListCallbacks{
-          .onDelete =
-              [self](const Project& project) {
-                if (!self) return;
-                detach(self->ops->deleteProject({project.projectId()}, [self] {
-                  if (self) self->getProjectList();
-                }));
-              },
-          .onEdit =
-              [self](const Project& project) {
-                if (!self) return;
-                detach(self->ops->editProject(project, [self] {
-                  if (self) self->getProjectList();
-                }));
-              },
+          .onDelete = bound([this](const Project& project) {
+            detach(ops->deleteProject({project.projectId()}, bound([this] { getProjectList(); })));
+          }),
+          .onEdit = bound([this](const Project& project) {
+            detach(ops->editProject(project, bound([this] { getProjectList(); })));
+          }),
           .onLongPress = {},
-          .onOpen =
-              [self](const Project& project) {
-                if (!self) return;
-                self->deps.navigator.pushPage(
-                    {QUrl(QStringLiteral("qrc:/ui/projectDetail/ProjectDetail.qml")),
-                     {{QStringLiteral("projectId"), project.projectId()}}});
-              },
-          .onNotConnected =
-              [self] {
-                if (!self) return;
-                const QString word = QStringLiteral("SLAM");
-                self->deps.toasts.showToast(projectTexts::text(
-                    "connectPellar",
-                    QStringLiteral("Please connect to ") + word + QStringLiteral("'s Wi-Fi"),
-                    {word}));
-              },
+          .onOpen = bound([this](const Project& project) {
+            deps.navigator.pushPage(
+                {QUrl(QStringLiteral("qrc:/ui/projectDetail/ProjectDetail.qml")),
+                 {{QStringLiteral("projectId"), project.projectId()}}});
+          }),
+          .onNotConnected = bound([this] {
+            const QString word = QStringLiteral("SLAM");
+            deps.toasts.showToast(projectTexts::text(
+                "connectPellar",
+                QStringLiteral("Please connect to ") + word + QStringLiteral("'s Wi-Fi"), {word}));
+          }),
           .currentSn = [self]() -> std::optional<QString> {
             if (!self) return std::nullopt;
             const SlamDevicePtr device = self->deps.currentDevice();

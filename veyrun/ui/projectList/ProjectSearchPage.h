@@ -7,6 +7,7 @@
 
 #include "model/project/Project.h"
 #include "ui/projectList/ProjectScreenDeps.h"
+#include "utils/OwnedTask.h"
 
 namespace veyrun {
 
@@ -17,7 +18,7 @@ class ProjectOperations;
 // The search result page ("/searchProject"): the account's records, not deleted, whose sortie,
 // id or name holds the keyword in any letter case, with the cards' delete and rename flows.
 // UI thread only.
-class ProjectSearchPage : public QObject {
+class ProjectSearchPage : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(QString keyword READ keyword NOTIFY resultsChanged)
   Q_PROPERTY(QString heading READ heading NOTIFY resultsChanged)

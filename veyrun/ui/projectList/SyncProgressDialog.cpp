@@ -53,18 +53,15 @@ void SyncProgressDialog::setState(State next) {
   emit stateChanged();
 }
 
-QCoro::Task<> SyncProgressDialog::startSync() {
-  QPointer<SyncProgressDialog> self(this);
+OwnedTask<> SyncProgressDialog::startSync() {
   helper.init();
   co_await helper.setUnUploadProjects(projects);
-  if (!self) co_return;
   State next = state;
   next.isSuccess = false;
   next.isSyncing = true;
   setState(next);
 
   const SyncResult fetched = co_await helper.fetch();
-  if (!self) co_return;
   if (!fetched) {
     LogUtils::e(dialogTag, QStringLiteral("startSync"),
                 QStringLiteral("工程获取失败, ") + fetched.error().detail);
@@ -84,7 +81,6 @@ QCoro::Task<> SyncProgressDialog::startSync() {
   setState(next);
 
   const SyncResult uploaded = co_await helper.startUploading();
-  if (!self) co_return;
   if (!uploaded) {
     LogUtils::e(dialogTag, QStringLiteral("startSync"),
                 QStringLiteral("工程上传失败, ") + uploaded.error().detail);
@@ -101,7 +97,7 @@ QCoro::Task<> SyncProgressDialog::startSync() {
   }
 }
 
-QCoro::Task<> SyncProgressDialog::update(int remaining, int total) {
+OwnedTask<> SyncProgressDialog::update(int remaining, int total) {
   if (state.isCanceled || state.isCanceling) co_return;
   State next = state;
   next.remaining = remaining;
@@ -147,15 +143,14 @@ void SyncProgressDialog::pressAbort() {
   next.isCanceling = true;
   setState(next);
   QPointer<SyncProgressDialog> self(this);
-  cancelingTimer = timers.startSingleShot(std::chrono::seconds(1), [self] {
-    if (!self) return;
-    self->cancelingTimer.reset();
-    State after = self->state;
-    after.isSuccess = true;
-    after.isCanceling = false;
-    after.isCanceled = true;
-    self->setState(after);
-  });
+  cancelingTimer = timers.startSingleShot(std::chrono::seconds(1), bound([this] {
+                                            cancelingTimer.reset();
+                                            State after = state;
+                                            after.isSuccess = true;
+                                            after.isCanceling = false;
+                                            after.isCanceled = true;
+                                            setState(after);
+                                          }));
   cancel(true);
 }
 

@@ -10,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "model/project/Project.h"
+#include "utils/OwnedTask.h"
 #include "widgets/dialog/BaseDialog.h"
 #include "widgets/dialog/TimerSource.h"
 
@@ -31,7 +32,7 @@ struct SyncProgressCallbacks {
 // The modal dialog in which one synchronisation run takes place: a heading, a status line and
 // "Abort". The run starts with start(); destroying the dialog before success stops it. The
 // opener closes it (dialog()->close()). UI thread only.
-class SyncProgressDialog : public QObject {
+class SyncProgressDialog : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(QString heading READ heading NOTIFY stateChanged)
   Q_PROPERTY(QString statusText READ statusText NOTIFY stateChanged)
@@ -68,8 +69,8 @@ class SyncProgressDialog : public QObject {
     bool operator==(const State&) const = default;
   };
   void setState(State next);
-  [[nodiscard]] QCoro::Task<> startSync();
-  [[nodiscard]] QCoro::Task<> update(int remaining, int total);
+  [[nodiscard]] OwnedTask<> startSync();
+  [[nodiscard]] OwnedTask<> update(int remaining, int total);
   void success();
   void error();
   void cancel(bool close);

@@ -31,13 +31,11 @@ QString AreaCodeController::backTip() {
   return PageHeaderController::backTip();
 }
 
-QCoro::Task<> AreaCodeController::load() {
-  QPointer<AreaCodeController> self(this);
+OwnedTask<> AreaCodeController::load() {
   ToastService& overlay = deps.toasts;
   BusyHold hold = overlay.holdBusy(*this);
   const std::optional<WifiCountryReading> read = co_await readWifiCountry(deps.device);
   hold.release();
-  if (!self) co_return;
   savedCountry = chosenCountry = read ? read->country : QString();
   bandText = read ? read->band : QString();
   emit stateChanged();
@@ -54,8 +52,7 @@ void AreaCodeController::save() {
   if (updated()) setWifi({});
 }
 
-QCoro::Task<> AreaCodeController::setWifi(std::function<void()> onSuccess) {
-  QPointer<AreaCodeController> self(this);
+OwnedTask<> AreaCodeController::setWifi(std::function<void()> onSuccess) {
   const QString country = chosenCountry;
   const QString band = bandText;
   ToastService& overlay = deps.toasts;
@@ -64,7 +61,6 @@ QCoro::Task<> AreaCodeController::setWifi(std::function<void()> onSuccess) {
   const bool taken =
       co_await deps.device.setWifiCountryMode(country, WifiCountryList::modeOf(band));
   hold.release();
-  if (!self) co_return;
   if (taken) {
     savedCountry = country;
     deps.toasts.showToast(settingsText("operationSucceeded", "Succeed!"));
@@ -95,13 +91,11 @@ void AreaCodeController::back() {
 
 void AreaCodeController::unsavedSave() {
   if (!unsaved) return;
-  QPointer<AreaCodeController> self(this);
-  setWifi([self] {
-    if (!self) return;
-    self->unsaved = false;
-    emit self->stateChanged();
-    emit self->closeRequested();
-  });
+  setWifi(bound([this] {
+    unsaved = false;
+    emit stateChanged();
+    emit closeRequested();
+  }));
 }
 
 void AreaCodeController::unsavedIgnore() {

@@ -9,13 +9,14 @@
 #include <qcoro/qcorotask.h>
 
 #include "ui/settings/WifiConfigController.h"
+#include "utils/OwnedTask.h"
 
 namespace veyrun {
 
 // The country-code form of a quillon or tormund: the access point's country, written back with
 // the band the scanner reported, unchanged. UI thread only; work it started does nothing once
 // it is gone.
-class AreaCodeController final : public QObject {
+class AreaCodeController final : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(QString countryText READ countryText NOTIFY stateChanged)
   Q_PROPERTY(bool updated READ updated NOTIFY stateChanged)
@@ -50,8 +51,8 @@ class AreaCodeController final : public QObject {
   void closeRequested();
 
  private:
-  QCoro::Task<> load();
-  QCoro::Task<> setWifi(std::function<void()> onSuccess);
+  OwnedTask<> load();
+  OwnedTask<> setWifi(std::function<void()> onSuccess);
   [[nodiscard]] bool deviceConnected() const;
 
   WifiFormDeps deps;

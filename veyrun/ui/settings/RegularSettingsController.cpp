@@ -260,23 +260,21 @@ QObject* RegularSettingsController::pointCloudPage() const {
   return pointCloud;
 }
 
-QCoro::Task<> RegularSettingsController::getDeviceVersion() {
-  QPointer<RegularSettingsController> self(this);
+OwnedTask<> RegularSettingsController::getDeviceVersion() {
   if (!device || device->version()) co_return;
   const auto read = co_await device->getVersion();
   static_cast<void>(read);
-  if (!self || !device) co_return;
+  if (!device) co_return;
   if (device->version()) {
     emit stateChanged();
     co_return;
   }
   // Asked again while the screen is shown; the timer goes with it.
   co_await sleep(versionRetry);
-  if (!self) co_return;
   co_await getDeviceVersion();
 }
 
-QCoro::Task<> RegularSettingsController::sleep(std::chrono::milliseconds delay) {
+OwnedTask<> RegularSettingsController::sleep(std::chrono::milliseconds delay) {
   auto promise = std::make_shared<QPromise<void>>();
   QFuture<void> future = promise->future();
   promise->start();
@@ -308,12 +306,10 @@ void RegularSettingsController::getConfigs() {
   }
 }
 
-QCoro::Task<> RegularSettingsController::getOptionalSettings() {
-  QPointer<RegularSettingsController> self(this);
+OwnedTask<> RegularSettingsController::getOptionalSettings() {
   auto* pellar = qobject_cast<PellarController*>(device.data());
   if (!pellar) co_return;
   const auto read = co_await pellar->getOptionalSettings();
-  if (!self) co_return;
   // No entry shows them; they are read so the scanner's cache holds them for later writes.
   if (read && read->has_value()) {
     LogUtils::i(regularTag, QStringLiteral("getOptionalSettings"),
@@ -395,8 +391,7 @@ void RegularSettingsController::cancelRename() {
   emit renameChanged();
 }
 
-QCoro::Task<> RegularSettingsController::storeName(QString name) {
-  QPointer<RegularSettingsController> self(this);
+OwnedTask<> RegularSettingsController::storeName(QString name) {
   if (!device) co_return;
   const auto pooled = deps.store.findDeviceBySn(device->sn.value_or(QString()));
   if (!pooled) {
@@ -405,7 +400,6 @@ QCoro::Task<> RegularSettingsController::storeName(QString name) {
     co_return;
   }
   const auto stored = co_await deps.store.updateInfo(pooled, QStringLiteral("name"), name);
-  if (!self) co_return;
   if (!stored) {
     LogUtils::e(regularTag, QStringLiteral("setDeviceName"),
                 QStringLiteral("name not stored for ") + device->sn.value_or(QString()));
@@ -418,8 +412,7 @@ void RegularSettingsController::pressCamera() {
   detach(pressSetCameraParams());
 }
 
-QCoro::Task<> RegularSettingsController::pressSetCameraParams() {
-  QPointer<RegularSettingsController> self(this);
+OwnedTask<> RegularSettingsController::pressSetCameraParams() {
   LogUtils::i(regularTag, QStringLiteral("pressSetCameraParams"), "点击修改拍照参数");
   if (!device) co_return;
   if (!device->isConnected()) {
@@ -432,7 +425,7 @@ QCoro::Task<> RegularSettingsController::pressSetCameraParams() {
   LogUtils::i(regularTag, QStringLiteral("pressSetCameraParams"), "已连接pellarwifi");
   const auto work = co_await device->getWorkStatus();
   static_cast<void>(work);
-  if (!self || !device) {
+  if (!device) {
     LogUtils::i(regularTag, QStringLiteral("pressSetCameraParams"), "页面未挂载，跳过显示dialog");
     co_return;
   }
@@ -488,13 +481,11 @@ void RegularSettingsController::pressFormat() {
   static_cast<void>(deps.dialogs.showSimpleDialog(DialogType::formatSsdWarn, std::move(options)));
 }
 
-QCoro::Task<> RegularSettingsController::formatSsd() {
-  QPointer<RegularSettingsController> self(this);
+OwnedTask<> RegularSettingsController::formatSsd() {
   auto* gen2 = qobject_cast<SlamSeries2nd*>(device.data());
   if (!gen2) co_return;
   const BusyHold busy = deps.toasts.holdBusy(*this);
   const auto accepted = co_await gen2->formatSsd();
-  if (!self) co_return;
   const bool formatted = accepted && *accepted;
   LogUtils::i(regularTag, QStringLiteral("formatSsd"),
               QStringLiteral("格式化操作 ") +
@@ -505,7 +496,6 @@ QCoro::Task<> RegularSettingsController::formatSsd() {
               settingsText("operationFailed", "Operation failed!");
   } else {
     const bool verified = co_await fetchSsdStateWithRetry();
-    if (!self) co_return;
     if (!verified) failure = settingsText("operationFailed", "Operation failed!");
   }
   if (failure.isEmpty()) {
@@ -516,13 +506,11 @@ QCoro::Task<> RegularSettingsController::formatSsd() {
   }
 }
 
-QCoro::Task<bool> RegularSettingsController::fetchSsdStateWithRetry() {
-  QPointer<RegularSettingsController> self(this);
+OwnedTask<bool> RegularSettingsController::fetchSsdStateWithRetry() {
   for (int retried = 0;; ++retried) {
     auto* gen2 = qobject_cast<SlamSeries2nd*>(device.data());
     if (!gen2) co_return false;
     const auto read = co_await gen2->getStorageStatus();
-    if (!self) co_return false;
     // A failed request, or a status without its used space, is a failed read.
     const std::optional<StorageStatus> status = read ? *read : std::optional<StorageStatus>();
     LogUtils::i(regularTag, QStringLiteral("fetchSsdStateWithRetry"),
@@ -537,7 +525,6 @@ QCoro::Task<bool> RegularSettingsController::fetchSsdStateWithRetry() {
     LogUtils::e(regularTag, QStringLiteral("fetchSsdStateWithRetry"),
                 QStringLiteral("获取SSD状态失败, 已重试%1次, 3s后重试").arg(retried + 1));
     co_await sleep(storageRetry);
-    if (!self) co_return false;
   }
 }
 

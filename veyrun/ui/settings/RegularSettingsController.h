@@ -14,6 +14,7 @@
 
 #include "slam/controllers/SlamDevice.h"
 #include "slam/models/SlamDeviceType.h"
+#include "utils/OwnedTask.h"
 #include "widgets/dialog/TimerSource.h"
 
 namespace veyrun {
@@ -56,7 +57,7 @@ struct RegularSettingsDeps {
 // camera page). While it lives, the camera controller of the scanner's generation is in the
 // controller registry; it goes with this object. UI thread only; timers and tasks it started do
 // nothing once it is gone.
-class RegularSettingsController final : public QObject {
+class RegularSettingsController final : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(QString nameText READ nameText NOTIFY stateChanged)
   Q_PROPERTY(bool showPellarCamera READ showPellarCamera NOTIFY stateChanged)
@@ -151,9 +152,9 @@ class RegularSettingsController final : public QObject {
   // The back arrow of a page opened over this one: closes it.
   Q_INVOKABLE void back();
 
-  [[nodiscard]] QCoro::Task<> pressSetCameraParams();
-  [[nodiscard]] QCoro::Task<> formatSsd();
-  [[nodiscard]] QCoro::Task<> storeName(QString name);
+  [[nodiscard]] OwnedTask<> pressSetCameraParams();
+  [[nodiscard]] OwnedTask<> formatSsd();
+  [[nodiscard]] OwnedTask<> storeName(QString name);
 
  signals:
   void stateChanged();
@@ -168,15 +169,15 @@ class RegularSettingsController final : public QObject {
     QString error;
   };
 
-  [[nodiscard]] QCoro::Task<> getDeviceVersion();
+  [[nodiscard]] OwnedTask<> getDeviceVersion();
   void getConfigs();
-  [[nodiscard]] QCoro::Task<> getOptionalSettings();
+  [[nodiscard]] OwnedTask<> getOptionalSettings();
   void registerCamera();
   void openSubPage(SubPage page);
   // The format's verification: at most six storage reads, 3 s apart; true once the used
   // space is below 10 MB.
-  [[nodiscard]] QCoro::Task<bool> fetchSsdStateWithRetry();
-  [[nodiscard]] QCoro::Task<> sleep(std::chrono::milliseconds delay);
+  [[nodiscard]] OwnedTask<bool> fetchSsdStateWithRetry();
+  [[nodiscard]] OwnedTask<> sleep(std::chrono::milliseconds delay);
   [[nodiscard]] PellarCameraController* pellarCam() const;
   [[nodiscard]] SorvikCameraController* sorvikCam() const;
   [[nodiscard]] bool isGen2() const;

@@ -29,15 +29,13 @@ QStringList WifiConfigController::countryCodes() const {
   return WifiCountryList::codes();
 }
 
-QCoro::Task<> WifiConfigController::load() {
-  QPointer<WifiConfigController> self(this);
+OwnedTask<> WifiConfigController::load() {
   const bool onDeviceWifi = co_await deps.connection.isConnectingCurrentDevice(&deps.device);
-  if (!self || !onDeviceWifi) co_return;
+  if (!onDeviceWifi) co_return;
   ToastService& overlay = deps.toasts;
   BusyHold hold = overlay.holdBusy(*this);
   const std::optional<WifiCountryReading> read = co_await readWifiCountry(deps.device);
   hold.release();
-  if (!self) co_return;
   savedCountry = chosenCountry = read ? read->country : QString();
   savedBand = chosenBand = read ? read->band : QString();
   applyBandLock();
@@ -114,7 +112,7 @@ void WifiConfigController::save() {
   saveChanges({});
 }
 
-QCoro::Task<> WifiConfigController::saveChanges(std::function<void()> onSuccess) {
+OwnedTask<> WifiConfigController::saveChanges(std::function<void()> onSuccess) {
   if (chosenBand.isEmpty() || chosenCountry.isEmpty()) {
     const QString word = QStringLiteral("SLAM");
     deps.toasts.showToast(Messages::text(QStringLiteral("connectPellar"),
@@ -126,7 +124,6 @@ QCoro::Task<> WifiConfigController::saveChanges(std::function<void()> onSuccess)
     co_await setWifi(std::move(onSuccess));
     co_return;
   }
-  QPointer<WifiConfigController> self(this);
   static_cast<void>(deps.dialogs.showSimpleDialog(
       DialogType::setWifiWarn,
       SimpleDialogOptions{
@@ -139,15 +136,11 @@ QCoro::Task<> WifiConfigController::saveChanges(std::function<void()> onSuccess)
           .cancelText = std::nullopt,
           .confirmText = std::nullopt,
           .onCancel = {},
-          .onConfirm =
-              [self, onSuccess](BaseDialog&) {
-                if (self) self->setWifi(onSuccess);
-              },
+          .onConfirm = bound([this, onSuccess](BaseDialog&) { setWifi(onSuccess); }),
       }));
 }
 
-QCoro::Task<> WifiConfigController::setWifi(std::function<void()> onSuccess) {
-  QPointer<WifiConfigController> self(this);
+OwnedTask<> WifiConfigController::setWifi(std::function<void()> onSuccess) {
   const QString country = chosenCountry;
   const QString band = chosenBand;
   ToastService& overlay = deps.toasts;
@@ -155,7 +148,6 @@ QCoro::Task<> WifiConfigController::setWifi(std::function<void()> onSuccess) {
   const bool taken =
       co_await deps.device.setWifiCountryMode(country, WifiCountryList::modeOf(band));
   hold.release();
-  if (!self) co_return;
   if (taken) {
     savedCountry = country;
     savedBand = band;
@@ -175,10 +167,8 @@ void WifiConfigController::back() {
   runBack();
 }
 
-QCoro::Task<> WifiConfigController::runBack() {
-  QPointer<WifiConfigController> self(this);
+OwnedTask<> WifiConfigController::runBack() {
   const bool onDeviceWifi = co_await deps.connection.isConnectingCurrentDevice(&deps.device);
-  if (!self) co_return;
   if (onDeviceWifi && updated()) {
     co_await showUnsaved();
     co_return;
@@ -186,10 +176,8 @@ QCoro::Task<> WifiConfigController::runBack() {
   emit closeRequested();
 }
 
-QCoro::Task<> WifiConfigController::showUnsaved() {
-  QPointer<WifiConfigController> self(this);
+OwnedTask<> WifiConfigController::showUnsaved() {
   const bool onDeviceWifi = co_await deps.connection.isConnectingCurrentDevice(&deps.device);
-  if (!self) co_return;
   unsaved = true;
   unsavedIgnoreShown = onDeviceWifi;
   emit stateChanged();
@@ -197,14 +185,12 @@ QCoro::Task<> WifiConfigController::showUnsaved() {
 
 void WifiConfigController::unsavedSave() {
   if (!unsaved) return;
-  QPointer<WifiConfigController> self(this);
   // The dialog stays while the save fails or waits on the band warning.
-  saveChanges([self] {
-    if (!self) return;
-    self->unsaved = false;
-    emit self->stateChanged();
-    emit self->closeRequested();
-  });
+  saveChanges(bound([this] {
+    unsaved = false;
+    emit stateChanged();
+    emit closeRequested();
+  }));
 }
 
 void WifiConfigController::unsavedIgnore() {

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <qcoro/qcorotask.h>
+#include "utils/OwnedTask.h"
 
 namespace veyrun {
 
@@ -29,7 +30,7 @@ struct WifiFormDeps {
 // the computer is on that access point, a band fixed by countries that allow one, a warning
 // before a band change, and both written in one operation. UI thread only; work it started
 // does nothing once it is gone.
-class WifiConfigController final : public QObject {
+class WifiConfigController final : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(QString countryText READ countryText NOTIFY stateChanged)
   Q_PROPERTY(QString bandText READ bandText NOTIFY stateChanged)
@@ -83,12 +84,12 @@ class WifiConfigController final : public QObject {
   void closeRequested();
 
  private:
-  QCoro::Task<> load();
+  OwnedTask<> load();
   void applyBandLock();
-  QCoro::Task<> saveChanges(std::function<void()> onSuccess);
-  QCoro::Task<> setWifi(std::function<void()> onSuccess);
-  QCoro::Task<> runBack();
-  QCoro::Task<> showUnsaved();
+  OwnedTask<> saveChanges(std::function<void()> onSuccess);
+  OwnedTask<> setWifi(std::function<void()> onSuccess);
+  OwnedTask<> runBack();
+  OwnedTask<> showUnsaved();
 
   WifiFormDeps deps;
   QString savedCountry;

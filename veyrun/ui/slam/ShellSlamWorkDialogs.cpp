@@ -2,11 +2,11 @@
 
 #include <QLoggingCategory>
 #include <QQmlEngine>
-
-#include <qcoro/qcorosignal.h>
+#include <QScopeGuard>
 
 #include "app/Preferences.h"
 #include "ui/slam/SlamJobConfigController.h"
+#include "utils/SignalWait.h"
 #include "widgets/dialog/BaseDialog.h"
 #include "widgets/dialog/QmlDialogLayer.h"
 
@@ -18,9 +18,9 @@ ShellSlamWorkDialogs::ShellSlamWorkDialogs(std::function<QmlDialogLayer*()> laye
                                            std::function<Preferences&()> box, QObject* parent)
     : QObject(parent), layer(std::move(layer)), box(std::move(box)) {}
 
+// A waiting configuration ends when `shown` goes with this, and its waiters end with it.
 ShellSlamWorkDialogs::~ShellSlamWorkDialogs() {
-  // A waiting start hears that nothing was chosen.
-  if (shown) shown->dismiss();
+  endTasks();
 }
 
 void ShellSlamWorkDialogs::showNotice(const QString& title, const QString& text,
@@ -38,9 +38,8 @@ void ShellSlamWorkDialogs::showNotice(const QString& title, const QString& text,
   shell->showDirect(std::make_unique<BaseDialog>(std::move(options)));
 }
 
-QCoro::Task<std::optional<SlamJobConfig>> ShellSlamWorkDialogs::askJobConfig(
+OwnedTask<std::optional<SlamJobConfig>> ShellSlamWorkDialogs::showJobConfig(
     QPointer<SlamDevice> device) {
-  const QPointer<ShellSlamWorkDialogs> self(this);
   QmlDialogLayer* shell = layer ? layer() : nullptr;
   if (!device || !shell || shown) {
     qCWarning(lcWorkDialogs) << "job configuration not shown:"
@@ -56,12 +55,19 @@ QCoro::Task<std::optional<SlamJobConfig>> ShellSlamWorkDialogs::askJobConfig(
   options.contentPath = QString::fromLatin1(jobConfigContent);
   options.contentModel = shown.get();
   auto dialog = std::make_unique<BaseDialog>(std::move(options));
-  const QPointer<BaseDialog> onScreen(dialog.get());
+  // The dialog closes however this wait ends, its owner's end included.
+  const auto closeDialog = qScopeGuard([onScreen = QPointer<BaseDialog>(dialog.get())] {
+    if (onScreen) onScreen->close();
+  });
+  // Another dialog may take this one's place on the layer: nothing chosen.
+  connect(shell, &QmlDialogLayer::currentChanged, shown.get(),
+          [shell, onScreen = QPointer<BaseDialog>(dialog.get()), config = shown.get()] {
+            if (shell->dialog() != onScreen.data()) config->dismiss();
+          });
   shell->showDirect(std::move(dialog));
   // The operator takes the time needed; the dialog ends with a choice or a back request.
-  const auto result = co_await qCoro(shown.get(), &SlamJobConfigController::closed);
-  if (onScreen) onScreen->close();
-  if (!self) co_return std::nullopt;
+  const auto closed = co_await nextSignal(shown.get(), &SlamJobConfigController::closed);
+  const std::optional<SlamJobConfig> result = closed ? *closed : std::nullopt;
   // The controller goes a turn later: the content may still read it while it goes.
   shown.release()->deleteLater();
   co_return result;

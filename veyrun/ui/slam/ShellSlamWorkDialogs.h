@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include "ui/slam/control/SlamWorkDialogs.h"
+#include "utils/OwnedTask.h"
 
 namespace veyrun {
 
@@ -18,7 +19,7 @@ class SlamJobConfigController;
 // The work screens' own dialogs on the shell's dialog layer, outside the queue: the notice
 // with one confirm button, and the full-window job configuration, whose controller the
 // dialog's content lays out. UI thread only.
-class ShellSlamWorkDialogs final : public QObject, public SlamWorkDialogs {
+class ShellSlamWorkDialogs final : public QObject, public SlamWorkDialogs, public TaskOwner {
   Q_OBJECT
 
  public:
@@ -32,13 +33,17 @@ class ShellSlamWorkDialogs final : public QObject, public SlamWorkDialogs {
   ~ShellSlamWorkDialogs() override;
 
   [[nodiscard]] QCoro::Task<std::optional<SlamJobConfig>> askJobConfig(
-      QPointer<SlamDevice> device) override;
+      QPointer<SlamDevice> device) override {
+    return showJobConfig(std::move(device));
+  }
   void showNotice(const QString& title, const QString& text, const QString& confirm) override;
 
   // The job configuration on screen; null when none.
   [[nodiscard]] SlamJobConfigController* jobConfig() const { return shown.get(); }
 
  private:
+  OwnedTask<std::optional<SlamJobConfig>> showJobConfig(QPointer<SlamDevice> device);
+
   std::function<QmlDialogLayer*()> layer;
   std::function<Preferences&()> box;
   std::unique_ptr<SlamJobConfigController> shown;

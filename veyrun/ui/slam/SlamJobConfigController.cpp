@@ -161,15 +161,13 @@ void SlamJobConfigController::searchTarget(const QString& text) {
   static_cast<void>(runSearch(false, text));
 }
 
-QCoro::Task<> SlamJobConfigController::runSearch(bool geographic, QString text) {
-  const QPointer<SlamJobConfigController> self(this);
+OwnedTask<> SlamJobConfigController::runSearch(bool geographic, QString text) {
   Suggestions& slot = geographic ? sourceFound : targetFound;
   const int mine = ++slot.generation;
   QCoro::Task<CrsResult<std::vector<ProjText>>> search =
       geographic ? GroundControlPointHelper::getGeoCRS(text)
                  : GroundControlPointHelper::getProjCRS(text);
   const CrsResult<std::vector<ProjText>> found = co_await std::move(search);
-  if (!self) co_return;
   Suggestions& current = geographic ? sourceFound : targetFound;
   if (mine != current.generation) co_return;
   if (!found) qCWarning(lcJobConfig) << "reference-system search failed:" << found.error().detail;

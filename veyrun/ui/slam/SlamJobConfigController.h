@@ -16,6 +16,7 @@
 #include "slam/src/gcp/ProjText.h"
 #include "slam/src/rtk/RtkProjectionConfig.h"
 #include "ui/slam/SlamJobConfig.h"
+#include "utils/OwnedTask.h"
 
 namespace veyrun {
 
@@ -23,7 +24,7 @@ namespace veyrun {
 // chosen with it, remembered in the configuration box under "RealTimeOrientation". An entry
 // that is no map, or a side without the texts "name" and "text", counts as absent. UI thread
 // only; the box outlives the controller.
-class SlamJobConfigController : public QObject {
+class SlamJobConfigController : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(bool isSupportRtk READ isSupportRtk CONSTANT)
   Q_PROPERTY(bool realtimeOrientation READ realtimeOrientation WRITE setRealtimeOrientation NOTIFY
@@ -102,7 +103,7 @@ class SlamJobConfigController : public QObject {
   };
   void setState(State next);
   void store();
-  QCoro::Task<> runSearch(bool geographic, QString text);
+  OwnedTask<> runSearch(bool geographic, QString text);
   struct Suggestions {
     std::vector<ProjText> found;
     int generation = 0;

@@ -224,8 +224,7 @@ void SlamPage::openDeviceInfo() {
   detach(runOpenDeviceInfo());
 }
 
-QCoro::Task<> SlamPage::runOpenDeviceInfo() {
-  const QPointer<SlamPage> self(this);
+OwnedTask<> SlamPage::runOpenDeviceInfo() {
   openingStatus = true;
   const bool logNeeded = services.isLogNeeded && services.isLogNeeded();
   services.controllers.remove(logControllerName);
@@ -239,7 +238,6 @@ QCoro::Task<> SlamPage::runOpenDeviceInfo() {
                                                      if (setLog) setLog(needed);
                                                      if (log) log->setIsLogNeeded(needed);
                                                    });
-  if (!self) co_return;
   openingStatus = false;
   if (!opened || !opened->controller) {
     qCWarning(lcSlamPageScreen) << "no status dialog for" << scanner->sn.value_or(QString());

@@ -14,6 +14,7 @@
 #include "kavo/rtk/core/GpsState.h"
 #include "slam/service/WebDavHelper.h"
 #include "utils/KeepAwake.h"
+#include "utils/OwnedTask.h"
 #include "utils/ScreenOrientation.h"
 #include "widgets/dialog/TimerSource.h"
 
@@ -90,7 +91,7 @@ struct SlamPageServices {
 // controls), the count-down source, the view panel's controllers and the device-status dialog.
 // The working view follows the page's decisions and the app's life cycle. UI thread only; the
 // device outlives the page.
-class SlamPage : public QObject {
+class SlamPage : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(QObject* controller READ controller CONSTANT)
   Q_PROPERTY(QObject* view READ view CONSTANT)
@@ -156,7 +157,7 @@ class SlamPage : public QObject {
   void followView();
   void openWorking();
   void closeWorking();
-  QCoro::Task<> runOpenDeviceInfo();
+  OwnedTask<> runOpenDeviceInfo();
 
   std::shared_ptr<SlamDevice> scanner;
   SlamPageServices& services;

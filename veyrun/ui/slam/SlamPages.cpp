@@ -73,11 +73,9 @@ std::unique_ptr<QObject> SlamPages::registerController(std::shared_ptr<SlamDevic
   if (!device) return nullptr;
   SlamPageController* controller = SlamPage::registerController(*device, services);
   if (!controller) return nullptr;
-  const QPointer<SlamPages> self(this);
-  return std::make_unique<RegisteredController>(services.controllers, QPointer<QObject>(controller),
-                                                [self](const QObject* gone) {
-                                                  if (self) self->dropEmbedded(gone);
-                                                });
+  return std::make_unique<RegisteredController>(
+      services.controllers, QPointer<QObject>(controller),
+      bound([this](const QObject* gone) { dropEmbedded(gone); }));
 }
 
 void SlamPages::askJobConfig(std::shared_ptr<SlamDevice> device) {

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include "ui/slam/SlamPage.h"
+#include "utils/OwnedTask.h"
 
 namespace veyrun {
 
@@ -15,7 +16,7 @@ class SlamDevice;
 
 // How the route "/slam" gets its work page: `workPages` in the root context makes one
 // SlamPage per shown page, over the services given once for the run. UI thread only.
-class SlamPages : public QObject {
+class SlamPages : public QObject, public TaskOwner {
   Q_OBJECT
 
  public:

@@ -124,15 +124,13 @@ void SlamWorkingPageState::startWork() {
   detach(runStart());
 }
 
-QCoro::Task<> SlamWorkingPageState::runStart() {
-  QPointer<SlamWorkingPageState> self(this);
+OwnedTask<> SlamWorkingPageState::runStart() {
   auto* pellar = qobject_cast<PellarController*>(&deps.page.slamDevice());
   if (!pellar) {
     startConfirmed();
     co_return;
   }
   const auto remaining = co_await pellar->getRemainPhotoCount();
-  if (!self) co_return;
   if (!remaining) {
     // A start that silently did nothing would leave the operator waiting.
     deps.toasts.showToast(
@@ -151,9 +149,7 @@ QCoro::Task<> SlamWorkingPageState::runStart() {
       Messages::text(QStringLiteral("deviceStatusRemainPhotoCountWarn"),
                      QStringLiteral("There are photos to save, continue to start work?"));
   options.showCancel = true;
-  options.onConfirm = [self](BaseDialog&) {
-    if (self) self->startConfirmed();
-  };
+  options.onConfirm = bound([this](BaseDialog&) { startConfirmed(); });
   deps.dialogs.showSimpleDialog(DialogType::remainPhotoError, std::move(options));
 }
 

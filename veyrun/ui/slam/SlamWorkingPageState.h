@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "utils/KeepAwake.h"
+#include "utils/OwnedTask.h"
 #include "utils/ScreenOrientation.h"
 #include "widgets/dialog/TimerSource.h"
 
@@ -42,7 +43,7 @@ struct SlamWorkingPageDeps {
 // The working view of the work page: the viewer area, follow mode and dimension, the job's
 // start and stop, the scanner's record-point callbacks and the app's life cycle (the display
 // stays awake while the view is in the foreground). UI thread only.
-class SlamWorkingPageState final : public QObject {
+class SlamWorkingPageState final : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(bool areaVisible READ areaVisible NOTIFY stateChanged)
   Q_PROPERTY(bool isFollowMode READ isFollowMode NOTIFY stateChanged)
@@ -106,7 +107,7 @@ class SlamWorkingPageState final : public QObject {
   void settle();
   void startConfirmed();
   void resetPageStatus();
-  QCoro::Task<> runStart();
+  OwnedTask<> runStart();
 
   SlamWorkingPageDeps deps;
   State state;

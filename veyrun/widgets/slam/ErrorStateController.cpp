@@ -25,15 +25,13 @@ void ErrorStateController::start() {
   detach(poll());
 }
 
-QCoro::Task<> ErrorStateController::poll() {
-  QPointer<ErrorStateController> self(this);
+OwnedTask<> ErrorStateController::poll() {
   next.reset();
   // Both operations start before either is awaited.
   auto detection = operations.detect();
   auto listing = operations.errors();
   const bool found = co_await std::move(detection);
   const QStringList list = co_await std::move(listing);
-  if (!self) co_return;
   const bool wasShown = isShown();
   detected = found;
   texts = list;

@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "utils/OwnedTask.h"
 #include "widgets/dialog/TimerSource.h"
 
 namespace veyrun {
@@ -20,7 +21,7 @@ class OvDialog;
 // then every 3 s until it goes. The icon shows while the last detection was true and its list
 // was not empty. A tap queues the stored texts, one per line, in a dialog with the title and
 // no cancel button. UI thread only; the queue and the timers outlive it.
-class ErrorStateController final : public QObject {
+class ErrorStateController final : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(bool isShown READ isShown NOTIFY shownChanged)
@@ -49,7 +50,7 @@ class ErrorStateController final : public QObject {
   void shownChanged();
 
  private:
-  [[nodiscard]] QCoro::Task<> poll();
+  [[nodiscard]] OwnedTask<> poll();
 
   QString heading;
   Operations operations;

@@ -74,13 +74,14 @@ QVariantList SorvikBatteryStateController::rows() const {
   return out;
 }
 
-QCoro::Task<> SorvikBatteryStateController::poll() {
-  if (closed || !gate.tryEnter()) co_return;
-  const QPointer<SorvikBatteryStateController> self(this);
-  const auto answer = co_await device.getBatteryStatus();
-  (void)answer;
-  if (!self) co_return;
-  gate.leave();
+OwnedTask<> SorvikBatteryStateController::poll() {
+  if (closed) co_return;
+  {
+    const auto pass = gate.tryEnter();
+    if (!pass) co_return;
+    const auto answer = co_await device.getBatteryStatus();
+    (void)answer;
+  }
   if (closed) co_return;
   // A failed request keeps the device's last record, so the last known flags stay.
   const auto next = safetyOf(device);

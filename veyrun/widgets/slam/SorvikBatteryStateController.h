@@ -11,6 +11,7 @@
 
 #include "slam/models/BatterySafeStatus.h"
 #include "slam/status_dialog/PeriodicTick.h"
+#include "utils/OwnedTask.h"
 #include "utils/RequestGate.h"
 
 namespace veyrun {
@@ -23,7 +24,7 @@ class TimerSource;
 // battery, read at once and then every 3 s while the view is open. Until a battery record
 // has arrived every condition is unknown, never clear. One battery request at a time.
 // UI thread only; the device and the timers must outlive it.
-class SorvikBatteryStateController : public QObject {
+class SorvikBatteryStateController : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(QString title READ title NOTIFY statusChanged)
   Q_PROPERTY(QString subtitle READ subtitle NOTIFY statusChanged)
@@ -59,7 +60,7 @@ class SorvikBatteryStateController : public QObject {
   void closedChanged();
 
  private:
-  QCoro::Task<> poll();
+  OwnedTask<> poll();
 
   SlamSeries2nd& device;
   work::PeriodicTick timer;

@@ -95,6 +95,14 @@ void HttpConnection::act(const ScriptedReply& reply, const HttpRequest& request)
       return;
     case ScriptedReply::Action::silent:
       return;
+    case ScriptedReply::Action::held: {
+      ScriptedReply answer = reply;
+      answer.action = ScriptedReply::Action::answer;
+      services.script->hold([self = QPointer<HttpConnection>(this), answer, request] {
+        if (self) self->act(answer, request);
+      });
+      return;
+    }
   }
 }
 

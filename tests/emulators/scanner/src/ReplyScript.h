@@ -1,8 +1,11 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <QJsonObject>
 #include <QString>
@@ -23,8 +26,18 @@ class ReplyScript {
   // {"/path": [reply, ...], ...}; false (and nothing added) when an entry is unreadable.
   [[nodiscard]] bool load(const QJsonObject& replies);
 
+  // Answers of `held` replies wait here, in the order their requests came.
+  void hold(std::function<void()> answer) { heldAnswers.push_back(std::move(answer)); }
+  [[nodiscard]] std::size_t heldCount() const { return heldAnswers.size(); }
+  // Sends every held answer (to the connections still open).
+  void releaseHeld() {
+    auto due = std::exchange(heldAnswers, {});
+    for (auto& answer : due) answer();
+  }
+
  private:
   std::map<QString, std::deque<ScriptedReply>> byPath;
+  std::vector<std::function<void()>> heldAnswers;
 };
 
 }  // namespace veyrun::emulator

@@ -14,6 +14,7 @@ std::optional<ScriptedReply> ScriptedReply::fromJson(const QJsonObject& json) {
       {"closeWithoutAnswer", Action::closeWithoutAnswer},
       {"reset", Action::reset},
       {"silent", Action::silent},
+      {"held", Action::held},
   };
   ScriptedReply reply;
   if (json.contains("action")) {

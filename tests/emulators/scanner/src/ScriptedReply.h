@@ -18,6 +18,7 @@ struct ScriptedReply {
     closeWithoutAnswer,
     reset,   // a TCP reset
     silent,  // read the request, never answer, keep the connection
+    held,    // read the request, answer in full once the test releases the held answers
   };
 
   Action action = Action::answer;

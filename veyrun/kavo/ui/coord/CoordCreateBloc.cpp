@@ -14,7 +14,7 @@ using namespace coord_create;
 
 namespace {
 
-QCoro::Task<> storeNewPoint(ProjectRepository* projects, CoordPoint point, ControllerLife life,
+QCoro::Task<> storeNewPoint(ProjectRepository* projects, CoordPoint point, veyrun::OwnerLife life,
                             std::function<void(bool)> done) {
   const RepoResult<void> stored = co_await projects->addPoint(std::move(point));
   if (life.alive()) done(stored.has_value());

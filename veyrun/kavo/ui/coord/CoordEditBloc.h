@@ -10,6 +10,7 @@
 
 #include "kavo/data/Schemas.h"
 #include "kavo/ui/common/StateController.h"
+#include "utils/OwnedTask.h"
 
 namespace kavo {
 

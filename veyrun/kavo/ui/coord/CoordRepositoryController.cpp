@@ -33,13 +33,12 @@ void CoordRepositoryController::gridLoaded() {
 void CoordRepositoryController::deleteChecked() {
   if (!canDelete()) return;
   const int checked = static_cast<int>(table->checkedRows().size());
-  QPointer<CoordRepositoryController> self(this);
   // The layer outlives the page; the page may be gone when the dialog is confirmed.
   ModalLayer& modal = deps.modal;
-  showMessageDialog(modal, l10n::S::current().deletePoint(checked), [self, &modal] {
-    if (self) self->bloc.add(DeletePoints{self->bloc.checkedIds()});
-    modal.close();
-  });
+  showMessageDialog(modal, l10n::S::current().deletePoint(checked), bound([this, &modal] {
+                      bloc.add(DeletePoints{bloc.checkedIds()});
+                      modal.close();
+                    }));
 }
 
 void CoordRepositoryController::create() {

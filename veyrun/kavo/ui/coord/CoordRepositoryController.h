@@ -8,12 +8,13 @@
 #include "kavo/ui/coord/CoordPageDeps.h"
 #include "kavo/ui/coord/CoordRepositoryBloc.h"
 #include "utils/Observable.h"
+#include "utils/OwnedTask.h"
 
 namespace kavo {
 
 // What the point list page binds to: the count, the grid, the delete icon and the two
 // buttons; taps open the detail page. Made for a page and gone with it. UI thread only.
-class CoordRepositoryController final : public QObject {
+class CoordRepositoryController final : public QObject, public veyrun::TaskOwner {
   Q_OBJECT
   Q_PROPERTY(int count READ count NOTIFY stateChanged)
   Q_PROPERTY(bool canDelete READ canDelete NOTIFY stateChanged)

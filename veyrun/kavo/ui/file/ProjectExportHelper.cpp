@@ -90,19 +90,16 @@ void ProjectExportHelper::notePointCount(qsizetype count) {
   livePointCount->store(count);
 }
 
-QCoro::Task<> ProjectExportHelper::fail(QString text) {
+veyrun::OwnedTask<> ProjectExportHelper::fail(QString text) {
   QPointer<ProjectExportHelper> self(this);
   qCDebug(exportLog).noquote() << "export failed:" << text;
   co_await pauseFor(settings.timings.beforeError);
   if (self) setInfo({ExportState::error, text});
 }
 
-QCoro::Task<> ProjectExportHelper::start(ExportFormat format) {
-  QPointer<ProjectExportHelper> self(this);
+veyrun::OwnedTask<> ProjectExportHelper::start(ExportFormat format) {
   setInfo({ExportState::start});
   co_await pauseFor(settings.timings.afterStart);
-  if (!self) co_return;
-
   const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yy-MM-dd_HH-mm-ss"));
   if (settings.documents.isEmpty()) co_return co_await fail(QStringLiteral("No documents folder"));
   const QString folder = QDir(settings.documents).filePath(QStringLiteral("Export/Project"));
@@ -127,7 +124,6 @@ QCoro::Task<> ProjectExportHelper::start(ExportFormat format) {
     }
   }
   co_await pauseFor(settings.timings.afterCreate);
-  if (!self) co_return;
   if (settings.temporary.isEmpty()) {
     QFile::remove(job.partPath);
     co_return co_await fail(QStringLiteral("No temporary folder"));
@@ -149,7 +145,6 @@ QCoro::Task<> ProjectExportHelper::start(ExportFormat format) {
   }));
   worker->start();
   const auto outcome = co_await written;
-  if (!self) co_return;
   if (!outcome) co_return co_await fail(outcome.error());
   setInfo({ExportState::end, archivePath});
 }

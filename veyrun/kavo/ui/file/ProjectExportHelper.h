@@ -13,6 +13,7 @@
 #include "kavo/data/Schemas.h"
 #include "kavo/ui/file/ExportInfo.h"
 #include "kavo/ui/file/ProjectArchiveContent.h"
+#include "utils/OwnedTask.h"
 
 namespace kavo {
 
@@ -37,7 +38,7 @@ struct ProjectExportSettings {
 // One exporter serves one export. The files are written and compressed on a worker thread of
 // its own; the reports arrive on the exporter's (UI) thread in order. Destroying the exporter
 // cancels a running export and waits for the worker.
-class ProjectExportHelper : public QObject {
+class ProjectExportHelper : public QObject, public veyrun::TaskOwner {
   Q_OBJECT
 
  public:
@@ -56,7 +57,7 @@ class ProjectExportHelper : public QObject {
 
   // Runs the export; success and failure come only as reports, ending with `end` (the
   // archive's full path) or `error` (its text). Completes after the last report.
-  QCoro::Task<> start(ExportFormat format);
+  veyrun::OwnedTask<> start(ExportFormat format);
 
   // The project's point count as the store holds it now (any thread). A count that differs
   // from the exported project's before its photos are all added ends the export with `error`.
@@ -66,7 +67,7 @@ class ProjectExportHelper : public QObject {
   void info(const kavo::ExportInfo& report);
 
  private:
-  QCoro::Task<> fail(QString text);
+  veyrun::OwnedTask<> fail(QString text);
 
   RtkProject project;
   ProjectExportSettings settings;

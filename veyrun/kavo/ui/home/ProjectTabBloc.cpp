@@ -51,16 +51,16 @@ ProjectTabBloc::ProjectTabBloc(ProjectRepository& repository)
   if (projectsWatch) {
     projectsConnection =
         QObject::connect(projectsWatch.get(), &veyrun::StoreWatch::fired,
-                         guarded([this](const veyrun::WatchEvent&) { add(ProjectModifyEvent{}); }));
+                         bound([this](const veyrun::WatchEvent&) { add(ProjectModifyEvent{}); }));
   }
   currentConnection = QObject::connect(
       &repository, &ProjectRepository::currentProjectChanged,
-      guarded([this](const RtkProject& project) { add(CurrentProjectChanged{project}); }));
+      bound([this](const RtkProject& project) { add(CurrentProjectChanged{project}); }));
   // Points are written to the point list, not the project records, so their notices come
   // from the repository.
-  pointsConnection = QObject::connect(
-      &repository, &ProjectRepository::coordPointChanged,
-      guarded([this](const RepositoryNotification&) { add(ProjectModifyEvent{}); }));
+  pointsConnection =
+      QObject::connect(&repository, &ProjectRepository::coordPointChanged,
+                       bound([this](const RepositoryNotification&) { add(ProjectModifyEvent{}); }));
   add(ProjectTabInitialize{});
 }
 

@@ -94,10 +94,8 @@ void PointMeasureBloc::onClose() {
   statusSubscription.cancel();
 }
 
-QCoro::Task<> PointMeasureBloc::initialise() {
-  const ControllerLife alive = life();
+veyrun::OwnedTask<> PointMeasureBloc::initialise() {
   auto loaded = co_await deps.configs.getConfig<DeviceInfoConfig>();
-  if (!alive.alive()) co_return;
   if (loaded) {
     deviceInfoConfig = *loaded;
     const double height = deviceInfoConfig->deviceHeight();
@@ -105,7 +103,7 @@ QCoro::Task<> PointMeasureBloc::initialise() {
   } else {
     qCWarning(rtkConsole).noquote() << "no device configuration:" << loaded.error().detail;
   }
-  statusSubscription = deps.receivers.listenRtkStatus(guarded([this](const RtkStatus& status) {
+  statusSubscription = deps.receivers.listenRtkStatus(bound([this](const RtkStatus& status) {
     if (status.lastUpdated() == RtkStatusPart::GnssStatus) add(GpsInfoChanged{status.gnss()});
   }));
   if (KavoDevice* device = deps.receivers.device()) add(GpsInfoChanged{device->status().gnss()});
@@ -133,10 +131,10 @@ void PointMeasureBloc::start() {
   noDeviceAtStart = false;
   deps.receivers.pointMeasure(
       MeasureCallbacks{
-          .onError = guarded([this](MeasureError error) { onMeasureError(error); }),
-          .onProgress = guarded(
+          .onError = bound([this](MeasureError error) { onMeasureError(error); }),
+          .onProgress = bound(
               [this](int count, int total) { post(PointMeasureMessage::measuring(count, total)); }),
-          .onResult = guarded([this](const GpsPoint& point) { veyrun::detach(storePoint(point)); }),
+          .onResult = bound([this](const GpsPoint& point) { veyrun::detach(storePoint(point)); }),
       },
       state().samplingTimes());
   starting = false;
@@ -155,8 +153,7 @@ void PointMeasureBloc::onMeasureError(MeasureError error) {
   post(PointMeasureMessage::measureError(fromMeasureError(error)));
 }
 
-QCoro::Task<> PointMeasureBloc::storePoint(GpsPoint measured) {
-  const ControllerLife alive = life();
+veyrun::OwnedTask<> PointMeasureBloc::storePoint(GpsPoint measured) {
   const PointMeasureState& now = state();
   CoordPoint point;
   point.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -174,7 +171,6 @@ QCoro::Task<> PointMeasureBloc::storePoint(GpsPoint measured) {
   point.deviceHeightType = QStringLiteral("antennaHeight");
   point.solSatellite = now.solSatellite;
   auto added = co_await deps.projects.addPoint(point);
-  if (!alive.alive()) co_return;
   add(MeasureStateChanged{MeasureState::idle});
   if (!added) {
     // The operator must see that the point is not kept, and may measure again.
@@ -186,7 +182,7 @@ QCoro::Task<> PointMeasureBloc::storePoint(GpsPoint measured) {
 }
 
 void PointMeasureBloc::post(PointMeasureMessage message) {
-  auto deliver = guarded([this, message = std::move(message)] { notify(message); });
+  auto deliver = bound([this, message = std::move(message)] { notify(message); });
   QMetaObject::invokeMethod(
       QCoreApplication::instance(), [deliver = std::move(deliver)] { deliver(); },
       Qt::QueuedConnection);

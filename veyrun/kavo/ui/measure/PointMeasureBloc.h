@@ -15,6 +15,7 @@
 #include "kavo/ui/common/StateController.h"
 #include "kavo/ui/measure/PointName.h"
 #include "utils/Observable.h"
+#include "utils/OwnedTask.h"
 
 namespace kavo {
 
@@ -124,11 +125,11 @@ class PointMeasureBloc final
   void onClose() override;
 
  private:
-  QCoro::Task<> initialise();
+  veyrun::OwnedTask<> initialise();
   void changeAntennaHeight(const QString& text);
   void start();
   void onMeasureError(MeasureError error);
-  QCoro::Task<> storePoint(GpsPoint point);
+  veyrun::OwnedTask<> storePoint(GpsPoint point);
   void post(PointMeasureMessage message);
 
   PointMeasureDeps deps;

@@ -88,8 +88,7 @@ void StaticStationBloc::onEvent(const StaticStationEvent& event) {
       event);
 }
 
-QCoro::Task<> StaticStationBloc::initialise() {
-  const ControllerLife alive = life();
+veyrun::OwnedTask<> StaticStationBloc::initialise() {
   auto project = deps.projects.currentProject();
   if (!project) {
     qCWarning(rtkConsole).noquote() << "no current project:" << project.error().detail;
@@ -97,9 +96,7 @@ QCoro::Task<> StaticStationBloc::initialise() {
     post(StaticStationResult::pointEmpty);
   }
   auto base = co_await deps.configs.getConfig<StaticBaseConfig>();
-  if (!alive.alive()) co_return;
   auto device = co_await deps.configs.getConfig<DeviceInfoConfig>();
-  if (!alive.alive()) co_return;
   if (!base || !device) {
     qCWarning(rtkConsole).noquote()
         << "no static station configuration:" << (base ? device.error() : base.error()).detail;
@@ -124,8 +121,7 @@ QCoro::Task<> StaticStationBloc::initialise() {
   }
 }
 
-QCoro::Task<> StaticStationBloc::start() {
-  const ControllerLife alive = life();
+veyrun::OwnedTask<> StaticStationBloc::start() {
   const StaticStationState& now = state();
   // Without a point there is no position to record at, and a height without its phase
   // centre would put the base at the wrong height.
@@ -154,15 +150,13 @@ QCoro::Task<> StaticStationBloc::start() {
   emitState(
       state().copyWith({.operateState = state().operateState.add(StaticStationState::savingFlag)}));
   const CommandResult<AckResult> sent = co_await device->setPPK(info);
-  if (!alive.alive()) co_return;
   const bool accepted = sent && sent->accepted;
   add(StaticStationResultChanged{accepted ? StaticStationResult::startSuccess
                                           : StaticStationResult::startTimeout});
   storeLastStart();
 }
 
-QCoro::Task<> StaticStationBloc::stop() {
-  const ControllerLife alive = life();
+veyrun::OwnedTask<> StaticStationBloc::stop() {
   KavoDevice* device = deps.receivers.device();
   if (!device) {
     post(StaticStationResult::noDevice);
@@ -171,7 +165,6 @@ QCoro::Task<> StaticStationBloc::stop() {
   emitState(state().copyWith(
       {.operateState = state().operateState.add(StaticStationState::stoppingFlag)}));
   const CommandResult<AckResult> sent = co_await device->recover();
-  if (!alive.alive()) co_return;
   const bool accepted = sent && sent->accepted;
   add(StaticStationResultChanged{accepted ? StaticStationResult::stopSuccess
                                           : StaticStationResult::stopTimeout});
@@ -214,7 +207,7 @@ void StaticStationBloc::storeLastStart() {
 }
 
 void StaticStationBloc::post(StaticStationResult result) {
-  auto deliver = guarded([this, result] { notify(result); });
+  auto deliver = bound([this, result] { notify(result); });
   QMetaObject::invokeMethod(
       QCoreApplication::instance(), [deliver = std::move(deliver)] { deliver(); },
       Qt::QueuedConnection);

@@ -10,6 +10,7 @@
 #include "kavo/data/Schemas.h"
 #include "kavo/ui/common/OperateState.h"
 #include "kavo/ui/common/StateController.h"
+#include "utils/OwnedTask.h"
 
 namespace kavo {
 
@@ -99,9 +100,9 @@ class StaticStationBloc final
   void onEvent(const StaticStationEvent& event) override;
 
  private:
-  QCoro::Task<> initialise();
-  QCoro::Task<> start();
-  QCoro::Task<> stop();
+  veyrun::OwnedTask<> initialise();
+  veyrun::OwnedTask<> start();
+  veyrun::OwnedTask<> stop();
   void onResult(StaticStationResult result);
   void storeLastStart();
   void post(StaticStationResult result);

@@ -32,7 +32,7 @@ ProjectDetailBloc::ProjectDetailBloc(ProjectRepository& repository, QString proj
       projectId(std::move(projectId)) {
   currentConnection =
       QObject::connect(&repository, &ProjectRepository::currentProjectChanged,
-                       guarded([this](const RtkProject& project) {
+                       bound([this](const RtkProject& project) {
                          add(detail_event::CurrentProjectChanged{project.projectId});
                        }));
 }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -225,6 +226,22 @@ TEST_F(FirmwareToolTest, ARepeatedTapWhileTheCheckRunsIsIgnored) {
   test::waitUntil([] { return false; }, std::chrono::milliseconds(200));
   EXPECT_EQ(server.ranges().count("bytes=0-101"), 1);
   EXPECT_EQ(hooks.count("success"), 1);
+}
+
+// The loading flag has two writers, the repository's refresh of the release and the check of a
+// tap: one ending leaves the other's hold in place, and a tap meanwhile starts nothing.
+TEST_F(FirmwareToolTest, TheToolLoadsUntilEveryHoldHasGoneAndATapMeanwhileStartsNothing) {
+  auto tool = makeTool(SlamFirmwareType::pellar, release());
+  tool->showUpdate();
+  std::optional<FirmwareTool::LoadingHold> refresh(tool->holdLoading());
+  std::optional<FirmwareTool::LoadingHold> check(tool->holdLoading());
+  refresh.reset();
+  EXPECT_TRUE(tool->isLoading()) << "one writer's end cleared the other's";
+  auto tap = tool->onUpdate();
+  EXPECT_TRUE(tap.isReady()) << "a tap during a check started another";
+  EXPECT_TRUE(server.requests.empty());
+  check.reset();
+  EXPECT_FALSE(tool->isLoading());
 }
 
 // A server that ignores ranges has the package written straight into its place. Another tap on

@@ -19,6 +19,8 @@
 #include "common/webdav/ApacheDav.h"
 #include "common/webdav/ScriptedHttpServer.h"
 #include "slam/helper/CalibrationHelper.h"
+#include "support/HeldPeer.h"
+#include "utils/Detached.h"
 #include "ui/debug/slam_debug/SlamCalibController.h"
 
 namespace veyrun {
@@ -263,6 +265,31 @@ TEST_F(SlamCalibPageTest, theWritesToastComesTwoSecondsAfterTheWriteEnds) {
   pageTimers.advance(2s);
   EXPECT_EQ(toastsShown.last(), "Calibration file update failed");
   EXPECT_FALSE(toastService.busy());
+}
+
+// The page goes while its write waits for the file service, which answers once it has gone:
+// the write's end touches nothing of the page.
+TEST_F(SlamCalibPageTest, leavingDuringAWriteLetsItsLateEndTouchNothing) {
+  putOnScanner(pellarCalib(7));
+  auto& shown = open();
+  cloudOffers("files/orvel_pellar_calib.yaml");
+  files.script(ScriptedHttpServer::reply(200, pellarCalib(9)));
+  await(shown.downloadFromServer());
+  test::HeldPeer fileService;
+  ASSERT_TRUE(fileService.listening());
+  makeHelper(fileService.port());
+  const long before = pellar.use_count();
+
+  detach(shown.updateCalibState());
+  ASSERT_TRUE(fileService.waitForRequest());
+  ASSERT_GT(pellar.use_count(), before) << "the write holds the scanner while it waits";
+  page.reset();
+  fileService.release();
+  // The write has ended once it let go of the scanner.
+  EXPECT_TRUE(test::waitUntil([&] { return pellar.use_count() == before; }))
+      << "the write never ended";
+  EXPECT_TRUE(test::turnTheLoop());
+  EXPECT_EQ(errorRecords(), 0) << "the write's end ran on after its page went";
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <QTcpServer>
 
 #include "generated/l10n/MessageSeam.h"
+#include "support/HeldPeer.h"
+#include "support/TakenAnswers.h"
 #include "ui/projectDetail/ProjectDetail.h"
 #include "ui/projectList/DownloadProgressDialog.h"
 #include "ui/projectList/ProjectListList.h"
@@ -502,11 +504,12 @@ TEST_F(ProjectListControllerTest, closingTheUploadDialogLeavesADialogRaisedMeanw
   dialogs.detachLayer();
 }
 
-// The screen goes while the scanner holds its answer: the overlay it showed goes with it.
+// The screen goes while the scanner holds its answer, which comes once it has gone: the overlay
+// it showed goes with it, and the answer touches nothing of it.
 struct LeaveRow {
   const char* name;
   // The scanner's run state read before the download, or its project list on a file service
-  // that takes the request and never answers.
+  // that takes the request and answers when the test lets it.
   bool holdListing;
 };
 
@@ -514,24 +517,37 @@ class ProjectListLeaveTest : public ProjectListControllerTest,
                              public ::testing::WithParamInterface<LeaveRow> {};
 
 TEST_P(ProjectListLeaveTest, leavingWhileTheScannerHoldsItsAnswerTakesTheOverlayAway) {
-  QTcpServer silent;
-  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
-  if (GetParam().holdListing) makeDownloader(silent.serverPort());
+  test::HeldPeer files;
+  ASSERT_TRUE(files.listening());
+  if (GetParam().holdListing) makeDownloader(files.port());
   makeCurrent();
   ProjectListController& list = open();
   if (!GetParam().holdListing) {
     emulator::ScriptedReply held;
-    held.action = emulator::ScriptedReply::Action::silent;
+    held.action = emulator::ScriptedReply::Action::held;
     held.sticky = true;
     emulator.script().add("/slam/get_work_status", held);
   }
   detach(list.syncProjects());
   ASSERT_TRUE(test::waitUntil([&] { return toastService.busy(); }));
   if (GetParam().holdListing) {
-    EXPECT_TRUE(test::waitUntil([&] { return silent.hasPendingConnections(); }));
+    ASSERT_TRUE(files.waitForRequest());
+  } else {
+    ASSERT_TRUE(test::waitUntil([&] { return emulator.script().heldCount() > 0; }));
   }
   screen.reset();
   EXPECT_FALSE(toastService.busy()) << "the overlay outlived the screen that showed it";
+
+  // The late answer.
+  if (GetParam().holdListing) {
+    EXPECT_TRUE(files.answerAll());
+  } else {
+    test::TakenAnswers taken(context.http);
+    ASSERT_TRUE(taken.watching());
+    emulator.script().releaseHeld();
+    EXPECT_TRUE(taken.waitFor(1));
+  }
+  EXPECT_FALSE(toastService.busy());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ProjectListLeaveTest,

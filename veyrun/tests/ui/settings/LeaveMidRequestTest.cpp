@@ -1,5 +1,6 @@
 // Leaving a screen while its request is out: the scanner emulator holds the answer, the screen
-// goes, and the busy overlay must go with it so that a tap reaches the page below. The app's root
+// goes, and the busy overlay must go with it so that a tap reaches the page below; the answer
+// then comes, late, and touches nothing of the screen. The app's root
 // QML runs over the navigator and the shell's keys; the settings route is the one the app
 // composes, on the run's installed services, and Escape leaves it as it does in the app. The
 // work screens' controls are destroyed as their pages destroy them. The settings pages are the
@@ -28,6 +29,7 @@
 #include "route/Routes.h"
 #include "slam/controllers/ServiceToastLayer.h"
 #include "support/QuickWaits.h"
+#include "support/TakenAnswers.h"
 #include "support/TestGlobal.h"
 #include "ui/settings/SettingsPageComposition.h"
 #include "ui/settings/camera/CameraSettingsController.h"
@@ -63,6 +65,7 @@ enum class Site {
   pellarPhotoInterval,
   pellarExposure,
   pellarCameraOff,
+  wifiFormLoad,
   gcpModeSwitch,
   gcpAddSorvik,
   gcpAddPellar,
@@ -178,10 +181,10 @@ class LeaveMidRequestTest : public test::SettingsFixture,
                       page->property("settings").value<QObject*>())
                 : nullptr;
   }
-  // The scanner reads the request and never answers.
+  // The scanner reads the request and answers once the test lets it.
   static void holdAnswers(emulator::ScannerEmulator& on, const QString& path) {
     emulator::ScriptedReply reply;
-    reply.action = emulator::ScriptedReply::Action::silent;
+    reply.action = emulator::ScriptedReply::Action::held;
     reply.sticky = true;
     on.script().clear(path);
     on.script().add(path, reply);
@@ -264,6 +267,13 @@ class LeaveMidRequestTest : public test::SettingsFixture,
         tap("dialogConfirm");
         break;
       }
+      case Site::wifiFormLoad:
+        openPellarSettings();
+        ASSERT_FALSE(HasFatalFailure());
+        holdAnswers(emulator, "/slam/get_wifi_status");
+        tap("entry_wifi");
+        ASSERT_TRUE(waitUntil([&] { return shown("wifiConfigForm"); }, 10s));
+        break;
       default:
         FAIL() << "not a settings site";
     }
@@ -369,7 +379,8 @@ class LeaveMidRequestTest : public test::SettingsFixture,
   [[nodiscard]] static bool onSettingsRoute(Site site) {
     return site == Site::formatSsd || site == Site::sorvikCameraWrite ||
            site == Site::pellarCameraLoad || site == Site::pellarPhotoInterval ||
-           site == Site::pellarExposure || site == Site::pellarCameraOff;
+           site == Site::pellarExposure || site == Site::pellarCameraOff ||
+           site == Site::wifiFormLoad;
   }
 
   // The run's global state, installed for as long as the shell that stands on it.
@@ -441,10 +452,18 @@ TEST_P(LeaveMidRequestTest, theOverlayGoesWithTheScreenAndTapsReachThePageBelow)
   EXPECT_EQ(tapTheWindow(), tapsBefore) << "the overlay takes the taps while the request is out";
 
   if (onSettingsRoute(site)) {
-    const auto routes = navigator.routes().size();
-    QTest::keyClick(view.get(), Qt::Key_Escape);
-    ASSERT_TRUE(waitUntil([&] { return navigator.routes().size() == routes - 1; }, 10s));
-    ASSERT_TRUE(waitUntil([&] { return item("regularSettingsPage") == nullptr; }, 10s))
+    // The Wi-Fi form is a page over the settings: both go.
+    const int leaves = site == Site::wifiFormLoad ? 2 : 1;
+    for (int leave = 0; leave < leaves; ++leave) {
+      const auto routes = navigator.routes().size();
+      QTest::keyClick(view.get(), Qt::Key_Escape);
+      ASSERT_TRUE(waitUntil([&] { return navigator.routes().size() == routes - 1; }, 10s));
+    }
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          return item("regularSettingsPage") == nullptr && item("wifiSettingsPage") == nullptr;
+        },
+        10s))
         << "the settings page is gone";
   } else {
     controls.reset();
@@ -452,6 +471,15 @@ TEST_P(LeaveMidRequestTest, theOverlayGoesWithTheScreenAndTapsReachThePageBelow)
   }
   EXPECT_TRUE(waitUntil([&] { return !overlay.busy(); }, 10s))
       << "the overlay outlived the screen that showed it";
+
+  // The answers come once the screen has gone.
+  test::TakenAnswers taken(context.http);
+  ASSERT_TRUE(taken.watching());
+  const auto late = static_cast<int>(emulator.script().heldCount() + sorvik.script().heldCount());
+  emulator.script().releaseHeld();
+  sorvik.script().releaseHeld();
+  EXPECT_TRUE(taken.waitFor(late)) << "the late answers were not taken";
+  EXPECT_FALSE(overlay.busy());
   EXPECT_FALSE(shown("busyOverlay"));
   EXPECT_EQ(tapTheWindow(), tapsBefore + 1) << "the tap reached the page below";
 }
@@ -464,6 +492,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, LeaveMidRequestTest,
                                                     Site::pellarPhotoInterval},
                                            LeaveRow{"pellarExposure", Site::pellarExposure},
                                            LeaveRow{"pellarCameraOff", Site::pellarCameraOff},
+                                           LeaveRow{"wifiFormLoad", Site::wifiFormLoad},
                                            LeaveRow{"gcpModeSwitch", Site::gcpModeSwitch},
                                            LeaveRow{"gcpAddSorvik", Site::gcpAddSorvik},
                                            LeaveRow{"gcpAddPellar", Site::gcpAddPellar},

@@ -19,7 +19,7 @@ QString LogExportHelper::exportFolder() {
   return QDir(AppFolders::current().documents).filePath(QStringLiteral("Export/VEYRUN/Log"));
 }
 
-QCoro::Task<kavo::ExportInfo> LogExportHelper::start() {
+OwnedTask<kavo::ExportInfo> LogExportHelper::start() {
   using namespace std::chrono_literals;
   // Lets the confirmation dialog go before the work starts.
   co_await QCoro::sleepFor(500us);

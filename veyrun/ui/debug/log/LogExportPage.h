@@ -6,6 +6,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "kavo/ui/file/ExportInfo.h"
+#include "utils/OwnedTask.h"
 
 namespace kavo {
 class ModalLayer;

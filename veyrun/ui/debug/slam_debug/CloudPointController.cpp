@@ -11,12 +11,11 @@ CloudPointController::CloudPointController(SlamDevicePtr device, ToastService& t
                                            QObject* parent)
     : QObject(parent), device(std::move(device)), toasts(toasts) {}
 
-QCoro::Task<> CloudPointController::setCloudPointState(bool wanted) {
+OwnedTask<> CloudPointController::setCloudPointState(bool wanted) {
   if (!device) co_return;
-  const QPointer<CloudPointController> self(this);
   const SlamDevicePtr scanner = device;
   const ControlResult<bool> accepted = co_await scanner->setCloudPointStatus(wanted ? 1 : 0);
-  if (!self || !accepted || !*accepted) co_return;
+  if (!accepted || !*accepted) co_return;
   toasts.showToast(wanted ? QStringLiteral("打开点云") : QStringLiteral("停止点云"));
   on = wanted;
   emit changed();

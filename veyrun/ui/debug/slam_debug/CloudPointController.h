@@ -5,6 +5,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "slam/controllers/SlamDeviceStore.h"
+#include "utils/OwnedTask.h"
 
 namespace veyrun {
 
@@ -13,7 +14,7 @@ class ToastService;
 // The point-cloud transfer page: switches the scanner's point-cloud sending on and off and
 // shows the flag as the scanner accepted it. The scanner is the one current when the page
 // was built. UI thread only; the toasts outlive it.
-class CloudPointController : public QObject {
+class CloudPointController : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(bool transferOn READ transferOn NOTIFY changed)
   Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
@@ -29,7 +30,7 @@ class CloudPointController : public QObject {
   Q_INVOKABLE void open() { static_cast<void>(setCloudPointState(true)); }
   Q_INVOKABLE void close() { static_cast<void>(setCloudPointState(false)); }
   // Changes the flag and toasts only when the scanner accepted.
-  QCoro::Task<> setCloudPointState(bool wanted);
+  OwnedTask<> setCloudPointState(bool wanted);
 
  signals:
   void changed();

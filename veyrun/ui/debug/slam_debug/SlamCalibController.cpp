@@ -50,12 +50,11 @@ std::optional<std::pair<SlamDevicePtr, QString>> SlamCalibController::target() {
   return std::make_pair(device, serial);
 }
 
-QCoro::Task<> SlamCalibController::getCalibState() {
+OwnedTask<> SlamCalibController::getCalibState() {
   const auto scanner = target();
   if (!scanner) co_return;
-  const QPointer<SlamCalibController> self(this);
   CalibrationHelper* helper = co_await deps.helper();
-  if (!self || !helper) co_return;
+  if (!helper) co_return;
   const CalibResult<CalibReading> read =
       co_await helper->tool().read(CalibTarget::of(*scanner->first), scanner->second);
   if (!read) {
@@ -63,26 +62,23 @@ QCoro::Task<> SlamCalibController::getCalibState() {
                                      {});
     co_return;
   }
-  if (!self) co_return;
   deviceVersionValue = QString::number(read->record.currentVersion);
   emit changed();
 }
 
-QCoro::Task<> SlamCalibController::getLocalCalibState() {
+OwnedTask<> SlamCalibController::getLocalCalibState() {
   const auto scanner = target();
   if (!scanner) co_return;
-  const QPointer<SlamCalibController> self(this);
   CalibrationHelper* helper = co_await deps.helper();
-  if (!self || !helper) co_return;
+  if (!helper) co_return;
   cloudVersionValue =
       QString::number(helper->cache().getLocalCalibVersionOfDevice(scanner->second).version);
   emit changed();
 }
 
-QCoro::Task<> SlamCalibController::downloadFromServer() {
+OwnedTask<> SlamCalibController::downloadFromServer() {
   const auto scanner = target();
   if (!scanner) co_return;
-  const QPointer<SlamCalibController> self(this);
   ToastService& toasts = deps.toasts;
   BusyHold busy = toasts.holdBusy(*this);
   CalibrationHelper* helper = co_await deps.helper();
@@ -100,7 +96,7 @@ QCoro::Task<> SlamCalibController::downloadFromServer() {
     co_return;
   }
   if (!*downloaded) co_return;
-  if (self) {
+  {
     cloudVersionValue = QString::number(**downloaded);
     emit changed();
   }
@@ -108,7 +104,7 @@ QCoro::Task<> SlamCalibController::downloadFromServer() {
   toasts.showToast(**downloaded == -1 ? QStringLiteral("下载失败") : QStringLiteral("下载成功"));
 }
 
-QCoro::Task<> SlamCalibController::updateCalibState() {
+OwnedTask<> SlamCalibController::updateCalibState() {
   const auto scanner = target();
   if (!scanner) co_return;
   ToastService& toasts = deps.toasts;

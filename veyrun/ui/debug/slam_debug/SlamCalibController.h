@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "slam/controllers/SlamDeviceStore.h"
+#include "utils/OwnedTask.h"
 #include "widgets/dialog/TimerSource.h"
 
 namespace veyrun {
@@ -28,7 +29,7 @@ struct SlamCalibDeps {
 // versions, reading the scanner, writing the cloud's file to it and downloading from the
 // cloud. A failing read or write is recorded as an uncaught error and the page goes on.
 // UI thread only; the deps outlive it.
-class SlamCalibController : public QObject {
+class SlamCalibController : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(QString serialText READ serialText CONSTANT)
   Q_PROPERTY(QString deviceVersionText READ deviceVersionText NOTIFY changed)
@@ -51,11 +52,11 @@ class SlamCalibController : public QObject {
   Q_INVOKABLE void update() { static_cast<void>(updateCalibState()); }
   Q_INVOKABLE void download() { static_cast<void>(downloadFromServer()); }
 
-  QCoro::Task<> getCalibState();
-  QCoro::Task<> getLocalCalibState();
-  QCoro::Task<> downloadFromServer();
+  OwnedTask<> getCalibState();
+  OwnedTask<> getLocalCalibState();
+  OwnedTask<> downloadFromServer();
   // Completes once the write ended; its toast follows 2 s later.
-  QCoro::Task<> updateCalibState();
+  OwnedTask<> updateCalibState();
 
  signals:
   void changed();

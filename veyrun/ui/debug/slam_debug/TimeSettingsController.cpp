@@ -54,12 +54,11 @@ void TimeSettingsController::onClose() {
 }
 
 void TimeSettingsController::schedule() {
-  const QPointer<TimeSettingsController> self(this);
-  timer = deps.timers.startSingleShot(tick, [self] {
-    if (!self || !self->timer) return;
-    self->schedule();
-    self->onTick();
-  });
+  timer = deps.timers.startSingleShot(tick, bound([this] {
+                                        if (!timer) return;
+                                        schedule();
+                                        onTick();
+                                      }));
 }
 
 void TimeSettingsController::onTick() {
@@ -72,11 +71,9 @@ void TimeSettingsController::onTick() {
   if (!querying) static_cast<void>(getCurrentNetworkTime());
 }
 
-QCoro::Task<> TimeSettingsController::getCurrentNetworkTime() {
-  const QPointer<TimeSettingsController> self(this);
+OwnedTask<> TimeSettingsController::getCurrentNetworkTime() {
   querying = true;
   const std::optional<QDateTime> time = co_await deps.networkTime(networkTimeout);
-  if (!self) co_return;
   querying = false;
   State next = state;
   next.networkTime = time ? time->toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
@@ -84,12 +81,11 @@ QCoro::Task<> TimeSettingsController::getCurrentNetworkTime() {
   setState(std::move(next));
 }
 
-QCoro::Task<> TimeSettingsController::getSystemTime() {
+OwnedTask<> TimeSettingsController::getSystemTime() {
   const SlamDevicePtr device = deps.repository.currentDevice();
   if (!device) co_return;
-  const QPointer<TimeSettingsController> self(this);
   const std::optional<SlamTime> clock = co_await device->getSystemTime();
-  if (!self || !clock) co_return;
+  if (!clock) co_return;
   State next = state;
   next.slamTime = clock->time;
   next.slamZone = clock->timezone;
@@ -97,14 +93,11 @@ QCoro::Task<> TimeSettingsController::getSystemTime() {
   setState(std::move(next));
 }
 
-QCoro::Task<> TimeSettingsController::syncTime() {
+OwnedTask<> TimeSettingsController::syncTime() {
   const SlamDevicePtr device = deps.repository.currentDevice();
   if (!device) co_return;
-  const QPointer<TimeSettingsController> self(this);
   const QString zone = co_await device->getSupportedTimezone();
-  if (!self) co_return;
   const bool synced = co_await device->syncTime(deps.now(), zone);
-  if (!self) co_return;
   if (!synced) {
     deps.toasts.showToast(QStringLiteral("时间同步失败"));
     co_return;

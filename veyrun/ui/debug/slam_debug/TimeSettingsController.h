@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "utils/OwnedTask.h"
 #include "widgets/dialog/TimerSource.h"
 
 namespace veyrun {
@@ -29,7 +30,7 @@ struct TimeSettingsDeps {
 // The time page: the network time, the computer's clock and zone, and the current scanner's
 // clock, each as the text the page shows. Ticks every second; a network query starts only
 // when the previous one has ended. UI thread only; the deps outlive it.
-class TimeSettingsController : public QObject {
+class TimeSettingsController : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(QString networkTimeText READ networkTimeText NOTIFY changed)
   Q_PROPERTY(QString phoneTimeText READ phoneTimeText NOTIFY changed)
@@ -65,9 +66,9 @@ class TimeSettingsController : public QObject {
   Q_INVOKABLE void sync() { static_cast<void>(syncTime()); }
   Q_INVOKABLE void readDeviceTime() { static_cast<void>(getSystemTime()); }
 
-  QCoro::Task<> getCurrentNetworkTime();
-  QCoro::Task<> getSystemTime();
-  QCoro::Task<> syncTime();
+  OwnedTask<> getCurrentNetworkTime();
+  OwnedTask<> getSystemTime();
+  OwnedTask<> syncTime();
 
  signals:
   void changed();

@@ -162,14 +162,13 @@ void SafeCenterController::uploadLog() {
   options.title = Messages::text("safeCenterUploadLog", "Upload Log");
   options.content = Messages::text("safeCenterUploadLogNote",
                                    "Confirm to upload operation log to help us fix your issues?");
-  options.onConfirm = [self = QPointer<SafeCenterController>(this)](BaseDialog& dialog) {
+  options.onConfirm = [this, life = life()](BaseDialog& dialog) {
     dialog.close();
-    if (!self || self->pendingUpload) return;
-    self->pendingUpload = self->deps.timers.startSingleShot(50ms, [self] {
-      if (!self) return;
-      self->pendingUpload.reset();
-      detach(getAndUploadLog(self->deps));
-    });
+    if (!life.alive() || pendingUpload) return;
+    pendingUpload = deps.timers.startSingleShot(50ms, bound([this] {
+                                                  pendingUpload.reset();
+                                                  detach(getAndUploadLog(deps));
+                                                }));
   };
   (void)deps.dialogs.showBaseDialog(DialogType::uploadLog, std::move(options));
 }

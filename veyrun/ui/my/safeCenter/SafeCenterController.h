@@ -10,6 +10,7 @@
 
 #include "api/ResultData.h"
 #include "app/TextPreference.h"
+#include "utils/OwnedTask.h"
 #include "utils/Result.h"
 #include "utils/log/LogFileHelper.h"
 #include "widgets/dialog/TimerSource.h"
@@ -36,7 +37,7 @@ struct SafeCenterSettings {
 // The safety centre ("/safeCenter"): the password change, the account's deletion, and the app
 // log's upload to the device cloud (packed, sent with its progress in the busy overlay) and
 // export. Made per page. UI thread only.
-class SafeCenterController : public QObject {
+class SafeCenterController : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(bool showDelete READ showDelete CONSTANT)
 

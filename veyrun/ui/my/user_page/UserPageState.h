@@ -10,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "app/TextPreference.h"
+#include "utils/OwnedTask.h"
 
 namespace veyrun {
 

@@ -92,8 +92,7 @@ QString CameraSettingsController::noticeText() const {
       "Failed to obtain camera status, the parameters cannot be modified temporarily.");
 }
 
-QCoro::Task<> CameraSettingsController::load() {
-  QPointer<CameraSettingsController> self(this);
+OwnedTask<> CameraSettingsController::load() {
   BusyHold busy = deps.toasts.holdBusy(*this);
   State next = state;
   bool loaded = false;
@@ -101,17 +100,15 @@ QCoro::Task<> CameraSettingsController::load() {
   if (device && shared) {
     QPointer<PellarCameraController> cameraGuard(shared);
     const auto version = co_await device->getVersion();
-    if (!self) co_return;
     if (version && cameraGuard) {
       next.origin.isCameraOn = co_await shared->getCameraStatus();
-      if (!self || !cameraGuard) co_return;
+      if (!cameraGuard) co_return;
       next.origin.supportNoCamera = co_await shared->getSupportNoCamera();
-      if (!self || !cameraGuard) co_return;
+      if (!cameraGuard) co_return;
       if (next.origin.isCameraOn) {
         next.origin.exposureFreq = co_await shared->getExposureFreq();
-        if (!self || !cameraGuard) co_return;
+        if (!cameraGuard) co_return;
         next.origin.photoInterval = onStepperGrid(co_await shared->getPhotoInterval());
-        if (!self) co_return;
       }
       loaded = true;
     } else if (!version) {
@@ -173,14 +170,12 @@ void CameraSettingsController::onStep(double seconds) {
   });
 }
 
-QCoro::Task<> CameraSettingsController::writePhotoInterval(double seconds) {
-  QPointer<CameraSettingsController> self(this);
+OwnedTask<> CameraSettingsController::writePhotoInterval(double seconds) {
   auto* shared = camera();
   BusyHold busy = deps.toasts.holdBusy(*this);
   bool written = false;
   if (shared) {
     written = co_await shared->setPhotoInterval(seconds);
-    if (!self) co_return;
   }
   State next = state;
   if (written) {
@@ -206,12 +201,12 @@ void CameraSettingsController::setCameraOn(bool on) {
   detach(handleSetCameraStatus(on));
 }
 
-QCoro::Task<> CameraSettingsController::handleSetCameraStatus(bool on) {
+OwnedTask<> CameraSettingsController::handleSetCameraStatus(bool on) {
   QPointer<CameraSettingsController> self(this);
   if (!device) co_return;
   const auto work = co_await device->getWorkStatus();
   static_cast<void>(work);
-  if (!self || !device) co_return;
+  if (!device) co_return;
   if (device->state == DeviceState::Working) {
     deps.toasts.showToast(settingsText("settingPageCameraParamsIsWorking",
                                        "The camera parameters cannot be modified at work."));
@@ -240,22 +235,18 @@ QCoro::Task<> CameraSettingsController::handleSetCameraStatus(bool on) {
       on ? DialogType::setCameraOffToOn : DialogType::setCameraOnToOff, std::move(options)));
 }
 
-QCoro::Task<> CameraSettingsController::confirmSetCameraStatus(bool on) {
-  QPointer<CameraSettingsController> self(this);
+OwnedTask<> CameraSettingsController::confirmSetCameraStatus(bool on) {
   const BusyHold busy = deps.toasts.holdBusy(*this);
   // Each sequence stops at its first failing step: going on would leave a scanner with its
   // camera off that will not work without it.
   bool done = false;
   if (on) {
     done = co_await setCameraState(true);
-    if (!self) co_return;
     if (done) done = co_await setSupportNoCamera(false);
   } else {
     done = co_await setSupportNoCamera(true);
-    if (!self) co_return;
     if (done) done = co_await setCameraState(false);
   }
-  if (!self) co_return;
   if (!done) {
     LogUtils::e(cameraPageTag, QStringLiteral("confirmSetCameraStatus"),
                 QStringLiteral("Fail, reason: camera %1, camera on %2")
@@ -265,11 +256,9 @@ QCoro::Task<> CameraSettingsController::confirmSetCameraStatus(bool on) {
   }
 }
 
-QCoro::Task<bool> CameraSettingsController::setCameraState(bool on) {
-  QPointer<CameraSettingsController> self(this);
+OwnedTask<bool> CameraSettingsController::setCameraState(bool on) {
   if (!device) co_return false;
   const auto answer = co_await device->setCameraStatus(on);
-  if (!self) co_return false;
   const bool written = answer && answer->value_or(false);
   State next = state;
   if (written) {
@@ -285,16 +274,14 @@ QCoro::Task<bool> CameraSettingsController::setCameraState(bool on) {
   co_return written;
 }
 
-QCoro::Task<bool> CameraSettingsController::setSupportNoCamera(bool on) {
-  QPointer<CameraSettingsController> self(this);
+OwnedTask<bool> CameraSettingsController::setSupportNoCamera(bool on) {
   if (!device) co_return false;
   OptionalSettings settings;
   settings.workWithoutCamera = on ? 1 : 0;
   const auto answer = co_await device->setOptionalSettings(settings);
-  if (!self || !device) co_return false;
+  if (!device) co_return false;
   const bool written = answer && answer->value_or(false);
   const auto readBack = co_await device->getOptionalSettings();
-  if (!self) co_return false;
   if (readBack && readBack->has_value()) {
     LogUtils::i(
         cameraPageTag, QStringLiteral("Optional settings"),
@@ -321,12 +308,10 @@ void CameraSettingsController::pickExposure(const QString& text) {
   detach(setExposureParam(*code));
 }
 
-QCoro::Task<> CameraSettingsController::setExposureParam(int code) {
-  QPointer<CameraSettingsController> self(this);
+OwnedTask<> CameraSettingsController::setExposureParam(int code) {
   if (!device) co_return;
   BusyHold busy = deps.toasts.holdBusy(*this);
   const auto answer = co_await device->setExposureFrequency(code);
-  if (!self) co_return;
   State next = state;
   if (answer && *answer) {
     next.origin.exposureFreq = code;
@@ -342,14 +327,13 @@ QCoro::Task<> CameraSettingsController::setExposureParam(int code) {
   setState(next);
 }
 
-QCoro::Task<bool> CameraSettingsController::detectCameraError() {
-  QPointer<CameraSettingsController> self(this);
+OwnedTask<bool> CameraSettingsController::detectCameraError() {
   if (!state.isLoaded || !device) co_return false;
   const auto version = co_await device->getVersion();
-  if (!self || !device) co_return false;
+  if (!device) co_return false;
   const auto status = co_await device->getErrorStatus();
   static_cast<void>(status);
-  if (!self || !device) co_return false;
+  if (!device) co_return false;
   const auto main = device->version();
   bool found = false;
   if (!main || state.origin.isCameraOn || *main > lastVersionWithoutOffFaults) {
@@ -368,12 +352,11 @@ QCoro::Task<bool> CameraSettingsController::detectCameraError() {
   co_return state.cameraHasError;
 }
 
-QCoro::Task<QStringList> CameraSettingsController::cameraErrors() {
-  QPointer<CameraSettingsController> self(this);
+OwnedTask<QStringList> CameraSettingsController::cameraErrors() {
   if (!device) co_return QStringList();
   const auto status = co_await device->getErrorStatus();
   static_cast<void>(status);
-  if (!self || !device) co_return QStringList();
+  if (!device) co_return QStringList();
   const auto latest = device->errorStatus();
   QStringList texts = latest ? latest->getCameraErrors() : QStringList();
   LogUtils::i(QStringLiteral("settings/pellar"), QStringLiteral("ErrorState/getErrors"),

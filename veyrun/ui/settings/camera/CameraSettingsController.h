@@ -11,6 +11,7 @@
 
 #include "slam/controllers/PellarController.h"
 #include "ui/settings/camera/SlamCameraState.h"
+#include "utils/OwnedTask.h"
 #include "widgets/NumberStepController.h"
 #include "widgets/dialog/TimerSource.h"
 #include "widgets/slam/ErrorStateController.h"
@@ -36,7 +37,7 @@ struct CameraSettingsDeps {
 // anti-flicker picker and the fault indicator. The page never owns the registered camera
 // controller; it looks it up each time. UI thread only; timers and tasks it started do nothing
 // once it is gone.
-class CameraSettingsController final : public QObject {
+class CameraSettingsController final : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(bool isLoaded READ isLoaded NOTIFY stateChanged)
   Q_PROPERTY(bool isCameraOn READ isCameraOn NOTIFY stateChanged)
@@ -83,10 +84,10 @@ class CameraSettingsController final : public QObject {
   // The picker's Confirm with the text then selected.
   Q_INVOKABLE void pickExposure(const QString& text);
 
-  [[nodiscard]] QCoro::Task<> handleSetCameraStatus(bool on);
+  [[nodiscard]] OwnedTask<> handleSetCameraStatus(bool on);
   // The fault indicator's operations.
-  [[nodiscard]] QCoro::Task<bool> detectCameraError();
-  [[nodiscard]] QCoro::Task<QStringList> cameraErrors();
+  [[nodiscard]] OwnedTask<bool> detectCameraError();
+  [[nodiscard]] OwnedTask<QStringList> cameraErrors();
 
  signals:
   void stateChanged();
@@ -102,12 +103,12 @@ class CameraSettingsController final : public QObject {
   };
 
   void setState(State next);
-  [[nodiscard]] QCoro::Task<> load();
-  [[nodiscard]] QCoro::Task<> confirmSetCameraStatus(bool on);
-  [[nodiscard]] QCoro::Task<bool> setCameraState(bool on);
-  [[nodiscard]] QCoro::Task<bool> setSupportNoCamera(bool on);
-  [[nodiscard]] QCoro::Task<> writePhotoInterval(double seconds);
-  [[nodiscard]] QCoro::Task<> setExposureParam(int code);
+  [[nodiscard]] OwnedTask<> load();
+  [[nodiscard]] OwnedTask<> confirmSetCameraStatus(bool on);
+  [[nodiscard]] OwnedTask<bool> setCameraState(bool on);
+  [[nodiscard]] OwnedTask<bool> setSupportNoCamera(bool on);
+  [[nodiscard]] OwnedTask<> writePhotoInterval(double seconds);
+  [[nodiscard]] OwnedTask<> setExposureParam(int code);
   // A stepper starting at the edited interval, clamped into the range and onto its grid.
   void rebuildStepper();
   void updateStepperEnabled();

@@ -19,12 +19,10 @@ void PellarCameraController::setState(SlamCameraState next) {
   emit cameraStateChanged();
 }
 
-QCoro::Task<bool> PellarCameraController::getCameraStatus() {
-  QPointer<PellarCameraController> self(this);
+OwnedTask<bool> PellarCameraController::getCameraStatus() {
   bool on = false;
   if (scanner) {
     const auto answer = co_await scanner->getIsCameraOn();
-    if (!self) co_return false;
     on = answer && answer->value_or(false);
   }
   LogUtils::i(pellarCameraTag, QStringLiteral("getCameraStatus"), on);
@@ -34,12 +32,10 @@ QCoro::Task<bool> PellarCameraController::getCameraStatus() {
   co_return on;
 }
 
-QCoro::Task<qint64> PellarCameraController::getExposureFreq() {
-  QPointer<PellarCameraController> self(this);
+OwnedTask<qint64> PellarCameraController::getExposureFreq() {
   qint64 code = 1;
   if (scanner) {
     const auto answer = co_await scanner->getExposureFrequency();
-    if (!self) co_return code;
     if (answer && answer->has_value()) code = **answer;
   }
   LogUtils::i(pellarCameraTag, QStringLiteral("getExposureFreq"), code);
@@ -49,12 +45,10 @@ QCoro::Task<qint64> PellarCameraController::getExposureFreq() {
   co_return code;
 }
 
-QCoro::Task<qint64> PellarCameraController::getSupportNoCamera() {
-  QPointer<PellarCameraController> self(this);
+OwnedTask<qint64> PellarCameraController::getSupportNoCamera() {
   qint64 value = 0;
   if (scanner) {
     const auto answer = co_await scanner->getOptionalSettings();
-    if (!self) co_return value;
     if (answer && answer->has_value()) value = (*answer)->workWithoutCamera.value_or(0);
   }
   LogUtils::i(pellarCameraTag, QStringLiteral("getSupportNoCamera"), value);
@@ -64,12 +58,10 @@ QCoro::Task<qint64> PellarCameraController::getSupportNoCamera() {
   co_return value;
 }
 
-QCoro::Task<double> PellarCameraController::getPhotoInterval() {
-  QPointer<PellarCameraController> self(this);
+OwnedTask<double> PellarCameraController::getPhotoInterval() {
   double seconds = 1;
   if (scanner) {
     const auto answer = co_await scanner->getTakePhotoInterval();
-    if (!self) co_return seconds;
     if (answer && answer->has_value()) seconds = **answer;
   }
   LogUtils::i(pellarCameraTag, QStringLiteral("getPhotoInterval"), seconds);
@@ -79,12 +71,10 @@ QCoro::Task<double> PellarCameraController::getPhotoInterval() {
   co_return seconds;
 }
 
-QCoro::Task<bool> PellarCameraController::setPhotoInterval(double seconds) {
-  QPointer<PellarCameraController> self(this);
+OwnedTask<bool> PellarCameraController::setPhotoInterval(double seconds) {
   bool written = false;
   if (scanner) {
     const auto answer = co_await scanner->setTakePhotoInterval(seconds);
-    if (!self) co_return false;
     written = answer && answer->value_or(false);
   }
   LogUtils::i(pellarCameraTag, QStringLiteral("setPhotoInterval"),

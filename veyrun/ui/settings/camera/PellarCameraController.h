@@ -8,6 +8,7 @@
 
 #include "slam/controllers/PellarController.h"
 #include "ui/settings/camera/SlamCameraState.h"
+#include "utils/OwnedTask.h"
 
 namespace veyrun {
 
@@ -15,7 +16,7 @@ namespace veyrun {
 // by the general settings (its camera row) and the camera page while the general settings are
 // open. Each read asks the scanner, keeps the answer in `cameraState` and returns it; without an
 // answer the read's fallback is kept. UI thread only; the scanner may go first.
-class PellarCameraController final : public QObject {
+class PellarCameraController final : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(bool isCameraOn READ isCameraOn NOTIFY cameraStateChanged)
   Q_PROPERTY(double photoInterval READ photoInterval NOTIFY cameraStateChanged)
@@ -31,15 +32,15 @@ class PellarCameraController final : public QObject {
   [[nodiscard]] PellarController* device() const { return scanner.data(); }
 
   // False without an answer.
-  [[nodiscard]] QCoro::Task<bool> getCameraStatus();
+  [[nodiscard]] OwnedTask<bool> getCameraStatus();
   // 1 without an answer.
-  [[nodiscard]] QCoro::Task<qint64> getExposureFreq();
+  [[nodiscard]] OwnedTask<qint64> getExposureFreq();
   // The optional settings' work-without-camera value; 0 without an answer or value.
-  [[nodiscard]] QCoro::Task<qint64> getSupportNoCamera();
+  [[nodiscard]] OwnedTask<qint64> getSupportNoCamera();
   // Seconds; 1 without an answer.
-  [[nodiscard]] QCoro::Task<double> getPhotoInterval();
+  [[nodiscard]] OwnedTask<double> getPhotoInterval();
   // Writes the interval, then reads it back whatever the write gave; the write's result.
-  [[nodiscard]] QCoro::Task<bool> setPhotoInterval(double seconds);
+  [[nodiscard]] OwnedTask<bool> setPhotoInterval(double seconds);
 
  signals:
   void cameraStateChanged();

@@ -68,12 +68,10 @@ void SorvikCameraController::refresh() {
   detach(getCameraStatus());
 }
 
-QCoro::Task<> SorvikCameraController::getCameraStatus() {
-  QPointer<SorvikCameraController> self(this);
+OwnedTask<> SorvikCameraController::getCameraStatus() {
   if (!scanner) co_return;
   const std::uint64_t number = ++issued;
   const auto answer = co_await scanner->getCameraConfigs();
-  if (!self) co_return;
   if (!answer) {
     LogUtils::i(statusTag, QStringLiteral("getCameraStatus"),
                 QStringLiteral("Status, failed: ") + answer.error().detail);
@@ -101,9 +99,8 @@ void SorvikCameraController::pickExposure(int camera, const QString& text) {
   detach(setCameraConfigByType(*type, CameraControlType::exposure, *code));
 }
 
-QCoro::Task<> SorvikCameraController::setCameraConfigByType(CameraType camera,
-                                                            CameraControlType control, int value) {
-  QPointer<SorvikCameraController> self(this);
+OwnedTask<> SorvikCameraController::setCameraConfigByType(CameraType camera,
+                                                          CameraControlType control, int value) {
   if (!scanner) co_return;
   if (scanner->state == DeviceState::Working) {
     toasts.showToast(settingsText("settingPageCameraParamsIsWorking",
@@ -113,7 +110,6 @@ QCoro::Task<> SorvikCameraController::setCameraConfigByType(CameraType camera,
   }
   BusyHold busy = toasts.holdBusy(*this);
   const auto answer = co_await scanner->setCameraConfigs(camera, control, value);
-  if (!self) co_return;
   const bool written = answer && *answer;
   LogUtils::i(writeTag, QStringLiteral("setCameraConfigByType"),
               QStringLiteral("Set, %1, %2, %3, %4")
@@ -127,16 +123,14 @@ QCoro::Task<> SorvikCameraController::setCameraConfigByType(CameraType camera,
     co_return;
   }
   co_await getCameraStatus();
-  if (!self) co_return;
   toasts.showToast(settingsText("operationSucceeded", "Succeed!"));
 }
 
-QCoro::Task<bool> SorvikCameraController::getCameraHasError() {
-  QPointer<SorvikCameraController> self(this);
+OwnedTask<bool> SorvikCameraController::getCameraHasError() {
   if (!scanner) co_return false;
   const auto read = co_await scanner->getErrorStatus();
   static_cast<void>(read);
-  if (!self || !scanner) co_return false;
+  if (!scanner) co_return false;
   const auto latest = scanner->errorStatus();
   // Where the page shows only the colour camera, its state alone decides.
   const bool camerasOn =
@@ -149,12 +143,11 @@ QCoro::Task<bool> SorvikCameraController::getCameraHasError() {
   co_return found;
 }
 
-QCoro::Task<QStringList> SorvikCameraController::getCameraErrors() {
-  QPointer<SorvikCameraController> self(this);
+OwnedTask<QStringList> SorvikCameraController::getCameraErrors() {
   if (!scanner) co_return QStringList();
   const auto read = co_await scanner->getErrorStatus();
   static_cast<void>(read);
-  if (!self || !scanner) co_return QStringList();
+  if (!scanner) co_return QStringList();
   const auto latest = scanner->errorStatus();
   QStringList texts = latest ? latest->getCameraErrors() : QStringList();
   LogUtils::i(statusTag, QStringLiteral("getCameraErrors"),

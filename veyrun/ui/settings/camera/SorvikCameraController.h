@@ -13,6 +13,7 @@
 #include "slam/models/Camera.h"
 #include "slam/models/CameraControlType.h"
 #include "slam/models/CameraType.h"
+#include "utils/OwnedTask.h"
 
 namespace veyrun {
 
@@ -23,7 +24,7 @@ class ToastService;
 // information, the writes of one camera's switch or anti-flicker code, and the fault test.
 // Camera-information answers are numbered: one older than the last applied is dropped, so a
 // late answer cannot put a switch back. UI thread only; the scanner may go first.
-class SorvikCameraController final : public QObject {
+class SorvikCameraController final : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(bool showOptical READ showOptical CONSTANT)
   Q_PROPERTY(bool isOpticalOn READ isOpticalOn NOTIFY cameraStatusChanged)
@@ -58,11 +59,11 @@ class SorvikCameraController final : public QObject {
   // Starts a camera-information read, as every build of the page does.
   Q_INVOKABLE void refresh();
 
-  [[nodiscard]] QCoro::Task<> getCameraStatus();
-  [[nodiscard]] QCoro::Task<> setCameraConfigByType(CameraType camera, CameraControlType control,
-                                                    int value);
-  [[nodiscard]] QCoro::Task<bool> getCameraHasError();
-  [[nodiscard]] QCoro::Task<QStringList> getCameraErrors();
+  [[nodiscard]] OwnedTask<> getCameraStatus();
+  [[nodiscard]] OwnedTask<> setCameraConfigByType(CameraType camera, CameraControlType control,
+                                                  int value);
+  [[nodiscard]] OwnedTask<bool> getCameraHasError();
+  [[nodiscard]] OwnedTask<QStringList> getCameraErrors();
 
  signals:
   void cameraStatusChanged();

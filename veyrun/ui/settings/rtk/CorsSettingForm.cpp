@@ -113,14 +113,11 @@ void CorsSettingFormState::showMountPointDialog() {
       state.source, state.sourceSelected, [pick](const kavo::MountPointInfo& row) { *pick = row; },
       this);
   pickerContent = content;
-  const QPointer<CorsSettingFormState> self(this);
   kavo::showMessageDialog(
-      deps.modal, kavo::l10n::S::current().mountPoint(),
-      [self, pick] {
-        if (!self) return;
-        if (*pick) self->bloc().add(rtk_settings::RtkSourceNodeChanged{**pick});
-        self->deps.modal.close();
-      },
+      deps.modal, kavo::l10n::S::current().mountPoint(), bound([this, pick] {
+        if (*pick) bloc().add(rtk_settings::RtkSourceNodeChanged{**pick});
+        deps.modal.close();
+      }),
       kavo::MessageDialog::Options{.barrierDismissible = true,
                                    .contentSource = pickerSource,
                                    .contentProperties = {{QStringLiteral("content"),

@@ -11,6 +11,7 @@
 #include "kavo/ui/settings/cors/MountPointDialogs.h"
 #include "ui/settings/rtk/RtkSettingsBloc.h"
 #include "utils/Observable.h"
+#include "utils/OwnedTask.h"
 
 namespace kavo {
 class ModalLayer;
@@ -24,7 +25,7 @@ class ToastService;
 // the operator's actions as events, and the controller's notifications as toasts, the
 // mount-point picker and the account's texts. Made for a page and gone with it; the
 // controller is closed then. UI thread only.
-class CorsSettingFormState final : public QObject {
+class CorsSettingFormState final : public QObject, public veyrun::TaskOwner {
   Q_OBJECT
   // The NTRIP status panel's controller; null when there is none.
   Q_PROPERTY(QObject* status READ status CONSTANT)

@@ -50,7 +50,7 @@ void RtkNtripStatusController::schedulePoll() {
   });
 }
 
-QCoro::Task<> RtkNtripStatusController::getRtkSettings() {
+OwnedTask<> RtkNtripStatusController::getRtkSettings() {
   if (!device) {
     qDebug() << "getRtkSettings:"
              << "no scanner for the settings page";
@@ -58,10 +58,9 @@ QCoro::Task<> RtkNtripStatusController::getRtkSettings() {
   }
   // A reload after a save may overlap an older read; the older answer is stale.
   const quint64 ticket = ++newestRequest;
-  QPointer<RtkNtripStatusController> self(this);
   auto request = device->apiService().getRtkSettings();
   const ResultData result = co_await std::move(request);
-  if (!self || ticket != newestRequest) co_return;
+  if (ticket != newestRequest) co_return;
   if (!result.data) {
     setSettings(std::nullopt);
     co_return;

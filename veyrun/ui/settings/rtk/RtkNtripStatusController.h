@@ -11,6 +11,7 @@
 
 #include "ui/settings/rtk/RtkSettings.h"
 #include "utils/Observable.h"
+#include "utils/OwnedTask.h"
 #include "widgets/dialog/TimerSource.h"
 
 namespace veyrun {
@@ -20,7 +21,7 @@ class SlamDevice;
 // What a scanner reports about its NTRIP correction link: the caster settings it holds, read
 // at the start and after every save of the form, and its two RTK status bits, polled every
 // second while the panel is open. UI thread only.
-class RtkNtripStatusController : public QObject {
+class RtkNtripStatusController : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(bool nTripError READ nTripError NOTIFY statusChanged)
   Q_PROPERTY(bool rtcmTimeout READ rtcmTimeout NOTIFY statusChanged)
@@ -40,7 +41,7 @@ class RtkNtripStatusController : public QObject {
   void onClose();
 
   // Reloads the settings; only the answer of the newest request is applied.
-  QCoro::Task<> getRtkSettings();
+  OwnedTask<> getRtkSettings();
   void checkRtkStatus();
 
   [[nodiscard]] bool nTripError() const { return accountError; }

@@ -172,10 +172,8 @@ void RtkSettingsBloc::onEvent(const RtkSettingsEvent& event) {
              event);
 }
 
-QCoro::Task<> RtkSettingsBloc::initialize() {
-  const kavo::ControllerLife alive = life();
+OwnedTask<> RtkSettingsBloc::initialize() {
   auto config = co_await deps.configs.getConfig<kavo::CorsConfig>();
-  if (!alive.alive()) co_return;
   if (!config) {
     qCWarning(rtkSettingsLog).noquote()
         << "CORS configuration unavailable:" << config.error().detail;
@@ -189,13 +187,12 @@ QCoro::Task<> RtkSettingsBloc::initialize() {
   const std::vector<kavo::CorsServer> listed = servers ? *servers : std::vector<kavo::CorsServer>{};
   add(rtk_settings::ServerListChanged{listed});
   auto watching =
-      corsConfig->serverChanges(guarded([this](const std::vector<kavo::CorsServer>& list) {
+      corsConfig->serverChanges(bound([this](const std::vector<kavo::CorsServer>& list) {
         add(rtk_settings::ServerListChanged{list});
       }));
   if (watching) serverChanges = std::move(*watching);
 
   auto last = co_await corsConfig->lastCorsSettings();
-  if (!alive.alive()) co_return;
   if (!last) {
     qCWarning(rtkSettingsLog).noquote() << "last CORS settings unreadable:" << last.error().detail;
     co_return;
@@ -232,11 +229,10 @@ void RtkSettingsBloc::onServerChanged(const kavo::CorsServer& server) {
   detach(loadAccount(server.host));
 }
 
-QCoro::Task<> RtkSettingsBloc::loadAccount(QString host) {
-  const kavo::ControllerLife alive = life();
+OwnedTask<> RtkSettingsBloc::loadAccount(QString host) {
   const auto loader = accounts;
   auto account = co_await loader->load(corsConfig, host);
-  if (!alive.alive() || !account) co_return;
+  if (!account) co_return;
   add(rtk_settings::ServerUsernameChanged{account->username});
   add(rtk_settings::ServerPasswordChanged{account->password});
   notify(CorsNotification{RtkCorsNotificationType::account, account});
@@ -250,8 +246,7 @@ void RtkSettingsBloc::onSourceNodeListChanged(const QList<kavo::MountPointInfo>&
       {.source = rows, .sourceSelected = std::optional(kept ? *selected : rows.front())}));
 }
 
-QCoro::Task<> RtkSettingsBloc::getSourceNode() {
-  const kavo::ControllerLife alive = life();
+OwnedTask<> RtkSettingsBloc::getSourceNode() {
   changeFlag(RtkSettingsState::gettingFlag, true);
   const QString host = state().address.value();
   const int port = state().port.value();
@@ -260,7 +255,6 @@ QCoro::Task<> RtkSettingsBloc::getSourceNode() {
   if (state().port.isValid()) {
     kavo::NtripSourceGetter getter(deps.timers, deps.ntrip);
     auto table = co_await getter.get(host, static_cast<quint16>(port));
-    if (!alive.alive()) co_return;
     if (table) {
       fetched = true;
       rows = std::move(*table);
@@ -277,23 +271,20 @@ QCoro::Task<> RtkSettingsBloc::getSourceNode() {
   changeFlag(RtkSettingsState::gettingFlag, false);
 }
 
-QCoro::Task<> RtkSettingsBloc::save() {
+OwnedTask<> RtkSettingsBloc::save() {
   if (!deps.isConnected()) {
     notify(CorsNotification::noDevice());
     co_return;
   }
-  const kavo::ControllerLife alive = life();
   changeFlag(RtkSettingsState::savingFlag, true);
   const RtkSettingsState sent = state();
   const QString mountPoint = sent.mountPoint().value_or(QString());
   CorsNotification outcome = CorsNotification::setCorsSuccess();
   // The save stops at the first refused request: a half-written scanner is a failure.
   auto server = co_await deps.api.setRtkServer(sent.address.value(), sent.port.value());
-  if (!alive.alive()) co_return;
   auto failed = failureOf(server);
   if (!failed) {
     auto mes = co_await deps.api.setRtkMes(sent.username, sent.password, mountPoint);
-    if (!alive.alive()) co_return;
     failed = failureOf(mes);
   }
   if (failed) outcome = *failed;

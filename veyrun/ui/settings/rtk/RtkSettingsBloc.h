@@ -21,6 +21,7 @@
 #include "kavo/ui/settings/models/ServerPort.h"
 #include "slam/service/ResultData.h"
 #include "utils/Observable.h"
+#include "utils/OwnedTask.h"
 
 namespace kavo {
 class CorsAccountLoader;
@@ -204,13 +205,13 @@ class RtkSettingsBloc final
 
  private:
   void changeFlag(int flag, bool set);
-  QCoro::Task<> initialize();
+  veyrun::OwnedTask<> initialize();
   void onServerListChanged(const std::vector<kavo::CorsServer>& servers);
   void onServerChanged(const kavo::CorsServer& server);
   void onSourceNodeListChanged(const QList<kavo::MountPointInfo>& rows);
-  QCoro::Task<> loadAccount(QString host);
-  QCoro::Task<> getSourceNode();
-  QCoro::Task<> save();
+  veyrun::OwnedTask<> loadAccount(QString host);
+  veyrun::OwnedTask<> getSourceNode();
+  veyrun::OwnedTask<> save();
 
   RtkSettingsDeps deps;
   std::shared_ptr<kavo::CorsAccountLoader> accounts;

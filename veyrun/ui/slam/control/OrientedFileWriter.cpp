@@ -37,16 +37,15 @@ void OrientedFileWriter::stop(bool tell) {
   pending = false;
 }
 
-QCoro::Task<> OrientedFileWriter::attempt(QPointer<SlamDevice> device, RtkProjectionConfig config,
-                                          int number) {
-  const QPointer<OrientedFileWriter> self(this);
+OwnedTask<> OrientedFileWriter::attempt(QPointer<SlamDevice> device, RtkProjectionConfig config,
+                                        int number) {
   const int mine = generation;
   if (!device || !device->isConnected()) {
     fail(QStringLiteral("the scanner is not connected"));
     co_return;
   }
   const std::optional<QString> path = co_await device->getCurrentProjectPath();
-  if (!self || mine != generation) co_return;
+  if (mine != generation) co_return;
   if (path && !path->isEmpty()) {
     co_await write(device, std::move(config), *path);
     co_return;
@@ -61,9 +60,8 @@ QCoro::Task<> OrientedFileWriter::attempt(QPointer<SlamDevice> device, RtkProjec
   });
 }
 
-QCoro::Task<> OrientedFileWriter::write(QPointer<SlamDevice> device, RtkProjectionConfig config,
-                                        QString path) {
-  const QPointer<OrientedFileWriter> self(this);
+OwnedTask<> OrientedFileWriter::write(QPointer<SlamDevice> device, RtkProjectionConfig config,
+                                      QString path) {
   const int mine = generation;
   const auto target = OrientedFileTarget::of(path);
   if (!target) {
@@ -78,14 +76,13 @@ QCoro::Task<> OrientedFileWriter::write(QPointer<SlamDevice> device, RtkProjecti
   // The account goes only to this scanner's own address.
   const auto client = WebDavHelper::sdcard(device->ip(), webDav);
   const auto written = co_await client->upload(*bytes, target->file);
-  if (!self || mine != generation) co_return;
+  if (mine != generation) co_return;
   if (!written) {
     fail(QStringLiteral("PUT %1 failed: %2").arg(target->file, written.error().detail));
     co_return;
   }
   pending = false;
   const auto listing = co_await client->ls(target->folder);
-  if (!self) co_return;
   if (!listing) {
     LogUtils::e(orientedFileTag, orientedFileOperation, listing.error().detail);
     co_return;

@@ -14,6 +14,7 @@
 #include "slam/service/WebDavHelper.h"
 #include "slam/src/rtk/RtkProjectionConfig.h"
 #include "ui/slam/control/OrientedFileTarget.h"
+#include "utils/OwnedTask.h"
 #include "widgets/dialog/TimerSource.h"
 
 namespace veyrun {
@@ -27,7 +28,7 @@ struct OrientedFileRetry {
 // Writes a job's projection as "oriented.txt" into the project folder the scanner reports once
 // the job has started, asking again every interval until a path comes, the attempts run out,
 // the link drops or `stop` is called. A failure is logged and toasted. UI thread only.
-class OrientedFileWriter : public QObject {
+class OrientedFileWriter : public QObject, public TaskOwner {
   Q_OBJECT
 
  public:
@@ -43,8 +44,8 @@ class OrientedFileWriter : public QObject {
   [[nodiscard]] bool isWaitingToRetry() const { return pending && retryTimer.has_value(); }
 
  private:
-  QCoro::Task<> attempt(QPointer<SlamDevice> device, RtkProjectionConfig config, int number);
-  QCoro::Task<> write(QPointer<SlamDevice> device, RtkProjectionConfig config, QString path);
+  OwnedTask<> attempt(QPointer<SlamDevice> device, RtkProjectionConfig config, int number);
+  OwnedTask<> write(QPointer<SlamDevice> device, RtkProjectionConfig config, QString path);
   void fail(const QString& why);
 
   TimerSource& timers;

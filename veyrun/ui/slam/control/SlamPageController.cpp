@@ -20,8 +20,8 @@ constexpr std::chrono::milliseconds tickInterval{1000};
 const QString pageTag = QStringLiteral("SlamPageController");
 const QString controlTag = QStringLiteral("SlamPageControl");
 
-template <class T>
-QCoro::Task<> runPageUnawaited(QCoro::Task<T> task) {
+template <class Task>
+QCoro::Task<> runPageUnawaited(Task task) {
   static_cast<void>(co_await std::move(task));
 }
 
@@ -137,24 +137,19 @@ void SlamPageController::scheduleCheckState() {
   });
 }
 
-QCoro::Task<> SlamPageController::runTick() {
-  const QPointer<SlamPageController> self(this);
+OwnedTask<> SlamPageController::runTick() {
   ++tick;
   const int current = tick;
   runPageUnawaited(repo->update(current));
   if (!device.isConnected()) co_return;
   if (!isWorking()) cleanState();
-  if (current % 5 == 0 && storageGate.tryEnter()) {
-    const auto read = co_await device.getStorageStatus();
-    static_cast<void>(read);
-    if (!self) co_return;
-    storageGate.leave();
+  if (current % 5 == 0) {
+    if (const auto pass = storageGate.tryEnter()) {
+      const auto read = co_await device.getStorageStatus();
+      static_cast<void>(read);
+    }
   }
-  if (mappingGate.tryEnter()) {
-    co_await checkMappingStatus();
-    if (!self) co_return;
-    mappingGate.leave();
-  }
+  if (const auto pass = mappingGate.tryEnter()) co_await checkMappingStatus();
   storage = device.storageStatus();
   emit stateChanged();
 }
@@ -168,10 +163,8 @@ void SlamPageController::cleanState() {
   setState(next);
 }
 
-QCoro::Task<> SlamPageController::checkMappingStatus() {
-  const QPointer<SlamPageController> self(this);
+OwnedTask<> SlamPageController::checkMappingStatus() {
   const auto mapping = co_await device.getRealMappingInfo();
-  if (!self) co_return;
   if (!mapping) {
     LogUtils::e(pageTag, QStringLiteral("checkMappingStatus"), mapping.error().detail);
     co_return;
@@ -250,11 +243,10 @@ void SlamPageController::onDisconnected() {
   runPageUnawaited(repo->stopCloudPoint());
 }
 
-QCoro::Task<> SlamPageController::getDeviceName() {
-  const QPointer<SlamPageController> self(this);
+OwnedTask<> SlamPageController::getDeviceName() {
   const QString serial = device.sn.value_or(QString());
   const auto rows = co_await deps.deviceTable.findDeviceByKeyValueToAll(serial);
-  if (!self || !rows || rows->isEmpty()) co_return;
+  if (!rows || rows->isEmpty()) co_return;
   const QVariantMap& row = rows->first();
   QString name = row.value(QStringLiteral("name")).toString();
   if (name.isEmpty()) name = row.value(QStringLiteral("ssid")).toString();
@@ -308,17 +300,15 @@ void SlamPageController::stopWork() {
   runPageUnawaited(stopJob(QPointer<SlamDevice>(&device)));
 }
 
-QCoro::Task<> SlamPageController::startJob(QPointer<SlamDevice> target,
-                                           std::function<void()> onStartWork) {
-  const QPointer<SlamPageController> self(this);
+OwnedTask<> SlamPageController::startJob(QPointer<SlamDevice> target,
+                                         std::function<void()> onStartWork) {
   if (!target) co_return;
   std::optional<SlamJobConfig> config;
   if (target->deviceType() == SlamDeviceType::quillon) {
     config = co_await deps.dialogs.askJobConfig(target);
-    if (!self || !target || !config) co_return;
+    if (!target || !config) co_return;
   }
   const auto started = co_await target->startWork();
-  if (!self) co_return;
   const bool succeeded = started && *started;
   if (started) {
     LogUtils::i(controlTag, QStringLiteral("startWork"),
@@ -341,11 +331,9 @@ QCoro::Task<> SlamPageController::startJob(QPointer<SlamDevice> target,
   deps.toasts.showToast(toastText(succeeded));
 }
 
-QCoro::Task<> SlamPageController::stopJob(QPointer<SlamDevice> target) {
-  const QPointer<SlamPageController> self(this);
+OwnedTask<> SlamPageController::stopJob(QPointer<SlamDevice> target) {
   if (!target) co_return;
   const auto stopped = co_await target->stopWork();
-  if (!self) co_return;
   // A failed request is a failed stop for the operator, not only a log line.
   const bool succeeded = stopped && *stopped;
   LogUtils::i(controlTag, QStringLiteral("stopWork"),

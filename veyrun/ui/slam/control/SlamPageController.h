@@ -22,6 +22,7 @@
 #include "ui/slam/control/SlamPageRepoSink.h"
 #include "ui/slam/control/SlamPageSlamRepo.h"
 #include "ui/slam/control/SlamWorkDialogs.h"
+#include "utils/OwnedTask.h"
 #include "utils/RequestGate.h"
 #include "widgets/dialog/TimerSource.h"
 
@@ -42,7 +43,7 @@ struct SlamPageDeps {
 // Follows one connected scanner while its work page is open: run state, work time, battery,
 // temperature, mapping and storage once a second; the start-of-job count-down and readiness;
 // starting and stopping jobs. UI thread only; the device outlives the controller.
-class SlamPageController : public QObject, public SlamPageRepoSink {
+class SlamPageController : public QObject, public SlamPageRepoSink, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(QString deviceName READ deviceName NOTIFY stateChanged)
   Q_PROPERTY(bool hasDeviceName READ hasDeviceName NOTIFY stateChanged)
@@ -95,8 +96,8 @@ class SlamPageController : public QObject, public SlamPageRepoSink {
   Q_INVOKABLE void stopWork();
   Q_INVOKABLE void switchShowInfo();
   // The stand-by page's start; `onStartWork` runs after a confirmed start.
-  QCoro::Task<> startJob(QPointer<SlamDevice> target, std::function<void()> onStartWork = {});
-  QCoro::Task<> stopJob(QPointer<SlamDevice> target);
+  OwnedTask<> startJob(QPointer<SlamDevice> target, std::function<void()> onStartWork = {});
+  OwnedTask<> stopJob(QPointer<SlamDevice> target);
   // Writes the projection of a confirmed configuration with orientation on; else nothing.
   void setJobConfig(QPointer<SlamDevice> target, const SlamJobConfig& config);
   // One report of the job's work time in whole seconds.
@@ -125,13 +126,13 @@ class SlamPageController : public QObject, public SlamPageRepoSink {
   void scheduleTick();
   void scheduleCheckState();
   void checkState();
-  QCoro::Task<> runTick();
+  OwnedTask<> runTick();
   void cleanState();
-  QCoro::Task<> checkMappingStatus();
+  OwnedTask<> checkMappingStatus();
   void checkReadyStatus(int seconds);
   void onConnected();
   void onDisconnected();
-  QCoro::Task<> getDeviceName();
+  OwnedTask<> getDeviceName();
   void onRtkStatusUpdate();
 
   SlamDevice& device;

@@ -6,8 +6,8 @@ namespace {
 // Firmware up to this main version reports no work time of the running job.
 constexpr qint64 lastVersionWithoutWorkTime = 1285;
 
-template <class T>
-QCoro::Task<> runPellarUnawaited(QCoro::Task<T> task) {
+template <class Task>
+QCoro::Task<> runPellarUnawaited(Task task) {
   static_cast<void>(co_await std::move(task));
 }
 
@@ -17,19 +17,17 @@ SlamPagePellarRepo::SlamPagePellarRepo(PellarController& device, SlamPageRepoSin
                                        QObject* parent)
     : SlamPageSlamRepo(device, sink, parent), pellar(device) {}
 
-QCoro::Task<> SlamPagePellarRepo::onInit() {
-  const QPointer<SlamPagePellarRepo> self(this);
+OwnedTask<> SlamPagePellarRepo::onInit() {
   if (!pellar.versions()) {
     const auto version = co_await pellar.getVersion();
     static_cast<void>(version);
-    if (!self) co_return;
   }
   runPellarUnawaited(getSdkStatus());
   runPellarUnawaited(startCloudPoint());
   runPellarUnawaited(validBattery());
 }
 
-QCoro::Task<int> SlamPagePellarRepo::getSlamTime() {
+OwnedTask<int> SlamPagePellarRepo::getSlamTime() {
   if (!isSlamWorking()) co_return 0;
   if (pellar.version().value_or(0) <= lastVersionWithoutWorkTime) co_return 0;
   const QPointer<PellarController> device(&pellar);
@@ -39,12 +37,10 @@ QCoro::Task<int> SlamPagePellarRepo::getSlamTime() {
   co_return seconds >= 0 ? static_cast<int>(seconds) : 0;
 }
 
-QCoro::Task<> SlamPagePellarRepo::validBattery() {
-  const QPointer<SlamPagePellarRepo> self(this);
+OwnedTask<> SlamPagePellarRepo::validBattery() {
   if (!pellar.isConnected()) co_return;
   const auto answer = co_await pellar.getBaseStatus();
   static_cast<void>(answer);
-  if (!self) co_return;
   const auto& base = pellar.baseStatus();
   if (!base) co_return;
   // A voltage of 0 is one the scanner did not measure.

@@ -2,6 +2,7 @@
 
 #include "slam/controllers/PellarController.h"
 #include "ui/slam/control/SlamPageSlamRepo.h"
+#include "utils/OwnedTask.h"
 
 namespace veyrun {
 
@@ -12,13 +13,13 @@ class SlamPagePellarRepo : public SlamPageSlamRepo {
  public:
   SlamPagePellarRepo(PellarController& device, SlamPageRepoSink& sink, QObject* parent = nullptr);
 
-  QCoro::Task<> onInit() override;
-  [[nodiscard]] QCoro::Task<int> getSlamTime() override;
+  OwnedTask<> onInit() override;
+  [[nodiscard]] OwnedTask<int> getSlamTime() override;
   // Volts: 0 or above 14 high, above 12.3 up to 14 mid, else low.
   [[nodiscard]] static BatteryStage getBatteryStage(double voltage);
 
  protected:
-  QCoro::Task<> validBattery() override;
+  OwnedTask<> validBattery() override;
   [[nodiscard]] const std::optional<SdkStatus>& cachedSdkStatus() const override {
     return pellar.sdkStatus();
   }

@@ -5,8 +5,8 @@
 namespace veyrun {
 namespace {
 
-template <class T>
-QCoro::Task<> runGen2Unawaited(QCoro::Task<T> task) {
+template <class Task>
+QCoro::Task<> runGen2Unawaited(Task task) {
   static_cast<void>(co_await std::move(task));
 }
 
@@ -16,18 +16,16 @@ SlamPageSlamGen2Repo::SlamPageSlamGen2Repo(SlamSeries2nd& device, SlamPageRepoSi
                                            SlamWorkDialogs& dialogs, QObject* parent)
     : SlamPageSlamRepo(device, sink, parent), series(device), dialogs(dialogs) {}
 
-QCoro::Task<> SlamPageSlamGen2Repo::onInit() {
-  const QPointer<SlamPageSlamGen2Repo> self(this);
+OwnedTask<> SlamPageSlamGen2Repo::onInit() {
   const auto version = co_await series.getVersion();
   static_cast<void>(version);
-  if (!self) co_return;
   runGen2Unawaited(getSlamTime());
   runGen2Unawaited(startCloudPoint());
   runGen2Unawaited(getSdkStatus());
   runGen2Unawaited(validBattery());
 }
 
-QCoro::Task<int> SlamPageSlamGen2Repo::getSlamTime() {
+OwnedTask<int> SlamPageSlamGen2Repo::getSlamTime() {
   if (!isSlamWorking()) co_return 0;
   const QPointer<SlamSeries2nd> device(&series);
   const auto run = co_await device->getRunState();
@@ -36,11 +34,9 @@ QCoro::Task<int> SlamPageSlamGen2Repo::getSlamTime() {
   co_return seconds >= 0 ? static_cast<int>(seconds) : 0;
 }
 
-QCoro::Task<> SlamPageSlamGen2Repo::validBattery() {
-  const QPointer<SlamPageSlamGen2Repo> self(this);
+OwnedTask<> SlamPageSlamGen2Repo::validBattery() {
   const auto answer = co_await series.getBatteryStatus();
   static_cast<void>(answer);
-  if (!self) co_return;
   const auto& battery = series.battery();
   if (!battery) co_return;
   sink.setBatteryPercent(static_cast<int>(battery->rsoc));

@@ -3,6 +3,7 @@
 #include "slam/controllers/SlamSeries2nd.h"
 #include "ui/slam/control/SlamPageSlamRepo.h"
 #include "ui/slam/control/SlamWorkDialogs.h"
+#include "utils/OwnedTask.h"
 
 namespace veyrun {
 
@@ -14,13 +15,13 @@ class SlamPageSlamGen2Repo : public SlamPageSlamRepo {
   SlamPageSlamGen2Repo(SlamSeries2nd& device, SlamPageRepoSink& sink, SlamWorkDialogs& dialogs,
                        QObject* parent = nullptr);
 
-  QCoro::Task<> onInit() override;
-  [[nodiscard]] QCoro::Task<int> getSlamTime() override;
+  OwnedTask<> onInit() override;
+  [[nodiscard]] OwnedTask<int> getSlamTime() override;
   // Percent: 0 or above 80 high, above 20 up to 80 mid, else low.
   [[nodiscard]] static BatteryStage getSorvikBatteryState(double rsoc);
 
  protected:
-  QCoro::Task<> validBattery() override;
+  OwnedTask<> validBattery() override;
   [[nodiscard]] const std::optional<SdkStatus>& cachedSdkStatus() const override {
     return series.sdkStatus();
   }

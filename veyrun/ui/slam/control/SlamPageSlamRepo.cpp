@@ -20,26 +20,18 @@ constexpr qint64 missingDeviceTemp = -9990000;
 SlamPageSlamRepo::SlamPageSlamRepo(SlamDevice& device, SlamPageRepoSink& sink, QObject* parent)
     : QObject(parent), device(device), sink(sink) {}
 
-QCoro::Task<> SlamPageSlamRepo::update(int tick) {
-  const QPointer<SlamPageSlamRepo> self(this);
+OwnedTask<> SlamPageSlamRepo::update(int tick) {
   qCDebug(lcSlamPageRepo) << "getSlamTime:from workTime";
-  if (workTimeCallback && workTimeGate.tryEnter()) {
-    const int seconds = co_await getSlamTime();
-    if (!self) co_return;
-    workTimeGate.leave();
-    if (workTimeCallback) workTimeCallback(seconds);
+  if (workTimeCallback) {
+    if (auto pass = workTimeGate.tryEnter()) {
+      const int seconds = co_await getSlamTime();
+      pass.reset();
+      if (workTimeCallback) workTimeCallback(seconds);
+    }
   }
   if (tick % 5 != 0) co_return;
-  if (batteryGate.tryEnter()) {
-    co_await validBattery();
-    if (!self) co_return;
-    batteryGate.leave();
-  }
-  if (sdkGate.tryEnter()) {
-    co_await getSdkStatus();
-    if (!self) co_return;
-    sdkGate.leave();
-  }
+  if (const auto pass = batteryGate.tryEnter()) co_await validBattery();
+  if (const auto pass = sdkGate.tryEnter()) co_await getSdkStatus();
 }
 
 QCoro::Task<bool> SlamPageSlamRepo::startCloudPoint() {
@@ -50,7 +42,7 @@ QCoro::Task<bool> SlamPageSlamRepo::stopCloudPoint() {
   return setCloudPoint(0, QStringLiteral("stopCloudPoint"));
 }
 
-QCoro::Task<bool> SlamPageSlamRepo::setCloudPoint(int status, QString operation) {
+OwnedTask<bool> SlamPageSlamRepo::setCloudPoint(int status, QString operation) {
   const QPointer<SlamDevice> target(&device);
   const auto answer = co_await target->setCloudPointStatus(status);
   if (!answer) {
@@ -61,11 +53,9 @@ QCoro::Task<bool> SlamPageSlamRepo::setCloudPoint(int status, QString operation)
   co_return *answer;
 }
 
-QCoro::Task<> SlamPageSlamRepo::getSdkStatus() {
-  const QPointer<SlamPageSlamRepo> self(this);
+OwnedTask<> SlamPageSlamRepo::getSdkStatus() {
   if (!device.isConnected()) co_return;
   const auto answer = co_await device.getSdkStatus();
-  if (!self) co_return;
   if (!answer) {
     LogUtils::e(QStringLiteral("SorvikRepo"), QStringLiteral("setSdkStatusTimer"),
                 QStringLiteral("获取sdk状态异常") + answer.error().detail);

@@ -12,6 +12,7 @@
 #include "slam/models/BatteryStage.h"
 #include "slam/models/SdkStatus.h"
 #include "ui/slam/control/SlamPageRepoSink.h"
+#include "utils/OwnedTask.h"
 #include "utils/RequestGate.h"
 
 namespace veyrun {
@@ -20,7 +21,7 @@ namespace veyrun {
 // temperature, and the point-cloud sending switch. Holds the app-wide limit of the start-of-job
 // count-down. At most one request of each kind is out at a time. UI thread only; the device
 // and the sink outlive the repository.
-class SlamPageSlamRepo : public QObject {
+class SlamPageSlamRepo : public QObject, public TaskOwner {
   Q_OBJECT
 
  public:
@@ -32,16 +33,16 @@ class SlamPageSlamRepo : public QObject {
   [[nodiscard]] SlamDevice& slamDevice() const { return device; }
 
   // Every connection of the device.
-  virtual QCoro::Task<> onInit() = 0;
+  virtual OwnedTask<> onInit() = 0;
   // Every 1 s tick, with the tick count (1, 2, ...): the work time, and on every fifth tick the
   // battery and the temperature.
-  QCoro::Task<> update(int tick);
+  OwnedTask<> update(int tick);
   // The running job's work time in whole seconds, 0 while not working.
-  [[nodiscard]] virtual QCoro::Task<int> getSlamTime() = 0;
+  [[nodiscard]] virtual OwnedTask<int> getSlamTime() = 0;
   QCoro::Task<bool> startCloudPoint();
   QCoro::Task<bool> stopCloudPoint();
   // Refreshes the device temperature from the SDK status.
-  QCoro::Task<> getSdkStatus();
+  OwnedTask<> getSdkStatus();
 
   // The override when set, else 75 for a `sorvik` and 60 for every other model.
   [[nodiscard]] int maxCountDownSeconds() const;
@@ -52,9 +53,9 @@ class SlamPageSlamRepo : public QObject {
   [[nodiscard]] bool isSlamWorking() const;
 
  protected:
-  virtual QCoro::Task<> validBattery() = 0;
+  virtual OwnedTask<> validBattery() = 0;
   [[nodiscard]] virtual const std::optional<SdkStatus>& cachedSdkStatus() const = 0;
-  QCoro::Task<bool> setCloudPoint(int status, QString operation);
+  OwnedTask<bool> setCloudPoint(int status, QString operation);
 
   SlamDevice& device;
   SlamPageRepoSink& sink;

@@ -36,10 +36,9 @@ void StandByController::onInit() {
   static_cast<void>(updateDevice());
 }
 
-QCoro::Task<> StandByController::updateDevice() {
-  const QPointer<StandByController> self(this);
+OwnedTask<> StandByController::updateDevice() {
   co_await onDeviceConnected();
-  if (!self || closed) co_return;
+  if (closed) co_return;
   startTimer();
 }
 
@@ -69,8 +68,7 @@ void StandByController::setConnected(bool next) {
   emit connectedChanged();
 }
 
-QCoro::Task<> StandByController::onDeviceConnected() {
-  const QPointer<StandByController> self(this);
+OwnedTask<> StandByController::onDeviceConnected() {
   const std::shared_ptr<SlamDevice> scanner = device;
   const BusyHold syncing = holdBusy();
   getWorkStatus();
@@ -120,13 +118,12 @@ void StandByController::startWork() {
   static_cast<void>(runStartWork());
 }
 
-QCoro::Task<> StandByController::runStartWork() {
+OwnedTask<> StandByController::runStartWork() {
   const QPointer<StandByController> self(this);
   auto* pellar = dynamic_cast<PellarController*>(device.get());
   if (!pellar) co_return;
   const std::shared_ptr<SlamDevice> scanner = device;
   const ControlResult<qint64> count = co_await pellar->getRemainPhotoCount();
-  if (!self) co_return;
   if (!count) {
     // The count is unknown: nothing starts, and the operator hears why.
     LogUtils::e(QStringLiteral("StandbyPage"), QStringLiteral("_startWork"),
@@ -143,11 +140,11 @@ QCoro::Task<> StandByController::runStartWork() {
       runStart();
       co_return;
     }
-    deps.checkSdCard(scanner, runStart, [self](const QString& text) {
-      if (self) self->starting.release();
-      LogUtils::e(QStringLiteral("StandbyPage"), QStringLiteral("_startWork"),
-                  QStringLiteral("开始工作失败, ") + text);
-    });
+    deps.checkSdCard(scanner, runStart, bound([this](const QString& text) {
+                       starting.release();
+                       LogUtils::e(QStringLiteral("StandbyPage"), QStringLiteral("_startWork"),
+                                   QStringLiteral("开始工作失败, ") + text);
+                     }));
     co_return;
   }
   deps.dialogs.showSimpleDialog(
@@ -166,11 +163,9 @@ QCoro::Task<> StandByController::runStartWork() {
       });
 }
 
-QCoro::Task<> StandByController::startStep() {
-  const QPointer<StandByController> self(this);
+OwnedTask<> StandByController::startStep() {
   const std::shared_ptr<SlamDevice> scanner = device;
   const ControlResult<bool> started = co_await scanner->startWork();
-  if (!self) co_return;
   const bool ok = started && *started;
   if (started) {
     LogUtils::i(standByStartTag, QStringLiteral("startWork"),

@@ -12,6 +12,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "slam/controllers/SlamDevice.h"
+#include "utils/OwnedTask.h"
 #include "widgets/dialog/TimerSource.h"
 #include "widgets/overlay/BusyHold.h"
 
@@ -40,7 +41,7 @@ struct StandByDeps {
 // The stand-by page's controller for one scanner that is not working: follows its connection,
 // syncs its clock when the page opens, watches for the job to start, and starts a
 // first-generation job after the photo and storage checks. UI thread only.
-class StandByController : public QObject {
+class StandByController : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(bool isConnected READ isConnected NOTIFY connectedChanged)
 
@@ -62,8 +63,8 @@ class StandByController : public QObject {
   Q_INVOKABLE void startFromPage();
   // The first generation's start: the waiting photos, then the storage check, then the start.
   Q_INVOKABLE void startWork();
-  [[nodiscard]] QCoro::Task<> runStartWork();
-  [[nodiscard]] QCoro::Task<> onDeviceConnected();
+  [[nodiscard]] OwnedTask<> runStartWork();
+  [[nodiscard]] OwnedTask<> onDeviceConnected();
   // Stops the status timer once the scanner reports a job; sends no request.
   void getWorkStatus();
 
@@ -71,8 +72,8 @@ class StandByController : public QObject {
   void connectedChanged();
 
  private:
-  [[nodiscard]] QCoro::Task<> updateDevice();
-  [[nodiscard]] QCoro::Task<> startStep();
+  [[nodiscard]] OwnedTask<> updateDevice();
+  [[nodiscard]] OwnedTask<> startStep();
   void startTimer();
   void stopTimer();
   void scheduleTick();

@@ -60,7 +60,7 @@ void RecordPointController::scheduleRefresh() {
   });
 }
 
-QCoro::Task<> RecordPointController::refresh() {
+OwnedTask<> RecordPointController::refresh() {
   // One read at a time: a slow scanner must not pile up reads.
   if (refreshing) co_return;
   refreshing = true;
@@ -75,7 +75,7 @@ QCoro::Task<> RecordPointController::refresh() {
   }
 }
 
-QCoro::Task<> RecordPointController::getRecordPointList() {
+OwnedTask<> RecordPointController::getRecordPointList() {
   auto reading = unlessCancelled(lifetime, deps.device.getRecordPointList());
   const auto answer = co_await std::move(reading);
   if (!answer || closed) co_return;
@@ -92,7 +92,7 @@ QCoro::Task<> RecordPointController::getRecordPointList() {
   emit listUpdated();
 }
 
-QCoro::Task<> RecordPointController::loadGcpData() {
+OwnedTask<> RecordPointController::loadGcpData() {
   file.ended.cancel(QStringLiteral("a newer load of the control-point file"));
   file.helper = std::make_shared<GroundControlPointHelper>(deps.device.ip(), deps.webDav);
   file.ended = CancelToken();
@@ -174,10 +174,7 @@ RecordPointList* RecordPointController::openTable() {
         editor->onInit();
         emit self->editRequested(editor);
       },
-      [self](const GcpParameter& point) {
-        if (self) self->showRemoveDialog(point.recordPoint);
-      },
-      this);
+      bound([this](const GcpParameter& point) { showRemoveDialog(point.recordPoint); }), this);
   emit tableChanged();
   return shownTable;
 }
@@ -202,7 +199,7 @@ void RecordPointController::saveCoordInfo() {
   static_cast<void>(runSaveCoordInfo());
 }
 
-QCoro::Task<> RecordPointController::runSaveCoordInfo() {
+OwnedTask<> RecordPointController::runSaveCoordInfo() {
   const CancelToken ended = lifetime;
   const bool ok = co_await writeCoordInfo();
   if (ended.isCancelled()) co_return;
@@ -213,7 +210,7 @@ QCoro::Task<> RecordPointController::runSaveCoordInfo() {
   }
 }
 
-QCoro::Task<bool> RecordPointController::writeCoordInfo() {
+OwnedTask<bool> RecordPointController::writeCoordInfo() {
   if (!file.helper || !loadFinished) co_return false;
   GcpUpdate update{.coordinateType = coordinateSystemTypeText(coordinateType),
                    .point = std::nullopt,
@@ -223,7 +220,7 @@ QCoro::Task<bool> RecordPointController::writeCoordInfo() {
   co_return co_await std::move(applying);
 }
 
-QCoro::Task<bool> RecordPointController::savePoint(GcpParameter parameter) {
+OwnedTask<bool> RecordPointController::savePoint(GcpParameter parameter) {
   const SlamRecordPoint& point = parameter.recordPoint;
   const auto entry = std::find_if(points.begin(), points.end(), [&](const GcpParameter& p) {
     return p.recordPoint.index == point.index;
@@ -304,7 +301,7 @@ void RecordPointController::showRemoveDialog(const SlamRecordPoint& point) {
           .showCancel = true}));
 }
 
-QCoro::Task<> RecordPointController::handleRemoveRecordPoint(qint64 index) {
+OwnedTask<> RecordPointController::handleRemoveRecordPoint(qint64 index) {
   auto removing = unlessCancelled(lifetime, deps.device.removeRecordPoint(static_cast<int>(index)));
   const auto answer = co_await std::move(removing);
   if (!answer) co_return;

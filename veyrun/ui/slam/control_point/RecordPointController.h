@@ -20,6 +20,7 @@
 #include "slam/src/gcp/GroundControlPointHelper.h"
 #include "slam/src/gcp/ProjText.h"
 #include "utils/CancelToken.h"
+#include "utils/OwnedTask.h"
 #include "widgets/dialog/OvDialog.h"
 #include "widgets/dialog/TimerSource.h"
 #include "widgets/slam/RecordPointList.h"
@@ -44,7 +45,7 @@ struct RecordPointControllerDeps {
 // coordinates, and the file's projection and coordinate type. Behind the point list, the edit
 // page and the orientation configuration. Every wait of it ends, as cancelled, when it goes; a
 // wait on the file ends so too when a newer load replaces the file's helper. UI thread only.
-class RecordPointController : public QObject {
+class RecordPointController : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(bool isWorking READ isWorking NOTIFY changed)
   Q_PROPERTY(QString projectionText READ projectionText WRITE setProjectionText NOTIFY changed)
@@ -94,14 +95,14 @@ class RecordPointController : public QObject {
   // False when the point is no longer listed, the scanner refused the name, or the file was
   // not written, and while the newest load has not read the file or when it replaced the file
   // meanwhile (the point is never written into another load's file).
-  [[nodiscard]] QCoro::Task<bool> savePoint(GcpParameter parameter);
-  [[nodiscard]] QCoro::Task<bool> writeCoordInfo();
-  [[nodiscard]] QCoro::Task<> getRecordPointList();
+  [[nodiscard]] OwnedTask<bool> savePoint(GcpParameter parameter);
+  [[nodiscard]] OwnedTask<bool> writeCoordInfo();
+  [[nodiscard]] OwnedTask<> getRecordPointList();
   // Reads the running project's file with a new helper; the waits on the one before end.
-  [[nodiscard]] QCoro::Task<> loadGcpData();
+  [[nodiscard]] OwnedTask<> loadGcpData();
   // Asks whether to remove the point; confirming removes it on the scanner.
   void showRemoveDialog(const SlamRecordPoint& point);
-  [[nodiscard]] QCoro::Task<> handleRemoveRecordPoint(qint64 index);
+  [[nodiscard]] OwnedTask<> handleRemoveRecordPoint(qint64 index);
   // The toast of `key`, in English `english`.
   void showToast(const QString& key, const QString& english);
 
@@ -124,11 +125,11 @@ class RecordPointController : public QObject {
   };
 
   void scheduleRefresh();
-  QCoro::Task<> refresh();
+  OwnedTask<> refresh();
   // Writes the update into the lease's file; false when the wait ended or the file refused it,
   // which is logged under `action`.
   static QCoro::Task<bool> applyUpdate(FileLease writing, GcpUpdate update, QString action);
-  QCoro::Task<> runSaveCoordInfo();
+  OwnedTask<> runSaveCoordInfo();
 
   RecordPointControllerDeps deps;
   // Cancelled when the controller goes.

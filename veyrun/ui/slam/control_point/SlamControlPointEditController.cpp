@@ -59,15 +59,13 @@ void SlamControlPointEditController::save() {
   static_cast<void>(runSave());
 }
 
-QCoro::Task<> SlamControlPointEditController::runSave() {
-  const QPointer<SlamControlPointEditController> self(this);
+OwnedTask<> SlamControlPointEditController::runSave() {
   if (!points) co_return;
   saving = true;
   emit changed();
   const QPointer<RecordPointController> owner = points;
   GcpParameter edited = gcpParameter();
   const bool ok = co_await owner->savePoint(std::move(edited));
-  if (!self) co_return;
   saving = false;
   emit changed();
   if (!owner) co_return;

@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "slam/src/gcp/GcpData.h"
+#include "utils/OwnedTask.h"
 
 namespace veyrun {
 
@@ -14,7 +15,7 @@ class RecordPointController;
 
 // The edit page of one record point: its name field (only name characters, at most 32) and
 // its coordinates, which the page passes through unchanged. Lives as long as its page.
-class SlamControlPointEditController : public QObject {
+class SlamControlPointEditController : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(QString name READ name NOTIFY changed)
   Q_PROPERTY(QString typeName READ typeName CONSTANT)
@@ -44,7 +45,7 @@ class SlamControlPointEditController : public QObject {
   void saved();
 
  private:
-  QCoro::Task<> runSave();
+  OwnedTask<> runSave();
 
   GcpParameter parameter;
   QPointer<RecordPointController> points;

@@ -115,11 +115,9 @@ void SlamRecordPointControls::stopStatusPoll() {
   if (statusTimer) deps.timers.cancel(*std::exchange(statusTimer, std::nullopt));
 }
 
-QCoro::Task<bool> SlamRecordPointControls::getRecordPointStatus() {
-  const QPointer<SlamRecordPointControls> self(this);
+OwnedTask<bool> SlamRecordPointControls::getRecordPointStatus() {
   // The read shows no overlay of its own, so it closes none either.
   const auto result = co_await deps.device.getRecordPointStatus();
-  if (!self) co_return false;
   if (!result || !*result) {
     const QString why = result ? QStringLiteral("Empty result, null") : result.error().detail;
     LogUtils::e(controlsTag, QStringLiteral("getRecordPointStatus"),
@@ -135,10 +133,8 @@ QCoro::Task<bool> SlamRecordPointControls::getRecordPointStatus() {
   co_return true;
 }
 
-QCoro::Task<> SlamRecordPointControls::getCameraStatus() {
-  const QPointer<SlamRecordPointControls> self(this);
+OwnedTask<> SlamRecordPointControls::getCameraStatus() {
   const auto camera = co_await deps.device.getIsCameraOn();
-  if (!self) co_return;
   cameraOn = camera && camera->value_or(false);
   emit changed();
 }
@@ -147,18 +143,15 @@ void SlamRecordPointControls::switchMode() {
   static_cast<void>(setRecordPointMode());
 }
 
-QCoro::Task<bool> SlamRecordPointControls::setRecordPointMode() {
+OwnedTask<bool> SlamRecordPointControls::setRecordPointMode() {
   // One switch at a time: a second tap would switch back.
   if (switching) co_return false;
   switching = true;
-  const QPointer<SlamRecordPointControls> self(this);
   const QString target = mode ? QStringLiteral("Off") : QStringLiteral("On");
   const QString operation = QStringLiteral("setRecordPointMode");
   co_await getRecordPointStatus();
-  if (!self) co_return false;
   const auto work = co_await deps.device.getWorkStatus();
   static_cast<void>(work);
-  if (!self) co_return false;
   if (deps.device.state != DeviceState::Working) {
     switching = false;
     toast(QStringLiteral("slamPageControlPointModeFailedStopWork"),
@@ -181,7 +174,6 @@ QCoro::Task<bool> SlamRecordPointControls::setRecordPointMode() {
     } else {
       done = co_await pellar->openRecordPoint();
     }
-    if (!self) co_return false;
     if (!wasOn) lastRecordPointIndex = -1;
     if (!done) {
       failure = done.error().detail;
@@ -244,23 +236,19 @@ void SlamRecordPointControls::beforeSetGcp(SlamRecordPointType type) {
   options.onConfirm = [self, type](BaseDialog& dialog) {
     if (self) static_cast<void>(self->addRecordPointWithName(type, QPointer<BaseDialog>(&dialog)));
   };
-  options.onCancel = [self](BaseDialog& dialog) {
+  options.onCancel = bound([this](BaseDialog& dialog) {
     dialog.close();
-    if (!self) return;
-    if (self->clearTimer) self->deps.timers.cancel(*self->clearTimer);
-    self->clearTimer =
-        self->deps.timers.startSingleShot(self->deps.timings.clearAfterCancel, [self] {
-          if (!self) return;
-          self->clearTimer.reset();
-          self->form->clear();
-        });
-  };
+    if (clearTimer) deps.timers.cancel(*clearTimer);
+    clearTimer = deps.timers.startSingleShot(deps.timings.clearAfterCancel, bound([this] {
+                                               clearTimer.reset();
+                                               form->clear();
+                                             }));
+  });
   static_cast<void>(deps.dialogs.showBaseDialog(DialogType::gcpConfirmDialog, std::move(options)));
 }
 
-QCoro::Task<> SlamRecordPointControls::addRecordPointWithName(SlamRecordPointType type,
-                                                              QPointer<BaseDialog> dialog) {
-  const QPointer<SlamRecordPointControls> self(this);
+OwnedTask<> SlamRecordPointControls::addRecordPointWithName(SlamRecordPointType type,
+                                                            QPointer<BaseDialog> dialog) {
   if (type == SlamRecordPointType::static_) {
     co_await tryRecord(type);
     co_return;
@@ -274,17 +262,15 @@ QCoro::Task<> SlamRecordPointControls::addRecordPointWithName(SlamRecordPointTyp
     co_return;
   }
   co_await tryRecord(type);
-  if (!self) co_return;
   if (dialog) dialog->close();
   if (clearTimer) deps.timers.cancel(*clearTimer);
-  clearTimer = deps.timers.startSingleShot(deps.timings.afterAnswer, [self] {
-    if (!self) return;
-    self->clearTimer.reset();
-    self->form->clear();
-  });
+  clearTimer = deps.timers.startSingleShot(deps.timings.afterAnswer, bound([this] {
+                                             clearTimer.reset();
+                                             form->clear();
+                                           }));
 }
 
-QCoro::Task<bool> SlamRecordPointControls::tryRecord(SlamRecordPointType type) {
+OwnedTask<bool> SlamRecordPointControls::tryRecord(SlamRecordPointType type) {
   if (deps.device.deviceType() == SlamDeviceType::pellar) {
     co_return co_await addRecordPointPellar(type);
   }
@@ -301,12 +287,11 @@ void SlamRecordPointControls::endRequestSoon(BusyHold hold) {
   });
 }
 
-QCoro::Task<bool> SlamRecordPointControls::addRecordPointSorvik(SlamRecordPointType type) {
-  const QPointer<SlamRecordPointControls> self(this);
+OwnedTask<bool> SlamRecordPointControls::addRecordPointSorvik(SlamRecordPointType type) {
   const QString operation = QStringLiteral("addRecordPointSorvik");
   const auto version = co_await deps.device.getVersion();
   static_cast<void>(version);
-  if (!self || requesting) co_return false;
+  if (requesting) co_return false;
   if (!deps.device.isConnected()) {
     toast(QStringLiteral("slamWorkPageStatusDisconnect"), QStringLiteral("Disconnected"));
     LogUtils::i(controlsTag, operation, QStringLiteral("Fail, not connected"));
@@ -321,7 +306,6 @@ QCoro::Task<bool> SlamRecordPointControls::addRecordPointSorvik(SlamRecordPointT
   } else {
     result = co_await deps.device.recordPointWithOnlyName(name);
   }
-  if (!self) co_return false;
   endRequestSoon(std::move(hold));
   const bool ok = result && JsonReader::integerOf(result->value(QStringLiteral("status"))) == 1;
   if (ok) {
@@ -335,11 +319,10 @@ QCoro::Task<bool> SlamRecordPointControls::addRecordPointSorvik(SlamRecordPointT
   co_return ok;
 }
 
-QCoro::Task<bool> SlamRecordPointControls::addRecordPointPellar(SlamRecordPointType type) {
-  const QPointer<SlamRecordPointControls> self(this);
+OwnedTask<bool> SlamRecordPointControls::addRecordPointPellar(SlamRecordPointType type) {
   const auto version = co_await deps.device.getVersion();
   static_cast<void>(version);
-  if (!self || requesting || !mode) co_return false;
+  if (requesting || !mode) co_return false;
   if (!deps.device.isConnected()) {
     toast(QStringLiteral("slamWorkPageStatusDisconnect"), QStringLiteral("Disconnected"));
     LogUtils::i(controlsTag, QStringLiteral("addRecordPoint"),
@@ -364,7 +347,6 @@ QCoro::Task<bool> SlamRecordPointControls::addRecordPointPellar(SlamRecordPointT
     const auto recorded = co_await deps.device.recordPoint();
     ok = recorded && *recorded;
   }
-  if (!self) co_return false;
   endRequestSoon(std::move(hold));
   if (!ok) {
     toast(QStringLiteral("operationFailed"), QStringLiteral("Operation failed!"));
@@ -374,7 +356,6 @@ QCoro::Task<bool> SlamRecordPointControls::addRecordPointPellar(SlamRecordPointT
   toast(QStringLiteral("operationSucceeded"), QStringLiteral("Succeed!"));
   std::optional<QMap<QString, QString>> noData;
   co_await onRecordPoint(std::move(noData));
-  if (!self) co_return true;
   LogUtils::i(controlsTag, QStringLiteral("addRecordPointPellar"), QStringLiteral("Success"));
   co_return true;
 }
@@ -384,11 +365,11 @@ void SlamRecordPointControls::awaitNaming(qint64 expected, QString name) {
   const int id = ++namings;
   const QPointer<SlamRecordPointControls> self(this);
   const TimerSource::Handle timeout =
-      deps.timers.startSingleShot(deps.timings.namingTimeout, [self, id] {
-        if (!self || !self->naming || self->naming->id != id) return;
-        self->naming.reset();
-        self->failNaming(QStringLiteral("no record point callback in time"));
-      });
+      deps.timers.startSingleShot(deps.timings.namingTimeout, bound([this, id] {
+                                    if (!naming || naming->id != id) return;
+                                    naming.reset();
+                                    failNaming(QStringLiteral("no record point callback in time"));
+                                  }));
   naming = Naming{.expectedIndex = expected, .name = std::move(name), .timeout = timeout, .id = id};
 }
 
@@ -403,7 +384,7 @@ void SlamRecordPointControls::failNaming(const QString& why) {
   LogUtils::e(controlsTag, QStringLiteral("beforeRecordPointPellar"), why);
 }
 
-QCoro::Task<> SlamRecordPointControls::runNaming(qint64 index) {
+OwnedTask<> SlamRecordPointControls::runNaming(qint64 index) {
   const Naming pending = *naming;
   clearNaming();
   if (index < pending.expectedIndex) {
@@ -412,7 +393,6 @@ QCoro::Task<> SlamRecordPointControls::runNaming(qint64 index) {
                    .arg(index));
     co_return;
   }
-  const QPointer<SlamRecordPointControls> self(this);
   const SlamDeviceType model = deps.device.deviceType();
   bool ok = false;
   if (model == SlamDeviceType::pellar || model == SlamDeviceType::unknown) {
@@ -420,7 +400,6 @@ QCoro::Task<> SlamRecordPointControls::runNaming(qint64 index) {
         co_await deps.device.setRecordPointName(static_cast<int>(index), pending.name);
     ok = named && *named;
   }
-  if (!self) co_return;
   if (!ok) {
     failNaming(QStringLiteral("setRecordPointNamePellar failed"));
     co_return;
@@ -431,7 +410,7 @@ QCoro::Task<> SlamRecordPointControls::runNaming(qint64 index) {
       QStringLiteral("Succeed set recordPoint %1 name, %2").arg(index).arg(point.toString()));
 }
 
-QCoro::Task<> SlamRecordPointControls::onRecordPoint(std::optional<QMap<QString, QString>> data) {
+OwnedTask<> SlamRecordPointControls::onRecordPoint(std::optional<QMap<QString, QString>> data) {
   switch (deps.device.deviceType()) {
     case SlamDeviceType::pellar:
       co_await onRecordPointPellar(std::move(data));
@@ -444,18 +423,16 @@ QCoro::Task<> SlamRecordPointControls::onRecordPoint(std::optional<QMap<QString,
   }
 }
 
-QCoro::Task<> SlamRecordPointControls::onRecordPointPellar(
+OwnedTask<> SlamRecordPointControls::onRecordPointPellar(
     std::optional<QMap<QString, QString>> data) {
   const QString operation = QStringLiteral("onRecordPointPellar");
   LogUtils::i(controlsTag, operation, QStringLiteral("data: ") + callbackText(data));
   if (gates().recordPointList) co_return;
-  const QPointer<SlamRecordPointControls> self(this);
   if (data) {
     lastRecordPointIndex = recordPointNumber(*data, QStringLiteral("index"));
     const qint64 from = recordPointNumber(*data, QStringLiteral("from"));
     if (from == 0 && naming) {
       co_await runNaming(lastRecordPointIndex);
-      if (!self) co_return;
     }
     if (!data->isEmpty() && data->value(QStringLiteral("from")) != QLatin1String("1")) co_return;
   }
@@ -493,10 +470,7 @@ void SlamRecordPointControls::startStatic() {
           .cancelText = std::nullopt,
           .confirmText = Messages::text(QStringLiteral("confirm"), QStringLiteral("Confirm")),
           .onCancel = {},
-          .onConfirm =
-              [self](BaseDialog&) {
-                if (self) self->showStaticCountDown();
-              },
+          .onConfirm = bound([this](BaseDialog&) { showStaticCountDown(); }),
           .showCancel = true}));
 }
 

@@ -20,6 +20,7 @@
 #include "ui/slam/control_point/GcpNameForm.h"
 #include "ui/slam/control_point/RecordPointController.h"
 #include "ui/slam/control_point/RecordPointGates.h"
+#include "utils/OwnedTask.h"
 #include "widgets/dialog/OvDialog.h"
 #include "widgets/dialog/TimerSource.h"
 #include "widgets/overlay/ToastService.h"
@@ -60,7 +61,7 @@ struct RecordPointControlsDeps {
 // adding control, static and feature points with the firmware's gates, the scanner's
 // record-point callbacks, and the point-list dialog with its pages. Made when the work page
 // shows them; `dispose` ends them. UI thread only.
-class SlamRecordPointControls : public QObject {
+class SlamRecordPointControls : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(bool showModeButton READ showModeButton NOTIFY changed)
   Q_PROPERTY(bool recordPointMode READ recordPointMode NOTIFY changed)
@@ -114,15 +115,15 @@ class SlamRecordPointControls : public QObject {
   void beforeSetGcp(SlamRecordPointType type);
   // Records a point of `type` with the name form's name; the static count-down's "Frame
   // Selection" calls it with `static_`. The dialog, when given, closes once it is recorded.
-  [[nodiscard]] QCoro::Task<> addRecordPointWithName(SlamRecordPointType type,
-                                                     QPointer<BaseDialog> dialog = {});
+  [[nodiscard]] OwnedTask<> addRecordPointWithName(SlamRecordPointType type,
+                                                   QPointer<BaseDialog> dialog = {});
   // One record-point callback of the scanner, after the work page marked the viewer; none
   // for the add's own follow-up.
-  [[nodiscard]] QCoro::Task<> onRecordPoint(std::optional<QMap<QString, QString>> data);
+  [[nodiscard]] OwnedTask<> onRecordPoint(std::optional<QMap<QString, QString>> data);
   // Reads the GCP mode; false when the scanner gave none.
-  [[nodiscard]] QCoro::Task<bool> getRecordPointStatus();
+  [[nodiscard]] OwnedTask<bool> getRecordPointStatus();
   // Switches the GCP mode of a first-generation scanner; true when the scanner confirmed.
-  [[nodiscard]] QCoro::Task<bool> setRecordPointMode();
+  [[nodiscard]] OwnedTask<bool> setRecordPointMode();
 
  signals:
   void changed();
@@ -142,16 +143,16 @@ class SlamRecordPointControls : public QObject {
   void setMode(bool next);
   void scheduleStatusPoll();
   void stopStatusPoll();
-  QCoro::Task<> getCameraStatus();
+  OwnedTask<> getCameraStatus();
   void showStaticCountDown();
   void endRequestSoon(BusyHold hold);
-  QCoro::Task<bool> tryRecord(SlamRecordPointType type);
-  QCoro::Task<bool> addRecordPointSorvik(SlamRecordPointType type);
-  QCoro::Task<bool> addRecordPointPellar(SlamRecordPointType type);
-  QCoro::Task<> onRecordPointPellar(std::optional<QMap<QString, QString>> data);
+  OwnedTask<bool> tryRecord(SlamRecordPointType type);
+  OwnedTask<bool> addRecordPointSorvik(SlamRecordPointType type);
+  OwnedTask<bool> addRecordPointPellar(SlamRecordPointType type);
+  OwnedTask<> onRecordPointPellar(std::optional<QMap<QString, QString>> data);
   void onRecordPointSorvik(const std::optional<QMap<QString, QString>>& data);
   void awaitNaming(qint64 expected, QString name);
-  QCoro::Task<> runNaming(qint64 index);
+  OwnedTask<> runNaming(qint64 index);
   void failNaming(const QString& why);
   void clearNaming();
   void toast(const QString& key, const QString& english);

@@ -73,10 +73,8 @@ void DeviceRenameController::confirm() {
   detach(runWrite(state.name));
 }
 
-QCoro::Task<> DeviceRenameController::runWrite(QString name) {
-  QPointer<DeviceRenameController> self(this);
+OwnedTask<> DeviceRenameController::runWrite(QString name) {
   const bool written = co_await write(std::move(name));
-  if (!self) co_return;
   State next = state;
   next.busy = false;
   setState(next);

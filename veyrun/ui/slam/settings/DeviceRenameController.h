@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <qcoro/qcorotask.h>
+#include "utils/OwnedTask.h"
 
 namespace veyrun {
 
@@ -18,7 +19,7 @@ class ToastLayer;
 // The rename dialog of the work page settings menu: the name being typed, checked only on
 // confirm; a valid name is written to the device table and the dialog closes once the write
 // has finished. A failed write keeps the dialog open with a toast. UI thread only.
-class DeviceRenameController final : public QObject {
+class DeviceRenameController final : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(QString name READ name WRITE setName NOTIFY stateChanged)
   Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
@@ -58,7 +59,7 @@ class DeviceRenameController final : public QObject {
     bool operator==(const State&) const = default;
   };
   void setState(State next);
-  QCoro::Task<> runWrite(QString name);
+  OwnedTask<> runWrite(QString name);
 
   WriteName write;
   ToastLayer& toasts;

@@ -48,10 +48,9 @@ void PointPhotoController::removeCurrent() {
 
 void PointPhotoController::confirmCapture(const QString& path) {
   const QDateTime time = QDateTime::currentDateTime();
-  QPointer<PointPhotoController> self(this);
-  auto* dialog = new PhotoConfirmation(deps.modal, path, [self, path, time] {
-    if (self) self->bloc.add(photo::SavePointMaker{path, time});
-  });
+  auto* dialog = new PhotoConfirmation(deps.modal, path, bound([this, path, time] {
+                                         bloc.add(photo::SavePointMaker{path, time});
+                                       }));
   deps.modal.show(ModalLayer::Modal{
       .source = deps.page(QStringLiteral("kavo/ui/coord/photo/TakePictureDialog.qml")),
       .properties = {{QStringLiteral("confirmation"), QVariant::fromValue<QObject*>(dialog)}},

@@ -7,13 +7,14 @@
 #include "kavo/ui/coord/CoordPageDeps.h"
 #include "kavo/ui/coord/photo/PointPhotoViewBloc.h"
 #include "utils/Observable.h"
+#include "utils/OwnedTask.h"
 
 namespace kavo {
 
 // What the photo thumbnail, the gallery and the camera page bind to for one point: its
 // photos, the gallery's title and index, the confirmation of a capture and the way to the
 // camera and the gallery. UI thread only.
-class PointPhotoController final : public QObject {
+class PointPhotoController final : public QObject, public veyrun::TaskOwner {
   Q_OBJECT
   Q_PROPERTY(QString pointId READ pointId CONSTANT)
   Q_PROPERTY(QList<QUrl> images READ images NOTIFY stateChanged)
@@ -56,7 +57,7 @@ class PointPhotoController final : public QObject {
 };
 
 // The confirmation dialog's object: the captured photo, "Redo" and "Save".
-class PhotoConfirmation final : public QObject {
+class PhotoConfirmation final : public QObject, public veyrun::TaskOwner {
   Q_OBJECT
   Q_PROPERTY(QUrl image READ image CONSTANT)
 

@@ -131,11 +131,11 @@ void CoordSystemBloc::initialise() {
     builderStatus = builder.status();
     statusConnection = QObject::connect(
         builderStatus.get(), &BuilderStatus::status, builderStatus.get(),
-        guarded([this](CreateProjectStatus status) { add(CreateProjectStatusChanged{status}); }));
+        bound([this](CreateProjectStatus status) { add(CreateProjectStatusChanged{status}); }));
     // A closed stream sends nothing more: the queued first status must not follow `created`.
     closedConnection =
         QObject::connect(builderStatus.get(), &BuilderStatus::closed, builderStatus.get(),
-                         guarded([this] { QObject::disconnect(statusConnection); }));
+                         bound([this] { QObject::disconnect(statusConnection); }));
     const CoordinateSystem system = builder.coordinateSystem();
     qCDebug(coordSystemLog).noquote() << system.name;
     emitState(state().copyWith({.name = CoordinateSystemName::dirty(system.name)}));
@@ -187,19 +187,16 @@ void CoordSystemBloc::applyOther(const RtkProject& project) {
   emitState(state().withSystem(*config));
 }
 
-QCoro::Task<> CoordSystemBloc::locate() {
-  const ControllerLife alive = life();
+veyrun::OwnedTask<> CoordSystemBloc::locate() {
   auto& location = deps.location;
   auto& platform = deps.locationPlatform;
   const auto toast = deps.toast;
   const bool enabled = co_await location.getServiceEnabled();
-  if (!alive.alive()) co_return;
   if (!enabled) {
     toast(l10n::S::current().commandFailure());
     co_return;
   }
   const veyrun::LocationPermission permission = co_await platform.permission();
-  if (!alive.alive()) co_return;
   if (permission == veyrun::LocationPermission::denied ||
       permission == veyrun::LocationPermission::deniedForever) {
     toast(l10n::S::current().permissionDenied());
@@ -208,7 +205,6 @@ QCoro::Task<> CoordSystemBloc::locate() {
   std::optional<veyrun::LocationPosition> position = location.getLocalLastPosition();
   if (!position) {
     auto current = co_await location.getCurrentPosition(3s);
-    if (!alive.alive()) co_return;
     if (!current) {
       toast(current.error().detail);
       co_return;
@@ -233,7 +229,7 @@ void CoordSystemBloc::save() {
     return;
   }
   saving = true;
-  const ControllerLife alive = life();
+  const veyrun::OwnerLife alive = life();
   auto created = deps.projects.projectBuilder().create(config);
   if (!alive.alive()) return;
   saving = false;

@@ -16,6 +16,7 @@
 #include "kavo/data/models/coord/CoordinateSystemConfig.h"
 #include "kavo/ui/common/StateController.h"
 #include "utils/Observable.h"
+#include "utils/OwnedTask.h"
 #include "utils/Result.h"
 
 namespace veyrun {
@@ -130,7 +131,7 @@ class CoordSystemBloc final : public StateController<CoordSystemState, CoordSyst
   void initialise();
   void changeProjection(const Projection& projection);
   void applyOther(const RtkProject& project);
-  QCoro::Task<> locate();
+  veyrun::OwnedTask<> locate();
   void save();
   [[nodiscard]] RepoResult<CoordinateSystemConfig> loadSystem(const CoordinateSystem& system);
 

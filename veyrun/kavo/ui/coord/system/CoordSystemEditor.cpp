@@ -153,16 +153,12 @@ void CoordSystemEditor::locate() {
 
 void CoordSystemEditor::apply() {
   if (!inputMode || !deps.selectProject) return;
-  deps.selectProject([self = QPointer<CoordSystemEditor>(this)](const RtkProject& project) {
-    if (!self) return;
+  deps.selectProject(bound([this](const RtkProject& project) {
     // On a later turn: the dialog that confirmed is still unwinding its button's handler.
     QMetaObject::invokeMethod(
-        self.data(),
-        [self, project] {
-          if (self) self->bloc.add(ApplyOtherProjectCoordSystem{project});
-        },
+        this, [this, project] { bloc.add(ApplyOtherProjectCoordSystem{project}); },
         Qt::QueuedConnection);
-  });
+  }));
 }
 
 void CoordSystemEditor::save() {

@@ -11,6 +11,7 @@
 #include "kavo/ui/coord/system/CoordSystemBloc.h"
 #include "kavo/ui/coord/system/CoordSystemPages.h"
 #include "kavo/ui/coord/system/ParameterRows.h"
+#include "utils/OwnedTask.h"
 
 namespace veyrun {
 class Navigator;
@@ -52,7 +53,7 @@ struct CoordSystemEditorDeps {
 // The coordinate-system page's controller for QML: the five tabs' rows from the editor
 // state, every change of a row sent to the controller, the ellipsoid dialog, Apply and Save,
 // and the way back to the root once the project is created. Made by the page, lives with it.
-class CoordSystemEditor : public QObject {
+class CoordSystemEditor : public QObject, public veyrun::TaskOwner {
   Q_OBJECT
   Q_PROPERTY(bool createMode READ createMode CONSTANT)
   Q_PROPERTY(QString title READ title CONSTANT)

@@ -28,7 +28,7 @@ ApnSettingsBloc::ApnSettingsBloc(KavoRepository& receivers)
     : StateController(ApnSettingsState{}), receivers(receivers) {
   KavoDevice* device = receivers.device();
   if (!device) return;
-  statusSubscription = device->status().listen(guarded([this](const RtkStatus& status) {
+  statusSubscription = device->status().listen(bound([this](const RtkStatus& status) {
     if (status.lastUpdated() != RtkStatusPart::NetworkState) return;
     const auto& apn = status.network().apn;
     // ApnInfo's equality leaves the report time out, so a repeated report changes nothing.
@@ -64,15 +64,13 @@ void ApnSettingsBloc::onClose() {
   statusSubscription.cancel();
 }
 
-QCoro::Task<> ApnSettingsBloc::initialise() {
-  const ControllerLife alive = life();
+veyrun::OwnedTask<> ApnSettingsBloc::initialise() {
   KavoDevice* device = receivers.device();
   if (!device) co_return;
   const NetworkState& network = device->status().network();
   if (!network.apn || !network.mccMnc) co_return;
   const ApnInfo apn = *network.apn;
   const QList<ApnData> list = co_await presets(*network.mccMnc);
-  if (!alive.alive()) co_return;
   emitState(state().copyWith({.deviceApn = apn,
                               .apn = ApnInput::dirty(apn.apn),
                               .username = apn.username,
@@ -80,7 +78,7 @@ QCoro::Task<> ApnSettingsBloc::initialise() {
                               .apnList = list}));
 }
 
-QCoro::Task<QList<ApnData>> ApnSettingsBloc::presets(MccMnc code) {
+veyrun::OwnedTask<QList<ApnData>> ApnSettingsBloc::presets(MccMnc code) {
   if (code.isChina() || !code.isValid()) co_return QList<ApnData>();
   auto rows = co_await receivers.apnReader().getCosaList(code.mcc.value_or(QString()),
                                                          code.mnc.value_or(QString()));
@@ -97,8 +95,7 @@ QCoro::Task<QList<ApnData>> ApnSettingsBloc::presets(MccMnc code) {
   co_return out;
 }
 
-QCoro::Task<> ApnSettingsBloc::save() {
-  const ControllerLife alive = life();
+veyrun::OwnedTask<> ApnSettingsBloc::save() {
   KavoDevice* device = receivers.device();
   if (!device) {
     post(ApnNotificationType::noDevice);
@@ -108,7 +105,6 @@ QCoro::Task<> ApnSettingsBloc::save() {
   const ApnSettingsState& now = state();
   const CommandResult<AckResult> sent =
       co_await device->setApn(now.apn.value(), now.password, now.username);
-  if (!alive.alive()) co_return;
   if (sent && sent->accepted) {
     post(ApnNotificationType::setSuccess);
     veyrun::detach(refresh());
@@ -120,21 +116,19 @@ QCoro::Task<> ApnSettingsBloc::save() {
   add(OperateStateChanged{state().operateState.remove(ApnSettingsState::savingFlag)});
 }
 
-QCoro::Task<> ApnSettingsBloc::refresh() {
-  const ControllerLife alive = life();
+veyrun::OwnedTask<> ApnSettingsBloc::refresh() {
   KavoDevice* device = receivers.device();
   if (!device) {
     post(ApnNotificationType::noDevice);
     co_return;
   }
   const CommandResult<ApnInfo> read = co_await device->getApn();
-  if (!alive.alive()) co_return;
   // The reply reaches the panel through the status; a failure is only traced.
   if (!read) qCDebug(rtkConsole).noquote() << "Apn:getApn:" << read.error().detail;
 }
 
 void ApnSettingsBloc::post(ApnNotificationType type) {
-  auto deliver = guarded([this, type] { notify(type); });
+  auto deliver = bound([this, type] { notify(type); });
   QMetaObject::invokeMethod(
       QCoreApplication::instance(), [deliver = std::move(deliver)] { deliver(); },
       Qt::QueuedConnection);

@@ -12,6 +12,7 @@
 #include "kavo/ui/common/OperateState.h"
 #include "kavo/ui/common/StateController.h"
 #include "utils/Observable.h"
+#include "utils/OwnedTask.h"
 
 namespace kavo {
 
@@ -92,10 +93,10 @@ class ApnSettingsBloc final
   void onClose() override;
 
  private:
-  QCoro::Task<> initialise();
-  QCoro::Task<> save();
-  QCoro::Task<> refresh();
-  QCoro::Task<QList<ApnData>> presets(MccMnc code);
+  veyrun::OwnedTask<> initialise();
+  veyrun::OwnedTask<> save();
+  veyrun::OwnedTask<> refresh();
+  veyrun::OwnedTask<QList<ApnData>> presets(MccMnc code);
   void post(ApnNotificationType type);
 
   KavoRepository& receivers;

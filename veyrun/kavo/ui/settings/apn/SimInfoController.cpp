@@ -24,7 +24,7 @@ QString SimInfoController::shown(const std::optional<QString>& value) {
   return value && !value->isEmpty() ? *value : QStringLiteral("--");
 }
 
-QCoro::Task<> SimInfoController::getSimInfo() {
+veyrun::OwnedTask<> SimInfoController::getSimInfo() {
   // The flag outlives this object; every read checks it after its wait.
   const std::shared_ptr<bool> alive = open;
   if (KavoDevice* device = receivers.device()) {

@@ -6,6 +6,7 @@
 #include <qcoro/qcorotask.h>
 #include <QObject>
 #include <QString>
+#include "utils/OwnedTask.h"
 
 namespace kavo {
 
@@ -14,7 +15,7 @@ class KavoRepository;
 // Reads the modem's IMEI and the SIM's IMSI once, one after the other, then asks for the APN
 // (its reply updates the receiver status). A value the receiver does not give stays none
 // and shows as "--". Registered by the APN form for the form's life. UI thread only.
-class SimInfoController final : public QObject {
+class SimInfoController final : public QObject, public veyrun::TaskOwner {
   Q_OBJECT
   Q_PROPERTY(QString imeiText READ imeiText NOTIFY changed)
   Q_PROPERTY(QString imsiText READ imsiText NOTIFY changed)
@@ -42,7 +43,7 @@ class SimInfoController final : public QObject {
 
  private:
   [[nodiscard]] static QString shown(const std::optional<QString>& value);
-  QCoro::Task<> getSimInfo();
+  veyrun::OwnedTask<> getSimInfo();
 
   KavoRepository& receivers;
   std::optional<QString> imeiValue;

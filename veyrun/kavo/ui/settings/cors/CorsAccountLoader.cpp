@@ -19,7 +19,8 @@ QCoro::Task<> deleteOldVersionAccount(veyrun::SecureStore* store, QString host) 
 
 }  // namespace
 
-QCoro::Task<std::optional<Account>> CorsAccountLoader::load(CorsConfig* config, QString host) {
+veyrun::OwnedTask<std::optional<Account>> CorsAccountLoader::load(CorsConfig* config,
+                                                                  QString host) {
   if (host.isEmpty() || !config) co_return std::nullopt;
   const auto self = shared_from_this();
   auto guard = co_await loading.lock();
@@ -43,7 +44,8 @@ QCoro::Task<std::optional<Account>> CorsAccountLoader::load(CorsConfig* config, 
   co_return std::move(*moved);
 }
 
-QCoro::Task<std::optional<JsonAccount>> CorsAccountLoader::readOldVersionAccount(QString host) {
+veyrun::OwnedTask<std::optional<JsonAccount>> CorsAccountLoader::readOldVersionAccount(
+    QString host) {
   auto entry = co_await oldAccounts.read(host);
   if (!entry) {
     qCInfo(corsAccountLog).noquote()

@@ -79,14 +79,11 @@ void CorsSettingFormState::askDelete(int index) {
   const auto& all = list.state();
   if (!canDelete() || index < 0 || index >= static_cast<int>(all.size())) return;
   const CorsServer server = all[index];
-  const QPointer<CorsSettingFormState> self(this);
   showMessageDialog(
-      deps.modal, l10n::S::current().delete_(),
-      [self, name = server.name] {
-        if (!self) return;
-        self->list.deleteServer(name);
-        self->deps.modal.close();
-      },
+      deps.modal, l10n::S::current().delete_(), bound([this, name = server.name] {
+        list.deleteServer(name);
+        deps.modal.close();
+      }),
       MessageDialog::Options{
           .barrierDismissible = true,
           .contentSource = textContent,

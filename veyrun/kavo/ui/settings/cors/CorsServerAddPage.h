@@ -8,6 +8,7 @@
 #include "kavo/ui/settings/cors/CorsServerCubits.h"
 #include "route/Route.h"
 #include "utils/Observable.h"
+#include "utils/OwnedTask.h"
 
 namespace veyrun {
 class ToastService;
@@ -32,7 +33,7 @@ namespace server_add {
 // What the server-add page's form binds to: the three fields, the stored servers, the check
 // button and the delete dialog, with the add's and delete's outcomes as toasts. Made for a
 // page and gone with it. UI thread only.
-class CorsSettingFormState final : public QObject {
+class CorsSettingFormState final : public QObject, public veyrun::TaskOwner {
   Q_OBJECT
   Q_PROPERTY(QString labelText READ labelText NOTIFY fieldsChanged)
   Q_PROPERTY(QString hostText READ hostText NOTIFY fieldsChanged)

@@ -47,17 +47,14 @@ void CorsServerAddCubit::addServer() {
   veyrun::detach(add(state()));
 }
 
-QCoro::Task<> CorsServerAddCubit::add(CorsServerAddState server) {
-  const ControllerLife alive = life();
+veyrun::OwnedTask<> CorsServerAddCubit::add(CorsServerAddState server) {
   auto config = co_await configs.getConfig<CorsConfig>();
-  if (!alive.alive()) co_return;
   if (!config) {
     qCWarning(corsServersLog).noquote() << "caster not added:" << config.error().detail;
     notify(AddNotification::failure);
     co_return;
   }
   auto written = co_await (*config)->setServer(server.host, server.name, server.port);
-  if (!alive.alive()) co_return;
   if (!written) {
     qCWarning(corsServersLog).noquote()
         << "caster" << server.name.trimmed() << "not added:" << written.error().detail;
@@ -70,12 +67,11 @@ CorsServerListCubit::CorsServerListCubit(KavoConfigManager& configs)
   veyrun::detach(init());
 }
 
-QCoro::Task<> CorsServerListCubit::init() {
-  const ControllerLife alive = life();
+veyrun::OwnedTask<> CorsServerListCubit::init() {
   auto config = co_await configs.getConfig<CorsConfig>();
-  if (!alive.alive() || !config) co_return;
+  if (!config) co_return;
   auto watching = (*config)->serverChanges(
-      guarded([this](const std::vector<CorsServer>& list) { emitState(list); }));
+      bound([this](const std::vector<CorsServer>& list) { emitState(list); }));
   if (watching) changes = std::move(*watching);
   auto listed = (*config)->servers();
   if (listed) emitState(*listed);
@@ -85,16 +81,13 @@ void CorsServerListCubit::deleteServer(const QString& label) {
   veyrun::detach(remove(label));
 }
 
-QCoro::Task<> CorsServerListCubit::remove(QString label) {
-  const ControllerLife alive = life();
+veyrun::OwnedTask<> CorsServerListCubit::remove(QString label) {
   auto config = co_await configs.getConfig<CorsConfig>();
-  if (!alive.alive()) co_return;
   if (!config) {
     notify(AddNotification::failure);
     co_return;
   }
   auto removed = co_await (*config)->deleteServer(label);
-  if (!alive.alive()) co_return;
   if (!removed) {
     qCWarning(corsServersLog).noquote()
         << "caster" << label << "not deleted:" << removed.error().detail;
@@ -113,10 +106,9 @@ void MountPointHistoryCubit::removeHistory(const QString& name) {
   veyrun::detach(remove(name));
 }
 
-QCoro::Task<> MountPointHistoryCubit::reload() {
-  const ControllerLife alive = life();
+veyrun::OwnedTask<> MountPointHistoryCubit::reload() {
   auto config = co_await configs.getConfig<CorsConfig>();
-  if (!alive.alive() || !config) co_return;
+  if (!config) co_return;
   auto all = (*config)->mountPointHistories();
   if (!all) {
     qCWarning(corsServersLog).noquote() << "mount-point history unreadable:" << all.error().detail;
@@ -130,12 +122,10 @@ QCoro::Task<> MountPointHistoryCubit::reload() {
   emitState(sorted);
 }
 
-QCoro::Task<> MountPointHistoryCubit::remove(QString name) {
-  const ControllerLife alive = life();
+veyrun::OwnedTask<> MountPointHistoryCubit::remove(QString name) {
   auto config = co_await configs.getConfig<CorsConfig>();
-  if (!alive.alive() || !config) co_return;
+  if (!config) co_return;
   auto removed = co_await (*config)->removeMountPointHistory(name);
-  if (!alive.alive()) co_return;
   if (!removed) {
     qCWarning(corsServersLog).noquote()
         << "mount point" << name << "not deleted:" << removed.error().detail;

@@ -9,6 +9,7 @@
 #include "kavo/data/Schemas.h"
 #include "kavo/ui/common/StateController.h"
 #include "utils/Observable.h"
+#include "utils/OwnedTask.h"
 
 namespace kavo {
 
@@ -45,7 +46,7 @@ class CorsServerAddCubit final
   void onEvent(const std::monostate&) override {}
 
  private:
-  QCoro::Task<> add(CorsServerAddState server);
+  veyrun::OwnedTask<> add(CorsServerAddState server);
 
   KavoConfigManager& configs;
 };
@@ -64,8 +65,8 @@ class CorsServerListCubit final
   void onClose() override { changes = {}; }
 
  private:
-  QCoro::Task<> init();
-  QCoro::Task<> remove(QString label);
+  veyrun::OwnedTask<> init();
+  veyrun::OwnedTask<> remove(QString label);
 
   KavoConfigManager& configs;
   veyrun::Subscription changes;
@@ -85,8 +86,8 @@ class MountPointHistoryCubit final
   void onEvent(const std::monostate&) override {}
 
  private:
-  QCoro::Task<> reload();
-  QCoro::Task<> remove(QString name);
+  veyrun::OwnedTask<> reload();
+  veyrun::OwnedTask<> remove(QString name);
 
   KavoConfigManager& configs;
 };

@@ -129,14 +129,11 @@ void CorsSettingFormState::openHistory() {
   auto* content = new MountPointHistorySelectContentState(
       deps.configs, *selection, [selection](const QString& name) { *selection = name; }, this);
   historyContent = content;
-  const QPointer<CorsSettingFormState> self(this);
   showMessageDialog(
-      deps.modal, l10n::S::current().history(),
-      [self, selection] {
-        if (!self) return;
-        self->bloc().add(cors::MountPointInputChanged{*selection});
-        self->deps.modal.close();
-      },
+      deps.modal, l10n::S::current().history(), bound([this, selection] {
+        bloc().add(cors::MountPointInputChanged{*selection});
+        deps.modal.close();
+      }),
       MessageDialog::Options{.barrierDismissible = true,
                              .contentSource = historyContentSource,
                              .contentProperties = {{QStringLiteral("content"),
@@ -154,14 +151,11 @@ void CorsSettingFormState::showMountPointDialog() {
   auto* content = new MountPointSelectContentState(
       state.source, state.sourceSelected, [pick](const MountPointInfo& row) { *pick = row; }, this);
   selectDialog = content;
-  const QPointer<CorsSettingFormState> self(this);
   showMessageDialog(
-      deps.modal, l10n::S::current().mountPoint(),
-      [self, pick] {
-        if (!self) return;
-        if (*pick) self->bloc().add(cors::SourceNodeChanged{**pick});
-        self->deps.modal.close();
-      },
+      deps.modal, l10n::S::current().mountPoint(), bound([this, pick] {
+        if (*pick) bloc().add(cors::SourceNodeChanged{**pick});
+        deps.modal.close();
+      }),
       MessageDialog::Options{.barrierDismissible = true,
                              .contentSource = selectContent,
                              .contentProperties = {{QStringLiteral("content"),

@@ -11,6 +11,7 @@
 #include "kavo/ui/settings/cors/CorsSettingsBloc.h"
 #include "kavo/ui/status/NtripStatusController.h"
 #include "utils/Observable.h"
+#include "utils/OwnedTask.h"
 
 namespace veyrun {
 class Navigator;
@@ -29,7 +30,7 @@ namespace cors_settings {
 // operator's actions as events, and the controller's notifications as toasts, the mount-point
 // dialog and the account's texts. Made for a page and gone with it; the controller is closed
 // then. UI thread only.
-class CorsSettingFormState final : public QObject {
+class CorsSettingFormState final : public QObject, public veyrun::TaskOwner {
   Q_OBJECT
   Q_PROPERTY(QObject* status READ status CONSTANT)
   // {"value": -1, "text": "custom", "add": true}, then {"value": i, "text": name} per server.

@@ -135,10 +135,8 @@ void CorsSettingsBloc::onEvent(const CorsSettingsEvent& event) {
              event);
 }
 
-QCoro::Task<> CorsSettingsBloc::initialize() {
-  const ControllerLife alive = life();
+veyrun::OwnedTask<> CorsSettingsBloc::initialize() {
   auto config = co_await deps.configs.getConfig<CorsConfig>();
-  if (!alive.alive()) co_return;
   if (!config) {
     qCWarning(corsSettingsLog).noquote()
         << "CORS configuration unavailable:" << config.error().detail;
@@ -152,11 +150,10 @@ QCoro::Task<> CorsSettingsBloc::initialize() {
   }
   add(cors::ServerListChanged{listed});
   auto watching = corsConfig->serverChanges(
-      guarded([this](const std::vector<CorsServer>& list) { add(cors::ServerListChanged{list}); }));
+      bound([this](const std::vector<CorsServer>& list) { add(cors::ServerListChanged{list}); }));
   if (watching) serverChanges = std::move(*watching);
 
   auto last = co_await corsConfig->lastCorsSettings();
-  if (!alive.alive()) co_return;
   if (!last) {
     qCWarning(corsSettingsLog).noquote() << "last CORS settings unreadable:" << last.error().detail;
     co_return;
@@ -195,11 +192,10 @@ void CorsSettingsBloc::onServerChanged(const CorsServer& server) {
   veyrun::detach(loadAccount(server.host));
 }
 
-QCoro::Task<> CorsSettingsBloc::loadAccount(QString host) {
-  const ControllerLife alive = life();
+veyrun::OwnedTask<> CorsSettingsBloc::loadAccount(QString host) {
   const auto loader = accounts;
   auto account = co_await loader->load(corsConfig, host);
-  if (!alive.alive() || !account) co_return;
+  if (!account) co_return;
   add(cors::ServerUsernameChanged{account->username});
   add(cors::ServerPasswordChanged{account->password});
   notify(CorsNotification{CorsNotificationType::account, account});
@@ -213,25 +209,23 @@ void CorsSettingsBloc::onSourceNodeListChanged(const QList<MountPointInfo>& rows
       {.source = rows, .sourceSelected = std::optional(kept ? *selected : rows.front())}));
 }
 
-QCoro::Task<> CorsSettingsBloc::getSourceNode() {
+veyrun::OwnedTask<> CorsSettingsBloc::getSourceNode() {
   KavoDevice* receiver = device();
   if (!receiver) {
     notify(CorsNotification::of(CorsNotificationType::noDevice));
     co_return;
   }
-  const ControllerLife alive = life();
   changeFlag(CorsSettingsState::gettingFlag, true);
   const QString host = state().address.value();
   const QString port = QString::number(state().port.value());
   auto rows = co_await receiver->getMountPoint(host, port);
-  if (!alive.alive()) co_return;
   add(cors::SourceNodeListChanged{rows});
   changeFlag(CorsSettingsState::gettingFlag, false);
   notify(CorsNotification::of(CorsNotificationType::getSourceNodeSuccess));
   changeFlag(CorsSettingsState::gettingFlag, false);
 }
 
-QCoro::Task<> CorsSettingsBloc::save() {
+veyrun::OwnedTask<> CorsSettingsBloc::save() {
   KavoDevice* receiver = device();
   if (!receiver) {
     notify(CorsNotification::of(CorsNotificationType::noDevice));
@@ -244,7 +238,7 @@ QCoro::Task<> CorsSettingsBloc::save() {
   info.mountPoint = state().mountPoint().value_or(QString());
   info.username = state().username;
   info.password = state().password;
-  const ControllerLife alive = life();
+  const veyrun::OwnerLife alive = life();
   try {
     co_await sendAndStore(receiver, std::move(info));
   } catch (...) {
@@ -254,8 +248,7 @@ QCoro::Task<> CorsSettingsBloc::save() {
   }
 }
 
-QCoro::Task<> CorsSettingsBloc::sendAndStore(KavoDevice* receiver, NTripInfo info) {
-  const ControllerLife alive = life();
+veyrun::OwnedTask<> CorsSettingsBloc::sendAndStore(KavoDevice* receiver, NTripInfo info) {
   const StoredChoice choice{
       .host = info.host,
       .username = info.username,
@@ -266,7 +259,6 @@ QCoro::Task<> CorsSettingsBloc::sendAndStore(KavoDevice* receiver, NTripInfo inf
                        .mountPointName = info.mountPoint}};
   CorsConfig* config = corsConfig;
   auto sent = co_await receiver->setNTrip(info);
-  if (!alive.alive()) co_return;
   if (sent) {
     // The receiver refusing the settings ("NACK") is a failure the operator must see.
     notify(CorsNotification::of(sent->accepted ? CorsNotificationType::setCorsSuccess

@@ -18,6 +18,7 @@
 #include "kavo/ui/settings/models/ServerAddress.h"
 #include "kavo/ui/settings/models/ServerPort.h"
 #include "utils/Observable.h"
+#include "utils/OwnedTask.h"
 
 namespace kavo {
 
@@ -180,14 +181,14 @@ class CorsSettingsBloc final
  private:
   [[nodiscard]] KavoDevice* device() const;
   void changeFlag(int flag, bool set);
-  QCoro::Task<> initialize();
+  veyrun::OwnedTask<> initialize();
   void onServerListChanged(const std::vector<CorsServer>& servers);
   void onServerChanged(const CorsServer& server);
   void onSourceNodeListChanged(const QList<MountPointInfo>& rows);
-  QCoro::Task<> loadAccount(QString host);
-  QCoro::Task<> getSourceNode();
-  QCoro::Task<> save();
-  QCoro::Task<> sendAndStore(KavoDevice* device, NTripInfo info);
+  veyrun::OwnedTask<> loadAccount(QString host);
+  veyrun::OwnedTask<> getSourceNode();
+  veyrun::OwnedTask<> save();
+  veyrun::OwnedTask<> sendAndStore(KavoDevice* device, NTripInfo info);
 
   CorsSettingsDeps deps;
   std::shared_ptr<CorsAccountLoader> accounts;

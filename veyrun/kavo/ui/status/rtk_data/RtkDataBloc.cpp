@@ -6,7 +6,7 @@
 namespace kavo {
 
 RtkDataBloc::RtkDataBloc(KavoRepository& receivers) : StateController(RtkDataState{}) {
-  dataSubscription = receivers.listenData(guarded([this](const QString& text) {
+  dataSubscription = receivers.listenData(bound([this](const QString& text) {
     // The APN page hides the receiver's password; this view must not show it either.
     add(DataReceivedEvent{redactSentences(text)});
   }));

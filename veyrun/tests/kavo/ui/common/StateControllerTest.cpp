@@ -154,9 +154,9 @@ class GuardingController final : public StateController<FormState, FormEvent> {
  public:
   GuardingController() : StateController(FormState{}) {}
   std::function<void(int)> callback() {
-    return guarded([this](int v) { emitState(state().copyWith(v)); });
+    return bound([this](int v) { emitState(state().copyWith(v)); });
   }
-  [[nodiscard]] ControllerLife lifeNow() const { return life(); }
+  [[nodiscard]] veyrun::OwnerLife lifeNow() const { return life(); }
 
  protected:
   void onEvent(const FormEvent&) override {}
@@ -173,7 +173,7 @@ TEST(StateController, AGuardedCallbackDoesNothingAfterCloseOrDestruction) {
   // No close before destruction: the controller's own end is what the guard must see.
   auto late = std::make_unique<GuardingController>();
   auto lateCallback = late->callback();
-  const ControllerLife lateLife = late->lifeNow();
+  const veyrun::OwnerLife lateLife = late->lifeNow();
   EXPECT_TRUE(lateLife.alive());
   late.reset();
   EXPECT_FALSE(lateLife.alive());

@@ -16,6 +16,7 @@
 
 #include "common/webdav/ApacheDav.h"
 #include "common/webdav/ScriptedHttpServer.h"
+#include "support/TakenAnswers.h"
 #include "ui/slam/control_point/ControlPointWorld.h"
 #include "ui/slam/control_point/SlamControlPointEditController.h"
 
@@ -436,9 +437,10 @@ class RecordPointHeldRequestTest : public RecordPointControllerTest,
                                    public ::testing::WithParamInterface<HeldRequestCase> {};
 
 // The controller goes, or a newer load replaces the file's helper, while a request is held out:
-// its wait ends at once, as cancelled, with nothing shown and nothing written. A request held by
-// the file service then goes on through the helper it started with, which outlives its
-// controller until the request ends.
+// its wait ends at once, as cancelled (with its controller: as its owner gone), with nothing
+// shown and nothing written. A request held by the file service then goes on through the helper
+// it started with, which outlives its controller until the request ends; one held by the
+// scanner is answered late and touches nothing.
 TEST_P(RecordPointHeldRequestTest, theWaitEndsAsCancelledAndTheRequestEndsOnItsOwn) {
   const HeldRequestCase& row = GetParam();
   test::ScriptedHttpServer peer;
@@ -453,9 +455,9 @@ TEST_P(RecordPointHeldRequestTest, theWaitEndsAsCancelledAndTheRequestEndsOnItsO
   if (row.at == HeldAt::fileService) {
     peer.scriptHeld();
   } else {
-    auto silent = emulator::ScriptedReply::doing(emulator::ScriptedReply::Action::silent);
-    silent.sticky = true;
-    world->scanner.script().add(row.scannerPath, silent);
+    auto held = emulator::ScriptedReply::doing(emulator::ScriptedReply::Action::held);
+    held.sticky = true;
+    world->scanner.script().add(row.scannerPath, held);
   }
   QCoro::Task<bool> request = row.start(*points);
   ASSERT_TRUE(waitUntil([&] {
@@ -473,7 +475,11 @@ TEST_P(RecordPointHeldRequestTest, theWaitEndsAsCancelledAndTheRequestEndsOnItsO
     newerLoad.emplace(points->loadGcpData());
   }
   ASSERT_TRUE(waitUntil([&] { return request.isReady(); })) << "the wait never ended";
-  EXPECT_FALSE(test::await(std::move(request)));
+  if (row.ending == HeldEnding::controllerGone) {
+    EXPECT_THROW(test::await(std::move(request)), OwnerGone);
+  } else {
+    EXPECT_FALSE(test::await(std::move(request)));
+  }
   EXPECT_TRUE(world->toasts.shown.isEmpty()) << world->toasts.shown.join(", ").toStdString();
   if (newerLoad) {
     ASSERT_TRUE(waitUntil([&] { return newerLoad->isReady(); }, test::longWait));
@@ -485,6 +491,13 @@ TEST_P(RecordPointHeldRequestTest, theWaitEndsAsCancelledAndTheRequestEndsOnItsO
     peer.answerHeld(test::ScriptedHttpServer::reply(200));
     // The next step of the held request reaches the server: its helper is still there.
     EXPECT_TRUE(waitUntil([&] { return peer.requests().size() > held; }, test::longWait));
+  } else {
+    test::TakenAnswers taken(world->context.http);
+    ASSERT_TRUE(taken.watching());
+    const auto late = static_cast<int>(world->scanner.script().heldCount());
+    world->scanner.script().releaseHeld();
+    EXPECT_TRUE(taken.waitFor(late));
+    EXPECT_TRUE(world->toasts.shown.isEmpty()) << world->toasts.shown.join(", ").toStdString();
   }
   for (std::size_t i = before; i < peer.requests().size(); ++i) {
     EXPECT_NE(peer.requests()[i].method, "PUT") << "nothing reached the file";

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "utils/OwnedTask.h"
 #include "widgets/intl_input_phone_number/src/models/Country.h"
 #include "widgets/intl_input_phone_number/src/utils/PhoneNumber.h"
 #include "widgets/intl_input_phone_number/src/utils/formatter/AsYouTypeFormatter.h"
