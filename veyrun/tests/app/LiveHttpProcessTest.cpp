@@ -70,8 +70,11 @@ class LiveHttpProcessTest : public ::testing::Test {
   QJsonObject attack(const QString& mode) {
     QProcess attacker;
     attacker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    attacker.start("nsenter", {QStringLiteral("--net=/proc/%1/ns/net").arg(app.processId()),
-                               "/usr/bin/python3", VEYRUN_LIVE_ATTACK, mode});
+    attacker.start("nsenter",
+                   {QStringLiteral("--net=/proc/%1/ns/net").arg(app.processId()),
+                    "/usr/bin/python3", VEYRUN_LIVE_ATTACK, mode, QString::number(app.processId()),
+                    // The ports may open late on a loaded machine.
+                    QString::number(test::longWait.count() / 1000.0)});
     EXPECT_TRUE(attacker.waitForStarted(veyrun_test::scaledMs(5000)));
     QByteArray out;
     EXPECT_TRUE(test::waitUntil(
@@ -102,15 +105,22 @@ class LiveHttpProcessTest : public ::testing::Test {
 TEST_F(LiveHttpProcessTest, onePeerHoldsNoMoreThanItsConnectionsAndTheScannerIsServed) {
   start();
   const QJsonObject result = attack("peer-flood");
-  EXPECT_LE(result.value("held").toInt(), 8) << QJsonDocument(result).toJson().toStdString();
-  EXPECT_EQ(result.value("scanner_ok").toInt(), 10) << QJsonDocument(result).toJson().toStdString();
+  const std::string shown = QJsonDocument(result).toJson().toStdString();
+  // Counted in the app: the attacker also sees connections the kernel never handed over.
+  EXPECT_GT(result.value("held_peak").toInt(), 0) << shown;
+  EXPECT_LE(result.value("held_peak").toInt(), 8) << shown;
+  EXPECT_LE(result.value("held").toInt(), 8) << shown;
+  EXPECT_EQ(result.value("scanner_ok").toInt(), 10) << shown;
 }
 
 TEST_F(LiveHttpProcessTest, manyPeersHoldNoMoreThanTheServersConnectionsAndTheScannerIsServed) {
   start();
   const QJsonObject result = attack("crowd-flood");
-  EXPECT_LE(result.value("held").toInt(), 64) << QJsonDocument(result).toJson().toStdString();
-  EXPECT_EQ(result.value("scanner_ok").toInt(), 10) << QJsonDocument(result).toJson().toStdString();
+  const std::string shown = QJsonDocument(result).toJson().toStdString();
+  EXPECT_GT(result.value("held_peak").toInt(), 0) << shown;
+  EXPECT_LE(result.value("held_peak").toInt(), 64) << shown;
+  EXPECT_LE(result.value("held").toInt(), 64) << shown;
+  EXPECT_EQ(result.value("scanner_ok").toInt(), 10) << shown;
 }
 
 TEST_F(LiveHttpProcessTest, bodiesBeyondTheBudgetAreRefusedBeforeTheyAreRead) {
