@@ -3,6 +3,7 @@
 // installed), and live_attack.py attacks it from inside that namespace while a well-behaved
 // scanner at 127.0.0.2 keeps posting.
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -64,6 +65,17 @@ class LiveHttpProcessTest : public ::testing::Test {
     app.start("unshare", {"--net", "--", "/bin/sh", "-c",
                           "ip link set lo up && " + limit + "exec \"$0\"", VEYRUN_APP_PATH});
     ASSERT_TRUE(app.waitForStarted(veyrun_test::scaledMs(5000)));
+    // Until the app replaced unshare and the shell, the pid may still be in this namespace
+    // (and loopback down): an attacker joining it then would find no ports.
+    const QString exe = QStringLiteral("/proc/%1/exe").arg(app.processId());
+    const QString appPath = QFileInfo(VEYRUN_APP_PATH).canonicalFilePath();
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+          return QFileInfo(exe).canonicalFilePath() == appPath ||
+                 app.state() == QProcess::NotRunning;
+        },
+        test::longWait));
+    ASSERT_EQ(app.state(), QProcess::Running) << app.readAllStandardError().toStdString();
   }
 
   // Runs one attack to its end; samples the app's memory meanwhile (waitUntil polls).
