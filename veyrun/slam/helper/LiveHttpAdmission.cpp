@@ -37,25 +37,43 @@ LiveHttpAdmission::Entry* LiveHttpAdmission::find(const LiveHttpConnectionGuard&
 }
 
 bool LiveHttpAdmission::makeRoom(const QHostAddress& peer, quint16 serverPort) {
-  const qint64 own = connectionsOf(peer, serverPort);
+  qint64 own = connectionsOf(peer, serverPort);
   if (own >= limits.maxConnectionsPerPeer) return false;
   for (;;) {
     const qint64 open = std::count_if(entries.begin(), entries.end(), [&](const Entry& entry) {
       return entry.serverPort == serverPort;
     });
     if (open < limits.maxConnections) return true;
-    // The oldest connection of the peer with the most, if that is more than the newcomer has.
+    // A connection of the peer with the most, if that is more than the newcomer has: an idle
+    // one before one amid a request, the oldest first.
     const Entry* victim = nullptr;
     qint64 victimCount = 0;
+    bool victimBusy = false;
     for (const Entry& entry : entries) {
       if (entry.serverPort != serverPort) continue;
       const qint64 count = connectionsOf(entry.peer, serverPort);
-      if (count > victimCount || (count == victimCount && victim && entry.order < victim->order)) {
+      const bool busy = entry.guard->amidRequest();
+      const bool better =
+          count > victimCount || (count == victimCount && victim &&
+                                  (victimBusy != busy ? victimBusy : entry.order < victim->order));
+      if (better) {
         victim = &entry;
         victimCount = count;
+        victimBusy = busy;
       }
     }
-    if (!victim || victimCount <= own) return false;
+    // Where peers would only trade places, a request being read is not cut for a newcomer:
+    // otherwise a crowd holding one connection each would keep cutting a scanner's posts.
+    if (!victim || victimCount <= own || (victimBusy && victimCount == own + 1)) {
+      // Otherwise the newcomer may replace an idle connection of its own peer (one whose
+      // closing the server has not seen yet, say).
+      const auto idle = std::find_if(entries.begin(), entries.end(), [&](const Entry& entry) {
+        return entry.serverPort == serverPort && entry.peer == peer && !entry.guard->amidRequest();
+      });
+      if (idle == entries.end()) return false;
+      victim = &*idle;
+      --own;
+    }
     LiveHttpConnectionGuard* guard = victim->guard;
     remove(*guard);
     guard->evict(QStringLiteral("to make room for %1").arg(peer.toString()));

@@ -61,6 +61,8 @@ LiveHttpConnectionGuard::LiveHttpConnectionGuard(QTcpSocket& socket, QObject& pa
     refuse(408, "Request Timeout", QStringLiteral("no complete request in time"));
   });
   connect(&linger, &QTimer::timeout, this, &LiveHttpConnectionGuard::closeNow);
+  // A closed connection holds nothing, though its socket is deleted only later.
+  connect(&socket, &QTcpSocket::disconnected, this, [this] { this->admission.remove(*this); });
   admission.add(*this, socket.peerAddress(), socket.localPort());
   idle.start();
   // The first request's header block is due from the moment the connection is accepted.
@@ -82,6 +84,11 @@ void LiveHttpConnectionGuard::evict(const QString& why) {
     socket.flush();
   }
   closeNow();
+}
+
+bool LiveHttpConnectionGuard::amidRequest() const {
+  return !refused && (framing.stage() != HttpRequestFraming::Stage::BetweenRequests ||
+                      socket.bytesAvailable() > 0);
 }
 
 qint64 LiveHttpConnectionGuard::readBufferBytes(const LiveHttpLimits& limits) {

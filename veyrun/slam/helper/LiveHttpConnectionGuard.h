@@ -30,6 +30,8 @@ class LiveHttpConnectionGuard final : public QObject {
   // Closes the connection at once for another peer's sake, with 503 when a request was
   // under way.
   void evict(const QString& why);
+  // Whether a request of this connection is being read (bytes of it arrived, unanswered).
+  [[nodiscard]] bool amidRequest() const;
   // The whole answer of a refusal, which closes the connection.
   [[nodiscard]] static QByteArray refusalAnswer(int status, const char* reason);
 

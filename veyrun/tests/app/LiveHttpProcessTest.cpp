@@ -3,6 +3,7 @@
 // installed), and live_attack.py attacks it from inside that namespace while a well-behaved
 // scanner at 127.0.0.2 keeps posting.
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -64,14 +65,28 @@ class LiveHttpProcessTest : public ::testing::Test {
     app.start("unshare", {"--net", "--", "/bin/sh", "-c",
                           "ip link set lo up && " + limit + "exec \"$0\"", VEYRUN_APP_PATH});
     ASSERT_TRUE(app.waitForStarted(veyrun_test::scaledMs(5000)));
+    // Until the app replaced unshare and the shell, the pid may still be in this namespace
+    // (and loopback down): an attacker joining it then would find no ports.
+    const QString exe = QStringLiteral("/proc/%1/exe").arg(app.processId());
+    const QString appPath = QFileInfo(VEYRUN_APP_PATH).canonicalFilePath();
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+          return QFileInfo(exe).canonicalFilePath() == appPath ||
+                 app.state() == QProcess::NotRunning;
+        },
+        test::longWait));
+    ASSERT_EQ(app.state(), QProcess::Running) << app.readAllStandardError().toStdString();
   }
 
   // Runs one attack to its end; samples the app's memory meanwhile (waitUntil polls).
   QJsonObject attack(const QString& mode) {
     QProcess attacker;
     attacker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    attacker.start("nsenter", {QStringLiteral("--net=/proc/%1/ns/net").arg(app.processId()),
-                               "/usr/bin/python3", VEYRUN_LIVE_ATTACK, mode});
+    attacker.start("nsenter",
+                   {QStringLiteral("--net=/proc/%1/ns/net").arg(app.processId()),
+                    "/usr/bin/python3", VEYRUN_LIVE_ATTACK, mode, QString::number(app.processId()),
+                    // The ports may open late on a loaded machine.
+                    QString::number(test::longWait.count() / 1000.0)});
     EXPECT_TRUE(attacker.waitForStarted(veyrun_test::scaledMs(5000)));
     QByteArray out;
     EXPECT_TRUE(test::waitUntil(
@@ -102,15 +117,22 @@ class LiveHttpProcessTest : public ::testing::Test {
 TEST_F(LiveHttpProcessTest, onePeerHoldsNoMoreThanItsConnectionsAndTheScannerIsServed) {
   start();
   const QJsonObject result = attack("peer-flood");
-  EXPECT_LE(result.value("held").toInt(), 8) << QJsonDocument(result).toJson().toStdString();
-  EXPECT_EQ(result.value("scanner_ok").toInt(), 10) << QJsonDocument(result).toJson().toStdString();
+  const std::string shown = QJsonDocument(result).toJson().toStdString();
+  // Counted in the app: the attacker also sees connections the kernel never handed over.
+  EXPECT_GT(result.value("held_peak").toInt(), 0) << shown;
+  EXPECT_LE(result.value("held_peak").toInt(), 8) << shown;
+  EXPECT_LE(result.value("held").toInt(), 8) << shown;
+  EXPECT_EQ(result.value("scanner_ok").toInt(), 10) << shown;
 }
 
 TEST_F(LiveHttpProcessTest, manyPeersHoldNoMoreThanTheServersConnectionsAndTheScannerIsServed) {
   start();
   const QJsonObject result = attack("crowd-flood");
-  EXPECT_LE(result.value("held").toInt(), 64) << QJsonDocument(result).toJson().toStdString();
-  EXPECT_EQ(result.value("scanner_ok").toInt(), 10) << QJsonDocument(result).toJson().toStdString();
+  const std::string shown = QJsonDocument(result).toJson().toStdString();
+  EXPECT_GT(result.value("held_peak").toInt(), 0) << shown;
+  EXPECT_LE(result.value("held_peak").toInt(), 64) << shown;
+  EXPECT_LE(result.value("held").toInt(), 64) << shown;
+  EXPECT_EQ(result.value("scanner_ok").toInt(), 10) << shown;
 }
 
 TEST_F(LiveHttpProcessTest, bodiesBeyondTheBudgetAreRefusedBeforeTheyAreRead) {

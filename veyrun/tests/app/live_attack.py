@@ -1,7 +1,7 @@
 """Attacks on the app's live-data servers (19601, 19602, 19701) on loopback, while a
 well-behaved scanner at 127.0.0.2 keeps posting. Run inside the app's network namespace.
 
-Usage: live_attack.py MODE
+Usage: live_attack.py MODE APP_PID READY_SECONDS
 
   peer-flood   200 connections from one address to 19602, held
   crowd-flood  2 connections from each of 100 addresses to 19602, held
@@ -10,8 +10,9 @@ Usage: live_attack.py MODE
   descriptors  1200 connections over the three ports, held 4 s, then all closed
 
 Prints one JSON object: what the scanner got during (and, for descriptors, after) the
-attack, how many attacking connections the servers held open, and what the attacker was
-answered. Every loop is bounded; VEYRUN_TEST_TIME_FACTOR stretches the waits.
+attack, how many attacking connections the app held open, and what the attacker was
+answered. The ports are awaited for READY_SECONDS at most, and no longer than the app
+runs. Every loop is bounded; VEYRUN_TEST_TIME_FACTOR stretches the waits.
 """
 
 import base64
@@ -24,6 +25,8 @@ import sys
 import time
 
 MODE = sys.argv[1]
+APP_PID = int(sys.argv[2])
+READY_SECONDS = float(sys.argv[3])
 FACTOR = float(os.environ.get("VEYRUN_TEST_TIME_FACTOR", "1") or "1")
 SCANNER = "127.0.0.2"
 PORTS = (19601, 19602, 19701)
@@ -60,14 +63,59 @@ def scanner_post(port, body=b"aGVsbG8=", wait=10.0):
         return 0
 
 
+def app_running():
+    return os.path.exists("/proc/%d" % APP_PID)
+
+
 def wait_for_ports():
-    # The app may take long to start on a loaded machine.
-    deadline = time.monotonic() + 120 * FACTOR
-    while time.monotonic() < deadline:
+    deadline = time.monotonic() + READY_SECONDS
+    while time.monotonic() < deadline and app_running():
         if all(scanner_post(port, wait=1.0) == 200 for port in PORTS):
             return True
         time.sleep(0.2)
     return False
+
+
+def app_socket_inodes():
+    inodes = set()
+    fd_dir = "/proc/%d/fd" % APP_PID
+    try:
+        names = os.listdir(fd_dir)
+    except OSError:
+        return inodes
+    for name in names:
+        try:
+            target = os.readlink(os.path.join(fd_dir, name))
+        except OSError:
+            continue
+        if target.startswith("socket:["):
+            inodes.add(target[8:-1])
+    return inodes
+
+
+def app_held(port):
+    """The app's own established connections to `port` from others than the scanner.
+
+    A connection still queued in the kernel, not yet accepted, has no descriptor in the app
+    and is not counted: the client sees it established all the same."""
+    scanner_hex = "0200007F"
+    inodes = app_socket_inodes()
+    held = 0
+    for table in ("/proc/net/tcp", "/proc/net/tcp6"):
+        try:
+            with open(table) as rows:
+                next(rows)
+                for row in rows:
+                    fields = row.split()
+                    local, remote, state, inode = fields[1], fields[2], fields[3], fields[9]
+                    if state != "01" or int(local.rsplit(":", 1)[1], 16) != port:
+                        continue
+                    if remote.split(":")[0].endswith(scanner_hex) or inode not in inodes:
+                        continue
+                    held += 1
+        except OSError:
+            pass
+    return held
 
 
 def connect_from(address, port):
@@ -99,7 +147,8 @@ def still_open(socks, settle):
             return True
         except OSError:
             return False
-    # One still waiting in the kernel for its handshake is held by nobody.
+    # One still waiting in the kernel for its handshake is held by nobody. Those the kernel
+    # dropped the last handshake packet of (its queue full) stay here all the same.
     return [s for s in socks if s not in closed and connected(s)]
 
 
@@ -140,9 +189,13 @@ if MODE in ("peer-flood", "crowd-flood"):
     socks = [connect_from(address, 19602) for address in sources]
     still_open(socks, 3.0)
     scanner = Scanner([19602])
+    peak = app_held(19602)
     for _ in range(10):
         scanner.post_once()
-    result["held"] = len(still_open(socks, 3.0))
+        peak = max(peak, app_held(19602))
+    result["established_at_attacker"] = len(still_open(socks, 3.0))
+    result["held"] = app_held(19602)
+    result["held_peak"] = max(peak, result["held"])
     result["scanner_ok"] = scanner.ok
     result["scanner_failed"] = scanner.failed
     result["scanner_statuses"] = scanner.statuses
