@@ -61,12 +61,12 @@ class LiveHttpProcessTest : public ::testing::Test {
     app.setProcessEnvironment(env);
     const QString limit =
         descriptors > 0 ? QStringLiteral("ulimit -n %1 && ").arg(descriptors) : QString();
-    // unshare and the shell replace themselves with the app: its pid is the process's.
-    app.start("unshare", {"--net", "--", "/bin/sh", "-c",
-                          "ip link set lo up && " + limit + "exec \"$0\"", VEYRUN_APP_PATH});
+    // The namespace's script and the shell replace themselves with the app: its pid is the
+    // process's.
+    app.start(VEYRUN_IN_NETNS_PATH, {"/bin/sh", "-c", limit + "exec \"$0\"", VEYRUN_APP_PATH});
     ASSERT_TRUE(app.waitForStarted(veyrun_test::scaledMs(5000)));
-    // Until the app replaced unshare and the shell, the pid may still be in this namespace
-    // (and loopback down): an attacker joining it then would find no ports.
+    // Until the app replaced the namespace's script and the shell, the pid may still be in this
+    // namespace (and loopback down): an attacker joining it then would find no ports.
     const QString exe = QStringLiteral("/proc/%1/exe").arg(app.processId());
     const QString appPath = QFileInfo(VEYRUN_APP_PATH).canonicalFilePath();
     ASSERT_TRUE(test::waitUntil(
@@ -82,9 +82,9 @@ class LiveHttpProcessTest : public ::testing::Test {
   QJsonObject attack(const QString& mode) {
     QProcess attacker;
     attacker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    attacker.start("nsenter",
-                   {QStringLiteral("--net=/proc/%1/ns/net").arg(app.processId()),
-                    "/usr/bin/python3", VEYRUN_LIVE_ATTACK, mode, QString::number(app.processId()),
+    attacker.start(VEYRUN_IN_NETNS_PATH,
+                   {"--join", QString::number(app.processId()), "/usr/bin/python3",
+                    VEYRUN_LIVE_ATTACK, mode, QString::number(app.processId()),
                     // The ports may open late on a loaded machine.
                     QString::number(test::longWait.count() / 1000.0)});
     EXPECT_TRUE(attacker.waitForStarted(veyrun_test::scaledMs(5000)));
