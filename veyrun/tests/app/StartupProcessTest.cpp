@@ -233,14 +233,14 @@ TEST_F(StartupProcessTest, theNextStartRemovesWhatKilledRunsLeft) {
   put(temporary + "/26-12-17_10-00-04.zip.part", "PK half");
   put(exports + "/KAVO_26-12-17_10-00-05.zip.part", "PK half");
   put(exports + "/KAVO_26-12-17_10-00-06.zip", whole);
-  // The lock a killed write of the preference file left: its holder is gone.
-  QProcess gone;
-  gone.start("true");
-  ASSERT_TRUE(gone.waitForFinished(veyrun_test::scaledMs(5000)));
+  // The lock a killed write of the preference file left: its holder is gone (no process has
+  // the kernel's largest pid; a finished QProcess reports 0, which a lock never names).
+  QFile pidMax("/proc/sys/kernel/pid_max");
+  ASSERT_TRUE(pidMax.open(QIODevice::ReadOnly));
+  const QByteArray gonePid = pidMax.readAll().trimmed();
   const QString lock = settingsFile() + ".lock";
   ASSERT_TRUE(QDir().mkpath(QFileInfo(lock).path()));
-  put(lock, QByteArray::number(gone.processId()) + "\nveyrun\n" +
-                QSysInfo::machineHostName().toUtf8() + "\n");
+  put(lock, gonePid + "\nveyrun\n" + QSysInfo::machineHostName().toUtf8() + "\n");
 
   startAndStop();
   EXPECT_FALSE(QFileInfo::exists(temporary + "/26-12-17_10-00-00-Ab12Cd"));
