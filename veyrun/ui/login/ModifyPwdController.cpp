@@ -96,10 +96,10 @@ void ModifyPwdController::confirm() {
   }
   sending = true;
   Q_EMIT stateChanged();
-  detach(change());
+  change();
 }
 
-OwnedTask<> ModifyPwdController::change() {
+void ModifyPwdController::change() {
   const User user = *deps.global.user();
   api::AccountId account;
   if (deps.layout.isByPhone()) {
@@ -109,19 +109,23 @@ OwnedTask<> ModifyPwdController::change() {
   } else {
     account.email = user.email.value_or(QString());
   }
-  const QPointer<ModifyPwdController> self(this);
-  // The screen may go while the answer is out; what a success needs stays here.
-  const AccountScreenDeps kept = deps;
+  detach(changeAside(QPointer<ModifyPwdController>(this), deps, std::move(account), oldTyped,
+                     newTyped));
+}
+
+QCoro::Task<> ModifyPwdController::changeAside(QPointer<ModifyPwdController> self,
+                                               AccountScreenDeps kept, api::AccountId account,
+                                               QString oldTyped, QString newTyped) {
   auto changing = api::ApiAuth::changePassword(std::move(account), oldTyped, newTyped);
   const api::ResultData result = co_await std::move(changing);
   if (self) {
-    sending = false;
-    Q_EMIT stateChanged();
+    self->sending = false;
+    Q_EMIT self->stateChanged();
   }
   if (!result.isSuccess) co_return;
   if (self) {
     kept.toasts.showToast(Messages::text("operationSucceeded", "Succeed!"));
-    signOutSoon();
+    self->signOutSoon();
   } else {
     startSignOut(kept, self);
   }

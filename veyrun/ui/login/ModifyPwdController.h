@@ -6,6 +6,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "api/ApiAuth.h"
 #include "ui/login/RegisterController.h"
 #include "utils/OwnedTask.h"
 #include "widgets/dialog/TimerSource.h"
@@ -54,7 +55,11 @@ class ModifyPwdController : public QObject, public TaskOwner {
   void unfocusRequested();
 
  private:
-  OwnedTask<> change();
+  void change();
+  // Not owned by the screen: a password the server changed must end in a sign-out even when
+  // the screen went while the answer was out.
+  static QCoro::Task<> changeAside(QPointer<ModifyPwdController> self, AccountScreenDeps kept,
+                                   api::AccountId account, QString oldTyped, QString newTyped);
   // 500 ms later: signed out, and the sign-in screen in this one's place.
   void signOutSoon();
   static void startSignOut(AccountScreenDeps deps, QPointer<ModifyPwdController> screen);

@@ -200,7 +200,7 @@ QCoro::Task<> InputWidgetState::parseAndReport(QPointer<InputWidgetState> self, 
   const PhoneServiceResult<std::optional<QString>> parsed =
       co_await getParsedPhoneNumber(service, parseText, isoCode);
   // The owner may be gone, and a newer edit's parse is the one to report.
-  if (self->parseSerial != serial) co_return;
+  if (!self || self->parseSerial != serial) co_return;
   if (!parsed) co_return;  // the validity check answered without content
   self->report(parseText, *parsed);
 }
@@ -241,10 +241,10 @@ QCoro::Task<> InputWidgetState::initialiseWidget(QPointer<InputWidgetState> self
   const PhoneNumberUtil service = self->util;
   const std::optional<bool> valid =
       co_await service.isValidNumber(*initial.phoneNumber(), initial.isoCode().value_or(QString()));
-  if (!valid || !*valid) co_return;
+  if (!self || !valid || !*valid) co_return;
   const PhoneServiceResult<QString> parsable =
       co_await PhoneNumber::getParsableNumber(service, initial);
-  if (!parsable) co_return;
+  if (!self || !parsable) co_return;
   // What the user typed meanwhile wins over the initial number.
   if (self->userEdits != editsAtStart) co_return;
   self->setField(TextFieldValue::withCaret(*parsable, int(parsable->size())));
