@@ -92,16 +92,18 @@ void DebugPageController::addDeviceType(const QString& model) {
   BaseDialogOptions options;
   options.contentPath = QString::fromLatin1(addContentPath);
   options.contentModel = form;
-  options.onConfirm = bound([this, field, type = *type](BaseDialog& dialog) {
-    if (!field) {
+  // The dialog closes whether or not the page is still there; only the prefix is the page's.
+  const QPointer<DebugPageController> self(this);
+  options.onConfirm = [self, field, type = *type](BaseDialog& dialog) {
+    if (!self || !field) {
       dialog.close();
       return;
     }
     if (!field->check()) return;
     dialog.close();
-    addPrefix(type, field->text());
+    self->addPrefix(type, field->text());
     field->clear();
-  });
+  };
   options.onCancel = [field](BaseDialog& dialog) {
     dialog.close();
     if (field) field->deleteLater();

@@ -35,10 +35,13 @@ void CoordRepositoryController::deleteChecked() {
   const int checked = static_cast<int>(table->checkedRows().size());
   // The layer outlives the page; the page may be gone when the dialog is confirmed.
   ModalLayer& modal = deps.modal;
-  showMessageDialog(modal, l10n::S::current().deletePoint(checked), bound([this, &modal] {
-                      bloc.add(DeletePoints{bloc.checkedIds()});
-                      modal.close();
-                    }));
+  // Only the deletion is the page's: the question closes whether or not the page is there.
+  showMessageDialog(
+      modal, l10n::S::current().deletePoint(checked),
+      [deletion = bound([this] { bloc.add(DeletePoints{bloc.checkedIds()}); }), &modal] {
+        deletion();
+        modal.close();
+      });
 }
 
 void CoordRepositoryController::create() {
