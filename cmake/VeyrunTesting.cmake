@@ -101,9 +101,8 @@ function(veyrun_add_gtest target)
 endfunction()
 
 # veyrun_label_rows(<target> <label> <regex>): the tests of the target whose names match the
-# regex carry the label too, and lifetime_tests builds the target: what the sanitize build
-# preset builds besides the parsers, so that the rows where a screen goes while its answer is
-# out run under ASan and UBSan as well.
+# regex carry the label too, and lifetime_tests builds the target (the rows where a screen goes
+# while its answer is out, meant for the ASan build once they all link there).
 add_custom_target(lifetime_tests)
 function(veyrun_label_rows target label regex)
   add_dependencies(lifetime_tests ${target})

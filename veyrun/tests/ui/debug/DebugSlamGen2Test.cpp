@@ -69,8 +69,10 @@ TEST(DebugSlamGen2ItemsTest, theTwentyFourItemsCarryTheirLabelsAndControlPairs) 
       {"关闭lidar电源", 25, 2},
   };
   for (const auto& [label, action, param] : pairs) {
+    // Named, since clang 14 cannot capture a structured binding.
+    const QString& wanted = label;
     const auto it = std::find_if(all.begin(), all.end(), [&](const auto& item) {
-      return QString::fromUtf8(item.label) == label;
+      return QString::fromUtf8(item.label) == wanted;
     });
     ASSERT_NE(it, all.end()) << label.toStdString();
     EXPECT_EQ(it->action, DebugSlamGen2Controller::Action::control) << label.toStdString();

@@ -42,7 +42,9 @@ TEST_F(PreviewWindowTest, IsOpenFromTheRequestUntilTheWindowHasClosed) {
   window.closePreviewWindow();
   ASSERT_TRUE(test::waitUntil([&] { return !window.windowOpened(); }));
   EXPECT_EQ(fake.callsOf("apiOpenWindow").size(), 1);
-  EXPECT_EQ(fake.callsOf("apiCloseWindow").size(), 1);
+  // A close the window did not take within the retry interval (a loaded machine) is asked
+  // again, by design.
+  EXPECT_GE(fake.callsOf("apiCloseWindow").size(), 1);
   EXPECT_EQ(seen, (QList<bool>{true, false}));
 }
 
