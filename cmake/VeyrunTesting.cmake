@@ -100,23 +100,6 @@ function(veyrun_add_gtest target)
   endif()
 endfunction()
 
-# veyrun_label_rows(<target> <label> <regex>): the tests of the target whose names match the
-# regex carry the label too, and lifetime_tests builds the target (the rows where a screen goes
-# while its answer is out, meant for the ASan build once they all link there).
-add_custom_target(lifetime_tests)
-function(veyrun_label_rows target label regex)
-  add_dependencies(lifetime_tests ${target})
-  set(labels_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_${label}_rows.cmake")
-  file(WRITE "${labels_file}"
-    "foreach(test IN LISTS ${target}_TESTS)\n"
-    "  if(test MATCHES \"${regex}\")\n"
-    "    get_test_property(\"\${test}\" LABELS labels)\n"
-    "    set_tests_properties(\"\${test}\" PROPERTIES LABELS \"\${labels};${label}\")\n"
-    "  endif()\n"
-    "endforeach()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_file}")
-endfunction()
-
 # The headers of tests/support every test may include: BuildPath.h, TimeFactor.h.
 add_library(veyrun_build_path INTERFACE)
 target_include_directories(veyrun_build_path INTERFACE "${CMAKE_CURRENT_LIST_DIR}/../tests/support")
