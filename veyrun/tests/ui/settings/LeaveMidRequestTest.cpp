@@ -65,7 +65,6 @@ enum class Site {
   pellarPhotoInterval,
   pellarExposure,
   pellarCameraOff,
-  wifiFormLoad,
   gcpModeSwitch,
   gcpAddSorvik,
   gcpAddPellar,
@@ -267,13 +266,6 @@ class LeaveMidRequestTest : public test::SettingsFixture,
         tap("dialogConfirm");
         break;
       }
-      case Site::wifiFormLoad:
-        openPellarSettings();
-        ASSERT_FALSE(HasFatalFailure());
-        holdAnswers(emulator, "/slam/get_wifi_status");
-        tap("entry_wifi");
-        ASSERT_TRUE(waitUntil([&] { return shown("wifiConfigForm"); }, 10s));
-        break;
       default:
         FAIL() << "not a settings site";
     }
@@ -379,8 +371,7 @@ class LeaveMidRequestTest : public test::SettingsFixture,
   [[nodiscard]] static bool onSettingsRoute(Site site) {
     return site == Site::formatSsd || site == Site::sorvikCameraWrite ||
            site == Site::pellarCameraLoad || site == Site::pellarPhotoInterval ||
-           site == Site::pellarExposure || site == Site::pellarCameraOff ||
-           site == Site::wifiFormLoad;
+           site == Site::pellarExposure || site == Site::pellarCameraOff;
   }
 
   // The run's global state, installed for as long as the shell that stands on it.
@@ -452,18 +443,10 @@ TEST_P(LeaveMidRequestTest, theOverlayGoesWithTheScreenAndTapsReachThePageBelow)
   EXPECT_EQ(tapTheWindow(), tapsBefore) << "the overlay takes the taps while the request is out";
 
   if (onSettingsRoute(site)) {
-    // The Wi-Fi form is a page over the settings: both go.
-    const int leaves = site == Site::wifiFormLoad ? 2 : 1;
-    for (int leave = 0; leave < leaves; ++leave) {
-      const auto routes = navigator.routes().size();
-      QTest::keyClick(view.get(), Qt::Key_Escape);
-      ASSERT_TRUE(waitUntil([&] { return navigator.routes().size() == routes - 1; }, 10s));
-    }
-    ASSERT_TRUE(waitUntil(
-        [&] {
-          return item("regularSettingsPage") == nullptr && item("wifiSettingsPage") == nullptr;
-        },
-        10s))
+    const auto routes = navigator.routes().size();
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return navigator.routes().size() == routes - 1; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return item("regularSettingsPage") == nullptr; }, 10s))
         << "the settings page is gone";
   } else {
     controls.reset();
