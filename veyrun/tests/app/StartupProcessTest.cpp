@@ -4,16 +4,19 @@
 // leaves the machine. Where a run needs a user, the scripted user (a Qt input plug-in beside
 // the copy) clicks through the real windows.
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRect>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -28,6 +31,7 @@
 #include "BuildPath.h"
 #include "QtEnvelopes.h"
 #include "ScannerPayloads.h"
+#include "app/Preferences.h"
 #include "support/LogLines.h"
 #include "support/TestTimeout.h"
 #include "support/XwdGrab.h"
@@ -71,8 +75,9 @@ class StartupProcessTest : public ::testing::Test {
   // viewer window, which the offscreen platform cannot open.
   enum class Screen { offscreen, xvfb };
 
-  // Starts the copy inside its own network namespace; `script` is the scripted user's.
-  void start(const QString& script = {}, Screen screen = Screen::offscreen) {
+  // The run's platform folders and session, as the copy and any process standing in for a
+  // part of it see them.
+  QProcessEnvironment appEnvironment(Screen screen = Screen::offscreen) const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", root.path());
     env.insert("XDG_DATA_HOME", root.filePath("data"));
@@ -81,7 +86,12 @@ class StartupProcessTest : public ::testing::Test {
     env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root.filePath("no-bus"));
     env.insert("QT_QPA_PLATFORM", screen == Screen::xvfb ? "xcb" : "offscreen");
     for (const QString& key : extraEnvironment.keys()) env.insert(key, extraEnvironment.value(key));
-    app.setProcessEnvironment(env);
+    return env;
+  }
+
+  // Starts the copy inside its own network namespace; `script` is the scripted user's.
+  void start(const QString& script = {}, Screen screen = Screen::offscreen) {
+    app.setProcessEnvironment(appEnvironment(screen));
     // The namespace's script and the shell replace themselves with the app (or the X server's
     // script, which hands signals on to it).
     QStringList arguments{"/bin/sh", "-c", prelude + "exec \"$0\" \"$@\""};
@@ -250,6 +260,153 @@ TEST_F(StartupProcessTest, theNextStartRemovesWhatKilledRunsLeft) {
   EXPECT_FALSE(QFileInfo::exists(temporary + "/26-12-17_10-00-04.zip.part"));
   EXPECT_EQ(QDir(exports).entryList(QDir::Files), QStringList{"KAVO_26-12-17_10-00-06.zip"});
   EXPECT_FALSE(QFileInfo::exists(lock));
+}
+
+// Run as a child by the lock test: writes the preference file it is given over and over, as
+// the app's preferences do, until it is killed.
+TEST(PreferencesWriterChild, writesUntilKilled) {
+  const QString file = qEnvironmentVariable("VEYRUN_PREFS_CHILD_FILE");
+  if (file.isEmpty()) GTEST_SKIP() << "only run as the lock test's child";
+  Preferences prefs(file);
+  std::printf("writing\n");
+  std::fflush(stdout);
+  for (int i = 0; i < 10000000; ++i) {
+    prefs.setText("killedWrites", QString::number(i));
+    if (!prefs.sync()) break;
+  }
+}
+
+// Writes of the preference file killed at random moments until one leaves the lock of its
+// write beside the file: the app's next start removes that lock and reads the file whole.
+TEST_F(StartupProcessTest, aKilledPreferenceWriteLeavesALockTheNextStartRemoves) {
+  const QString lock = settingsFile() + ".lock";
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(settingsFile()).path()));
+  int kills = 0;
+  for (int round = 0; round < 30 && !QFileInfo::exists(lock); ++round) {
+    QProcess child;
+    QProcessEnvironment env = appEnvironment();
+    env.insert("VEYRUN_PREFS_CHILD_FILE", settingsFile());
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=PreferencesWriterChild.writesUntilKilled"});
+    ASSERT_TRUE(child.waitForStarted(veyrun_test::scaledMs(5000)));
+    ASSERT_TRUE(child.waitForReadyRead(veyrun_test::scaledMs(30000)));
+    child.waitForFinished(int(QRandomGenerator::global()->bounded(1, 300)));
+    ASSERT_EQ(child.state(), QProcess::Running) << "the writer ended by itself";
+    ::kill(pid_t(child.processId()), SIGKILL);
+    ASSERT_TRUE(child.waitForFinished(veyrun_test::scaledMs(10000)));
+    ++kills;
+  }
+  std::printf("%d kills until a lock was left\n", kills);
+  ASSERT_TRUE(QFileInfo::exists(lock)) << kills << " kills left no lock";
+
+  startAndStop();
+  EXPECT_FALSE(QFileInfo::exists(lock));
+  const QSettings settings(settingsFile(), QSettings::IniFormat);
+  EXPECT_EQ(settings.status(), QSettings::NoError);
+  EXPECT_TRUE(settings.contains("killedWrites"));
+}
+
+// Project exports killed at random moments once started (in the pause after the archive's part
+// file is made, while the working folder is filled, while the archive is packed): a half export
+// never stands under an archive's name, and the app's next start removes the part files and
+// working folders the kills left, keeping the whole archives.
+TEST_F(StartupProcessTest, aKilledProjectExportNeverTakesItsNameAndTheNextStartRemovesItsParts) {
+  const QString temporary = root.filePath("tmp");
+  ASSERT_TRUE(QDir().mkpath(temporary));
+  extraEnvironment.insert("TMPDIR", temporary);
+  const QString exports = root.filePath("Documents/Export/Project");
+  const QString photos = root.filePath("photos");
+  ASSERT_TRUE(QDir().mkpath(photos));
+  // Photos that do not compress, so the packing takes a while.
+  QRandomGenerator seeded(87);
+  for (int i = 0; i < 4; ++i) {
+    std::vector<quint32> words(2 * 1024 * 1024);
+    seeded.fillRange(words.data(), qsizetype(words.size()));
+    QFile photo(QStringLiteral("%1/shot%2.jpg").arg(photos).arg(i));
+    ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
+    photo.write(reinterpret_cast<const char*>(words.data()), qint64(words.size() * 4));
+  }
+  const auto named = [&](const QString& pattern) {
+    return QDir(exports).entryList({pattern}, QDir::Files | QDir::Hidden, QDir::Name);
+  };
+  // An export's working folder always holds its "staged" folder.
+  const auto workingFolders = [&] {
+    QStringList found;
+    for (const QFileInfo& entry :
+         QDir(temporary).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+      if (QFileInfo(entry.filePath() + "/staged").isDir()) found.append(entry.fileName());
+    }
+    return found;
+  };
+  const auto whole = [&](const QString& name) {
+    QProcess unzip;
+    unzip.start("unzip", {"-tq", QDir(exports).filePath(name)});
+    return unzip.waitForFinished(veyrun_test::scaledMs(30000)) &&
+           unzip.exitStatus() == QProcess::NormalExit && unzip.exitCode() == 0;
+  };
+
+  constexpr int rounds = 8;
+  int kills = 0;
+  int ends = 0;
+  for (int round = 0; round < rounds; ++round) {
+    QProcess child;
+    QProcessEnvironment env = appEnvironment();
+    env.insert("VEYRUN_EXPORT_CHILD_PHOTOS", photos);
+    child.setProcessEnvironment(env);
+    child.start(QString::fromUtf8(VEYRUN_EXPORT_CHILD_PATH),
+                {"--gtest_filter=ProjectExportChild.exportsUntilKilled"});
+    ASSERT_TRUE(child.waitForStarted(veyrun_test::scaledMs(5000)));
+    // The first round is killed as soon as the photos are being packed; the others at a random
+    // moment after the export started.
+    const QByteArray due = round == 0 ? "report exporting images" : "report start";
+    QByteArray out;
+    while (!out.contains(due) && child.waitForReadyRead(veyrun_test::scaledMs(60000))) {
+      out += child.readAllStandardOutput();
+    }
+    ASSERT_TRUE(out.contains(due)) << "round " << round << ":\n" << out.toStdString();
+    if (round > 0) child.waitForFinished(int(QRandomGenerator::global()->bounded(3500)));
+    const bool killed = child.state() != QProcess::NotRunning;
+    if (killed) {
+      ::kill(pid_t(child.processId()), SIGKILL);
+      ASSERT_TRUE(child.waitForFinished(veyrun_test::scaledMs(10000)));
+      ++kills;
+    }
+    out += child.readAllStandardOutput();
+    if (out.contains("report end " + exports.toUtf8() + "/KAVO_")) {
+      ++ends;
+    } else {
+      EXPECT_TRUE(killed) << "round " << round << " ended without its archive:\n"
+                          << out.toStdString();
+    }
+    if (round == 0) {
+      // Killed between the part file and the final name, with the working folder standing.
+      EXPECT_EQ(named("KAVO_*.zip"), QStringList{});
+      EXPECT_EQ(named("KAVO_*.zip.part").size(), 1) << named("*").join(' ').toStdString();
+      EXPECT_EQ(workingFolders().size(), 1);
+    }
+    // A kill after the rename may keep an archive its export never reported: whole, too.
+    const QStringList archives = named("KAVO_*.zip");
+    EXPECT_GE(archives.size(), ends);
+    for (const QString& name : archives) {
+      EXPECT_TRUE(whole(name)) << "round " << round << ": " << name.toStdString();
+    }
+  }
+  EXPECT_GT(kills, 0);
+  const QStringList partsLeft = named("*.part*");
+  const QStringList workLeft = workingFolders();
+  std::printf("%d kills and %d ends in %d exports; left %lld part files, %lld working folders\n",
+              kills, ends, rounds, static_cast<long long>(partsLeft.size()),
+              static_cast<long long>(workLeft.size()));
+
+  startAndStop();
+  EXPECT_EQ(named("*.part*"), QStringList{})
+      << "left before the start: " << partsLeft.join(' ').toStdString();
+  EXPECT_EQ(workingFolders(), QStringList{})
+      << "left before the start: " << workLeft.join(' ').toStdString();
+  const QStringList archives = named("KAVO_*.zip");
+  EXPECT_GE(archives.size(), ends);
+  for (const QString& name : archives) EXPECT_TRUE(whole(name)) << name.toStdString();
 }
 
 // The shipped app loads both plug-ins from its own folder and registers them at start.

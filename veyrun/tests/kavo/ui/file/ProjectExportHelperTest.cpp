@@ -2,9 +2,12 @@
 
 #include <utime.h>
 
+#include <cstdio>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -460,6 +463,28 @@ TEST_F(ProjectExportHelperTest, anExporterDestroyedMidwayLeavesNoArchive) {
   }
   EXPECT_TRUE(
       veyrun::test::waitUntil([&] { return filesBelow(folders.get().temporary).isEmpty(); }));
+}
+
+// Run as a child by the app's kill test: exports one point with the photos of the folder it
+// is given, as the export page does (the process's own folders, the real pauses), printing
+// each report as it arrives, until it ends or is killed.
+TEST(ProjectExportChild, exportsUntilKilled) {
+  const QString photos = qEnvironmentVariable("VEYRUN_EXPORT_CHILD_PHOTOS");
+  if (photos.isEmpty()) GTEST_SKIP() << "only run as the kill test's child";
+  RtkProject project = bare(QStringLiteral("killed"), QStringLiteral("killed"));
+  CoordPoint p = point(QStringLiteral("p1"), QStringLiteral("P01"), std::nullopt, EnuCoord{});
+  for (const QFileInfo& photo : QDir(photos).entryInfoList(QDir::Files, QDir::Name)) {
+    p.imagePaths.append(photo.filePath());
+  }
+  project.points.push_back(p);
+  ProjectExportHelper helper(project);
+  QObject::connect(&helper, &ProjectExportHelper::info, [](const ExportInfo& info) {
+    static constexpr const char* states[] = {"init", "start", "exporting", "error", "end"};
+    std::printf("report %s %s\n", states[int(info.state)],
+                qPrintable(info.data.value_or(QString())));
+    std::fflush(stdout);
+  });
+  await(helper.start(ExportFormat::all));
 }
 
 }  // namespace
