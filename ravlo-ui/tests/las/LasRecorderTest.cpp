@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cctype>
 #include <csignal>
 #include <cstring>
 
@@ -321,9 +322,12 @@ TEST(LasRecorderTest, AHeaderNeverCountsRecordsThatWereNotOnDiskBeforeIt) {
     const auto result = line.rfind(") = ");
     const auto comma = line.rfind(", ", result);
     const std::uint64_t offset = std::stoull(line.substr(comma + 2, result - comma - 2));
-    const std::uint64_t written = std::stoull(line.substr(result + 4));
     if (offset >= LasWriter::headerSize) {
-      writtenEnd = std::max(writtenEnd, offset + written);
+      // A call the kill cut short ends in "= ?": no sync can follow it.
+      const std::string written = line.substr(result + 4);
+      if (!written.empty() && std::isdigit(static_cast<unsigned char>(written.front()))) {
+        writtenEnd = std::max<std::uint64_t>(writtenEnd, offset + std::stoull(written));
+      }
       continue;
     }
     const auto header = traceBytes(line.substr(call));

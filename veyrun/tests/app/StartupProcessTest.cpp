@@ -268,11 +268,14 @@ TEST(PreferencesWriterChild, writesUntilKilled) {
   const QString file = qEnvironmentVariable("VEYRUN_PREFS_CHILD_FILE");
   if (file.isEmpty()) GTEST_SKIP() << "only run as the lock test's child";
   Preferences prefs(file);
-  std::printf("writing\n");
-  std::fflush(stdout);
   for (int i = 0; i < 10000000; ++i) {
     prefs.setText("killedWrites", QString::number(i));
     if (!prefs.sync()) break;
+    // Told once the file holds the key: from then on it holds it, old or new.
+    if (i == 0) {
+      std::printf("writing\n");
+      std::fflush(stdout);
+    }
   }
 }
 
