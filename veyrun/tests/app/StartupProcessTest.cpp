@@ -384,7 +384,7 @@ TEST_F(StartupProcessTest, aKilledProjectExportNeverTakesItsNameAndTheNextStartR
     }
     if (round == 0) {
       // Killed between the part file and the final name, with the working folder standing.
-      EXPECT_EQ(named("KAVO_*.zip"), QStringList{});
+      EXPECT_EQ(named("KAVO_*.zip").join(' ').toStdString(), "");
       EXPECT_EQ(named("KAVO_*.zip.part").size(), 1) << named("*").join(' ').toStdString();
       EXPECT_EQ(workingFolders().size(), 1);
     }
@@ -403,9 +403,9 @@ TEST_F(StartupProcessTest, aKilledProjectExportNeverTakesItsNameAndTheNextStartR
               static_cast<long long>(workLeft.size()));
 
   startAndStop();
-  EXPECT_EQ(named("*.part*"), QStringList{})
+  EXPECT_EQ(named("*.part*").join(' ').toStdString(), "")
       << "left before the start: " << partsLeft.join(' ').toStdString();
-  EXPECT_EQ(workingFolders(), QStringList{})
+  EXPECT_EQ(workingFolders().join(' ').toStdString(), "")
       << "left before the start: " << workLeft.join(' ').toStdString();
   const QStringList archives = named("KAVO_*.zip");
   EXPECT_GE(archives.size(), ends);
