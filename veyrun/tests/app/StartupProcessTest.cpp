@@ -127,8 +127,13 @@ class StartupProcessTest : public ::testing::Test {
                  (alsoLogged.isEmpty() || count(alsoLogged) > alsoBefore);
         },
         test::longWait);
+    // A loaded machine may take longer than a few seconds to end the app; the next start
+    // needs it gone.
     app.terminate();
-    app.waitForFinished(veyrun_test::scaledMs(5000));
+    if (!app.waitForFinished(int(exitWait.count()))) {
+      app.kill();
+      app.waitForFinished(veyrun_test::scaledMs(5000));
+    }
     const QString stderrText = QString::fromUtf8(app.readAllStandardError());
     errors += stderrText;
     ASSERT_TRUE(started) << stderrText.toStdString();
