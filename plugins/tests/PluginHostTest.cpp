@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "BuildPath.h"
+#include "ScopedState.h"
 #include "channel/ChannelTestCalls.h"
 #include "support/LogLines.h"
 #include "support/TempFolders.h"
@@ -125,6 +126,7 @@ TEST_F(PluginHostTest, aFileThatIsNoLibraryFailsToLoad) {
 
 TEST_F(PluginHostTest, aRelativeFolderIsNeverSearched) {
   // Relative to the working directory, where the built plug-ins would be found.
+  const veyrun_test::Restorer workingFolder = veyrun_test::keepWorkingFolder();
   ASSERT_TRUE(QDir::setCurrent(QString(VEYRUN_PLUGIN_DIR)));
   PluginHost host(registry, QStringLiteral("."));
   EXPECT_EQ(host.load(blevo).error().code, PluginHost::LoadError::FolderNotAbsolute);

@@ -1,7 +1,5 @@
 #include "app/CommandMode.h"
 
-#include <thread>
-
 #include <QJsonObject>
 
 #include "tool/logger/Logger.h"
@@ -42,15 +40,18 @@ Relay CommandMode::relayFromOptions(const Options& options) {
   return relay;
 }
 
-void CommandMode::Run() {
+RelayEnd CommandMode::Run(const std::stop_token& stop) {
   context.ConnectStatus = LinkStatus::Connecting;
   if (!services.link) {
     LogError("no scanner link in this build");
-    return;
+    return RelayEnd::stopped;
   }
+  // Shut for good: a Run that starts after the stop returns at once as well.
+  const std::stop_callback shutLink(stop, [this] { services.link->Shut(); });
   Config config = context.config();
   SendFunction send =
       services.link->Run(config.Server.DeviceSN, config.Server.Secret, services.reporter, config);
+  if (stop.stop_requested()) return RelayEnd::stopped;
   context.ConnectStatus = LinkStatus::Connected;
 
   config = context.config();
@@ -58,13 +59,9 @@ void CommandMode::Run() {
   context.setConfig(config);
   if (!services.relay) {
     LogError("no local relay in this build");
-    return;
+    return RelayEnd::stopped;
   }
-  // The relay never returns; it outlives this thread.
-  std::thread([relay = services.relay, send = std::move(send), reporter = services.reporter,
-               settings = config.Relay] {
-    relay->Run(send, reporter, settings);
-  }).detach();
+  return services.relay->Run(std::move(send), services.reporter, config.Relay, stop);
 }
 
 }  // namespace streamhop

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <stop_token>
+
 #include "app/CommandLine.h"
 #include "app/ModeServices.h"
 #include "app/global/GlobalContext.h"
@@ -12,8 +14,9 @@ class CommandMode {
  public:
   CommandMode(GlobalContext& context, Options options, ModeServices services);
 
-  // The command-mode thread's work; returns once the relay runs on its own thread.
-  void Run();
+  // The command-mode thread's work: the link, then the relay on this thread. Returns once
+  // stop is requested (the link is shut), or when the relay cannot run with its settings.
+  RelayEnd Run(const std::stop_token& stop = {});
 
   // The relay settings the options give; the local addresses stay empty (always 127.0.0.1).
   [[nodiscard]] static Relay relayFromOptions(const Options& options);

@@ -21,19 +21,52 @@ void SignalWaiter::blockStopSignals() {
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
+SignalWaiter::~SignalWaiter() {
+  if (!waiter.joinable()) return;
+  {
+    std::lock_guard lock(mutex);
+    // A terminate signal sent to that thread alone ends its sigwait; as long as it waits
+    // (under this lock) the thread exists, so the signal reaches no other.
+    if (waiting) pthread_kill(waiter.native_handle(), SIGTERM);
+  }
+  waiter.join();
+}
+
 void SignalWaiter::start() {
+  {
+    std::lock_guard lock(mutex);
+    waiting = true;
+  }
   waiter = std::jthread([this] {
     const sigset_t set = stopSignals();
     int signal = 0;
     while (sigwait(&set, &signal) != 0) {
     }
-    done.release();
+    {
+      std::lock_guard lock(mutex);
+      waiting = false;
+    }
+    finish(Ending{true, 0});
   });
-  waiter.detach();  // it may still wait when the program ends
 }
 
-void SignalWaiter::waitDone() {
+void SignalWaiter::endRun(int status) {
+  finish(Ending{false, status});
+}
+
+void SignalWaiter::finish(Ending next) {
+  {
+    std::lock_guard lock(mutex);
+    if (ending) return;
+    ending = next;
+  }
+  done.release();
+}
+
+SignalWaiter::Ending SignalWaiter::waitDone() {
   done.acquire();
+  std::lock_guard lock(mutex);
+  return *ending;
 }
 
 }  // namespace streamhop

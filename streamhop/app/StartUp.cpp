@@ -1,5 +1,6 @@
 #include "app/StartUp.h"
 
+#include <stop_token>
 #include <thread>
 
 #include <QUrl>
@@ -81,22 +82,43 @@ int StartUp::run(const QStringList& arguments, const QString& secretFromEnvironm
 
   context.setConfig(*config);
   const bool isCommandMode = options.serverType == QLatin1String("cmd");
-  ModeServices services = isCommandMode
-                              ? makeModeServices(context, console, mask)
-                              : makeWebModeServices(context, console, mask, paths.configFile);
-  if (isCommandMode) {
-    std::thread([mode = std::make_shared<CommandMode>(context, options, std::move(services))] {
-      mode->Run();
-    }).detach();
-  } else if (services.web) {
-    services.web->Start(context);
-  } else {
+  const int status =
+      isCommandMode ? runCommandMode(options, stopSignals) : runWebMode(options, stopSignals);
+  // Everything the run started has ended; what it logged reaches the file.
+  FlushLog();
+  return status;
+}
+
+int StartUp::runCommandMode(const Options& options, SignalWaiter& stopSignals) {
+  CommandMode mode(context, options, makeModeServices(context, console, mask));
+  // Stopped and joined before mode goes; an end by itself (bad settings) ends the wait.
+  std::jthread modeThread([&mode, &stopSignals](const std::stop_token& stop) {
+    if (mode.Run(stop) == RelayEnd::badSettings) stopSignals.endRun(statusFatal);
+  });
+  console.print({QStringLiteral("模式"), options.serverType, QStringLiteral("启动成功")});
+  const SignalWaiter::Ending ending = stopSignals.waitDone();
+  if (ending.bySignal) console.printError(QStringLiteral("caught signal, stopping..."));
+  modeThread.request_stop();
+  modeThread.join();
+  if (!ending.bySignal) return ending.status;
+  console.printError(QStringLiteral("finished"));
+  return statusDone;
+}
+
+int StartUp::runWebMode(const Options& options, SignalWaiter& stopSignals) {
+  ModeServices services = makeWebModeServices(context, console, mask, paths.configFile);
+  if (!services.web) {
     LogError("no web servers in this build");
+  } else if (!services.web->Start(context)) {
+    return statusFatal;
   }
   console.print({QStringLiteral("模式"), options.serverType, QStringLiteral("启动成功")});
-
-  stopSignals.waitDone();
+  (void)stopSignals.waitDone();
   console.printError(QStringLiteral("caught signal, stopping..."));
+  // The servers first, so that no request starts the link again; they end the link and
+  // the relay they started.
+  services.web.reset();
+  if (services.link) services.link->Shut();
   console.printError(QStringLiteral("finished"));
   return statusDone;
 }

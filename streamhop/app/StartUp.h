@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "app/CommandLine.h"
+#include "app/SignalWaiter.h"
 #include "app/global/GlobalContext.h"
 #include "tool/logger/Console.h"
 #include "tool/logger/SecretMask.h"
@@ -19,7 +21,9 @@ struct StartUpPaths {
 };
 
 // The relay's start-up: options, refusals, signals, log, configuration and the run mode;
-// then it waits for a stop signal. Returns the exit status.
+// then it waits for a stop signal, or for the mode to end by itself, and ends the mode in
+// order: its loops stop, its threads are joined, the broker session and the sockets are
+// closed and the log is flushed before run returns the exit status.
 class StartUp {
  public:
   StartUp(Console& console, std::shared_ptr<SecretMask> mask, StartUpPaths paths);
@@ -28,10 +32,13 @@ class StartUp {
   [[nodiscard]] int run(const QStringList& arguments, const QString& secretFromEnvironment);
 
  private:
+  [[nodiscard]] int runCommandMode(const Options& options, SignalWaiter& stopSignals);
+  [[nodiscard]] int runWebMode(const Options& options, SignalWaiter& stopSignals);
+
   Console& console;
   std::shared_ptr<SecretMask> mask;
   StartUpPaths paths;
-  GlobalContext context;  // outlives start-up: the mode's threads keep using it
+  GlobalContext context;  // shared by the mode's threads, which end before run returns
 };
 
 }  // namespace streamhop

@@ -1,4 +1,3 @@
-#include <cstdlib>
 #include <memory>
 
 #include <QCoreApplication>
@@ -8,7 +7,6 @@
 #include "app/StartUp.h"
 #include "app/config/Deployment.h"
 #include "tool/logger/Console.h"
-#include "tool/logger/Logger.h"
 #include "tool/logger/SecretMask.h"
 
 int main(int argc, char** argv) {
@@ -20,10 +18,6 @@ int main(int argc, char** argv) {
   streamhop::StartUpPaths paths;
   paths.deploymentFile = streamhop::deploymentPath(QCoreApplication::applicationDirPath());
   streamhop::StartUp startUp(console, mask, paths);
-  const int status =
-      startUp.run(app.arguments().mid(1), qEnvironmentVariable(streamhop::secretVariable));
-
-  // Links and pumps may still run on their threads: nothing is closed in order.
-  streamhop::FlushLog();
-  std::_Exit(status);
+  // Returns once the run has ended in order: its threads joined, its sessions closed.
+  return startUp.run(app.arguments().mid(1), qEnvironmentVariable(streamhop::secretVariable));
 }

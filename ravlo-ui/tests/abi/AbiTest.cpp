@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 #include "BuildPath.h"
+#include "ScopedState.h"
 
 namespace {
 
@@ -58,6 +59,9 @@ class AbiTest : public ::testing::Test {
     return reinterpret_cast<Signature*>(symbol);
   }
 
+  // SetUp takes the display away; the tests after these find it again.
+  const veyrun_test::Restorer displayKept = veyrun_test::keepEnvironment("DISPLAY");
+  const veyrun_test::Restorer waylandKept = veyrun_test::keepEnvironment("WAYLAND_DISPLAY");
   void* handle = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ScopedState.h"
 #include "app/ViewerState.h"
 #include "include/ravlo_ui.h"
 #include "support/StdoutCapture.h"
@@ -146,6 +147,8 @@ namespace ravlo {
 namespace {
 
 TEST(ApiWithoutDisplayTest, OpenWindowLogsWhyReturnsAndLeavesTheLibraryIdle) {
+  const veyrun_test::Restorer displayKept = veyrun_test::keepEnvironment("DISPLAY");
+  const veyrun_test::Restorer waylandKept = veyrun_test::keepEnvironment("WAYLAND_DISPLAY");
   ::unsetenv("DISPLAY");
   ::unsetenv("WAYLAND_DISPLAY");
   StdoutCapture capture;

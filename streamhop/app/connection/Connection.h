@@ -17,6 +17,9 @@ class Connection {
   virtual ~Connection() = default;
 
   [[nodiscard]] virtual Result<void> Close() = 0;
+  // Closes the endpoint for good: a Read or a StartConnect waiting for a client returns, and
+  // every later StartConnect fails. Any thread may call it.
+  virtual void Shut() = 0;
   // One read of at most readLimit bytes; empty without an error when there is nothing to
   // read from (no client yet, or the socket was replaced meanwhile).
   [[nodiscard]] virtual Result<QByteArray> Read() = 0;

@@ -31,6 +31,16 @@ QByteArray ByteQueue::pop() {
   return block;
 }
 
+std::optional<QByteArray> ByteQueue::pop(const std::stop_token& stop) {
+  std::unique_lock lock(mutex);
+  if (!notEmpty.wait(lock, stop, [this] { return !blocks.empty(); })) return std::nullopt;
+  QByteArray block = std::move(blocks.front());
+  blocks.pop_front();
+  lock.unlock();
+  notFull.notify_one();
+  return block;
+}
+
 std::optional<QByteArray> ByteQueue::popFor(std::chrono::milliseconds limit) {
   std::unique_lock lock(mutex);
   if (!notEmpty.wait_for(lock, limit, [this] { return !blocks.empty(); })) return std::nullopt;

@@ -23,6 +23,8 @@ class ByteQueue {
   // Like push, but gives up once cancel is requested; false when the block was dropped.
   [[nodiscard]] bool push(QByteArray block, const std::stop_token& cancel);
   [[nodiscard]] QByteArray pop();
+  // Like pop, but gives up once stop is requested; nothing then.
+  [[nodiscard]] std::optional<QByteArray> pop(const std::stop_token& stop);
   // Like pop, but gives up after limit; nothing when the queue stayed empty.
   [[nodiscard]] std::optional<QByteArray> popFor(std::chrono::milliseconds limit);
   [[nodiscard]] std::size_t size() const;
@@ -32,7 +34,7 @@ class ByteQueue {
   const std::size_t limit;
   mutable std::mutex mutex;
   std::condition_variable_any notFull;
-  std::condition_variable notEmpty;
+  std::condition_variable_any notEmpty;
   std::deque<QByteArray> blocks;
 };
 

@@ -25,7 +25,7 @@ namespace streamhop {
 void Init(const QString& folder, const QString& level, bool console,
           std::shared_ptr<const SecretMask> mask);
 
-// Flushes both outputs (the relay ends with _Exit, which flushes nothing).
+// Flushes both outputs.
 void FlushLog();
 
 // The JSON form of one logged value.

@@ -31,6 +31,7 @@
 #include "BuildPath.h"
 #include "QtEnvelopes.h"
 #include "ScannerPayloads.h"
+#include "ScopedState.h"
 #include "app/Preferences.h"
 #include "support/LogLines.h"
 #include "support/TestTimeout.h"
@@ -681,6 +682,8 @@ TEST_F(StartupProcessTest, internetModeDrawsTheBrokersCloudAndRecordsIntoTheChos
   std::optional<QString> display;
   ASSERT_TRUE(
       test::waitUntil([&] { return (display = displayOf(xauthFile())).has_value(); }, exitWait));
+  const veyrun_test::Restorer displayKept = veyrun_test::keepEnvironment("DISPLAY");
+  const veyrun_test::Restorer authorityKept = veyrun_test::keepEnvironment("XAUTHORITY");
   qputenv("DISPLAY", display->toUtf8());
   qputenv("XAUTHORITY", xauthFile().toUtf8());
   std::optional<XWindow> viewer;
@@ -889,6 +892,8 @@ TEST_P(ViewerPlacementTest, opensWhollyVisibleBesideTheCentredConsoleAndPutsTheC
   std::optional<QString> display;
   ASSERT_TRUE(
       test::waitUntil([&] { return (display = displayOf(xauthFile())).has_value(); }, exitWait));
+  const veyrun_test::Restorer displayKept = veyrun_test::keepEnvironment("DISPLAY");
+  const veyrun_test::Restorer authorityKept = veyrun_test::keepEnvironment("XAUTHORITY");
   qputenv("DISPLAY", display->toUtf8());
   qputenv("XAUTHORITY", xauthFile().toUtf8());
   const QRect screen(0, 0, row.width, row.height);

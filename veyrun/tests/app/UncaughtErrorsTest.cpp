@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <qcoro/qcorotimer.h>
+#include "ScopedState.h"
 #include "app/AppFolders.h"
 #include "support/LogLines.h"
 #include "support/TestTimeout.h"
@@ -102,8 +103,10 @@ constexpr const char* terminateFolderVariable = "VEYRUN_UNCAUGHT_TEST_FOLDER";
 TEST(UncaughtErrorsDeathTest, theAppLogIsOnDiskBeforeTheRecordOfATerminate) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   std::optional<QTemporaryDir> parentFolder;
+  std::optional<veyrun_test::Restorer> variable;
   if (!qEnvironmentVariableIsSet(terminateFolderVariable)) {
     parentFolder.emplace();
+    variable.emplace(veyrun_test::keepEnvironment(terminateFolderVariable));
     qputenv(terminateFolderVariable, QFile::encodeName(parentFolder->path()));
   }
   const QDir root(qEnvironmentVariable(terminateFolderVariable));
@@ -129,7 +132,7 @@ TEST(UncaughtErrorsDeathTest, theAppLogIsOnDiskBeforeTheRecordOfATerminate) {
         std::terminate();
       },
       "");
-  qunsetenv(terminateFolderVariable);
+  variable.reset();
 
   EXPECT_EQ(test::logLines(folders.appSupport).filter("I Probe::burst {token: ***}").size(),
             lineCount);

@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "ScopedState.h"
 #include "support/TestTimeout.h"
 
 namespace veyrun::test {
@@ -84,7 +85,9 @@ class PrivateBus {
     if (!problem.isEmpty()) return;
     busAddress = started.address;
     environment.insert("DBUS_SYSTEM_BUS_ADDRESS", busAddress);
-    // The code under test reaches the daemon through the same variable.
+    // The code under test reaches the daemon through the same variable, as it was again
+    // once this bus goes.
+    systemBusKept.emplace(veyrun_test::keepEnvironment("DBUS_SYSTEM_BUS_ADDRESS"));
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", busAddress.toUtf8());
   }
   ~PrivateBus() { stopProcess(bus); }
@@ -97,6 +100,7 @@ class PrivateBus {
   [[nodiscard]] const QString& address() const { return busAddress; }
 
  private:
+  std::optional<veyrun_test::Restorer> systemBusKept;
   QTemporaryDir folder;
   QString busAddress;
   QString problem;

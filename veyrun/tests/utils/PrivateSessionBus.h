@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "ScopedState.h"
 #include "support/PrivateBus.h"
 
 namespace veyrun::test {
@@ -36,9 +37,15 @@ class PrivateSessionBus {
     names << name;
     return QDBusConnection::connectToBus(busAddress, name);
   }
-  void exportAsSession() const { qputenv("DBUS_SESSION_BUS_ADDRESS", busAddress.toUtf8()); }
+  // Until this bus goes, when the variable is as it was again.
+  void exportAsSession() {
+    if (!sessionBusKept)
+      sessionBusKept.emplace(veyrun_test::keepEnvironment("DBUS_SESSION_BUS_ADDRESS"));
+    qputenv("DBUS_SESSION_BUS_ADDRESS", busAddress.toUtf8());
+  }
 
  private:
+  std::optional<veyrun_test::Restorer> sessionBusKept;
   QTemporaryDir folder;
   QString busAddress;
   QString problem;

@@ -54,6 +54,10 @@ SingleClientListener::SingleClientListener(std::unique_ptr<SocketHandle> socket,
     : socket(std::move(socket)), listeningPort(port) {}
 
 SingleClientListener::~SingleClientListener() {
+  close();
+}
+
+void SingleClientListener::close() {
   {
     std::lock_guard lock(mutex);
     closed = true;

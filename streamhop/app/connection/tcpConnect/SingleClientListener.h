@@ -39,6 +39,8 @@ class SingleClientListener {
   [[nodiscard]] Result<AcceptedClient> nextClient();
   // The client served is gone; the next connection may be taken.
   void release();
+  // Stops taking connections; a nextClient waiting, and every later one, fails.
+  void close();
 
  private:
   SingleClientListener(std::unique_ptr<SocketHandle> socket, quint16 port);

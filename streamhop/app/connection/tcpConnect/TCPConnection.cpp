@@ -15,31 +15,55 @@ TCPConnection::TCPConnection(QString address, int port, Console& console,
 
 Result<void> TCPConnection::StartConnect() {
   if (auto closed = Close(); !closed) console.print({closed.error().message});
-  if (!listener) {
-    auto listening = SingleClientListener::listen(address, port);
-    if (!listening) return tl::unexpected(listening.error());
-    listener = std::move(*listening);
-    if (onListening) onListening(listener->port());
+  SingleClientListener* waitingOn = nullptr;
+  {
+    std::lock_guard lock(clientMutex);
+    if (shut) return failure(QStringLiteral("accept tcp: listener closed"));
+    if (!listener) {
+      auto listening = SingleClientListener::listen(address, port);
+      if (!listening) return tl::unexpected(listening.error());
+      listener = std::move(*listening);
+      if (onListening) onListening(listener->port());
+    }
+    // Kept until this side ends, so it outlives the wait below.
+    waitingOn = listener.get();
   }
   console.print({QStringLiteral("等待客户端连接...")});
-  auto accepted = listener->nextClient();
+  auto accepted = waitingOn->nextClient();
   if (!accepted) return tl::unexpected(accepted.error());
   console.print({QStringLiteral("客户端已连接"), accepted->peer});
   std::lock_guard lock(clientMutex);
+  if (shut) {
+    accepted->socket->shut();
+    return failure(QStringLiteral("accept tcp: listener closed"));
+  }
   client = std::move(accepted->socket);
   return {};
 }
 
 Result<void> TCPConnection::Close() {
   std::shared_ptr<SocketHandle> old;
+  SingleClientListener* serving = nullptr;
   {
     std::lock_guard lock(clientMutex);
     old = std::move(client);
+    serving = listener.get();
   }
   if (old) old->shut();
   // Until now every other connection was turned away; the next one may be served.
-  if (old && listener) listener->release();
+  if (old && serving) serving->release();
   return {};
+}
+
+void TCPConnection::Shut() {
+  SingleClientListener* closing = nullptr;
+  {
+    std::lock_guard lock(clientMutex);
+    shut = true;
+    closing = listener.get();
+  }
+  (void)Close();
+  if (closing) closing->close();
 }
 
 std::shared_ptr<SocketHandle> TCPConnection::currentClient() const {

@@ -24,6 +24,7 @@ class TCPConnection : public Connection {
   TCPConnection(QString address, int port, Console& console, ListeningHandler onListening = {});
 
   [[nodiscard]] Result<void> Close() override;
+  void Shut() override;
   [[nodiscard]] Result<QByteArray> Read() override;
   // Closes the current client, listens if not yet listening, then waits for one client.
   [[nodiscard]] Result<void> StartConnect() override;
@@ -41,9 +42,10 @@ class TCPConnection : public Connection {
   const int port;
   Console& console;
   ListeningHandler onListening;
-  std::unique_ptr<SingleClientListener> listener;  // made by StartConnect, kept
   mutable std::mutex clientMutex;
+  std::unique_ptr<SingleClientListener> listener;  // made by StartConnect, kept; under clientMutex
   std::shared_ptr<SocketHandle> client;
+  bool shut = false;
 };
 
 }  // namespace streamhop

@@ -43,8 +43,17 @@ Result<void> UDPConnection::StartConnect() {
     if (onListening) onListening(static_cast<quint16>(boundPort));
   }
   std::lock_guard lock(socketMutex);
+  if (shut) return failure(where + QStringLiteral(": closed"));
   socket = std::move(fresh);
   return {};
+}
+
+void UDPConnection::Shut() {
+  {
+    std::lock_guard lock(socketMutex);
+    shut = true;
+  }
+  (void)Close();
 }
 
 Result<void> UDPConnection::Close() {

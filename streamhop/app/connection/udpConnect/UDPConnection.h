@@ -26,6 +26,7 @@ class UDPConnection : public Connection {
   UDPConnection(QString address, int port, ListeningHandler onListening = {});
 
   [[nodiscard]] Result<void> Close() override;
+  void Shut() override;
   // One datagram; a longer one is cut to readLimit bytes.
   [[nodiscard]] Result<QByteArray> Read() override;
   // Closes the socket and binds a new one (to the first bind's port when port is 0).
@@ -46,6 +47,7 @@ class UDPConnection : public Connection {
   ListeningHandler onListening;
   mutable std::mutex socketMutex;
   std::shared_ptr<SocketHandle> socket;
+  bool shut = false;  // under socketMutex
   // The app's source, known from its first datagram; only the reader touches it.
   std::optional<sockaddr_in> appSender;
 };

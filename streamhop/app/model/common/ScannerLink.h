@@ -17,6 +17,10 @@ class ScannerLink {
                            const Config& config) = 0;
   // Closes the stream made last, if any, and stops a Run still making it.
   virtual void CloseStream() = 0;
+  // Like CloseStream, for good: the relay is ending. Every Run, now or later, returns at
+  // once, and the stream's broker session is closed before Shut returns unless a Run still
+  // holds it (then it closes when that Run returns).
+  virtual void Shut() = 0;
 };
 
 }  // namespace streamhop

@@ -15,7 +15,7 @@ WebMode::WebMode(Console& console, std::shared_ptr<SecretMask> mask, QString con
       relay(std::move(relay)),
       feed(std::move(feed)) {}
 
-void WebMode::Start(GlobalContext& context) {
+Result<void> WebMode::Start(GlobalContext& context) {
   const Config settings = context.config();
   // Bad settings on disk are named once; web mode serves on so that they can be set anew.
   // A file without relay settings is a first start, not an error.
@@ -35,9 +35,10 @@ void WebMode::Start(GlobalContext& context) {
   if (!listening) {
     console.print({listening.error().message});
     console.printError(listening.error().message);
-    endAfterFatal();
+    return tl::unexpected(listening.error());
   }
   listeningPort = *listening;
+  return {};
 }
 
 }  // namespace streamhop

@@ -26,9 +26,8 @@ class WebMode : public WebServers {
 
   // Relay settings that do not pass CheckRelay are written to standard error and logged;
   // both servers start all the same. A feed that cannot listen is printed and left out;
-  // an HTTP interface that cannot listen is printed, written to standard error and ends
-  // the program with status 1.
-  void Start(GlobalContext& context) override;
+  // an HTTP interface that cannot listen is printed, written to standard error and returned.
+  [[nodiscard]] Result<void> Start(GlobalContext& context) override;
 
   // The HTTP port once started (tests start on port 0).
   [[nodiscard]] quint16 httpPort() const { return listeningPort; }

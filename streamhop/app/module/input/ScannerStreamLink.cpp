@@ -10,7 +10,7 @@ ScannerStreamLink::ScannerStreamLink(GlobalContext& context, Console& console,
 
 bool ScannerStreamLink::pause(std::chrono::milliseconds wait) {
   std::unique_lock lock(mutex);
-  return !cancelled.wait_for(lock, wait, [this] { return closedRun == runs; });
+  return !cancelled.wait_for(lock, wait, [this] { return stopping(); });
 }
 
 SendFunction ScannerStreamLink::Run(const QString& deviceSn, const QString& secret,
@@ -21,15 +21,19 @@ SendFunction ScannerStreamLink::Run(const QString& deviceSn, const QString& secr
     ++runs;
     previous = std::exchange(latest, nullptr);
   }
-  // The previous stream's MQTT client goes first: two clients with one identifier would
-  // push each other off the broker.
-  if (previous) previous->Close();
-  previous.reset();
   SendFunction send = [self = shared_from_this()](const QByteArray& message) -> Result<void> {
     const auto stream = self->latestStream();
     if (!stream) return failure(QStringLiteral("data channel not open"));
     return stream->ChannelSend(message);
   };
+  // The previous stream's MQTT client goes first: two clients with one identifier would
+  // push each other off the broker.
+  if (previous) previous->Close();
+  previous.reset();
+  {
+    std::lock_guard lock(mutex);
+    if (shut) return send;
+  }
   const auto retry = config.System.waits.linkRetry;
   std::unique_ptr<Client> client;
   for (;;) {
@@ -46,7 +50,7 @@ SendFunction ScannerStreamLink::Run(const QString& deviceSn, const QString& secr
   auto stream = std::make_shared<Stream>(context, console, std::move(client), reporter, config);
   {
     std::lock_guard lock(mutex);
-    if (closedRun == runs) return send;
+    if (stopping()) return send;
     latest = stream;
   }
   for (;;) {
@@ -80,6 +84,19 @@ void ScannerStreamLink::CloseStream() {
   }
   cancelled.notify_all();
   if (stream) stream->Close();
+}
+
+void ScannerStreamLink::Shut() {
+  std::shared_ptr<Stream> stream;
+  {
+    std::lock_guard lock(mutex);
+    shut = true;
+    stream = std::exchange(latest, nullptr);
+  }
+  cancelled.notify_all();
+  if (stream) stream->Close();
+  // Ends the stream here (its MQTT client disconnects) unless a Run or a send holds it.
+  stream.reset();
 }
 
 std::shared_ptr<Stream> ScannerStreamLink::latestStream() const {

@@ -31,10 +31,13 @@ class ScannerStreamLink : public ScannerLink,
                    const Config& config) override;
   // Closes the latest stream and stops a Run still making it; nothing when there is none.
   void CloseStream() override;
+  void Shut() override;
 
  private:
   [[nodiscard]] std::shared_ptr<Stream> latestStream() const;
   [[nodiscard]] bool pause(std::chrono::milliseconds wait);
+  // Under mutex: the current Run is to stop.
+  [[nodiscard]] bool stopping() const { return shut || closedRun == runs; }
   // Prints the trouble line when the trouble differs from the one told last.
   void tell(LinkTrouble trouble);
 
@@ -47,6 +50,7 @@ class ScannerStreamLink : public ScannerLink,
   std::shared_ptr<Stream> latest;
   std::uint64_t runs = 0;
   std::uint64_t closedRun = 0;  // the run a CloseStream stopped
+  bool shut = false;
   std::optional<LinkTrouble> told;
 };
 

@@ -12,8 +12,10 @@ class LocalRelayRunner : public LocalRelay {
  public:
   LocalRelayRunner(GlobalContext& context, Console& console);
 
-  // Never returns. An unknown connection type ends the program with status 1.
-  [[noreturn]] void Run(SendFunction send, StatusReporter reporter, const Relay& settings) override;
+  // Returns once stop is requested, or at once on an unknown connection type (logged
+  // and written to standard error).
+  RelayEnd Run(SendFunction send, StatusReporter reporter, const Relay& settings,
+               std::stop_token stop) override;
 
  private:
   GlobalContext& context;

@@ -3,12 +3,6 @@
 #include "tool/logger/Logger.h"
 
 namespace streamhop {
-namespace {
-
-// How long a pump waits on the queue before it looks whether it should stop.
-constexpr auto stopTick = std::chrono::milliseconds(100);
-
-}  // namespace
 
 ProtocolStream::ProtocolStream(std::shared_ptr<Connection> ConnectionInstance,
                                SendFunction BackSendFun, StatusReporter messageSendFun,
@@ -26,8 +20,8 @@ ProtocolStream::ProtocolStream(std::shared_ptr<Connection> ConnectionInstance,
 ProtocolStream::~ProtocolStream() {
   toLocal.request_stop();
   toScanner.request_stop();
-  // Wakes the reader blocked on the socket.
-  (void)ConnectionInstance->Close();
+  // Wakes the reader blocked on the socket and a rebuild waiting for a client.
+  ConnectionInstance->Shut();
 }
 
 void ProtocolStream::Start() {
@@ -37,8 +31,8 @@ void ProtocolStream::Start() {
 
 void ProtocolStream::pumpToLocal(const std::stop_token& stop) {
   while (!stop.stop_requested()) {
-    const auto message = fromScanner.popFor(stopTick);
-    if (!message) continue;
+    const auto message = fromScanner.pop(stop);
+    if (!message) return;
     if (auto written = ConnectionInstance->WriteTo(*message, DesIp, DesPort); !written) {
       LogError("write Protocol local server error", written.error());
       reConnectVideoInputInstance(stop);

@@ -20,8 +20,8 @@ namespace streamhop {
 // The two pumps between the scanner's data channel and the local data side: scanner
 // messages from the queue to the local side whole and in order, local reads back to the
 // scanner one message each. Either pump may rebuild the local side; one rebuild runs at a
-// time and the other pump waits for its end. The destructor stops both pumps; a pump
-// waiting for a TCP client keeps it waiting until one comes.
+// time and the other pump waits for its end. The destructor shuts the local side, which
+// wakes a pump reading or waiting for a TCP client, and joins both pumps.
 class ProtocolStream {
  public:
   // Pause after each upstream send: bounds the rate to about 500 messages per second.

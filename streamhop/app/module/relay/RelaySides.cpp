@@ -1,6 +1,7 @@
 #include "app/module/relay/RelaySides.h"
 
-#include <thread>
+#include <condition_variable>
+#include <mutex>
 
 #include "app/connection/tcpConnect/TCPConnection.h"
 #include "app/connection/udpConnect/UDPConnection.h"
@@ -18,6 +19,19 @@ constexpr int dataOpenCode = 7;
 
 QString connectErrorText(const QString& type) {
   return type + QStringLiteral(" connect error");
+}
+
+// Waits for pause; false when stop came first.
+bool pauseUnlessStopped(std::chrono::milliseconds pause, const std::stop_token& stop) {
+  std::mutex mutex;
+  std::unique_lock lock(mutex);
+  return !std::condition_variable_any().wait_for(lock, stop, pause, [] { return false; });
+}
+
+// Opens side; stop shuts it, so that a TCP side waiting for its first client gives up.
+Result<void> openUnlessStopped(Connection& side, const std::stop_token& stop) {
+  const std::stop_callback shutOnStop(stop, [&side] { side.Shut(); });
+  return side.StartConnect();
 }
 
 }  // namespace
@@ -46,7 +60,8 @@ std::shared_ptr<Connection> RelaySides::makeSide(const QString& type, int port,
   return nullptr;
 }
 
-Result<OpenedSides, SideTypeError> RelaySides::Open(const Relay& settings) {
+Result<OpenedSides, SideTypeError> RelaySides::Open(const Relay& settings,
+                                                    const std::stop_token& stop) {
   const DataPortHandler dataPortHandler =
       settings.ProtocolLocalPort == 0 ? onDataPort : DataPortHandler();
   // Told once per streak of failures, and once when it ends.
@@ -56,14 +71,17 @@ Result<OpenedSides, SideTypeError> RelaySides::Open(const Relay& settings) {
     busyTold = busy;
     console.printUnmasked(troubleLine(busy ? LinkTrouble::localPortBusy : LinkTrouble::none));
   };
+  const auto stopped = tl::unexpected(SideTypeError::Stopped);
   for (;;) {
+    if (stop.stop_requested()) return stopped;
     auto video = makeSide(settings.VideoConnectType, settings.VideoLocalPort, {});
     if (!video) return tl::unexpected(SideTypeError::UnknownVideoType);
-    if (auto opened = video->StartConnect(); !opened) {
+    if (auto opened = openUnlessStopped(*video, stop); !opened) {
+      if (stop.stop_requested()) return stopped;
       LogError(connectErrorText(settings.VideoConnectType), opened.error());
       tellBusy(true);
       reporter(QStringLiteral("error"), videoOpenCode, opened.error().message);
-      std::this_thread::sleep_for(retryWait);
+      if (!pauseUnlessStopped(retryWait, stop)) return stopped;
       continue;
     }
     auto data = makeSide(settings.ProtocolConnectType, settings.ProtocolLocalPort, dataPortHandler);
@@ -71,12 +89,13 @@ Result<OpenedSides, SideTypeError> RelaySides::Open(const Relay& settings) {
       (void)video->Close();
       return tl::unexpected(SideTypeError::UnknownProtocolType);
     }
-    if (auto opened = data->StartConnect(); !opened) {
+    if (auto opened = openUnlessStopped(*data, stop); !opened) {
+      video->Shut();
+      if (stop.stop_requested()) return stopped;
       LogError(connectErrorText(settings.ProtocolConnectType), opened.error());
       tellBusy(true);
       reporter(QStringLiteral("error"), dataOpenCode, opened.error().message);
-      (void)video->Close();
-      std::this_thread::sleep_for(retryWait);
+      if (!pauseUnlessStopped(retryWait, stop)) return stopped;
       continue;
     }
     tellBusy(false);

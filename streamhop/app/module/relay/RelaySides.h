@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <stop_token>
 
 #include <QString>
 
@@ -21,7 +22,8 @@ struct OpenedSides {
 };
 
 // A connection type that is neither "tcp" nor "udp": the relay cannot go on.
-enum class SideTypeError { UnknownVideoType, UnknownProtocolType };
+// Stopped: the relay is ending.
+enum class SideTypeError { UnknownVideoType, UnknownProtocolType, Stopped };
 
 // Opens the video side, then the data side, on 127.0.0.1, retrying until both are open.
 class RelaySides {
@@ -33,8 +35,9 @@ class RelaySides {
              DataPortHandler onDataPort = {});
 
   // A failed video side reports code 6, a failed data side code 7 (and the video side is
-  // closed); both retry after retryWait. Only an unknown type returns an error.
-  [[nodiscard]] Result<OpenedSides, SideTypeError> Open(const Relay& settings);
+  // closed); both retry after retryWait. Only an unknown type, or stop, returns an error.
+  [[nodiscard]] Result<OpenedSides, SideTypeError> Open(const Relay& settings,
+                                                        const std::stop_token& stop = {});
 
   // An endpoint of the given type on 127.0.0.1, not opened; null for an unknown type.
   [[nodiscard]] std::shared_ptr<Connection> makeSide(const QString& type, int port,

@@ -10,9 +10,11 @@ VideoStream::VideoStream(std::shared_ptr<Connection> ConnectionInstance, QString
       blocks(blocks),
       console(console) {}
 
-void VideoStream::Run() {
+void VideoStream::Run(const std::stop_token& stop) {
   for (;;) {
-    const QByteArray block = blocks.pop();
+    const auto next = blocks.pop(stop);
+    if (!next) return;
+    const QByteArray& block = *next;
     // The block's bytes in hex: raw video on the console would garble it.
     console.print({QStringLiteral("视频流转发模块"), QString::fromLatin1(block.toHex(' '))});
     if (auto written = ConnectionInstance->WriteTo(block, DesIp, DesPort); !written)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <stop_token>
 
 #include <QString>
 
@@ -11,13 +12,13 @@
 namespace streamhop {
 
 // Forwards video blocks from the queue to the local video side. Nothing feeds that
-// queue, so in practice Run waits for ever and keeps the relay thread alive.
+// queue, so in practice Run waits until stop and keeps the relay thread in it.
 class VideoStream {
  public:
   VideoStream(std::shared_ptr<Connection> ConnectionInstance, QString DesIp, int DesPort,
               ByteQueue& blocks, Console& console);
 
-  [[noreturn]] void Run();
+  void Run(const std::stop_token& stop);
 
  private:
   std::shared_ptr<Connection> ConnectionInstance;

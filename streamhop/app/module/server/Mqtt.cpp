@@ -1,6 +1,7 @@
 #include "app/module/server/Mqtt.h"
 
-#include <future>
+#include <condition_variable>
+#include <optional>
 
 #include <QCoreApplication>
 
@@ -14,8 +15,6 @@ namespace {
 
 constexpr int qos = 1;
 constexpr int suffixLength = 8;
-// How long the responder waits for a handler's answer before giving up on the request.
-constexpr auto responderWait = std::chrono::minutes(5);
 // Bounds the clean-up calls that the caller does not wait on otherwise.
 constexpr auto cleanupWait = std::chrono::seconds(2);
 
@@ -59,11 +58,12 @@ class Mqtt::ReplySlot {
 Result<std::unique_ptr<Mqtt>> Mqtt::NewMqttClient(const QString& broker, const QString& userName,
                                                   const QString& deviceSn, const QString& secret,
                                                   const QString& clientId, Console& console,
-                                                  std::chrono::milliseconds reconnectWait) {
+                                                  std::chrono::milliseconds reconnectWait,
+                                                  std::chrono::milliseconds answerWait) {
   try {
     auto client = std::make_shared<mqtt::async_client>(utf8(broker), utf8(clientId));
-    return std::unique_ptr<Mqtt>(
-        new Mqtt(std::move(client), userName, deviceSn, secret, console, reconnectWait));
+    return std::unique_ptr<Mqtt>(new Mqtt(std::move(client), userName, deviceSn, secret, console,
+                                          reconnectWait, answerWait));
   } catch (const std::exception& e) {
     return failure(describe(e));
   }
@@ -76,13 +76,14 @@ QString Mqtt::ClientIdFor(const QString& identity, const QString& deviceSn) {
 
 Mqtt::Mqtt(std::shared_ptr<mqtt::async_client> client, const QString& userName,
            const QString& deviceSn, const QString& secret, Console& console,
-           std::chrono::milliseconds reconnectWait)
+           std::chrono::milliseconds reconnectWait, std::chrono::milliseconds answerWait)
     : client(std::move(client)),
       UserName(userName),
       DeviceSN(deviceSn),
       Secret(secret),
       console(console),
-      reconnectWait(reconnectWait) {
+      reconnectWait(reconnectWait),
+      answerWait(answerWait) {
   options.set_user_name(utf8(UserName));
   options.set_keep_alive_interval(keepAlive);
   options.set_clean_session(true);
@@ -108,6 +109,8 @@ Mqtt::~Mqtt() {
   }
   loopWake.notify_all();
   if (reconnectThread.joinable()) reconnectThread.join();
+  // Before the disconnect: a handler that answers meanwhile still publishes on this client.
+  responders.stop();
   try {
     if (client->is_connected()) client->disconnect()->wait_for(cleanupWait);
   } catch (const std::exception&) {
@@ -204,25 +207,73 @@ void Mqtt::onMessage(const mqtt::const_message_ptr& message) {
   respond(topic, QByteArray::fromStdString(message->get_payload_str()));
 }
 
+void Mqtt::AddControlHandler(const QString& action, Handler handler) {
+  std::lock_guard lock(handlersMutex);
+  controlSubs[action] = std::move(handler);
+}
+
+namespace {
+
+// A handler's answer, handed from its thread to the responder's.
+class Answer {
+ public:
+  void give(QJsonObject data) {
+    {
+      std::lock_guard lock(mutex);
+      answer = std::move(data);
+    }
+    given.notify_all();
+  }
+  // The answer, unless the deadline passes or stop is requested first.
+  std::optional<QJsonObject> waitUntil(std::chrono::steady_clock::time_point deadline,
+                                       const std::stop_token& stop) {
+    std::unique_lock lock(mutex);
+    given.wait_until(lock, stop, deadline, [this] { return answer.has_value(); });
+    return answer;
+  }
+
+ private:
+  std::mutex mutex;
+  std::condition_variable_any given;
+  std::optional<QJsonObject> answer;
+};
+
+}  // namespace
+
 void Mqtt::respond(const std::string& topic, const QByteArray& payload) {
   MqttControlRequestMsg request;
   if (!MqttControlRequestMsg::fromJson(payload, request)) return;
-  const auto handler = controlSubs.find(request.action);
-  if (handler == controlSubs.end()) return;
-  // The handler may take long: run it away from the library's thread, bounded by the wait.
-  std::thread([client = client, handle = handler->second, params = request.params,
-               replyTopic = utf8(resultTopicFor(QString::fromStdString(topic))),
-               limit = responderWait] {
-    auto result = std::async(std::launch::async, handle, params);
-    if (result.wait_for(limit) != std::future_status::ready) return;
-    const QByteArray body = MqttControlResponseMsg{QString(), result.get()}.toJson();
+  Handler handle;
+  {
+    std::lock_guard lock(handlersMutex);
+    const auto handler = controlSubs.find(request.action);
+    if (handler == controlSubs.end()) return;
+    handle = handler->second;
+  }
+  // The handler may take long: it runs away from the library's thread, and this client's
+  // end or the wait's end stops it, whichever comes first.
+  (void)responders.start([this, handle = std::move(handle), params = request.params,
+                          replyTopic = utf8(resultTopicFor(QString::fromStdString(topic)))](
+                             const std::stop_token& stop) {
+    const auto deadline = std::chrono::steady_clock::now() + answerWait;
+    const auto answer = std::make_shared<Answer>();
+    std::optional<QJsonObject> data;
+    {
+      std::jthread handler([&handle, &params, answer](const std::stop_token& handlerStop) {
+        answer->give(handle(params, handlerStop));
+      });
+      data = answer->waitUntil(deadline, stop);
+      // Told to give up; joined here, so no handler outlives the request.
+    }
+    if (!data) return;
+    const QByteArray body = MqttControlResponseMsg{QString(), *data}.toJson();
     try {
       client->publish(replyTopic, body.constData(), static_cast<std::size_t>(body.size()), qos,
                       false);
     } catch (const std::exception&) {
       // The requester times out on its own side.
     }
-  }).detach();
+  });
 }
 
 Result<QJsonObject, ControlError> Mqtt::ControlRequest(const QString& deviceSn,

@@ -17,6 +17,7 @@
 #include "app/model/common/LinkTrouble.h"
 #include "app/model/common/Result.h"
 #include "tool/logger/Console.h"
+#include "tool/system/TaskGroup.h"
 
 namespace streamhop {
 
@@ -42,18 +43,27 @@ namespace server {
 class Mqtt {
  public:
   static constexpr auto keepAlive = std::chrono::seconds(30);
+  // How long the responder waits for a handler's answer before giving up on the request.
+  static constexpr std::chrono::milliseconds responderWait = std::chrono::minutes(5);
+
+  // A responder's handler: the request's parameters to the reply's data. It runs on a
+  // thread of its own and must return once stop is requested (its answer is dropped then).
+  using Handler = std::function<QJsonObject(const QJsonObject& params, std::stop_token stop)>;
 
   // Builds the client (no connection yet). reconnectWait is the pause between reconnection
-  // attempts; an invalid broker address is an error.
+  // attempts, answerWait the responder's wait for a handler; an invalid broker address is
+  // an error.
   [[nodiscard]] static Result<std::unique_ptr<Mqtt>> NewMqttClient(
       const QString& broker, const QString& userName, const QString& deviceSn,
       const QString& secret, const QString& clientId, Console& console,
-      std::chrono::milliseconds reconnectWait);
+      std::chrono::milliseconds reconnectWait,
+      std::chrono::milliseconds answerWait = responderWait);
   // "module5g_client_" followed by the machine identity, the serial number and the process
   // id, joined by "_": relays on one machine (for two serials, or one serial twice) never
   // share an identifier, so they never push each other off the broker.
   [[nodiscard]] static QString ClientIdFor(const QString& identity, const QString& deviceSn);
 
+  // Stops the responder's handlers and joins their threads, then disconnects.
   ~Mqtt();
   Mqtt(const Mqtt&) = delete;
   Mqtt& operator=(const Mqtt&) = delete;
@@ -74,13 +84,16 @@ class Mqtt {
 
   // Subscribes the responder to "/control/module5g/<sn>/<secret>/+".
   [[nodiscard]] Result<void> ControlEstablish();
+  // The handler of requests with this action. Each request runs it on a thread of its own,
+  // waited for at most answerWait; its answer is published on the request's result topic.
+  void AddControlHandler(const QString& action, Handler handler);
 
  private:
   class ReplySlot;
-  using Handler = std::function<QJsonObject(const QJsonObject& params)>;
 
   Mqtt(std::shared_ptr<mqtt::async_client> client, const QString& userName, const QString& deviceSn,
-       const QString& secret, Console& console, std::chrono::milliseconds reconnectWait);
+       const QString& secret, Console& console, std::chrono::milliseconds reconnectWait,
+       std::chrono::milliseconds answerWait);
 
   void onConnectionLost();
   void reconnectLoop(const std::stop_token& stop);
@@ -96,8 +109,11 @@ class Mqtt {
   QString Secret;
   Console& console;
   const std::chrono::milliseconds reconnectWait;
+  const std::chrono::milliseconds answerWait;
+  std::mutex handlersMutex;
   std::map<QString, Handler>
-      controlSubs;  // the responder's handlers by action; none are registered
+      controlSubs;       // the responder's handlers by action; under handlersMutex
+  TaskGroup responders;  // one task per handled request
 
   std::mutex pendingMutex;
   std::map<std::string, std::shared_ptr<ReplySlot>> pending;  // result topic -> its one reply

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include "BuildPath.h"
+#include "ScopedState.h"
 #include "app/config/YamlDocument.h"
 
 namespace streamhop {
@@ -90,11 +91,11 @@ TEST_F(DeploymentFileTest, BrokerAndIceServersAreRequired) {
 }
 
 TEST(DeploymentPathTest, EnvironmentOverridesTheFileBesideTheProgram) {
+  const veyrun_test::Restorer variable = veyrun_test::keepEnvironment(deploymentPathVariable);
   qunsetenv(deploymentPathVariable);
   EXPECT_EQ(deploymentPath("/opt/streamhop"), "/opt/streamhop/streamhop.deploy.yaml");
   qputenv(deploymentPathVariable, "/tmp/other.yaml");
   EXPECT_EQ(deploymentPath("/opt/streamhop"), "/tmp/other.yaml");
-  qunsetenv(deploymentPathVariable);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ScopedState.h"
 #include "common/webdav/MultistatusParser.h"
 
 namespace veyrun {
@@ -99,18 +100,19 @@ class FileInfoZoneTest : public ::testing::TestWithParam<const char*> {};
 
 // The service's times stay UTC whatever the machine's zone.
 TEST_P(FileInfoZoneTest, timesStayInUtc) {
-  const QByteArray previous = qgetenv("TZ");
-  qputenv("TZ", GetParam());
-  tzset();
-  const QDateTime time = MultistatusParser::parseDate("Tue, 15 Dec 2026 06:36:25 GMT");
-  const QDateTime iso = MultistatusParser::parseDate("2026-12-15T06:36:25Z");
-  const QString text = FileInfo::timeText(time);
-  if (previous.isEmpty()) {
-    qunsetenv("TZ");
-  } else {
-    qputenv("TZ", previous);
+  QDateTime time;
+  QDateTime iso;
+  QString text;
+  {
+    // Gone in reverse: the variable is back before the zone is read again.
+    const veyrun_test::Restorer zoneRead(::tzset);
+    const veyrun_test::Restorer zone = veyrun_test::keepEnvironment("TZ");
+    qputenv("TZ", GetParam());
+    tzset();
+    time = MultistatusParser::parseDate("Tue, 15 Dec 2026 06:36:25 GMT");
+    iso = MultistatusParser::parseDate("2026-12-15T06:36:25Z");
+    text = FileInfo::timeText(time);
   }
-  tzset();
   EXPECT_EQ(text, "2026-12-15 06:36:25.000");
   EXPECT_EQ(time.toMSecsSinceEpoch(), iso.toMSecsSinceEpoch());
   EXPECT_EQ(time.timeSpec(), Qt::UTC);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "ControllerFixture.h"
+#include "ScopedState.h"
 #include "app/Global.h"
 #include "slam/controllers/SlamDialogs.h"
 #include "support/SntpResponder.h"
@@ -231,7 +232,9 @@ TEST_F(SlamDeviceClockTest, anExistsAnswerThatIsNoBooleanCountsAsUnknown) {
 // The platform's zone: TZ names it, as a desktop session does.
 TEST_F(SlamDeviceClockTest, theComputersIanaZoneIsSentWhenTheScannerKnowsIt) {
   context.localZone = {};
-  const QByteArray previous = qgetenv("TZ");
+  // Gone in reverse: the variable is back before the zone is read again.
+  const veyrun_test::Restorer zoneRead(::tzset);
+  const veyrun_test::Restorer zone = veyrun_test::keepEnvironment("TZ");
   for (const char* name : {"Asia/Kolkata", "Asia/Shanghai"}) {
     qputenv("TZ", name);
     ::tzset();
@@ -239,12 +242,6 @@ TEST_F(SlamDeviceClockTest, theComputersIanaZoneIsSentWhenTheScannerKnowsIt) {
     EXPECT_TRUE(test::await(device->syncInternetTime()));
     EXPECT_EQ(lastQuery("/slam/sync_time", "timezone"), name);
   }
-  if (previous.isEmpty()) {
-    qunsetenv("TZ");
-  } else {
-    qputenv("TZ", previous);
-  }
-  ::tzset();
 }
 
 TEST_F(SlamDeviceClockTest, networkTimeBefore2020GivesTheTimeDialogAndFalse) {

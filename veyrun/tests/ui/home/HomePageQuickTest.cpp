@@ -16,6 +16,7 @@
 #include "BuildPath.h"
 #include "HomePageWorld.h"
 #include "ScannerEmulator.h"
+#include "ScopedState.h"
 #include "app/AppController.h"
 #include "app/Global.h"
 #include "app/Messages.h"
@@ -43,6 +44,9 @@ struct HomeQuickWorld {
     frames.write(relayBytes);
     frames.close();
     // The stand-in relay serves these bytes on loopback.
+    for (const char* name : {"FAKE_RELAY_MODE", "FAKE_RELAY_RECORD", "FAKE_RELAY_FRAMES"}) {
+      environment.push_back(veyrun_test::keepEnvironment(name));
+    }
     qputenv("FAKE_RELAY_MODE", "serve");
     qputenv("FAKE_RELAY_RECORD", dir.filePath("relay-record.txt").toUtf8());
     qputenv("FAKE_RELAY_FRAMES", frames.fileName().toUtf8());
@@ -58,6 +62,7 @@ struct HomeQuickWorld {
     });
   }
 
+  std::vector<veyrun_test::Restorer> environment;  // as it was, once the world goes
   QTemporaryDir dir;
   emulator::ScannerEmulator scanner{{.dataPorts = emulator::DataPortsConfig{0, 0, 0}}};
   std::unique_ptr<test::HomePageWorld> world;

@@ -7,6 +7,7 @@
 #include "generated/l10n/S.h"
 #include "support/TestTimeout.h"
 
+#include "ScopedState.h"
 #include "ui/settings/AreaCodeController.h"
 #include "ui/settings/SettingsFixture.h"
 #include "ui/settings/SettingsPage.h"
@@ -113,6 +114,8 @@ TEST(ProvisioningScreenTexts, theChineseCataloguesHaveTheirOwnTexts) {
     ASSERT_TRUE(text) << key.toStdString();
     english[key] = *text;
   }
+  // The rest of the process reads English again, whichever way this test ends.
+  const veyrun_test::Restorer backToEnglish([&] { load(l10n::LocaleId::fromCodes("en")); });
   for (const char* region : {"CN", "HK", "TW"}) {
     load(l10n::LocaleId::fromCodes("zh", {}, QString::fromLatin1(region)));
     for (const QString& key : keys) {
@@ -122,8 +125,6 @@ TEST(ProvisioningScreenTexts, theChineseCataloguesHaveTheirOwnTexts) {
       EXPECT_NE(*text, english[key]) << key.toStdString() << " zh_" << region;
     }
   }
-  // The rest of the process reads English again.
-  load(l10n::LocaleId::fromCodes("en"));
 }
 
 TEST(WifiCountryListTest, bandsFromModesAndBack) {

@@ -46,6 +46,7 @@ class HeldLink : public ScannerLink {
     ++closes;
     changed.notify_all();
   }
+  void Shut() override { CloseStream(); }
   void release() {
     std::lock_guard lock(mutex);
     released = true;
@@ -67,7 +68,10 @@ class HeldLink : public ScannerLink {
 
 class CountingRelay : public LocalRelay {
  public:
-  void Run(SendFunction, StatusReporter, const Relay&) override { ++runs; }
+  RelayEnd Run(SendFunction, StatusReporter, const Relay&, std::stop_token) override {
+    ++runs;
+    return RelayEnd::stopped;
+  }
   std::atomic<int> runs{0};
 };
 
@@ -90,7 +94,7 @@ class WebModeTest : public ::testing::Test {
     feed = std::make_shared<StatusFeed>(capture.console(), capture.mask);
     web = std::make_unique<WebMode>(capture.console(), capture.mask, folder.filePath("config.yaml"),
                                     link, relay, feed);
-    web->Start(context);
+    ASSERT_TRUE(web->Start(context));
     ASSERT_NE(web->httpPort(), 0);
     ASSERT_NE(feed->port(), 0);
   }
@@ -234,7 +238,7 @@ TEST_F(WebModeTest, AFailedSaveChangesNothing) {
   web.reset();
   web = std::make_unique<WebMode>(capture.console(), capture.mask,
                                   folder.filePath("missing/folder/config.yaml"), link, relay, feed);
-  web->Start(context);
+  ASSERT_TRUE(web->Start(context));
   EXPECT_EQ(post("/config/setRelay", relayWith("protocol_local_port", "7001"))
                 .json()
                 .value("message")

@@ -3,6 +3,7 @@
 #include "app/module/input/ScannerStreamLink.h"
 
 #include <dirent.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <future>
@@ -519,6 +520,47 @@ TEST_F(StreamhopLinkProcessTest, TheProgramRelaysThePeersBytesAndRebuildsTheLink
   EXPECT_FALSE(out.contains(code.toUtf8()));
   EXPECT_FALSE(relayProcess.readAllStandardError().contains(code.toUtf8()));
   EXPECT_FALSE(log.contains(code));
+}
+
+// The broker's log lines about the relay's client of this test's scanner.
+QStringList relayClientLines(const QString& brokerLog, const QString& sn) {
+  QStringList lines;
+  for (const QString& line : brokerLog.split('\n')) {
+    if (line.contains("module5g_client_") && line.contains("_" + sn + "_")) lines << line;
+  }
+  return lines;
+}
+
+// Ended by the terminate signal while its link and the app's connection are up, the relay
+// stops in order and soon: the app's side is closed, the broker is told goodbye (not left to
+// find the socket gone), and it exits with status 0 after its last words.
+TEST_F(StreamhopLinkProcessTest, ATerminateSignalEndsTheRunInOrder) {
+  startPeer();
+  startRelay({"-protocol_connection_type=tcp", "-protocol_local_port=0"});
+  const quint16 port = dataPort();
+  ASSERT_NE(port, 0) << out.toStdString();
+  auto app = test::LoopbackSocket::connectTcp(port);
+  ASSERT_TRUE(app);
+  ASSERT_FALSE(peer->waitLine("channel open").isEmpty());
+  ASSERT_TRUE(test::waitUntil([&] {
+    out += relayProcess.readAllStandardOutput();
+    return out.contains("客户端已连接");
+  }));
+
+  ASSERT_EQ(::kill(static_cast<pid_t>(relayProcess.processId()), SIGTERM), 0);
+  ASSERT_TRUE(relayProcess.waitForFinished(static_cast<int>(test::shortWait.count())));
+  EXPECT_EQ(relayProcess.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(relayProcess.exitCode(), 0);
+  const QString err = QString::fromUtf8(relayProcess.readAllStandardError());
+  const qsizetype stopping = err.indexOf("caught signal, stopping...");
+  EXPECT_GE(stopping, 0) << err.toStdString();
+  EXPECT_GT(err.indexOf("finished"), stopping) << err.toStdString();
+  EXPECT_TRUE(app->readUntilClosed(test::shortWait).has_value());
+  // mosquitto logs "disconnected." for a DISCONNECT, "closed its connection." without one.
+  ASSERT_TRUE(test::waitUntil([&] {
+    return relayClientLines(broker->log(), sn).filter(" disconnected.").size() == 1;
+  })) << relayClientLines(broker->log(), sn).join('\n').toStdString();
+  EXPECT_TRUE(relayClientLines(broker->log(), sn).filter("closed its connection").isEmpty());
 }
 
 // Another user's process on this host finds the data port in /proc/net/tcp: it is closed

@@ -1,5 +1,7 @@
 #include "app/module/relay/RelaySides.h"
 
+#include "app/module/relay/LocalRelayRunner.h"
+
 #include <atomic>
 #include <future>
 #include <mutex>
@@ -130,6 +132,75 @@ INSTANTIATE_TEST_SUITE_P(
                       TypeCase{"ProtocolUpperCase", "udp", "TCP",
                                SideTypeError::UnknownProtocolType}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace streamhop
+
+namespace streamhop {
+namespace {
+
+struct RunStopCase {
+  const char* name;
+  bool videoPortBusy;  // the run waits between attempts to open it
+  bool appConnects;    // the run serves the app; else it waits for the app's client
+};
+
+class LocalRelayRunStopTest : public ::testing::TestWithParam<RunStopCase> {};
+
+// Wherever the run waits, a stop ends it soon, and the app's side is closed by then.
+TEST_P(LocalRelayRunStopTest, AStopEndsTheRunAndClosesTheLocalSides) {
+  test::ConsoleCapture capture;
+  GlobalContext context;
+  Config config;
+  config.System.waits.localRetry = std::chrono::hours(1);  // only the stop ends the pause
+  context.setConfig(config);
+  auto busy = LoopbackSocket::bindUdp();
+  ASSERT_TRUE(busy);
+  Relay settings = udpSides(GetParam().videoPortBusy ? busy->localPort() : 0, 0);
+  settings.ProtocolConnectType = "tcp";
+  LocalRelayRunner runner(context, capture.console());
+  std::stop_source stop;
+  auto running = std::async(std::launch::async, [&] {
+    return runner.Run([](const QByteArray&) -> Result<void> { return {}; }, [](auto&&...) {},
+                      settings, stop.get_token());
+  });
+
+  std::optional<LoopbackSocket> app;
+  quint16 dataPort = 0;
+  if (GetParam().videoPortBusy) {
+    ASSERT_TRUE(test::waitUntil([&] { return capture.out().contains("local_port_busy"); }))
+        << capture.out().toStdString();
+  } else {
+    ASSERT_TRUE(test::waitUntil([&] {
+      const QString out = capture.out();
+      const qsizetype at = out.indexOf("protocol_local_port=");
+      if (at < 0) return false;
+      dataPort = static_cast<quint16>(out.mid(at + 20).section('\n', 0, 0).toUInt());
+      return dataPort != 0;
+    })) << capture.out().toStdString();
+  }
+  if (GetParam().appConnects) {
+    app = LoopbackSocket::connectTcp(dataPort);
+    ASSERT_TRUE(app);
+    ASSERT_TRUE(test::waitUntil([&] { return capture.out().contains("客户端已连接"); }));
+  }
+
+  stop.request_stop();
+  ASSERT_EQ(running.wait_for(test::shortWait), std::future_status::ready);
+  EXPECT_EQ(running.get(), RelayEnd::stopped);
+  if (app) {
+    EXPECT_TRUE(app->readUntilClosed(test::shortWait).has_value());
+  }
+  if (dataPort != 0) {
+    EXPECT_FALSE(LoopbackSocket::connectTcp(dataPort).has_value());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, LocalRelayRunStopTest,
+                         ::testing::Values(RunStopCase{"retryingABusyPort", true, false},
+                                           RunStopCase{"waitingForTheApp", false, false},
+                                           RunStopCase{"servingTheApp", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace streamhop

@@ -1,5 +1,6 @@
 #include "app/module/server/Mqtt.h"
 
+#include <condition_variable>
 #include <cstdio>
 #include <future>
 #include <thread>
@@ -84,17 +85,28 @@ class MqttTest : public ::testing::Test {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
   }
 
-  std::unique_ptr<Mqtt> makeClient(const QString& url) {
+  std::unique_ptr<Mqtt> makeClient(const QString& url,
+                                   std::chrono::milliseconds answerWait = Mqtt::responderWait) {
     auto client = Mqtt::NewMqttClient(url, identity, sn, code, Mqtt::ClientIdFor(identity, sn),
-                                      *console, reconnectWait);
+                                      *console, reconnectWait, answerWait);
     EXPECT_TRUE(client) << client.error().message.toStdString();
     return client ? std::move(*client) : nullptr;
   }
-  void connect() {
-    mqtt = makeClient(broker->url());
+  void connect(std::chrono::milliseconds answerWait = Mqtt::responderWait) {
+    mqtt = makeClient(broker->url(), answerWait);
     ASSERT_TRUE(mqtt);
     const auto started = mqtt->Start();
     ASSERT_TRUE(started) << started.error().message.toStdString();
+  }
+  // A second client, of another identity, that sends requests to the responder of mqtt.
+  std::unique_ptr<Mqtt> connectRequester() {
+    auto client = Mqtt::NewMqttClient(broker->url(), identity, sn, code, "requester-" + RandStr(6),
+                                      *console, reconnectWait);
+    EXPECT_TRUE(client) << client.error().message.toStdString();
+    if (!client) return nullptr;
+    const auto started = (*client)->Start();
+    EXPECT_TRUE(started) << started.error().message.toStdString();
+    return started ? std::move(*client) : nullptr;
   }
 
   std::unique_ptr<Peer> startStandIn(const QString& mode) {
@@ -273,6 +285,74 @@ TEST_F(MqttTest, BrokerDownAtStartReturnsTheLibrarysError) {
   ASSERT_FALSE(started);
   EXPECT_FALSE(started.error().message.isEmpty());
   EXPECT_FALSE(relayOutput().contains("Attempting to reconnect..."));  // the caller retries
+}
+
+// A responder's handler that gives its answer only once told to stop, and what it went
+// through.
+class LateHandler {
+ public:
+  Mqtt::Handler handler() {
+    return [this](const QJsonObject&, std::stop_token stop) {
+      started = true;
+      std::mutex mutex;
+      std::unique_lock lock(mutex);
+      std::condition_variable_any().wait(lock, stop, [] { return false; });
+      stopped = stop.stop_requested();
+      returned = true;
+      return QJsonObject{{"late", true}};
+    };
+  }
+  std::atomic<bool> started{false};
+  std::atomic<bool> stopped{false};
+  std::atomic<bool> returned{false};
+};
+
+TEST_F(MqttTest, TheResponderPublishesAHandlersAnswerOnTheResultTopic) {
+  connect();
+  mqtt->AddControlHandler("probe", [](const QJsonObject& params, std::stop_token) {
+    return QJsonObject{{"echo", params.value("x")}};
+  });
+  ASSERT_TRUE(mqtt->ControlEstablish());
+  const auto requester = connectRequester();
+  ASSERT_TRUE(requester);
+  const auto reply = requester->ControlRequest(sn, code, "probe", QJsonObject{{"x", 7}}, 10);
+  ASSERT_TRUE(reply) << reply.error().message.toStdString();
+  EXPECT_EQ(*reply, (QJsonObject{{"echo", 7}}));
+}
+
+// The wait for an answer is a bound: at its end the handler is told to stop, and what it
+// gives then is not published.
+TEST_F(MqttTest, AHandlerThatDoesNotAnswerWithinTheWaitIsStoppedAndNothingIsPublished) {
+  connect(std::chrono::milliseconds(300));
+  LateHandler late;
+  mqtt->AddControlHandler("probe", late.handler());
+  ASSERT_TRUE(mqtt->ControlEstablish());
+  const auto requester = connectRequester();
+  ASSERT_TRUE(requester);
+  const auto reply = requester->ControlRequest(sn, code, "probe", {}, 3);
+  EXPECT_TRUE(late.started.load());
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error().message, "response is timeout");
+  EXPECT_TRUE(waitUntil([&] { return late.returned.load(); }));
+  EXPECT_TRUE(late.stopped.load());
+}
+
+// The client's end does not wait out a handler that never answers: it stops it and joins its
+// thread before it returns.
+TEST_F(MqttTest, TheClientsEndStopsAHandlerThatNeverAnswersAndJoinsIt) {
+  connect();
+  LateHandler late;
+  mqtt->AddControlHandler("probe", late.handler());
+  ASSERT_TRUE(mqtt->ControlEstablish());
+  const auto requester = connectRequester();
+  ASSERT_TRUE(requester);
+  ASSERT_TRUE(requester->ControlRequest(sn, code, "probe", {}, -1));
+  ASSERT_TRUE(waitUntil([&] { return late.started.load(); }));
+
+  auto ending = std::async(std::launch::async, [this] { mqtt.reset(); });
+  ASSERT_EQ(ending.wait_for(test::shortWait), std::future_status::ready);
+  EXPECT_TRUE(late.returned.load());  // joined, not left running
+  EXPECT_TRUE(late.stopped.load());
 }
 
 TEST_F(MqttTest, ReconnectsOnceTheBrokerIsBackAndSubscribesTheResponder) {

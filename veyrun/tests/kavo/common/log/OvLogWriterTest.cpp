@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ScopedState.h"
 #include "kavo/common/log/LogTestFolder.h"
 #include "support/TestTimeout.h"
 
@@ -209,8 +210,10 @@ constexpr const char* exitFolderVariable = "VEYRUN_LOG_EXIT_TEST_FOLDER";
 TEST(OvLogWriterDeathTest, linesQueuedBeforeANormalExitAreAllWritten) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   std::optional<QTemporaryDir> parentFolder;
+  std::optional<veyrun_test::Restorer> variable;
   if (!qEnvironmentVariableIsSet(exitFolderVariable)) {
     parentFolder.emplace();
+    variable.emplace(veyrun_test::keepEnvironment(exitFolderVariable));
     qputenv(exitFolderVariable, QFile::encodeName(parentFolder->path()));
   }
   const QString support = qEnvironmentVariable(exitFolderVariable);
@@ -226,7 +229,7 @@ TEST(OvLogWriterDeathTest, linesQueuedBeforeANormalExitAreAllWritten) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "");
-  qunsetenv(exitFolderVariable);
+  variable.reset();
 
   QFile log(QDir(support).filePath("log/exiting_0.txt"));
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));

@@ -9,6 +9,7 @@
 
 #include "EmulatorScript.h"
 #include "ScannerEmulator.h"
+#include "ScopedState.h"
 #include "support/TestTimeout.h"
 #include "utils/Detached.h"
 #include "utils/LogCapture.h"
@@ -27,22 +28,21 @@ quint16 closedPort() {
   return probe.serverPort();
 }
 
-// Proxies in the environment point at a closed port: the link must ignore them.
+// Proxies in the environment point at a closed port: the link must ignore them. The
+// variables are as they were once it goes.
 class ProxyEnvironment {
  public:
   ProxyEnvironment() {
     const QByteArray proxy = "http://127.0.0.1:" + QByteArray::number(closedPort());
     for (const char* name :
          {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy"}) {
+      kept.push_back(veyrun_test::keepEnvironment(name));
       qputenv(name, proxy);
     }
   }
-  ~ProxyEnvironment() {
-    for (const char* name :
-         {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy"}) {
-      qunsetenv(name);
-    }
-  }
+
+ private:
+  std::vector<veyrun_test::Restorer> kept;
 };
 
 class BaseSlamRpcTest : public ::testing::Test {

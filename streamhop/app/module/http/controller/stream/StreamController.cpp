@@ -1,7 +1,5 @@
 #include "app/module/http/controller/stream/StreamController.h"
 
-#include <thread>
-
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "app/config/RelayCheck.h"
@@ -15,6 +13,13 @@ StreamController::StreamController(GlobalContext& context, std::shared_ptr<Scann
       link(std::move(link)),
       relay(std::move(relay)),
       reporter(std::move(reporter)) {}
+
+StreamController::~StreamController() {
+  link->Shut();
+  std::unique_lock lock(connectsMutex);
+  connectsDone.wait(lock, [this] { return connectsRunning == 0; });
+  // relayThread is stopped and joined as it goes.
+}
 
 QFuture<QHttpServerResponse> StreamController::Connect() {
   // Settings the local relay cannot run with would end the program once the link is up;
@@ -30,7 +35,19 @@ QFuture<QHttpServerResponse> StreamController::Connect() {
     if (context.ConnectStatus.compare_exchange_weak(status, LinkStatus::Connecting)) break;
   }
   const bool wasReconnecting = status == LinkStatus::Reconnecting;
+  {
+    std::lock_guard lock(connectsMutex);
+    ++connectsRunning;
+  }
   return QtConcurrent::run([this, wasReconnecting] {
+    // Counted out on every return: the destructor waits for it.
+    const std::shared_ptr<void> done(nullptr, [this](void*) {
+      {
+        std::lock_guard lock(connectsMutex);
+        --connectsRunning;
+      }
+      connectsDone.notify_all();
+    });
     // The old stream's attempts would go on beside the new one, on the same MQTT identity.
     if (wasReconnecting) link->CloseStream();
     const Config config = context.config();
@@ -52,11 +69,12 @@ QHttpServerResponse StreamController::CloseConnect() {
 
 void StreamController::startRelayOnce(SendFunction send) {
   if (relayStarted.exchange(true)) return;
-  // The relay never returns; it outlives this request.
-  std::thread([relay = relay, send = std::move(send), reporter = reporter,
-               settings = context.config().Relay] {
-    relay->Run(send, reporter, settings);
-  }).detach();
+  // It runs until this controller ends. Connect refuses settings it cannot run with, so it
+  // does not end by itself.
+  relayThread = std::jthread([relay = relay, send = std::move(send), reporter = reporter,
+                              settings = context.config().Relay](std::stop_token stop) {
+    (void)relay->Run(send, reporter, settings, std::move(stop));
+  });
 }
 
 }  // namespace streamhop

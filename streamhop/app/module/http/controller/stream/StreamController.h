@@ -1,7 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include <QFuture>
 #include <QHttpServerResponse>
@@ -15,12 +18,16 @@ namespace streamhop {
 
 // The "stream" routes of web mode: connect (held until the link is up) and close. One
 // stream at a time: a close stops a pending connect, and a connect while reconnecting
-// closes the old stream first. The local relay starts once, at the first link, and its
-// sends always go to the current stream.
+// closes the old stream first. The local relay starts once, at the first link, on a thread
+// of this controller, and its sends always go to the current stream.
 class StreamController {
  public:
   StreamController(GlobalContext& context, std::shared_ptr<ScannerLink> link,
                    std::shared_ptr<LocalRelay> relay, StatusReporter reporter);
+  // Shuts the link, waits for the connects still running and stops and joins the relay.
+  ~StreamController();
+  StreamController(const StreamController&) = delete;
+  StreamController& operator=(const StreamController&) = delete;
 
   // The reply comes once the link is up, from a pool thread; refusals come at once, also
   // for relay settings that do not pass CheckRelay (the reply names the setting).
@@ -35,6 +42,11 @@ class StreamController {
   const std::shared_ptr<LocalRelay> relay;
   const StatusReporter reporter;
   std::atomic<bool> relayStarted{false};
+
+  std::mutex connectsMutex;
+  std::condition_variable connectsDone;
+  int connectsRunning = 0;   // pool tasks of Connect, which use this controller
+  std::jthread relayThread;  // set once, by a connect task
 };
 
 }  // namespace streamhop
