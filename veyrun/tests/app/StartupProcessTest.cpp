@@ -122,11 +122,14 @@ class StartupProcessTest : public ::testing::Test {
                  (alsoLogged.isEmpty() || count(alsoLogged) > alsoBefore);
         },
         test::longWait);
+    // A termination signal ends the app as a confirmed exit does, once the start it may still
+    // be in is through.
     app.terminate();
-    app.waitForFinished(veyrun_test::scaledMs(5000));
+    const bool ended = app.waitForFinished(static_cast<int>(exitWait.count()));
     const QString stderrText = QString::fromUtf8(app.readAllStandardError());
     errors += stderrText;
     ASSERT_TRUE(started) << stderrText.toStdString();
+    ASSERT_TRUE(ended) << "still running after SIGTERM; stderr:\n" << stderrText.toStdString();
     output += QString::fromUtf8(app.readAllStandardOutput());
   }
 
