@@ -3,9 +3,11 @@
 // namespace of its own with loopback only, so parallel runs share no port and no packet
 // leaves the machine. Where a run needs a user, the scripted user (a Qt input plug-in beside
 // the copy) clicks through the real windows.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <vector>
 
@@ -15,6 +17,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRect>
@@ -109,6 +113,7 @@ class StartupProcessTest : public ::testing::Test {
     if (!script.isEmpty())
       arguments << "-plugin"
                 << "veyrunscripteduser:" + script;
+    if (veth) arguments.prepend("--veth");
     app.start(VEYRUN_IN_NETNS_PATH, arguments);
     ASSERT_TRUE(app.waitForStarted(veyrun_test::scaledMs(5000)));
   }
@@ -128,16 +133,18 @@ class StartupProcessTest : public ::testing::Test {
                  (alsoLogged.isEmpty() || count(alsoLogged) > alsoBefore);
         },
         test::longWait);
-    // A loaded machine may take longer than a few seconds to end the app; the next start
-    // needs it gone.
+    // A termination signal ends the app as a confirmed exit does, once the start it may still
+    // be in is through; one that never ends is killed, so the next start finds it gone.
     app.terminate();
-    if (!app.waitForFinished(int(exitWait.count()))) {
+    const bool ended = app.waitForFinished(static_cast<int>(exitWait.count()));
+    if (!ended) {
       app.kill();
       app.waitForFinished(veyrun_test::scaledMs(5000));
     }
     const QString stderrText = QString::fromUtf8(app.readAllStandardError());
     errors += stderrText;
     ASSERT_TRUE(started) << stderrText.toStdString();
+    ASSERT_TRUE(ended) << "still running after SIGTERM; stderr:\n" << stderrText.toStdString();
     output += QString::fromUtf8(app.readAllStandardOutput());
   }
 
@@ -166,6 +173,32 @@ class StartupProcessTest : public ::testing::Test {
   }
 
   QString xauthFile() const { return root.filePath("Xauthority"); }
+
+  // A mosquitto on 127.0.0.1:<port> inside the run's namespace. The app starts once it answers
+  // (at most 10 s), so the app's first attempt finds it; it stops when the test ends.
+  void runBrokerBeforeTheApp(int port) {
+    brokerPidFile = root.filePath("mosquitto.pid");
+    QFile conf(root.filePath("mosquitto.conf"));
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+    // Run as root, mosquitto would drop to its own user, which cannot write the test's folder.
+    conf.write(QStringLiteral("listener %1 127.0.0.1\nallow_anonymous true\npersistence false\n"
+                              "pid_file %2\nlog_dest file %3\nlog_type all\nuser root\n")
+                   .arg(port)
+                   .arg(brokerPidFile, root.filePath("mosquitto.log"))
+                   .toUtf8());
+    prelude += QStringLiteral(
+                   "mosquitto -d -c '%1' && i=0; until mosquitto_pub -h 127.0.0.1 -p "
+                   "%2 -t ready -n 2>/dev/null || [ $i -ge 100 ]; do i=$((i+1)); "
+                   "sleep 0.1; done; ")
+                   .arg(conf.fileName())
+                   .arg(port);
+  }
+
+  void TearDown() override {
+    QFile pid(brokerPidFile);
+    if (!brokerPidFile.isEmpty() && pid.open(QIODevice::ReadOnly))
+      ::kill(pid.readAll().trimmed().toInt(), SIGTERM);
+  }
 
   // The shell command that starts openbox on the display, centring the console as a window
   // manager may, and replaces itself with the app once openbox manages the screen.
@@ -201,10 +234,14 @@ class StartupProcessTest : public ::testing::Test {
   QProcessEnvironment extraEnvironment;
   // Shell commands run inside the namespace before the app, each ending in "&& " or "; ".
   QString prelude;
+  // The broker runBrokerBeforeTheApp started writes its pid here.
+  QString brokerPidFile;
   // The private X server's screen, as "<width>x<height>x<depth>"; empty for the script's own.
   QString xvfbScreen;
   // Runs the app under openbox on its X server.
   bool windowManager = false;
+  // The namespace also gets the veth pair the relay's ICE needs for host candidates.
+  bool veth = false;
   QProcess app;
   QString output;
   QString errors;
@@ -646,24 +683,7 @@ TEST_F(StartupProcessTest, internetModeDrawsTheBrokersCloudAndRecordsIntoTheChos
   }
   const QString recordings = binDir() + "/recordings";
   ASSERT_TRUE(QDir().mkpath(recordings));
-  const QString brokerPid = root.filePath("mosquitto.pid");
-  {
-    QFile conf(root.filePath("mosquitto.conf"));
-    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
-    // Run as root, mosquitto would drop to its own user, which cannot write the test's folder.
-    conf.write(QStringLiteral("listener 2883 127.0.0.1\nallow_anonymous true\npersistence false\n"
-                              "pid_file %1\nlog_dest file %2\nlog_type all\nuser root\n")
-                   .arg(brokerPid, root.filePath("mosquitto.log"))
-                   .toUtf8());
-  }
-  // The app starts once the broker answers (at most 10 s), so its first attempt finds it.
-  prelude = "mosquitto -d -c '" + root.filePath("mosquitto.conf") +
-            "' && i=0; until mosquitto_pub -h 127.0.0.1 -p 2883 -t ready -n 2>/dev/null || "
-            "[ $i -ge 100 ]; do i=$((i+1)); sleep 0.1; done; ";
-  const auto stopBroker = qScopeGuard([&] {
-    QFile pid(brokerPid);
-    if (pid.open(QIODevice::ReadOnly)) ::kill(pid.readAll().trimmed().toInt(), SIGTERM);
-  });
+  ASSERT_NO_FATAL_FAILURE(runBrokerBeforeTheApp(2883));
   const QString checked = root.filePath("checked");
   xvfbScreen = "1600x1000x24";
   start(QString::fromStdString("click=Agree+" + answerOfflineTip) +
@@ -1101,6 +1121,298 @@ TEST_F(StartupProcessTest, theFirmwareStoreLoadsBeforeTheFirstScreen) {
   ASSERT_TRUE(after.open(QIODevice::ReadOnly));
   EXPECT_EQ(after.readAll(), stored);
 }
+
+// A message of a language's catalogue as shipped, its arguments as "{1}", "{2}"…
+QString catalogueText(const QString& language, const QString& key) {
+  QFile file(QStringLiteral("%1/messages_%2.json").arg(VEYRUN_CATALOGUES, language));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QJsonDocument::fromJson(file.readAll()).object().value(key).toString();
+}
+
+// The shown forms of a catalogue message, whatever its arguments are.
+QRegularExpression cataloguePattern(const QString& language, const QString& key) {
+  QString pattern = QRegularExpression::escape(catalogueText(language, key));
+  static const QRegularExpression argument(R"(\\\{\d+\\\})");
+  pattern.replace(argument, "(.+)");
+  return QRegularExpression(QRegularExpression::anchoredPattern(pattern));
+}
+
+bool isArabic(QChar c) {
+  const char16_t u = c.unicode();
+  return (u >= 0x0600 && u <= 0x06FF) || (u >= 0x0750 && u <= 0x077F) ||
+         (u >= 0xFB50 && u <= 0xFDFF) || (u >= 0xFE70 && u <= 0xFEFF);
+}
+
+QStringList withArabic(const QStringList& texts) {
+  QStringList found;
+  for (const QString& text : texts) {
+    if (std::any_of(text.begin(), text.end(), isArabic)) found.append(text);
+  }
+  return found;
+}
+
+// Texts in English words (a run of small letters, unlike names, codes and units), but paths
+// and the mode switch's labels, which stay as they are in every language.
+QStringList inEnglishWords(const QStringList& texts) {
+  static const QRegularExpression word("[a-z]{3}");
+  QStringList found;
+  for (const QString& text : texts) {
+    if (text.contains(word) && !text.startsWith('/') && text != "Internet" && text != "Link")
+      found.append(text);
+  }
+  return found;
+}
+
+// A language of the console's menu: its entry and the catalogue it reads.
+struct Language {
+  const char* item;
+  const char* catalogue;
+};
+const Language arabic{"localeItem6", "ar"};
+const Language english{"localeItem1", "en"};
+const Language german{"localeItem0", "de"};
+
+// The scripted user's steps that switch the console to `language` and come back to it once
+// it shows its title in that language, then write the texts it shows into the file `texts`.
+QString switchTo(const Language& language, const QString& texts) {
+  return QStringLiteral("+tap=menuSettings+tap=languageButton+tap=%1+tap=menuHome+see=%2+texts=%3")
+      .arg(language.item, catalogueText(language.catalogue, "desktopHomeTitle"), texts);
+}
+
+// What a run of the scripted user showed at its steps: "texts=" files, the screen, and the
+// X display it runs on for the screenshots.
+class ShownTextsTest : public StartupProcessTest {
+ protected:
+  // A file of the run's own for the scripted user's "texts=" and "wait=" steps.
+  QString file(const QString& name) const { return root.filePath(name); }
+  // The texts the scripted user wrote into file(name); empty when it never wrote them.
+  QStringList textsIn(const QString& name) {
+    const QString path = file(name);
+    const bool written = test::waitUntil(
+        [&] {
+          errors += QString::fromUtf8(app.readAllStandardError());
+          return QFileInfo::exists(path) || app.state() == QProcess::NotRunning;
+        },
+        exitWait);
+    QFile texts(path);
+    if (!written || !texts.open(QIODevice::ReadOnly)) {
+      ADD_FAILURE() << "no texts in " << name.toStdString() << "; stderr:\n"
+                    << errors.toStdString();
+      return {};
+    }
+    return QString::fromUtf8(texts.readAll()).split('\n', Qt::SkipEmptyParts);
+  }
+  // The screen as the user sees it, into test-artifacts/<name>.png.
+  void screenshot(const QString& name) {
+    if (!display) {
+      display = displayOf(xauthFile());
+      if (!display) return ADD_FAILURE() << "no display";
+      qputenv("DISPLAY", display->toUtf8());
+      qputenv("XAUTHORITY", xauthFile().toUtf8());
+    }
+    const QString shot = QString::fromUtf8(VEYRUN_BUILD_DIR) + "/test-artifacts/" + name + ".png";
+    EXPECT_TRUE(saveScreen(shot)) << shot.toStdString();
+  }
+  // Lets the scripted user go on past "wait=<name>".
+  void release(const QString& name) { QFile(file(name)).open(QIODevice::WriteOnly); }
+  std::optional<QString> display;
+};
+
+QString joined(const QStringList& texts) {
+  return texts.join(" | ");
+}
+
+// One status line across two switches: in the new language as soon as the console shows it,
+// whatever state it tells.
+void expectSwitches(const QStringList& before, const QStringList& inArabic,
+                    const QStringList& inEnglish, const QString& key) {
+  const auto shows = [&](const QStringList& texts, const char* language) {
+    return !texts.filter(cataloguePattern(language, key)).isEmpty();
+  };
+  EXPECT_TRUE(shows(before, "en")) << key.toStdString() << ": " << joined(before).toStdString();
+  EXPECT_TRUE(shows(inArabic, "ar"))
+      << key.toStdString() << " in Arabic: " << joined(inArabic).toStdString();
+  // Nothing English said stays after the switch to Arabic, and nothing Arabic after the
+  // switch back.
+  QStringList stayed;
+  for (const QString& text : inEnglishWords(before)) {
+    if (inArabic.contains(text)) stayed.append(text);
+  }
+  EXPECT_TRUE(stayed.isEmpty()) << "still English in Arabic: " << joined(stayed).toStdString();
+  EXPECT_TRUE(shows(inEnglish, "en"))
+      << key.toStdString() << " back in English: " << joined(inEnglish).toStdString();
+  EXPECT_TRUE(withArabic(inEnglish).isEmpty())
+      << "still Arabic in English: " << joined(withArabic(inEnglish)).toStdString();
+}
+
+// "Link" with the relay linked to the scanner (a local broker and the scanner's peer in the
+// run's namespace): the status line follows each language switch while the link runs.
+TEST_F(ShownTextsTest, theLinkLineFollowsALanguageSwitchWhileTheLinkRuns) {
+  veth = true;
+  ASSERT_NO_FATAL_FAILURE(runBrokerBeforeTheApp(1883));
+  // The relay's deployment as an installation would put it beside the app: the local broker.
+  {
+    QFile deployment(binDir() + "/streamhop.deploy.yaml");
+    ASSERT_TRUE(deployment.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    deployment.write(R"(system:
+  httpHost: "127.0.0.1:0"
+  wsHost: "127.0.0.1:0"
+mqtt:
+  broker: "tcp://127.0.0.1:1883"
+iceServers:
+  - url: "127.0.0.1:3478"
+    username: "orvel"
+    password: "Tp0ssw0rd"
+waits:
+  reconnect: 100
+)");
+  }
+  start(QString::fromStdString("click=Agree+" + answerOfflineTip) +
+            "+click=Link+type=codeField=482913+click=Confirm+see=" + catalogueText("en", "linkUp") +
+            "+texts=" + file("linked-en") + switchTo(arabic, file("linked-ar")) +
+            "+wait=" + file("shot-ar") + switchTo(english, file("linked-back")) +
+            "+wait=" + file("shot-en") + "+close+see=Exit VEYRUN?+click=Confirm",
+        Screen::xvfb);
+  const ReleasedAtEnd ending(root.filePath("shot-en"), [this] {
+    release("shot-ar");
+    if (app.state() != QProcess::NotRunning && !endsByItself())
+      ADD_FAILURE() << "still running; stderr:\n" << errors.toStdString();
+  });
+  // The scanner answers the relay's offers from inside the app's namespace, once the app runs
+  // in it.
+  ASSERT_TRUE(test::waitUntil(
+      [&] {
+        errors += QString::fromUtf8(app.readAllStandardError());
+        return errors.contains("scripted user: done click=Agree");
+      },
+      exitWait))
+      << errors.toStdString();
+  QProcess peer;
+  peer.start(VEYRUN_IN_NETNS_PATH,
+             QStringList{"--join", QString::number(app.processId()), "/usr/bin/python3",
+                         QString::fromUtf8(VEYRUN_SCANNER_PEER), "--port", "1883", "--sn",
+                         "QUILLON240012345", "--code", "482913"});
+  const auto stopPeer = qScopeGuard([&] {
+    peer.closeWriteChannel();
+    if (!peer.waitForFinished(veyrun_test::scaledMs(3000))) {
+      peer.kill();
+      peer.waitForFinished(veyrun_test::scaledMs(3000));
+    }
+    if (HasFailure()) {
+      std::cerr << "--- peer ---\n"
+                << (peer.readAllStandardOutput() + peer.readAllStandardError()).toStdString();
+    }
+  });
+
+  const QStringList linked = textsIn("linked-en");
+  const QStringList inArabic = textsIn("linked-ar");
+  screenshot("link-status-ar");
+  release("shot-ar");
+  const QStringList back = textsIn("linked-back");
+  screenshot("link-status-en");
+  expectSwitches(linked, inArabic, back, "linkUp");
+  // The byte figures with their units are texts of their own beside the Arabic labels, so
+  // they read left to right.
+  static const QRegularExpression figure(R"(\d\s*[KMG]?B(/s)?$)");
+  const QStringList figures = inArabic.filter(figure);
+  EXPECT_EQ(figures.size(), 2) << joined(inArabic).toStdString();
+  EXPECT_TRUE(withArabic(figures).isEmpty()) << joined(withArabic(figures)).toStdString();
+}
+
+// "Internet" with its broker set up but not running: the line that says so follows each
+// language switch.
+TEST_F(ShownTextsTest, theInternetLineFollowsALanguageSwitch) {
+  {
+    QSettings settings(settingsFile(), QSettings::IniFormat);
+    settings.setValue("Cloud.prodBrokerHost", "127.0.0.1");
+    settings.setValue("MQTT.passwordSuffix", "E2e");
+  }
+  const QString broker = "tcp://127.0.0.1:2883";
+  start(QString::fromStdString("click=Agree+" + answerOfflineTip) + "+click=Confirm+see=" +
+            catalogueText("en", "internetServerUnreachable").replace("{1}", broker) +
+            "+texts=" + file("internet-en") + switchTo(arabic, file("internet-ar")) +
+            "+wait=" + file("shot-ar") + switchTo(english, file("internet-back")) +
+            "+close+see=Exit VEYRUN?+click=Confirm",
+        Screen::xvfb);
+  const ReleasedAtEnd ending(root.filePath("shot-ar"), [this] {
+    if (app.state() != QProcess::NotRunning && !endsByItself())
+      ADD_FAILURE() << "still running; stderr:\n" << errors.toStdString();
+  });
+  const QStringList before = textsIn("internet-en");
+  const QStringList inArabic = textsIn("internet-ar");
+  screenshot("internet-status-ar");
+  release("shot-ar");
+  const QStringList back = textsIn("internet-back");
+  expectSwitches(before, inArabic, back, "internetServerUnreachable");
+  // The broker is named in each.
+  for (const QStringList* texts : {&before, &inArabic, &back})
+    EXPECT_EQ(texts->filter(broker).size(), 1) << joined(*texts).toStdString();
+}
+
+// How a user asks for "Internet": the default mode is no choice of theirs.
+struct InternetAsked {
+  const char* name;
+  const char* steps;
+};
+
+class MissingSuffixTest : public ShownTextsTest,
+                          public ::testing::WithParamInterface<InternetAsked> {};
+
+// A new user on a computer whose broker password suffix is not set: nothing about it on the
+// consent or on the first screen; once they ask for "Internet", they read what it means for
+// them in their language, and only the log names the preference.
+TEST_P(MissingSuffixTest, isToldOnceInternetIsAskedForInTheUsersWords) {
+  {
+    QSettings settings(settingsFile(), QSettings::IniFormat);
+    settings.setValue("Cloud.prodBrokerHost", "127.0.0.1");
+  }
+  const QString notice = catalogueText("en", "internetNotSetUp");
+  start("see=Agree+texts=" + file("consent") + "+click=Agree+" +
+            QString::fromStdString(answerOfflineTip) +
+            "+see=" + catalogueText("en", "desktopHomeTitle") + "+texts=" + file("first") + "+" +
+            GetParam().steps + "+see=" + notice + "+texts=" + file("asked") +
+            switchTo(german, file("asked-de")) + "+wait=" + file("shot-de") +
+            "+close+see=Exit VEYRUN?+click=" + catalogueText("de", "confirm"),
+        Screen::xvfb);
+  const ReleasedAtEnd ending(root.filePath("shot-de"), [this] {
+    if (app.state() != QProcess::NotRunning && !endsByItself())
+      ADD_FAILURE() << "still running; stderr:\n" << errors.toStdString();
+  });
+  // Nothing a user reads names the preference or the broker's password.
+  const auto aboutTheSuffix = [](const QStringList& texts) {
+    QStringList found;
+    for (const QString& text : texts) {
+      if (text.contains("suffix", Qt::CaseInsensitive) || text.contains("MQTT") ||
+          cataloguePattern("en", "internetNotSetUp").match(text).hasMatch())
+        found.append(text);
+    }
+    return found;
+  };
+  for (const char* screen : {"consent", "first"}) {
+    const QStringList texts = textsIn(screen);
+    EXPECT_FALSE(texts.isEmpty()) << screen;
+    EXPECT_TRUE(aboutTheSuffix(texts).isEmpty())
+        << screen << ": " << joined(aboutTheSuffix(texts)).toStdString();
+  }
+  const QStringList asked = textsIn("asked");
+  EXPECT_EQ(asked.filter(notice).size(), 1) << joined(asked).toStdString();
+  EXPECT_EQ(aboutTheSuffix(asked), QStringList{notice}) << joined(asked).toStdString();
+  const QStringList inGerman = textsIn("asked-de");
+  EXPECT_EQ(inGerman.filter(catalogueText("de", "internetNotSetUp")).size(), 1)
+      << joined(inGerman).toStdString();
+  EXPECT_TRUE(inGerman.filter(notice).isEmpty()) << joined(inGerman).toStdString();
+  screenshot(QStringLiteral("internet-not-set-up-%1-de").arg(GetParam().name));
+  release("shot-de");
+  ASSERT_TRUE(endsByItself()) << "still running; stderr:\n" << errors.toStdString();
+  EXPECT_EQ(app.exitCode(), 0) << errors.toStdString();
+  // The log names the preference for whoever sets the computer up.
+  EXPECT_TRUE(errors.contains("MQTT.passwordSuffix")) << errors.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Asked, MissingSuffixTest,
+                         ::testing::Values(InternetAsked{"confirmed", "click=Confirm"},
+                                           InternetAsked{"chosen", "click=Link+click=Internet"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace veyrun

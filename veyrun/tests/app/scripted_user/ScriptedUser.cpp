@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSaveFile>
 #include <QTest>
 
 namespace veyrun::test {
@@ -53,6 +54,7 @@ bool ScriptedUser::tryStep(const QString& step) {
   }
   if (step.startsWith(QLatin1String("see="))) return isShown(step.mid(4));
   if (step.startsWith(QLatin1String("wait="))) return QFileInfo::exists(step.mid(5));
+  if (step.startsWith(QLatin1String("texts="))) return writeTexts(step.mid(6));
   std::fprintf(stderr, "scripted user: unknown step %s\n", qPrintable(step));
   return true;
 }
@@ -108,6 +110,27 @@ bool ScriptedUser::isShown(const QString& text) {
     if (quick && quick->isVisible() && findShown(quick->contentItem(), text)) return true;
   }
   return false;
+}
+
+bool ScriptedUser::writeTexts(const QString& path) {
+  QStringList texts;
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    auto* quick = qobject_cast<QQuickWindow*>(window);
+    if (quick && quick->isVisible()) collectShown(quick->contentItem(), texts);
+  }
+  // Whole or not at all: the test reads the file as soon as it exists.
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  file.write(texts.join(QLatin1Char('\n')).toUtf8() + '\n');
+  return file.commit();
+}
+
+void ScriptedUser::collectShown(const QQuickItem* root, QStringList& texts) {
+  if (!root || !root->isVisible() || root->opacity() <= 0) return;
+  const QString text = root->property("text").toString();
+  if (!text.isEmpty() && root->width() > 0 && root->height() > 0)
+    texts.append(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+  for (const QQuickItem* child : root->childItems()) collectShown(child, texts);
 }
 
 bool ScriptedUser::closeMainWindow() {

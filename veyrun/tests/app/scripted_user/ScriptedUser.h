@@ -19,7 +19,8 @@ class ScriptedUser : public QObject {
   // `script`: steps joined by "+": "click=<text>", "tap=<objectName>" (a click on an item
   // without a text), "type=<objectName>=<text>" (a click into a field, then the text's keys),
   // "see=<text>" (waits until it is shown), "wait=<path>" (waits until the
-  // test has made that file) or "close".
+  // test has made that file), "texts=<path>" (writes every text shown now into that file, one
+  // a line) or "close".
   explicit ScriptedUser(const QString& script);
 
  private:
@@ -30,6 +31,8 @@ class ScriptedUser : public QObject {
   static bool tap(const QString& objectName);
   static bool type(const QString& objectName, const QString& text);
   static bool isShown(const QString& text);
+  static bool writeTexts(const QString& path);
+  static void collectShown(const QQuickItem* root, QStringList& texts);
   static bool closeMainWindow();
   static QQuickItem* findShown(QQuickItem* root, const QString& text);
   static QQuickItem* findNamed(QQuickItem* root, const QString& objectName);
