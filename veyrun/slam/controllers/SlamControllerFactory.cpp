@@ -1,9 +1,7 @@
 #include "slam/controllers/SlamControllerFactory.h"
 
+#include "slam/controllers/Gen2Controllers.h"
 #include "slam/controllers/PellarController.h"
-#include "slam/controllers/QuillonController.h"
-#include "slam/controllers/SorvikController.h"
-#include "slam/controllers/TormundController.h"
 #include "slam/models/SlamModelTable.h"
 
 namespace veyrun {

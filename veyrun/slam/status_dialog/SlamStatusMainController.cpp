@@ -2,9 +2,7 @@
 
 #include <QPointer>
 
-#include "slam/controllers/QuillonController.h"
-#include "slam/controllers/SorvikController.h"
-#include "slam/controllers/TormundController.h"
+#include "slam/controllers/Gen2Controllers.h"
 #include "slam/status_dialog/MotorSpeedControl.h"
 #include "slam/status_dialog/StatusFormat.h"
 #include "slam/status_dialog/StatusLogSwitch.h"
@@ -48,13 +46,13 @@ std::vector<StatusInfoItem> versionRows(const std::optional<Versions>& v, bool a
 }
 
 std::optional<std::vector<StatusInfoItem>> versionsOf(const SlamSeries2nd& device) {
-  if (const auto* sorvik = qobject_cast<const SorvikController*>(&device)) {
+  if (const auto* sorvik = dynamic_cast<const SorvikController*>(&device)) {
     return versionRows(sorvik->versions(), true);
   }
-  if (const auto* quillon = qobject_cast<const QuillonController*>(&device)) {
+  if (const auto* quillon = dynamic_cast<const QuillonController*>(&device)) {
     return versionRows(quillon->versions(), true);
   }
-  if (const auto* tormund = qobject_cast<const TormundController*>(&device)) {
+  if (const auto* tormund = dynamic_cast<const TormundController*>(&device)) {
     return versionRows(tormund->versions(), false);
   }
   return std::nullopt;

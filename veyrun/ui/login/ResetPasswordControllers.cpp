@@ -6,7 +6,6 @@
 #include "ui/login/LoginPageLayout.h"
 #include "utils/Detached.h"
 #include "utils/log/LogUtils.h"
-#include "widgets/intl_input_phone_number/src/widgets/InputWidgetState.h"
 #include "widgets/overlay/ToastService.h"
 
 namespace veyrun {
@@ -32,31 +31,16 @@ api::AccountId accountOf(const std::optional<PhoneNumber>& phone,
 
 }  // namespace
 
-ForgetController::ForgetController(AccountScreenDeps deps, QObject* parent)
-    : QObject(parent), deps(std::move(deps)) {
-  PhoneNumber start = this->deps.layout.currentPhoneNumber(this->deps.global);
-  PhoneInputSettings settings;
-  settings.selectorConfig.selectorKind = PhoneInputSelectorType::DIALOG;
-  settings.selectorConfig.selectorInField = true;
-  settings.initialNumber = start;
-  settings.invalidMessage = Messages::text("loginPageFormNotePhone", "Wrong phone number");
-  settings.languageCode =
-      this->deps.global.locale() ? this->deps.global.locale()->languageCode : QStringLiteral("en");
-  auto* made = new InputWidgetState(std::move(settings), this->deps.phoneUtil, this);
-  input = made;
-  connect(made, &InputWidgetState::numberChanged, this, [this](const PhoneNumber& number) {
-    entered = number;
-    this->deps.layout.setCurrentPhoneNumber(number);
-    this->deps.layout.setPhoneText(LoginPageLayout::getActualPhoneNumber(number));
-  });
-  connect(made, &InputWidgetState::numberValidated, this,
-          [this](bool valid) { enteredValid = valid; });
-}
+ForgetController::ForgetController(AccountScreenDeps given, QObject* parent)
+    : QObject(parent),
+      deps(std::move(given)),
+      phone(deps.layout, deps.global, deps.phoneUtil, deps.layout.currentPhoneNumber(deps.global),
+            this) {}
 
 ForgetController::~ForgetController() = default;
 
 QObject* ForgetController::phoneInput() const {
-  return input;
+  return phone.widget();
 }
 
 QString ForgetController::emailError() const {
@@ -93,7 +77,8 @@ void ForgetController::next() {
   showErrors = true;
   Q_EMIT stateChanged();
   if (deps.layout.isByPhone()) {
-    if (!entered || !enteredValid) return;
+    const auto& entered = phone.number();
+    if (!entered || !phone.valid()) return;
     deps.navigator.pushNamed(QStringLiteral("/validateCode"),
                              QVariantMap{{QStringLiteral("phone"), QVariant::fromValue(*entered)}});
     return;

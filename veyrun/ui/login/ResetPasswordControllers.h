@@ -12,6 +12,7 @@
 #include <tl/expected.hpp>
 
 #include "api/ApiAuth.h"
+#include "ui/login/AccountPhoneEntry.h"
 #include "ui/login/RegisterController.h"
 #include "utils/OwnedTask.h"
 #include "widgets/ValidateCodeSuffixController.h"
@@ -53,11 +54,9 @@ class ForgetController : public QObject {
 
  private:
   AccountScreenDeps deps;
-  std::optional<PhoneNumber> entered;
-  bool enteredValid = false;
+  AccountPhoneEntry phone;
   bool emailTouched = false;
   bool showErrors = false;
-  QPointer<QObject> input;
 };
 
 // The code screen: has the code sent, then checked, and leads to the new password.

@@ -4,9 +4,7 @@
 #include <map>
 
 #include "slam/controllers/ControllerFixture.h"
-#include "slam/controllers/QuillonController.h"
-#include "slam/controllers/SorvikController.h"
-#include "slam/controllers/TormundController.h"
+#include "slam/controllers/Gen2Controllers.h"
 
 namespace veyrun {
 namespace {
