@@ -133,6 +133,8 @@ class StartupProcessTest : public ::testing::Test {
       app.waitForFinished(veyrun_test::scaledMs(5000));
     }
     errors += QString::fromUtf8(app.readAllStandardError());
+    // The viewer library logs each step of its window here.
+    output += QString::fromUtf8(app.readAllStandardOutput());
     return ended;
   }
 
@@ -369,7 +371,9 @@ TEST_P(ExitUnderLoadTest, closingRightAfterTheLinkPreviewOpensEndsWithStatusZero
             "+click=Link+click=Confirm+close+see=Exit VEYRUN?+click=Confirm",
         Screen::xvfb);
   // Every core is busy: the whole run, start to end, takes longer than usual.
-  ASSERT_TRUE(endsByItself(exitWait * 3 / 2)) << "still running; stderr:\n" << errors.toStdString();
+  ASSERT_TRUE(endsByItself(exitWait * 3 / 2)) << "still running; stderr:\n"
+                                              << errors.toStdString() << "\nstdout:\n"
+                                              << output.toStdString();
   EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << errors.toStdString();
   EXPECT_EQ(app.exitCode(), 0) << errors.toStdString();
   EXPECT_FALSE(errors.contains("terminating")) << errors.toStdString();
