@@ -158,6 +158,22 @@ std::unique_ptr<GLFWwindow, GlfwWindowDeleter> createWindow(const WindowDesc& de
   return window;
 }
 
+// The run's description receives the window's events from here until the run ends, by any way
+// out; what was posted for it and not delivered goes with it.
+struct RunEvents {
+  explicit RunEvents(const WindowDesc& desc) {
+    kit().desc = &desc;
+    kit().translator = {};
+  }
+  ~RunEvents() {
+    kit().desc = nullptr;
+    const std::lock_guard lock(kit().postedMutex);
+    kit().posted.clear();
+  }
+  RunEvents(const RunEvents&) = delete;
+  RunEvents& operator=(const RunEvents&) = delete;
+};
+
 // glfwTerminate on every way out of run(), after the window is gone.
 struct GlfwSession {
   GlfwSession() { ok = glfwInit() == GLFW_TRUE; }
@@ -205,31 +221,35 @@ bool WindowKit::run(const WindowDesc& desc) {
   kit().width = width;
   kit().height = height;
   kit().samples = std::max(desc.sampleCount, 1);
-  kit().desc = &desc;
-  kit().translator = {};
+  const RunEvents events(desc);
   installCallbacks(window.get());
 
-  if (desc.init) {
-    desc.init();
-  }
-  while (!kit().quit.load()) {
-    glfwPollEvents();
-    deliverPosted();
-    if (desc.frame) {
-      desc.frame();
+  try {
+    if (desc.init) {
+      desc.init();
     }
-    runFrameEndHook();
-    glfwSwapBuffers(window.get());
+    while (!kit().quit.load()) {
+      glfwPollEvents();
+      deliverPosted();
+      if (desc.frame) {
+        desc.frame();
+      }
+      runFrameEndHook();
+      glfwSwapBuffers(window.get());
+    }
+  } catch (...) {
+    // A throw while the window starts or runs (a thread that cannot start on a machine out of
+    // threads) still gets the cleanup, with the context current: what init started, the
+    // owner's worker threads among it, never outlives the run, and the owner's wait for them
+    // ends.
+    if (desc.cleanup) {
+      desc.cleanup();
+    }
+    throw;
   }
   if (desc.cleanup) {
     desc.cleanup();
   }
-  kit().desc = nullptr;
-  {
-    const std::lock_guard lock(kit().postedMutex);
-    kit().posted.clear();
-  }
-  window.reset();
   return true;
 }
 

@@ -4,15 +4,19 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "ScannerPayloads.h"
 #include "app/ViewerSeams.h"
 #include "app/ViewerState.h"
+#include "app/WindowKit.h"
 #include "cloud/DataPath.h"
 #include "cloud/LivePcManager.h"
 #include "cloud/OocCacheFolder.h"
+#include "cloud/WorkerThreads.h"
 #include "include/ravlo_ui.h"
 #include "render/Math3D.h"
 #include "support/FrameGrabber.h"
@@ -359,6 +363,84 @@ TEST_F(DataPathWindowTest, CloseDoesNotWaitForTheCacheFolderToEmptyAndItStillEmp
   EXPECT_TRUE(waitUntil([&] { return fs::is_empty(cache); },
                         veyrun_test::scaled(std::chrono::seconds(120))));
 }
+
+// The library's own workers, whose start fails once the first of them runs, as a thread's
+// start does on a machine that has no thread left to give.
+class WorkersFailingToStart final : public ViewerWorkers {
+ public:
+  WorkersFailingToStart(ViewerState& state, std::shared_ptr<PcManager> manager)
+      : real(state, std::move(manager)) {}
+  void startAll() override {
+    real.startAll();
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                            "thread start");
+  }
+  void joinProcessRecvCloudData() override { real.joinProcessRecvCloudData(); }
+  void joinCommonDataCheck() override { real.joinCommonDataCheck(); }
+  void joinOOCSearchResultCheck() override { real.joinOOCSearchResultCheck(); }
+
+ private:
+  WorkerThreads real;
+};
+
+enum class ThrowIn { workersStart, frame };
+
+class ThrowingWindowTest : public ::testing::TestWithParam<ThrowIn> {
+ protected:
+  void SetUp() override { installDataPath(); }
+  void TearDown() override {
+    WindowKit::setFrameEndHook({});
+    setPcManagerFactory({});
+    setViewerWorkersFactory({});
+    setLasSaverFactory({});
+  }
+};
+
+// A throw inside the window leaves its run while the worker threads it started still run. The
+// run must end by itself and say why: its owner waits for it to end (the app's exit waits however
+// long that takes), and no close could end a run that has left its loop.
+TEST_P(ThrowingWindowTest, RunEndsByItselfWithItsWorkersAndTheNextWindowOpens) {
+  if (GetParam() == ThrowIn::workersStart) {
+    setViewerWorkersFactory([](ViewerState& state, std::shared_ptr<PcManager> manager) {
+      return std::make_unique<WorkersFailingToStart>(state, std::move(manager));
+    });
+  } else {
+    WindowKit::setFrameEndHook([](const FramePixels&) { throw std::runtime_error("frame lost"); });
+  }
+  StdoutCapture capture;
+  std::atomic<bool> ended{false};
+  std::thread opener([&ended] {
+    apiOpenWindow();
+    ended = true;
+  });
+  const bool endedByItself = waitUntil([&ended] { return ended.load(); });
+  // Releases a run stuck on its workers, so that a failure ends the test instead of hanging it.
+  if (!endedByItself) {
+    viewerState().g_bRunning = false;
+  }
+  opener.join();
+  const std::string log = capture.stop();
+  EXPECT_TRUE(endedByItself) << "the run waited for workers that nobody stopped; log:\n" << log;
+  EXPECT_NE(log.find(GetParam() == ThrowIn::workersStart ? "apiOpenWindow failed: thread start"
+                                                         : "apiOpenWindow failed: frame lost"),
+            std::string::npos)
+      << log;
+  // The run's cleanup came: nothing is left running or pushed to.
+  EXPECT_NE(log.find("ThreadOOCSearchResultCheck join"), std::string::npos) << log;
+  EXPECT_FALSE(testing::pushPose(1, 1, 1));
+  WindowKit::setFrameEndHook({});
+  installDataPath();
+  testing::WindowRunner next;
+  ASSERT_TRUE(next.isUp());
+  FrameGrabber grabber;
+  EXPECT_TRUE(grabber.nextFrame(10));
+}
+
+INSTANTIATE_TEST_SUITE_P(Throws, ThrowingWindowTest,
+                         ::testing::Values(ThrowIn::workersStart, ThrowIn::frame),
+                         [](const ::testing::TestParamInfo<ThrowIn>& info) {
+                           return info.param == ThrowIn::workersStart ? "workersStart" : "frame";
+                         });
 
 }  // namespace
 }  // namespace ravlo

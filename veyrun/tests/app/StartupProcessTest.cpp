@@ -156,6 +156,8 @@ class StartupProcessTest : public ::testing::Test {
       app.waitForFinished(veyrun_test::scaledMs(5000));
     }
     errors += QString::fromUtf8(app.readAllStandardError());
+    // The viewer library logs each step of its window here.
+    output += QString::fromUtf8(app.readAllStandardOutput());
     return ended;
   }
 
@@ -571,8 +573,22 @@ TEST_P(ExitUnderLoadTest, closingRightAfterTheLinkPreviewOpensEndsWithStatusZero
   start(QString::fromStdString("click=Agree+" + answerOfflineTip) +
             "+click=Link+click=Confirm+close+see=Exit VEYRUN?+click=Confirm",
         Screen::xvfb);
-  // Every core is busy: the whole run, start to end, takes longer than usual.
-  ASSERT_TRUE(endsByItself(exitWait * 3 / 2)) << "still running; stderr:\n" << errors.toStdString();
+  // Every core is busy: each stage takes longer than usual, and has a bound of its own. The run
+  // up to the confirmed exit (the second Confirm) is the app's start and the user's steps; the
+  // exit then waits for the window however long its close takes.
+  const bool confirmed = test::waitUntil(
+      [&] {
+        errors += QString::fromUtf8(app.readAllStandardError());
+        return errors.count("scripted user: done click=Confirm") >= 2 ||
+               app.state() == QProcess::NotRunning;
+      },
+      exitWait * 3 / 2);
+  const bool ended = endsByItself(confirmed ? exitWait : std::chrono::milliseconds(0));
+  ASSERT_TRUE(confirmed && ended) << (confirmed ? "still running after the exit was confirmed"
+                                                : "the exit was never confirmed")
+                                  << "; stderr:\n"
+                                  << errors.toStdString() << "\nstdout:\n"
+                                  << output.toStdString();
   EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << errors.toStdString();
   EXPECT_EQ(app.exitCode(), 0) << errors.toStdString();
   EXPECT_FALSE(errors.contains("terminating")) << errors.toStdString();
