@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -99,15 +100,19 @@ inline QQuickItem* firstMouseArea(QQuickItem* from) {
   return nullptr;
 }
 
-// Presses the middle of `target` until the mouse area at or below it reports the hold, then
-// releases. Not a fixed wait: on a loaded machine one can end before the area's hold timer ran,
-// and the release then counts as a click. False when there is no area or no hold came.
-inline bool longPress(QQuickWindow& window, QQuickItem& target) {
+// Presses `target` (its middle, or the point `inTarget` of it) until the mouse area at or below
+// it reports the hold, then releases. Not a fixed wait: on a loaded machine one can end before
+// the area's hold timer ran, and the release then counts as a click. False when there is no
+// area or no hold came.
+inline bool longPress(QQuickWindow& window, QQuickItem& target,
+                      std::optional<QPointF> inTarget = std::nullopt) {
   QQuickItem* area = firstMouseArea(&target);
   if (area == nullptr) return false;
   QSignalSpy held(area, SIGNAL(pressAndHold(QQuickMouseEvent*)));
   if (!held.isValid()) return false;
-  const QPoint at = target.mapToScene(QPointF(target.width() / 2, target.height() / 2)).toPoint();
+  const QPoint at =
+      target.mapToScene(inTarget.value_or(QPointF(target.width() / 2, target.height() / 2)))
+          .toPoint();
   QTest::mousePress(&window, Qt::LeftButton, {}, at);
   const bool done = waitUntil([&held] { return !held.isEmpty(); });
   QTest::mouseRelease(&window, Qt::LeftButton, {}, at);

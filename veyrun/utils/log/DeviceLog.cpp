@@ -1,7 +1,6 @@
 #include "utils/log/DeviceLog.h"
 
 #include <QDateTime>
-#include <QStringBuilder>
 
 #include "kavo/common/log/OvLogWriter.h"
 #include "utils/log/LogRecord.h"
@@ -13,8 +12,7 @@ void DeviceLog::write(const QString& tag, const QString& message, bool success) 
   // thread writes out its time. The writer prints its failures.
   static kavo::OvLogWriter& deviceRing = kavo::OvLogWriter::get(QStringLiteral("deviceLog"));
   deviceRing.saveTimed(QDateTime::currentMSecsSinceEpoch(), &LogRecord::appendTimeText,
-                       (success ? QLatin1Char('I') : QLatin1Char('E')) % QLatin1Char(' ') % tag %
-                           QLatin1Char(' ') % message);
+                       {success ? u"I" : u"E", u" ", tag, u" ", message});
 }
 
 }  // namespace veyrun

@@ -5,7 +5,6 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QLocale>
-#include <QStringBuilder>
 
 #include "kavo/common/log/OvLogWriter.h"
 #include "utils/log/LogMigrateHelper.h"
@@ -13,14 +12,14 @@
 
 namespace veyrun {
 namespace {
-QString levelLetter(int level) {
+QStringView levelLetter(int level) {
   switch (level) {
     case 0:
-      return QStringLiteral("D");
+      return u"D";
     case 1:
-      return QStringLiteral("I");
+      return u"I";
     case 2:
-      return QStringLiteral("E");
+      return u"E";
   }
   qFatal("log level %d outside 0 to 2", level);
 }
@@ -30,11 +29,12 @@ void LogUtils::printLog(const QString& tag, const QString& operation, Level leve
                         const QString& message) {
   // The old log's lines come before this run's.
   LogMigrateHelper::instance().migrate();
-  // The record's text form; its time is written out on the writer's thread.
+  // The record's text form, in pieces the writer's queue copies; its time is written out on
+  // the writer's thread.
   static kavo::OvLogWriter& appRing = kavo::OvLogWriter::get(QStringLiteral("app"));
-  appRing.saveTimed(QDateTime::currentMSecsSinceEpoch(), &LogRecord::appendTimeText,
-                    levelLetter(static_cast<int>(level)) % QLatin1Char(' ') % tag %
-                        QLatin1String("::") % operation % QLatin1Char(' ') % message);
+  appRing.saveTimed(
+      QDateTime::currentMSecsSinceEpoch(), &LogRecord::appendTimeText,
+      {levelLetter(static_cast<int>(level)), u" ", tag, u"::", operation, u" ", message});
 }
 
 QString LogUtils::messageText(const QVariant& message) {

@@ -149,6 +149,8 @@ bool isStemPair(char16_t previous, char16_t c) {
   }
 }
 
+}  // namespace
+
 // Whether any stem occurs at all ("passw" covers password and passwd). Nearly
 // every line has none, so the pass looks, eight characters at a time, only for
 // a stem's rarer letter after the letter that comes before it in the stem, and
@@ -185,8 +187,6 @@ bool mentionsSecret(QStringView text) {
   }
   return false;
 }
-
-}  // namespace
 
 QString redactSecrets(const QString& text) {
   // Most lines name no secret; skip the patterns for them.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 namespace kavo {
 
@@ -12,5 +13,8 @@ namespace kavo {
 // the line's end) and query text (key=value, up to '&' or a blank). Text
 // without such a key and value comes back unchanged. Thread-safe.
 [[nodiscard]] QString redactSecrets(const QString& text);
+// False when the text holds none of the keys' stems, and redactSecrets() would give it back
+// as it is; a quick look for the writers of lines that are nearly all plain.
+[[nodiscard]] bool mentionsSecret(QStringView text);
 
 }  // namespace kavo

@@ -1,5 +1,6 @@
 #include "kavo/common/log/OvLogWriter.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <map>
@@ -23,9 +24,10 @@ Q_LOGGING_CATEGORY(lcLogWriter, "veyrun.kavo.log", QtInfoMsg)
 
 using Clock = std::chrono::steady_clock;
 
-// Callers wait for room beyond this many queued lines, so a disk that stalls
-// cannot make the queue eat the memory.
+// Callers wait for room beyond this many queued lines, or characters of their
+// text, so a disk that stalls cannot make the queue eat the memory.
 constexpr std::size_t queueLimit = 1 << 16;
+constexpr qsizetype queueTextLimit = qsizetype(1) << 24;
 // Lines come in bursts: once woken, the thread lets this many gather, or this
 // long pass, so that one write and one wake-up carry many of them.
 constexpr std::size_t batchLines = 64;
@@ -60,11 +62,53 @@ Registry& registry() {
 }  // namespace
 
 struct LogLine {
-  QString text{};                            // the whole line, or what follows its time
+  qsizetype from = 0;  // the whole line, or what follows its time, in its batch's text
+  qsizetype size = 0;
   QString recordTag{};                       // for a record of write()
   qint64 madeAt = 0;                         // ms since the epoch, for a record or a timed line
   OvLogWriter::TimeText timeText = nullptr;  // for a timed line
   bool isRecord = false;
+};
+
+// The lines' texts lie one after the other in one string, so that queueing a line allocates
+// nothing once the string has grown: the thread swaps a batch with an empty one that keeps
+// its room, and no line's memory is freed on another thread than the one that took it.
+struct LogBatch {
+  std::vector<LogLine> lines;
+  QString text;
+
+  void add(LogLine line, std::initializer_list<QStringView> parts) {
+    line.from = text.size();
+    line.size = 0;
+    for (const QStringView part : parts) line.size += part.size();
+    // One growth for the whole line, then the parts copied in.
+    text.resize(line.from + line.size);
+    QChar* at = text.data() + line.from;
+    for (const QStringView part : parts) {
+      std::copy(part.begin(), part.end(), at);
+      at += part.size();
+    }
+    lines.push_back(std::move(line));
+  }
+  [[nodiscard]] QStringView textOf(const LogLine& line) const {
+    return QStringView(text).sliced(line.from, line.size);
+  }
+  // Empty, keeping the room of an ordinary batch.
+  void clear() {
+    lines.clear();
+    if (text.capacity() > keptTextRoom) {
+      text = QString();
+    } else {
+      text.resize(0);
+    }
+  }
+  void swap(LogBatch& other) noexcept {
+    lines.swap(other.lines);
+    text.swap(other.text);
+  }
+
+  // A burst of long lines leaves no large string behind.
+  static constexpr qsizetype keptTextRoom = qsizetype(1) << 20;
 };
 
 struct OvLogWriter::Queue {
@@ -74,7 +118,7 @@ struct OvLogWriter::Queue {
   std::condition_variable wake;     // lines queued, or stopping
   std::condition_variable written;  // a batch is out
   std::condition_variable room;     // the queue has room again
-  std::vector<LogLine> pending;
+  LogBatch pending;
   std::uint64_t queuedCount = 0;   // lines queued since the start
   std::uint64_t writtenCount = 0;  // lines the thread has got through
   // The lines of the latest batch that failed, counted as queuedCount counts.
@@ -106,10 +150,10 @@ void appendUtf8(QByteArray& bytes, QStringView text) {
 
 // The line with its line end, secrets masked, into `bytes`, whose room is
 // reused from line to line.
-void lineBytes(const LogLine& line, QByteArray& bytes) {
+void lineBytes(const LogLine& line, QStringView text, QByteArray& bytes) {
   bytes.resize(0);
   if (line.isRecord) {
-    appendUtf8(bytes, redactSecrets(LogRecord(line.text, line.recordTag,
+    appendUtf8(bytes, redactSecrets(LogRecord(text.toString(), line.recordTag,
                                               QDateTime::fromMSecsSinceEpoch(line.madeAt))
                                         .toString()));
   } else {
@@ -118,18 +162,22 @@ void lineBytes(const LogLine& line, QByteArray& bytes) {
       line.timeText(line.madeAt, bytes);
       bytes.append(' ');
     }
-    appendUtf8(bytes, redactSecrets(line.text));
+    // Nearly every line names no secret and is written as it stands.
+    if (mentionsSecret(text)) {
+      appendUtf8(bytes, redactSecrets(text.toString()));
+    } else {
+      appendUtf8(bytes, text);
+    }
   }
   bytes.append("\r\n", 2);
 }
 
 // The outcome of a batch is that of its last line.
-veyrun::Result<void, LogFileError> writeBatch(LogRingFile& ring,
-                                              const std::vector<LogLine>& lines) {
+veyrun::Result<void, LogFileError> writeBatch(LogRingFile& ring, const LogBatch& batch) {
   thread_local QByteArray bytes;
   veyrun::Result<void, LogFileError> last;
-  for (const LogLine& line : lines) {
-    lineBytes(line, bytes);
+  for (const LogLine& line : batch.lines) {
+    lineBytes(line, batch.textOf(line), bytes);
     last = ring.append(bytes);
   }
   if (auto flushed = ring.flush(); !flushed) return flushed;
@@ -162,7 +210,7 @@ OvLogWriter& OvLogWriter::get(const QString& tag) {
 }
 
 void OvLogWriter::save(const QString& text) {
-  enqueue(LogLine{.text = text});
+  enqueue(LogLine{}, {text});
 }
 
 void OvLogWriter::write(const QString& recordTag, const QString& msg) {
@@ -171,27 +219,40 @@ void OvLogWriter::write(const QString& recordTag, const QString& msg) {
     qCDebug(lcLogWriter).noquote()
         << redactSecrets(LogRecord(msg, recordTag, QDateTime::fromMSecsSinceEpoch(now)).toString());
   }
-  enqueue(LogLine{.text = msg, .recordTag = recordTag, .madeAt = now, .isRecord = true});
+  enqueue(LogLine{.recordTag = recordTag, .madeAt = now, .isRecord = true}, {msg});
 }
 
-void OvLogWriter::saveTimed(qint64 madeAt, TimeText timeText, const QString& rest) {
-  enqueue(LogLine{.text = rest, .madeAt = madeAt, .timeText = timeText});
+void OvLogWriter::saveTimed(qint64 madeAt, TimeText timeText,
+                            std::initializer_list<QStringView> parts) {
+  enqueue(LogLine{.madeAt = madeAt, .timeText = timeText}, parts);
 }
 
-void OvLogWriter::enqueue(LogLine line) {
+void OvLogWriter::enqueue(LogLine line, std::initializer_list<QStringView> parts) {
   Queue& q = *queue;
   std::unique_lock lock(q.mutex);
   if (q.stopped) {
-    static_cast<void>(writeBatch(q.ring, {std::move(line)}));
+    LogBatch alone;
+    alone.add(std::move(line), parts);
+    static_cast<void>(writeBatch(q.ring, alone));
     return;
   }
   if (q.abandoned) return;
-  if (q.pending.size() >= queueLimit && !q.stopping) {
-    q.room.wait(lock, [&] { return q.pending.size() < queueLimit || q.stopping || q.stopped; });
+  const auto hasRoom = [&q] {
+    return q.pending.lines.size() < queueLimit && q.pending.text.size() < queueTextLimit;
+  };
+  if (!hasRoom() && !q.stopping) {
+    q.room.wait(lock, [&] { return hasRoom() || q.stopping || q.stopped; });
   }
-  q.pending.push_back(std::move(line));
+  if (q.stopped) {
+    LogBatch alone;
+    alone.add(std::move(line), parts);
+    static_cast<void>(writeBatch(q.ring, alone));
+    return;
+  }
+  q.pending.add(std::move(line), parts);
   ++q.queuedCount;
-  if (q.idle && (q.pending.size() == 1 || q.pending.size() == batchLines)) q.wake.notify_one();
+  const std::size_t queued = q.pending.lines.size();
+  if (q.idle && (queued == 1 || queued == batchLines)) q.wake.notify_one();
 }
 
 veyrun::Result<void, LogFileError> OvLogWriter::flush(std::chrono::milliseconds limit) {
@@ -251,17 +312,17 @@ void OvLogWriter::run() {
   pthread_setname_np(pthread_self(), name.constData());
   runningWriter = this;
   Queue& q = *queue;
-  std::vector<LogLine> batch;
+  LogBatch batch;
   Clock::time_point lastCheck = Clock::now();
   std::unique_lock lock(q.mutex);
   for (;;) {
     q.idle = true;
-    q.wake.wait(lock, [&] { return !q.pending.empty() || q.stopping; });
+    q.wake.wait(lock, [&] { return !q.pending.lines.empty() || q.stopping; });
     q.wake.wait_for(lock, batchWait, [&] {
-      return q.pending.size() >= batchLines || q.flushWaiters > 0 || q.stopping;
+      return q.pending.lines.size() >= batchLines || q.flushWaiters > 0 || q.stopping;
     });
     q.idle = false;
-    if (q.pending.empty()) break;
+    if (q.pending.lines.empty()) break;
     batch.swap(q.pending);
     q.room.notify_all();
     lock.unlock();
@@ -279,7 +340,7 @@ void OvLogWriter::run() {
 
     lock.lock();
     const std::uint64_t first = q.writtenCount + 1;
-    q.writtenCount += batch.size();
+    q.writtenCount += batch.lines.size();
     q.failing = !outcome;
     if (!outcome) {
       q.failedFrom = first;

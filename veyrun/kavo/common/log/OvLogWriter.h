@@ -1,10 +1,12 @@
 #pragma once
 
 #include <chrono>
+#include <initializer_list>
 #include <memory>
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 #include "kavo/common/log/OvLogger.h"
 #include "utils/Result.h"
@@ -13,6 +15,8 @@ namespace kavo {
 
 // One queued line: a text as it stands, or a record made from a message.
 struct LogLine;
+// Queued lines and the text they share.
+struct LogBatch;
 
 // The writer of one tag's ring; one per tag for the whole run, reached through
 // get(). Callers only queue their lines: the writer's own thread redacts them
@@ -42,9 +46,11 @@ class OvLogWriter {
   // Appends the UTF-8 text of a time stamp (ms since the epoch) to `line`;
   // called on the writer's thread.
   using TimeText = void (*)(qint64 msecsSinceEpoch, QByteArray& line);
-  // Queues the line of timeText(madeAt), a blank and rest, to be followed by
-  // CR LF. The caller pays for neither the local time nor its text.
-  void saveTimed(qint64 madeAt, TimeText timeText, const QString& rest);
+  // Queues the line of timeText(madeAt), a blank and the parts one after the
+  // other, to be followed by CR LF. The caller pays for neither the local time
+  // nor its text, nor a string of the line's own: the parts are copied into the
+  // text the queued lines share, which the thread hands back empty.
+  void saveTimed(qint64 madeAt, TimeText timeText, std::initializer_list<QStringView> parts);
   // Waits until every line queued before the call is handed to the system.
   // Returns the failure of the last of those lines (also printed to the
   // console, once until lines succeed again), or TimedOut after `limit`.
@@ -63,7 +69,7 @@ class OvLogWriter {
 
  private:
   struct Queue;
-  void enqueue(LogLine line);
+  void enqueue(LogLine line, std::initializer_list<QStringView> parts);
   static void stopAll();
   veyrun::Result<void, LogFileError> flushBefore(std::chrono::steady_clock::time_point deadline);
   void stop(std::chrono::steady_clock::time_point deadline);

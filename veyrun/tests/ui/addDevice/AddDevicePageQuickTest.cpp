@@ -359,11 +359,7 @@ TEST_F(AddDevicePageQuickTest, savedNetworksAreSelectedAndForgottenFromTheirDial
   // A long press offers to forget it; the open dialog shows the list read again.
   tap("btHistory");
   ASSERT_TRUE(waitUntil([&] { return shown("btSaved2"); }));
-  QQuickItem* lab = item("btSaved1");
-  const QPoint at = lab->mapToScene(QPointF(lab->width() / 2, lab->height() / 2)).toPoint();
-  QTest::mousePress(view.get(), Qt::LeftButton, {}, at);
-  QTest::qWait(1500);
-  QTest::mouseRelease(view.get(), Qt::LeftButton, {}, at);
+  ASSERT_TRUE(test::longPress(*view, *item("btSaved1")));
   settle();
   peer->reads[history].push_back(test::ReadAnswer::bytes("index/ssid\n0\tHome\n5\tCafe\n"));
   tap("btForget");

@@ -173,7 +173,8 @@ class DeviceHomeQuickTest : public test::DeviceEntryFixture {
     QDir().mkpath(folder);
     return view->grabWindow().save(QDir(folder).filePath("device-home-" + name + ".png"));
   }
-  void storeBoth() {
+  // Stores both scanners; the first is reached at `firstAddress`.
+  void storeBoth(const QString& firstAddress = QStringLiteral("127.0.0.1")) {
     ASSERT_NO_FATAL_FAILURE(
         storeScanner(QString::fromLatin1(serial), QStringLiteral("PELLAR_0089")));
     ASSERT_NO_FATAL_FAILURE(
@@ -181,7 +182,7 @@ class DeviceHomeQuickTest : public test::DeviceEntryFixture {
     first = deviceOf(QString::fromLatin1(serial));
     other = deviceOf(QString::fromLatin1(otherSerial));
     ASSERT_TRUE(first && other);
-    first->setIp(QStringLiteral("127.0.0.1"));
+    first->setIp(firstAddress);
     other->setIp(QStringLiteral("127.0.0.2"));
     settle();
   }
@@ -291,10 +292,12 @@ TEST_F(DeviceHomeQuickTest, aTabletShowsFourColumnsWithoutTheTopPicture) {
 
 TEST_F(DeviceHomeQuickTest, aPressShowsTheSpinnerAndPushesTheWorkPageWithTheDevice) {
   ASSERT_NO_FATAL_FAILURE(showHome(tablet));
-  ASSERT_NO_FATAL_FAILURE(storeBoth());
-  // Nothing answers at the first scanner's address: the repository's periodic checks, which
-  // run every 3 s whenever the test is at, find it away rather than connected.
-  first->setIp(QStringLiteral("127.0.0.3"));
+  // Nothing answers where the first scanner is, from the moment it is stored (its model's
+  // default host included): the repository's periodic checks, which run every 3 s whenever the
+  // test is at, find it away rather than connected. Moved there only after it was stored, a
+  // check that ran in between found the emulator and left it connected.
+  context.api.pellarHost = QStringLiteral("127.0.0.3");
+  ASSERT_NO_FATAL_FAILURE(storeBoth(QStringLiteral("127.0.0.3")));
   ASSERT_NO_FATAL_FAILURE(connectDevice(*other));
   emulator::ScriptedReply slow;
   slow.delay = 1500ms;

@@ -22,6 +22,7 @@
 #include "kavo/ui/settings/cors/CorsPages.h"
 #include "kavo/ui/support/SimulatedReceiver.h"
 #include "route/Navigator.h"
+#include "support/QuickWaits.h"
 #include "support/ReadingDirection.h"
 #include "support/TempFolders.h"
 #include "support/TestTimeout.h"
@@ -257,10 +258,7 @@ TEST_F(CorsScreensTest, HistoryDialogPicksDeletesAndConfirms) {
                   .hasMatch());
   // A long press slides the strip in on every row.
   QQuickItem* older = visibleNamed("historyRow")[1];
-  const QPoint at = older->mapToScene({20, older->height() / 2}).toPoint();
-  QTest::mousePress(&view, Qt::LeftButton, {}, at);
-  QTest::qWait(900);
-  QTest::mouseRelease(&view, Qt::LeftButton, {}, at);
+  ASSERT_TRUE(veyrun::test::longPress(view, *older, QPointF(20, older->height() / 2)));
   // The strip's 120 ms slide runs in real time.
   ASSERT_TRUE(turnUntil([&] {
     QTest::qWait(10);
