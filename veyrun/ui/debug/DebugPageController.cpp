@@ -93,15 +93,14 @@ void DebugPageController::addDeviceType(const QString& model) {
   options.contentPath = QString::fromLatin1(addContentPath);
   options.contentModel = form;
   // The dialog closes whether or not the page is still there; only the prefix is the page's.
-  const QPointer<DebugPageController> self(this);
-  options.onConfirm = [self, field, type = *type](BaseDialog& dialog) {
-    if (!self || !field) {
+  options.onConfirm = [life = life(), this, field, type = *type](BaseDialog& dialog) {
+    if (!life.alive() || !field) {
       dialog.close();
       return;
     }
     if (!field->check()) return;
     dialog.close();
-    self->addPrefix(type, field->text());
+    addPrefix(type, field->text());
     field->clear();
   };
   options.onCancel = [field](BaseDialog& dialog) {

@@ -194,7 +194,6 @@ OwnedTask<tl::expected<bool, QString>> RegisterController::beforeGetValidateCode
   next.showAllErrors = true;
   setState(next);
   if (!formValid()) co_return false;
-  const QPointer<RegisterController> self(this);
   ToastService& toasts = deps.toasts;
   api::ResultData result;
   if (deps.layout.isByPhone()) {
@@ -213,7 +212,7 @@ OwnedTask<tl::expected<bool, QString>> RegisterController::beforeGetValidateCode
   if (!result.isSuccess && result.message && !result.message->isEmpty()) {
     toasts.showToast(*result.message, ToastLength::short_, ToastPlacement::top);
   }
-  co_return self&& result.isSuccess;
+  co_return result.isSuccess;
 }
 
 void RegisterController::tapRegister() {
@@ -282,7 +281,6 @@ void RegisterController::showAgreementDialog() {
       link(line.privacyAgreementText(), Agreements::privacyAgreement(), privacyTitle));
   options.confirmText = Messages::text("agreementAgree", "Agree");
   options.cancelText = Messages::text("agreementDisagree", "Disagree");
-  const QPointer<RegisterController> self(this);
   options.onConfirm = bound([this](BaseDialog& dialog) {
     clickPrivacy(true);
     dialog.close();
