@@ -93,14 +93,15 @@ void DebugPageController::addDeviceType(const QString& model) {
   options.contentPath = QString::fromLatin1(addContentPath);
   options.contentModel = form;
   // The dialog closes whether or not the page is still there; only the prefix is the page's.
-  options.onConfirm = [life = life(), this, field, type = *type](BaseDialog& dialog) {
-    if (!life.alive() || !field) {
+  const QPointer<DebugPageController> self(this);
+  options.onConfirm = [self, field, type = *type](BaseDialog& dialog) {
+    if (!self || !field) {
       dialog.close();
       return;
     }
     if (!field->check()) return;
     dialog.close();
-    addPrefix(type, field->text());
+    self->addPrefix(type, field->text());
     field->clear();
   };
   options.onCancel = [field](BaseDialog& dialog) {
