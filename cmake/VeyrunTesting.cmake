@@ -79,6 +79,8 @@ function(veyrun_add_gtest target)
       CROSSCOMPILING_EMULATOR "${VEYRUN_TEST_TOOLS_DIR}/with-keyring")
   endif()
   list(GET ARG_LABEL 0 area)
+  # For veyrun_lifetime_rows, which adds to this list.
+  set_target_properties(${target} PROPERTIES VEYRUN_TEST_LABELS "${ARG_LABEL}")
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     NO_PRETTY_VALUES
@@ -98,6 +100,31 @@ function(veyrun_add_gtest target)
       "endforeach()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_file}")
   endif()
+endfunction()
+
+# veyrun_lifetime_rows(<target> <regex>...): the tests of the target whose names match one of
+# the regexes (the rows where a screen goes while its answer is out) carry the label
+# `lifetimes` as well, which the sanitize test preset runs, and lifetime_tests, which the
+# sanitize build preset builds, builds the target. A ctest file cannot read a test's
+# properties, so the full list is written: the target's own labels and this one. There, ASan
+# looks for touches of freed memory only: at the end of such a process the run-long services
+# still have requests out, and Qt keeps its raster caches, which LeakSanitizer would report;
+# the rows check the release of the screens' own frames themselves.
+add_custom_target(lifetime_tests)
+function(veyrun_lifetime_rows target)
+  add_dependencies(lifetime_tests ${target})
+  get_target_property(labels ${target} VEYRUN_TEST_LABELS)
+  list(APPEND labels lifetimes)
+  list(JOIN ARGN "|" regex)
+  set(labels_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_lifetime_rows.cmake")
+  file(WRITE "${labels_file}"
+    "foreach(test IN LISTS ${target}_TESTS)\n"
+    "  if(test MATCHES \"${regex}\")\n"
+    "    set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${labels}\"\n"
+    "      ENVIRONMENT_MODIFICATION \"ASAN_OPTIONS=string_append::detect_leaks=0\")\n"
+    "  endif()\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_file}")
 endfunction()
 
 # The headers of tests/support every test may include: BuildPath.h, TimeFactor.h.

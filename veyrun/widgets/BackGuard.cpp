@@ -36,6 +36,9 @@ OwnedTask<> BackGuard::press(BackPress onBackPress, std::function<void()> closeR
 QCoro::Task<tl::expected<bool, QString>> BackGuard::ask(BackPress onBackPress) {
   try {
     co_return co_await onBackPress();
+  } catch (const OwnerGone&) {
+    // The page that was asked went meanwhile: its route is not closed on its behalf.
+    co_return false;
   } catch (...) {
     co_return tl::unexpected(describeException(std::current_exception()));
   }

@@ -55,6 +55,9 @@ QCoro::Task<tl::expected<bool, QString>> ValidateCodeSuffixController::askSend(S
   // A send that throws has failed like one that answers an error: "Send" stays usable.
   try {
     co_return co_await send();
+  } catch (const OwnerGone&) {
+    // The screen that sends went meanwhile: nothing was sent to count down for.
+    co_return false;
   } catch (...) {
     const QString reason = describeException(std::current_exception());
     qCWarning(suffixLog).noquote() << "sending the code failed:" << reason;

@@ -10,13 +10,15 @@ Answers are scripted by the --script file, read again for every request:
   {"rules": [{"path": "/aiot/api/...", "method": "POST", "body_has": {"serial_no": "X"},
               "status": 200, "json": {...} | "text": "..." | "base64": "..." |
               "repeat": "...", "times": n, "content_type": "...",
-              "delay_ms": 0, "action": "close" | "hang",
+              "delay_ms": 0, "action": "close" | "hang" | "held",
               "pages": {"records": [...], "total": n}}]}
 The first matching rule wins; without one, every endpoint answers its default envelope.
 "pages" serves the records paged by the query's "per_page" and "page" (from 1) in the list
 envelope {"status": 0, "message": "", "data": {"total", "current_page", "data"}}; "total"
 defaults to the number of records. A rule may also name "query_has": {"page": "2"}.
 A hung request whose client goes away is logged as {"method": "CLOSED", "path": ...}.
+A held request is answered once the script no longer holds it, by the rule that matches it
+then, so a test can let an answer through when it chooses.
 
 --blackhole: a listener whose connections never complete (its backlog is kept full).
 """
@@ -128,7 +130,8 @@ class Handler(BaseHTTPRequestHandler):
         record.update(decoded)
         self.log_record(record)
         decoded["query_pairs"] = record["query_pairs"]
-        self.answer(self.rule_for(url.path, decoded), url.path, decoded["query_pairs"])
+        self.answer(self.rule_for(url.path, decoded), url.path, decoded["query_pairs"],
+                    lambda: self.rule_for(url.path, decoded))
 
     def log_record(self, record):
         with self.server.lock:
@@ -157,8 +160,16 @@ class Handler(BaseHTTPRequestHandler):
                 return rule
         return None
 
-    def answer(self, rule, path, query_pairs=()):
+    def answer(self, rule, path, query_pairs=(), current=None):
         rule = rule or {}
+        while rule.get("action") == "held" and current:
+            if self.server.stopping.wait(0.05):
+                return
+            if self.client_gone():
+                self.log_record({"method": "CLOSED", "path": path})
+                self.close_connection = True
+                return
+            rule = current() or {}
         if rule.get("delay_ms"):
             time.sleep(rule["delay_ms"] / 1000.0)
         action = rule.get("action")

@@ -106,11 +106,12 @@ void SlamDevicePageController::onDeviceList() {
   known = deps.repository.deviceStore().deviceList();
   emit devicesChanged();
   if (!deps.calibration) return;
-  detach([](QPointer<SlamDevicePageController> self,
-            QCoro::Task<CalibrationHelper*> found) -> QCoro::Task<> {
-    CalibrationHelper* helper = co_await std::move(found);
-    if (self && helper) helper->setDeviceList(self->known);
-  }(this, deps.calibration()));
+  static_cast<void>(shareDeviceList(deps.calibration()));
+}
+
+OwnedTask<> SlamDevicePageController::shareDeviceList(QCoro::Task<CalibrationHelper*> found) {
+  CalibrationHelper* helper = co_await std::move(found);
+  if (helper) helper->setDeviceList(known);
 }
 
 void SlamDevicePageController::scheduleRegistrationTick() {

@@ -95,6 +95,8 @@ class SlamDevicePageController : public QObject, public TaskOwner {
   [[nodiscard]] OwnedTask<bool> saveDeviceOnline(QString id);
   [[nodiscard]] OwnedTask<> refreshOnline();
   void onDeviceList();
+  // The calibration helper hears the list once it is there.
+  OwnedTask<> shareDeviceList(QCoro::Task<CalibrationHelper*> found);
   void scheduleRegistrationTick();
   void onRegistrationTick();
   void cancelTimer(std::optional<TimerSource::Handle>& handle);

@@ -109,7 +109,6 @@ OwnedTask<tl::expected<bool, QString>> RegisterController::beforeGetValidateCode
   }
   showAllErrors();
   if (!formValid()) co_return false;
-  const QPointer<RegisterController> self(this);
   ToastService& toastLayer = toasts;
   api::ResultData result;
   if (layout.isByPhone()) {
@@ -128,7 +127,7 @@ OwnedTask<tl::expected<bool, QString>> RegisterController::beforeGetValidateCode
   if (!result.isSuccess && result.message && !result.message->isEmpty()) {
     toastLayer.showToast(*result.message, ToastLength::short_, ToastPlacement::top);
   }
-  co_return self&& result.isSuccess;
+  co_return result.isSuccess;
 }
 
 void RegisterController::tapRegister() {

@@ -167,6 +167,9 @@ OwnedTask<> ValidateController::check() {
   try {
     auto checkingCode = api::ApiAuth::checkValid(account(), typed);
     result = co_await std::move(checkingCode);
+  } catch (const OwnerGone&) {
+    // The screen went while the code was checked: nothing more of it runs.
+    throw;
   } catch (...) {
     // The error's own text only: the request holds the code.
     LogUtils::e(validateTag, QStringLiteral("onTapNext"),

@@ -91,7 +91,6 @@ ProjectListController::~ProjectListController() {
 }
 
 ProjectListCallbacks ProjectListController::pageCallbacks() {
-  const QPointer<ProjectListController> self(this);
   return ProjectListCallbacks{
       .onDelete = bound([this](const Project& project) {
         detach(ops->deleteProject({project.projectId()}, bound([this] { refresh(); })));
@@ -110,9 +109,9 @@ ProjectListCallbacks ProjectListController::pageCallbacks() {
             text("connectPellar",
                  QStringLiteral("Please connect to ") + word + QStringLiteral("'s Wi-Fi"), {word}));
       }),
-      .currentSn = [self]() -> std::optional<QString> {
-        if (!self) return std::nullopt;
-        const SlamDevicePtr device = self->deps.currentDevice();
+      .currentSn = [life = life(), this]() -> std::optional<QString> {
+        if (!life.alive()) return std::nullopt;
+        const SlamDevicePtr device = deps.currentDevice();
         return device ? device->sn : std::nullopt;
       },
   };
@@ -213,10 +212,7 @@ void ProjectListController::setState(State next) {
 }
 
 void ProjectListController::after(std::chrono::milliseconds delay, std::function<void()> run) {
-  const QPointer<ProjectListController> self(this);
-  timerHandles.push_back(deps.timers.startSingleShot(delay, [self, run = std::move(run)] {
-    if (self) run();
-  }));
+  timerHandles.push_back(deps.timers.startSingleShot(delay, bound(std::move(run))));
 }
 
 void ProjectListController::onInit() {
@@ -432,7 +428,6 @@ void ProjectListController::toggleSelectAll() {
 
 void ProjectListController::deleteSelected() {
   if (select.selectedCount() == 0) return;
-  const QPointer<ProjectListController> self(this);
   detach(ops->deleteProject(select.selectedIds(), bound([this] {
                               refresh();
                               cancelDeleteProject();
@@ -446,7 +441,6 @@ void ProjectListController::pressBack() {
 void ProjectListController::pressSearch() {
   if (select.isSelecting()) return;
   delete searching.data();
-  const QPointer<ProjectListController> self(this);
   searching = ownedByCpp(new ProjectSearchDialog(
       searchKeyword, bound([this](QString keyword) {
         deps.navigator.pushNamed(QStringLiteral("/searchProject"),

@@ -244,7 +244,6 @@ OwnedTask<> ProjectOperations::confirmDelete(QStringList projectIds, bool fromSc
 
 OwnedTask<> ProjectOperations::deleteFromPhone(std::vector<Project> records,
                                                ProjectCompletion completion) {
-  QPointer<ProjectOperations> self(this);
   const auto store = deps.store();
   if (!store) co_return;
   const auto written = store->write([&records](StoreWriter& writer) -> StoreResult<void> {
@@ -271,8 +270,10 @@ OwnedTask<> ProjectOperations::deleteFromPhone(std::vector<Project> records,
   LogUtils::i(QStringLiteral("ProjectList"), QStringLiteral("deleteFromPhone"),
               forms.join(QStringLiteral(",\n")));
   co_await deps.syncHelper.setLocalOperation(std::move(operations));
+  // The completion may take the operations' page away.
+  const OwnerLife life = this->life();
   if (completion) completion();
-  if (self) closeDelete();
+  if (life.alive()) closeDelete();
 }
 
 OwnedTask<> ProjectOperations::editProject(Project summary, ProjectCompletion completion) {
@@ -301,14 +302,13 @@ void ProjectOperations::rename(const QString& projectId, const QString& typed,
   if (!record || record->name() == newName) return;
   prepareDownloader();
   // The scanner may answer after the screen went: the record is still renamed then.
-  QPointer<ProjectOperations> self(this);
   ToastService& toasts = deps.toasts;
   ProjectSyncHelper& sync = deps.syncHelper;
   const auto storeOf = deps.store;
   detach(deps.downloader.updateProjectName(
       *record, newName,
       [&toasts](const QString& failure) { toasts.showToast(failure, ToastLength::long_); },
-      [storeOf, &sync, record = *record, newName, self, completion]() {
+      [storeOf, &sync, record = *record, newName, life = life(), completion]() {
         const auto current = storeOf();
         if (!current) return;
         // The record as it is now: a sync may have changed it while the scanner renamed.
@@ -337,7 +337,7 @@ void ProjectOperations::rename(const QString& projectId, const QString& typed,
           detach(sync.setLocalOperation({ProjectSyncOperation::rename(
               renamed->projectId(), newName, QDateTime::currentDateTimeUtc())}));
         }
-        if (self && completion) completion();
+        if (life.alive() && completion) completion();
       }));
 }
 

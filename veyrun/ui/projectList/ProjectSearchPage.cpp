@@ -30,7 +30,6 @@ ProjectSearchPage::ProjectSearchPage(ProjectScreenDeps given, MultiProjectSelect
       typed(argument.toMap().value(QStringLiteral("keyword")).toString()),
       ops(new ProjectOperations(deps, this)) {
   QQmlEngine::setObjectOwnership(ops, QQmlEngine::CppOwnership);
-  const QPointer<ProjectSearchPage> self(this);
   cards = new ProjectListList(
       select,
       ProjectListCallbacks{
@@ -52,9 +51,9 @@ ProjectSearchPage::ProjectSearchPage(ProjectScreenDeps given, MultiProjectSelect
                 "connectPellar",
                 QStringLiteral("Please connect to ") + word + QStringLiteral("'s Wi-Fi"), {word}));
           }),
-          .currentSn = [self]() -> std::optional<QString> {
-            if (!self) return std::nullopt;
-            const SlamDevicePtr device = self->deps.currentDevice();
+          .currentSn = [life = life(), this]() -> std::optional<QString> {
+            if (!life.alive()) return std::nullopt;
+            const SlamDevicePtr device = deps.currentDevice();
             return device ? device->sn : std::nullopt;
           },
       },

@@ -40,10 +40,8 @@ SyncProgressDialog::~SyncProgressDialog() {
 }
 
 void SyncProgressDialog::start() {
-  QPointer<SyncProgressDialog> self(this);
-  helper.setProgressListener([self](int remaining, int total) {
-    if (self) detach(self->update(remaining, total));
-  });
+  helper.setProgressListener(
+      bound([this](int remaining, int total) { detach(update(remaining, total)); }));
   detach(startSync());
 }
 
@@ -142,7 +140,6 @@ void SyncProgressDialog::pressAbort() {
   State next = state;
   next.isCanceling = true;
   setState(next);
-  QPointer<SyncProgressDialog> self(this);
   cancelingTimer = timers.startSingleShot(std::chrono::seconds(1), bound([this] {
                                             cancelingTimer.reset();
                                             State after = state;

@@ -474,10 +474,7 @@ void RegularSettingsController::pressFormat() {
                                  "The data on SSD will be removed permermentally and can't be "
                                  "recovered, continue to format? ");
   options.showCancel = true;
-  QPointer<RegularSettingsController> self(this);
-  options.onConfirm = [self](BaseDialog&) {
-    if (self) detach(self->formatSsd());
-  };
+  options.onConfirm = bound([this](BaseDialog&) { detach(formatSsd()); });
   static_cast<void>(deps.dialogs.showSimpleDialog(DialogType::formatSsdWarn, std::move(options)));
 }
 

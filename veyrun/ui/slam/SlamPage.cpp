@@ -79,20 +79,11 @@ SlamPage::SlamPage(SlamPageController& registered, SlamPageServices& services, Q
 
 void SlamPage::compose() {
   pageView = std::make_unique<SlamPageView>(*pageController, services.viewer());
-  const QPointer<SlamPage> self(this);
-  bar = std::make_unique<SlamStatusBarController>(*pageController,
-                                                  SlamStatusBarDeps{.fixName = services.fixName,
-                                                                    .back = services.back,
-                                                                    .deviceInfo =
-                                                                        [self] {
-                                                                          if (self)
-                                                                            self->openDeviceInfo();
-                                                                        },
-                                                                    .settingsPage =
-                                                                        [self] {
-                                                                          if (self)
-                                                                            self->openSettings();
-                                                                        }});
+  bar = std::make_unique<SlamStatusBarController>(
+      *pageController, SlamStatusBarDeps{.fixName = services.fixName,
+                                         .back = services.back,
+                                         .deviceInfo = bound([this] { openDeviceInfo(); }),
+                                         .settingsPage = bound([this] { openSettings(); })});
   countDowns = std::make_unique<StaticCountDownSource>(services.timers);
   viewPanel = std::make_unique<SlamViewControlPanelController>(services.engine());
   renderButton = std::make_unique<RenderModeButtonController>(services.engine());

@@ -91,10 +91,9 @@ void ProjectExportHelper::notePointCount(qsizetype count) {
 }
 
 veyrun::OwnedTask<> ProjectExportHelper::fail(QString text) {
-  QPointer<ProjectExportHelper> self(this);
   qCDebug(exportLog).noquote() << "export failed:" << text;
   co_await pauseFor(settings.timings.beforeError);
-  if (self) setInfo({ExportState::error, text});
+  setInfo({ExportState::error, text});
 }
 
 veyrun::OwnedTask<> ProjectExportHelper::start(ExportFormat format) {

@@ -1,8 +1,11 @@
 #include "ui/login/ResetPasswordControllers.h"
 
+#include <memory>
+
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include "support/TakenAnswers.h"
 #include "ui/login/AccountScreenFixture.h"
 
 namespace veyrun {
@@ -126,6 +129,34 @@ TEST_F(ResetPasswordTest, anEmailResetAndARefusedCheckStayOnTheCodeScreen) {
   EXPECT_EQ(validate.code(), "9999");
   EXPECT_EQ(FakeCloud::form(requestsTo("/v2/common/emailValid").at(0)),
             (Fields{{"action", "reset_pwd"}, {"email", "li@example.cn"}}));
+}
+
+// The code screen goes while the cloud holds its check of the code, which is answered once it
+// has gone: the answer touches nothing of the screen, and nothing of it is pushed.
+TEST_F(ResetPasswordTest, leavingTheCodeScreenDuringTheCheckLetsItsLateAnswerTouchNothing) {
+  cloud.script({QJsonObject{{"path", "/v2/common/checkValid"}, {"action", "held"}}});
+  navigator.pushNamed("/forget");
+  layout.setIsByPhone(false);
+  ForgetController forget(screenDeps());
+  forget.setEmail("li@example.cn");
+  forget.next();
+  ASSERT_EQ(routeNames().back(), "/validateCode");
+  auto validate = std::make_unique<ValidateController>(screenDeps(), topArgument());
+  validate->setCode("9999");
+  validate->next();
+  ASSERT_TRUE(test::waitUntil([&] { return requestsTo("/v2/common/checkValid").size() == 1; }));
+  EXPECT_TRUE(toasts.busy());
+  validate.reset();
+  EXPECT_FALSE(toasts.busy()) << "the overlay outlived the screen that showed it";
+
+  test::TakenAnswers taken(http);
+  ASSERT_TRUE(taken.watching());
+  // The check's default answer: the code is right.
+  cloud.script({});
+  EXPECT_TRUE(taken.waitFor(1)) << "the late answer was not taken";
+  EXPECT_FALSE(appLog().contains("onTapNext")) << "the check ran on after its screen went";
+  EXPECT_EQ(routeNames().back(), "/validateCode");
+  EXPECT_FALSE(toasts.busy());
 }
 
 // Without its argument the code screen sends nothing; the password screen sends what it has

@@ -65,6 +65,7 @@ enum class Site {
   pellarPhotoInterval,
   pellarExposure,
   pellarCameraOff,
+  wifiFormLoad,
   gcpModeSwitch,
   gcpAddSorvik,
   gcpAddPellar,
@@ -198,8 +199,8 @@ class LeaveMidRequestTest : public test::SettingsFixture,
     Routes::toSettingsPage(navigator, QVariant::fromValue<QObject*>(device.get()));
     ASSERT_TRUE(waitUntil([&] { return shown("entry_name") && settings() != nullptr; }, 10s));
   }
-  void openPellarSettings() {
-    wifiState.name = QStringLiteral("pellar_00089");
+  void openPellarSettings(const QString& wifi = QStringLiteral("pellar_00089")) {
+    wifiState.name = wifi;
     static_cast<void>(test::await(ConnectionController::installedController()->getCurrentWifi()));
     openSettings(pellarDevice());
   }
@@ -266,6 +267,15 @@ class LeaveMidRequestTest : public test::SettingsFixture,
         tap("dialogConfirm");
         break;
       }
+      case Site::wifiFormLoad:
+        // The form reads the scanner's Wi-Fi only while the computer is on the scanner's own
+        // (the SSID the fixture stores for it).
+        openPellarSettings(QStringLiteral("PELLAR_0089"));
+        ASSERT_FALSE(HasFatalFailure());
+        holdAnswers(emulator, "/slam/get_wifi_status");
+        tap("entry_wifi");
+        ASSERT_TRUE(waitUntil([&] { return shown("wifiConfigForm"); }, 10s));
+        break;
       default:
         FAIL() << "not a settings site";
     }
@@ -371,7 +381,8 @@ class LeaveMidRequestTest : public test::SettingsFixture,
   [[nodiscard]] static bool onSettingsRoute(Site site) {
     return site == Site::formatSsd || site == Site::sorvikCameraWrite ||
            site == Site::pellarCameraLoad || site == Site::pellarPhotoInterval ||
-           site == Site::pellarExposure || site == Site::pellarCameraOff;
+           site == Site::pellarExposure || site == Site::pellarCameraOff ||
+           site == Site::wifiFormLoad;
   }
 
   // The run's global state, installed for as long as the shell that stands on it.
@@ -443,10 +454,15 @@ TEST_P(LeaveMidRequestTest, theOverlayGoesWithTheScreenAndTapsReachThePageBelow)
   EXPECT_EQ(tapTheWindow(), tapsBefore) << "the overlay takes the taps while the request is out";
 
   if (onSettingsRoute(site)) {
+    // The Wi-Fi form is a part of the settings page: it goes with it.
     const auto routes = navigator.routes().size();
     QTest::keyClick(view.get(), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return navigator.routes().size() == routes - 1; }, 10s));
-    ASSERT_TRUE(waitUntil([&] { return item("regularSettingsPage") == nullptr; }, 10s))
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          return item("regularSettingsPage") == nullptr && item("wifiSettingsPage") == nullptr;
+        },
+        10s))
         << "the settings page is gone";
   } else {
     controls.reset();
@@ -475,6 +491,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, LeaveMidRequestTest,
                                                     Site::pellarPhotoInterval},
                                            LeaveRow{"pellarExposure", Site::pellarExposure},
                                            LeaveRow{"pellarCameraOff", Site::pellarCameraOff},
+                                           LeaveRow{"wifiFormLoad", Site::wifiFormLoad},
                                            LeaveRow{"gcpModeSwitch", Site::gcpModeSwitch},
                                            LeaveRow{"gcpAddSorvik", Site::gcpAddSorvik},
                                            LeaveRow{"gcpAddPellar", Site::gcpAddPellar},

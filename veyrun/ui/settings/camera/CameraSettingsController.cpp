@@ -202,7 +202,6 @@ void CameraSettingsController::setCameraOn(bool on) {
 }
 
 OwnedTask<> CameraSettingsController::handleSetCameraStatus(bool on) {
-  QPointer<CameraSettingsController> self(this);
   if (!device) co_return;
   const auto work = co_await device->getWorkStatus();
   static_cast<void>(work);
@@ -228,9 +227,7 @@ OwnedTask<> CameraSettingsController::handleSetCameraStatus(bool on) {
                         "Confirm and the camera will be shut down, you will not be able to "
                         "change other camera parameters, continue the operation?");
   options.showCancel = true;
-  options.onConfirm = [self, on](BaseDialog&) {
-    if (self) detach(self->confirmSetCameraStatus(on));
-  };
+  options.onConfirm = bound([this, on](BaseDialog&) { detach(confirmSetCameraStatus(on)); });
   static_cast<void>(deps.dialogs.showSimpleDialog(
       on ? DialogType::setCameraOffToOn : DialogType::setCameraOnToOff, std::move(options)));
 }

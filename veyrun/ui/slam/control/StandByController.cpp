@@ -119,7 +119,6 @@ void StandByController::startWork() {
 }
 
 OwnedTask<> StandByController::runStartWork() {
-  const QPointer<StandByController> self(this);
   auto* pellar = dynamic_cast<PellarController*>(device.get());
   if (!pellar) co_return;
   const std::shared_ptr<SlamDevice> scanner = device;
@@ -131,9 +130,7 @@ OwnedTask<> StandByController::runStartWork() {
     deps.toasts.showToast(operationFailedText());
     co_return;
   }
-  const auto runStart = [self] {
-    if (self) static_cast<void>(self->startStep());
-  };
+  const auto runStart = bound([this] { static_cast<void>(startStep()); });
   if (*count <= 0) {
     starting = holdBusy();
     if (!deps.checkSdCard) {

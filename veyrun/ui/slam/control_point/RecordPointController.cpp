@@ -165,28 +165,25 @@ QStringList RecordPointController::suggestions() const {
 
 RecordPointList* RecordPointController::openTable() {
   if (shownTable) shownTable->deleteLater();
-  const QPointer<RecordPointController> self(this);
   shownTable = new RecordPointList(
-      points, working,
-      [self](const GcpParameter& point) {
-        if (!self) return;
-        auto* editor = new SlamControlPointEditController(point, *self, self);
+      points, working, bound([this](const GcpParameter& point) {
+        auto* editor = new SlamControlPointEditController(point, *this, this);
         editor->onInit();
-        emit self->editRequested(editor);
-      },
+        emit editRequested(editor);
+      }),
       bound([this](const GcpParameter& point) { showRemoveDialog(point.recordPoint); }), this);
   emit tableChanged();
   return shownTable;
 }
 
 void RecordPointController::searchProjection(const QString& text) {
-  const QPointer<RecordPointController> self(this);
-  [](QPointer<RecordPointController> self, QString text) -> QCoro::Task<> {
-    const auto result = co_await GroundControlPointHelper::getProjCRS(text);
-    if (!self) co_return;
-    self->found = result ? *result : std::vector<ProjText>{};
-    emit self->suggestionsChanged();
-  }(self, text);
+  static_cast<void>(runSearchProjection(text));
+}
+
+OwnedTask<> RecordPointController::runSearchProjection(QString text) {
+  const auto result = co_await GroundControlPointHelper::getProjCRS(text);
+  found = result ? *result : std::vector<ProjText>{};
+  emit suggestionsChanged();
 }
 
 void RecordPointController::pickSuggestion(int index) {
@@ -283,7 +280,6 @@ void RecordPointController::showRemoveDialog(const SlamRecordPoint& point) {
                           : point.type == SlamRecordPointType::static_
                               ? QStringLiteral("Delete Static Point")
                               : QStringLiteral("Delete Feature");
-  const QPointer<RecordPointController> self(this);
   const qint64 index = point.index;
   static_cast<void>(deps.dialogs.showSimpleDialog(
       DialogType::stopWorkCheck,
@@ -294,10 +290,8 @@ void RecordPointController::showRemoveDialog(const SlamRecordPoint& point) {
           .cancelText = std::nullopt,
           .confirmText = std::nullopt,
           .onCancel = {},
-          .onConfirm =
-              [self, index](BaseDialog&) {
-                if (self) static_cast<void>(self->handleRemoveRecordPoint(index));
-              },
+          .onConfirm = bound(
+              [this, index](BaseDialog&) { static_cast<void>(handleRemoveRecordPoint(index)); }),
           .showCancel = true}));
 }
 

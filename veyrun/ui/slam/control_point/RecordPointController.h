@@ -103,6 +103,7 @@ class RecordPointController : public QObject, public TaskOwner {
   // Asks whether to remove the point; confirming removes it on the scanner.
   void showRemoveDialog(const SlamRecordPoint& point);
   [[nodiscard]] OwnedTask<> handleRemoveRecordPoint(qint64 index);
+  OwnedTask<> runSearchProjection(QString text);
   // The toast of `key`, in English `english`.
   void showToast(const QString& key, const QString& english);
 

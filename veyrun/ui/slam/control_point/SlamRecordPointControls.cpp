@@ -220,7 +220,6 @@ void SlamRecordPointControls::beforeSetGcp(SlamRecordPointType type) {
   }
   form->setCapture(withShot ? featureShot.get() : nullptr);
   form->validate();
-  const QPointer<SlamRecordPointControls> self(this);
   BaseDialogOptions options;
   options.title = Messages::text(QStringLiteral("slamPageControlPointAdd"), addTitleEnglish(type),
                                  {slamRecordPointTypeName(type)});
@@ -233,8 +232,13 @@ void SlamRecordPointControls::beforeSetGcp(SlamRecordPointType type) {
     options.contentPath = nameContentPath;
     options.contentModel = form;
   }
-  options.onConfirm = [self, type](BaseDialog& dialog) {
-    if (self) static_cast<void>(self->addRecordPointWithName(type, QPointer<BaseDialog>(&dialog)));
+  // The question closes whether or not the controls are still there.
+  options.onConfirm = [life = life(), this, type](BaseDialog& dialog) {
+    if (!life.alive()) {
+      dialog.close();
+      return;
+    }
+    static_cast<void>(addRecordPointWithName(type, QPointer<BaseDialog>(&dialog)));
   };
   options.onCancel = bound([this](BaseDialog& dialog) {
     dialog.close();
@@ -363,7 +367,6 @@ OwnedTask<bool> SlamRecordPointControls::addRecordPointPellar(SlamRecordPointTyp
 void SlamRecordPointControls::awaitNaming(qint64 expected, QString name) {
   clearNaming();
   const int id = ++namings;
-  const QPointer<SlamRecordPointControls> self(this);
   const TimerSource::Handle timeout =
       deps.timers.startSingleShot(deps.timings.namingTimeout, bound([this, id] {
                                     if (!naming || naming->id != id) return;
@@ -458,7 +461,6 @@ void SlamRecordPointControls::startStatic() {
     showStaticCountDown();
     return;
   }
-  const QPointer<SlamRecordPointControls> self(this);
   static_cast<void>(deps.dialogs.showSimpleDialog(
       DialogType::recordPointStaticNoCamera,
       SimpleDialogOptions{
