@@ -97,16 +97,15 @@ class WorkPageWorld : public WorkScreenFixture {
     engine = std::make_unique<CloudEnginManager>(
         ViewerSettings{.libraryPath = viewerLibrary(), .cacheFolder = folders.path("cache")},
         Global::instance().prefs());
-    StartupHooks hooks;
-    hooks.composeShell = [this](AppController&, Navigator& shown, QQmlContext& context) {
-      navigator = &shown;
-      root = &context;
-      composeWorkScreens(
-          shown, context, &kavo::GpsStateExt::displayName,
-          [this]() -> CloudEnginManager& { return *engine; }, links());
-      composeMore(shown, context);
-    };
-    run = std::make_unique<AppLifetime>(std::move(hooks));
+    run = std::make_unique<AppLifetime>(StartupHooks{});
+    const ShellParts shell = run->parts();
+    navigator = &shell.navigator;
+    root = &shell.context;
+    composeWorkScreens(
+        shell.navigator, shell.context, &kavo::GpsStateExt::displayName,
+        [this]() -> CloudEnginManager& { return *engine; }, links());
+    composeMore(shell.navigator, shell.context);
+    run->openShell({});
     ASSERT_NE(root, nullptr);
     repository = &SlamControlStartup::start(devices, wifiLayer, deviceCloud, deviceCloud);
 

@@ -45,15 +45,13 @@ TEST(WorkScreensStartup, theShellHoldsOneCountAndOnePillAndGivesCaptureItsPage) 
   WorkScreens* composed = nullptr;
   QVariant count;
   QVariant pill;
-  StartupHooks hooks;
-  hooks.composeShell = [&](AppController&, Navigator& navigator, QQmlContext& context) {
-    composed =
-        &composeWorkScreens(navigator, context, &kavo::GpsStateExt::displayName, viewerOfTest);
-    count = context.contextProperty(QStringLiteral("remainPhotoCount"));
-    pill = context.contextProperty(QStringLiteral("slamFloatingStatus"));
-  };
   {
-    AppLifetime run(std::move(hooks));
+    AppLifetime run(StartupHooks{});
+    const ShellParts shell = run.parts();
+    composed = &composeWorkScreens(shell.navigator, shell.context, &kavo::GpsStateExt::displayName,
+                                   viewerOfTest);
+    count = shell.context.contextProperty(QStringLiteral("remainPhotoCount"));
+    pill = shell.context.contextProperty(QStringLiteral("slamFloatingStatus"));
     ASSERT_NE(composed, nullptr);
     auto* cubit = qobject_cast<RemainPhotoCountCubit*>(count.value<QObject*>());
     ASSERT_EQ(cubit, &composed->remainPhotos());
@@ -85,13 +83,12 @@ TEST(WorkScreensStartup, theWorkPagePartsComeFromTheRunsRegistryAndWarningSource
   const auto viewerOfTest = [&viewer]() -> CloudEnginManager& { return viewer.engine; };
   WaringSources::resetForTests();
   QObject* parts = nullptr;
-  StartupHooks hooks;
-  hooks.composeShell = [&](AppController&, Navigator& navigator, QQmlContext& context) {
-    composeWorkScreens(navigator, context, &kavo::GpsStateExt::displayName, viewerOfTest);
-    parts = context.contextProperty(QStringLiteral("workPageParts")).value<QObject*>();
-  };
   {
-    AppLifetime run(std::move(hooks));
+    AppLifetime run(StartupHooks{});
+    const ShellParts shell = run.parts();
+    composeWorkScreens(shell.navigator, shell.context, &kavo::GpsStateExt::displayName,
+                       viewerOfTest);
+    parts = shell.context.contextProperty(QStringLiteral("workPageParts")).value<QObject*>();
     ASSERT_NE(parts, nullptr);
     ASSERT_TRUE(WaringSources::isInstalled());
     QObject* banner = nullptr;
