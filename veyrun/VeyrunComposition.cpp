@@ -26,6 +26,7 @@
 #include "slam/helper/PushClient.h"
 #include "slam/helper/SlamDataHelper.h"
 #include "slam/service/SlamDeviceManager.h"
+#include "slam/src/protocol/SlamCloudPointDataClient.h"
 #include "ui/addDevice/AddDevicePage.h"
 #include "ui/bluetooth/KavoDebugPages.h"
 #include "ui/bluetooth/SlamBtDebugPages.h"
@@ -138,15 +139,18 @@ VeyrunComposition::VeyrunComposition(ShellParts parts)
       airportCloud(api::HttpManager::getInstance(), &airportUrl),
       quietAirportCloud(api::HttpManager::getInstance(), &airportUrl,
                         api::AirportCloudClient::FailureToasts::silent),
+      hub(HttpServerManager::getInstance(), SlamCloudPointDataClient::getInstance(),
+          SlamDataHelper::Deps{.findDevice = &knownScanner,
+                               .publish = &PushClient::publishData,
+                               .startPublisher = &PushClient::init}),
       appViewer([this]() -> CloudEnginManager& { return viewer.engine(); }),
       kavo(parts.app, parts.navigator, parts.context),
       receiverFeed(kavo::KavoReceiverFeed::ofInstalledRepository()),
-      workScreens(composeWorkScreens(parts.navigator, parts.context,
+      workScreens(composeWorkScreens(parts.navigator, parts.context, hub,
                                      &kavo::GpsStateExt::displayName, appViewer,
                                      {.receiver = &receiverFeed})) {
   Navigator& navigator = parts.navigator;
   QQmlContext& context = parts.context;
-  SlamDataHelper::getInstance().setDeviceLookup(&knownScanner);
   // An ended login opens the sign-in page; the cloud client outlives the navigator.
   api::HttpManager::getInstance().setRoutePusher(
       [shown = QPointer<Navigator>(&navigator)](const QString& route) {
@@ -162,7 +166,7 @@ VeyrunComposition::VeyrunComposition(ShellParts parts)
       });
   ProjectPages::compose(navigator, context);
   // The service staff's scanner tools; the user page's debug entry pushes "/debug".
-  DiagnosticsPages::compose(navigator, context);
+  DiagnosticsPages::compose(navigator, context, hub);
   // The receiver debug page "/bluetooth", which the diagnostics entry page pushes.
   KavoDebugPages::compose(navigator, context);
   SlamBtDebugPages::compose(navigator, context);
@@ -171,7 +175,7 @@ VeyrunComposition::VeyrunComposition(ShellParts parts)
   composeFirmwarePages(ControllerRegistry::instance(), context);
   composeDesktopPages(ControllerRegistry::instance(), parts.app, Global::instance(), context);
   // The device home runs under the desktop console.
-  composeHomePage(context, appViewer,
+  composeHomePage(context, hub, appViewer,
                   deviceHomeBase(quietAirportCloud, [screens = &workScreens] { return screens; }));
   composeDeviceHome(navigator, context);
   composeSettingsShell(navigator, context, appViewer);

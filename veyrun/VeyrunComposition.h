@@ -13,6 +13,7 @@
 #include "generated/ravlo/CloudEnginManager.h"
 #include "kavo/KavoStartup.h"
 #include "kavo/rtk/device/KavoReceiverFeed.h"
+#include "slam/helper/SlamDataHelper.h"
 #include "ui/home/HostResolver.h"
 
 namespace veyrun {
@@ -82,6 +83,8 @@ class VeyrunComposition final : public AppComposition {
   // The device cloud; the quiet one shows no refusal to the user (the release lookups).
   api::AirportCloudClient airportCloud;
   api::AirportCloudClient quietAirportCloud;
+  // The live data of the scanners, told which of them are known.
+  SlamDataHelper hub;
   AppViewer viewer;
   std::function<CloudEnginManager&()> appViewer;
   kavo::KavoStartup kavo;

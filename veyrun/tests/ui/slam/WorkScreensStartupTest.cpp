@@ -15,6 +15,9 @@
 #include "kavo/ui/coord/GpsStateExt.h"
 #include "route/ControllerRegistry.h"
 #include "route/Routes.h"
+#include "slam/helper/HttpServerManager.h"
+#include "slam/helper/SlamDataHelper.h"
+#include "slam/src/protocol/SlamCloudPointDataClient.h"
 #include "support/TestGlobal.h"
 #include "ui/slam/WorkScreens.h"
 #include "ui/slam/settings/SlamSettingsController.h"
@@ -41,6 +44,7 @@ TEST(WorkScreensStartup, theShellHoldsOneCountAndOnePillAndGivesCaptureItsPage) 
   Global::install(std::make_unique<Global>(test::globalDeps(folders, secrets)));
   Routes::clearRegistrations();
   NoLibraryViewer viewer(folders);
+  SlamDataHelper hub(HttpServerManager::getInstance(), SlamCloudPointDataClient::getInstance(), {});
   const auto viewerOfTest = [&viewer]() -> CloudEnginManager& { return viewer.engine; };
   WorkScreens* composed = nullptr;
   QVariant count;
@@ -48,8 +52,8 @@ TEST(WorkScreensStartup, theShellHoldsOneCountAndOnePillAndGivesCaptureItsPage) 
   {
     AppLifetime run(StartupHooks{});
     const ShellParts shell = run.parts();
-    composed = &composeWorkScreens(shell.navigator, shell.context, &kavo::GpsStateExt::displayName,
-                                   viewerOfTest);
+    composed = &composeWorkScreens(shell.navigator, shell.context, hub,
+                                   &kavo::GpsStateExt::displayName, viewerOfTest);
     count = shell.context.contextProperty(QStringLiteral("remainPhotoCount"));
     pill = shell.context.contextProperty(QStringLiteral("slamFloatingStatus"));
     ASSERT_NE(composed, nullptr);
@@ -80,13 +84,14 @@ TEST(WorkScreensStartup, theWorkPagePartsComeFromTheRunsRegistryAndWarningSource
   Global::install(std::make_unique<Global>(test::globalDeps(folders, secrets)));
   Routes::clearRegistrations();
   NoLibraryViewer viewer(folders);
+  SlamDataHelper hub(HttpServerManager::getInstance(), SlamCloudPointDataClient::getInstance(), {});
   const auto viewerOfTest = [&viewer]() -> CloudEnginManager& { return viewer.engine; };
   WaringSources::resetForTests();
   QObject* parts = nullptr;
   {
     AppLifetime run(StartupHooks{});
     const ShellParts shell = run.parts();
-    composeWorkScreens(shell.navigator, shell.context, &kavo::GpsStateExt::displayName,
+    composeWorkScreens(shell.navigator, shell.context, hub, &kavo::GpsStateExt::displayName,
                        viewerOfTest);
     parts = shell.context.contextProperty(QStringLiteral("workPageParts")).value<QObject*>();
     ASSERT_NE(parts, nullptr);
