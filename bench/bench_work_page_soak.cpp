@@ -120,7 +120,7 @@ class SoakWorld final : public veyrun::test::WorkPageWorld {
   }
 
  private:
-  [[nodiscard]] veyrun::WorkScreensLinks links() override { return {.hub = &hub}; }
+  [[nodiscard]] veyrun::SlamDataHelper& liveHub() override { return hub; }
   [[nodiscard]] QString viewerLibrary() const override { return QString::fromUtf8(RAVLO_UI_PATH); }
 
   const veyrun::LiveHttpPorts ports;

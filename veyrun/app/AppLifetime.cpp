@@ -31,10 +31,6 @@ StartupHooks startHooks(StartupHooks hooks, AppController& app) {
 
 }  // namespace
 
-ShellHooks shellHooksOf(const StartupHooks& hooks) {
-  return ShellHooks{.initKavo = hooks.initKavo, .isInternetConnected = hooks.isInternetConnected};
-}
-
 AppLifetime::GlobalInstallation::GlobalInstallation(const StartupHooks& hooks) {
   // The global state holds the project store, which the storage layer gives.
   if (hooks.localStore) {
@@ -72,8 +68,7 @@ AppLifetime::AppLifetime(StartupHooks hooks)
                                         .navigator = navigator,
                                         .toasts = toasts,
                                         .opener = browserOpener}),
-      startup(Global::instance(), startHooks(hooks, appController)),
-      modulesEnding{hooks.endModules} {
+      startup(Global::instance(), startHooks(hooks, appController)) {
   plugins.loadAll(PluginHost::appPlugins());
   navigator.addObserver(&routeGuard);
   Routes::registerPage(QStringLiteral("/"),
@@ -81,8 +76,25 @@ AppLifetime::AppLifetime(StartupHooks hooks)
   QObject::connect(&appController, &AppController::textsLoaded, &controlTexts,
                    &ControlTexts::refresh);
   QQmlContext& context = *engine.rootContext();
-  if (hooks.composeShell) hooks.composeShell(appController, navigator, context);
-  if (hooks.composeExit) hooks.composeExit(startup.closeGuard());
+  context.setContextProperty(QStringLiteral("navigator"), &navigator);
+  context.setContextProperty(QStringLiteral("appTheme"), &appTheme);
+  context.setContextProperty(QStringLiteral("dialogLayer"), &dialogLayer);
+  context.setContextProperty(QStringLiteral("toastService"), &toasts);
+  context.setContextProperty(QStringLiteral("uiDimens"), &uiDimens);
+  context.setContextProperty(QStringLiteral("appStyles"), &appStyles);
+  context.setContextProperty(QStringLiteral("controlTexts"), &controlTexts);
+  context.setContextProperty(QStringLiteral("controls"), &controls);
+}
+
+ShellParts AppLifetime::parts() {
+  return ShellParts{.app = appController,
+                    .navigator = navigator,
+                    .context = *engine.rootContext(),
+                    .timers = timers,
+                    .closeGuard = startup.closeGuard()};
+}
+
+void AppLifetime::openShell(ShellHooks hooks) {
   shell.emplace(ShellDeps{.global = Global::instance(),
                           .navigator = navigator,
                           .app = appController,
@@ -93,22 +105,15 @@ AppLifetime::AppLifetime(StartupHooks hooks)
                           .location = location,
                           .controllers = ControllerRegistry::instance(),
                           .pages = ShellController::registeredDesktopPages(),
-                          .hooks = shellHooksOf(hooks)});
-  context.setContextProperty(QStringLiteral("navigator"), &navigator);
-  context.setContextProperty(QStringLiteral("shell"), &*shell);
-  context.setContextProperty(QStringLiteral("appTheme"), &appTheme);
-  context.setContextProperty(QStringLiteral("dialogLayer"), &dialogLayer);
-  context.setContextProperty(QStringLiteral("toastService"), &toasts);
-  context.setContextProperty(QStringLiteral("uiDimens"), &uiDimens);
-  context.setContextProperty(QStringLiteral("appStyles"), &appStyles);
-  context.setContextProperty(QStringLiteral("controlTexts"), &controlTexts);
-  context.setContextProperty(QStringLiteral("controls"), &controls);
+                          .hooks = std::move(hooks)});
+  engine.rootContext()->setContextProperty(QStringLiteral("shell"), &*shell);
 }
 
-void AppLifetime::start() {
-  detach([](AppStartup& start, QQmlApplicationEngine& qml) -> QCoro::Task<> {
-    co_await start.initMain(qml, QUrl(QStringLiteral("qrc:/app/Main.qml")));
-  }(startup, engine));
+void AppLifetime::start(std::function<void()> startDevices) {
+  detach([](AppStartup& start, QQmlApplicationEngine& qml,
+            std::function<void()> devices) -> QCoro::Task<> {
+    co_await start.initMain(qml, QUrl(QStringLiteral("qrc:/app/Main.qml")), std::move(devices));
+  }(startup, engine, std::move(startDevices)));
 }
 
 }  // namespace veyrun

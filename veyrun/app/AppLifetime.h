@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 
 #include <QQmlApplicationEngine>
 
@@ -29,9 +32,27 @@ namespace veyrun {
 
 class AppController;
 class ControllerRegistry;
+class TimerSource;
+class WindowCloseGuard;
 
-// The shell's seams as the entry's hooks fill them.
-[[nodiscard]] ShellHooks shellHooksOf(const StartupHooks& hooks);
+// What the entry's composition is made on: the run's objects it registers its pages, routes
+// and QML context objects with, all living until the composition has gone.
+struct ShellParts {
+  AppController& app;
+  Navigator& navigator;
+  QQmlContext& context;
+  TimerSource& timers;
+  WindowCloseGuard& closeGuard;
+};
+
+// The entry's composition as the run owns it.
+class AppComposition {
+ public:
+  AppComposition() = default;
+  virtual ~AppComposition() = default;
+  AppComposition(const AppComposition&) = delete;
+  AppComposition& operator=(const AppComposition&) = delete;
+};
 
 // Everything that lives for one run of the app, each owned here once. The members are made
 // in the order they depend on each other and go in reverse while the application object
@@ -43,8 +64,21 @@ class AppLifetime {
   AppLifetime(const AppLifetime&) = delete;
   AppLifetime& operator=(const AppLifetime&) = delete;
 
-  // Starts the start-up sequence on the event loop; it is not waited for.
-  void start();
+  [[nodiscard]] ShellParts parts();
+  // Makes the entry's composition on parts() and keeps it: it goes after the QML engine and
+  // before the objects above it. Once, before start().
+  template <class Composition, class... Args>
+  Composition& compose(Args&&... args) {
+    auto made = std::make_unique<Composition>(parts(), std::forward<Args>(args)...);
+    Composition& composed = *made;
+    composition = std::move(made);
+    return composed;
+  }
+  // Makes the shell over the desktop pages registered by then; once, after compose().
+  void openShell(ShellHooks hooks);
+  // Starts the start-up sequence on the event loop; it is not waited for. `startDevices` runs
+  // once the stores are open (not when a store that must open failed).
+  void start(std::function<void()> startDevices = {});
 
  private:
   // The global state for the run: installed first, removed last.
@@ -99,16 +133,9 @@ class AppLifetime {
   QmlDialogLayer dialogLayer;
   LayerAttachment layerAttached{dialogs, dialogLayer};
   AppStartup startup;
-  // Made once the later parts have registered their desktop pages, which needs the engine.
+  // Made by openShell(), once the composition has registered its desktop pages.
   std::optional<ShellController> shell;
-  // Calls endModules when it goes: after the engine, before the shell.
-  struct ModulesEnding {
-    std::function<void()> end;
-    ~ModulesEnding() {
-      if (end) end();
-    }
-  };
-  ModulesEnding modulesEnding;
+  std::unique_ptr<AppComposition> composition;
   QQmlApplicationEngine engine;
 };
 

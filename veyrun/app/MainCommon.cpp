@@ -3,13 +3,12 @@
 #include <cstdio>
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QQmlContext>
 #include <QQuickWindow>
 
 #include "app/AppFolders.h"
-#include "app/AppLifetime.h"
 #include "app/UncaughtErrors.h"
-#include "app/VeyrunApplication.h"
 #include "utils/Detached.h"
 
 namespace veyrun {
@@ -28,7 +27,17 @@ void AppStartup::prepareErrorFile(const QString& executableDir) {
   UncaughtErrors::install(std::move(file));
 }
 
-QCoro::Task<bool> AppStartup::initModules() {
+void AppStartup::prepareProcess() {
+  QCoreApplication::setOrganizationName(QStringLiteral("OrvelRobotics"));
+  QCoreApplication::setApplicationName(QStringLiteral("veyrun"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(VEYRUN_VERSION));
+  QGuiApplication::setApplicationDisplayName(F::title());
+  // The close confirmation decides when the process ends, not the last window.
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+  prepareErrorFile(AppFolders::current().executableDir);
+}
+
+QCoro::Task<bool> AppStartup::initModules(std::function<void()> startDevices) {
   if (hooks.removeLeftovers) hooks.removeLeftovers();
   co_await global.init();
   if (hooks.initDeviceDb) {
@@ -43,13 +52,14 @@ QCoro::Task<bool> AppStartup::initModules() {
     }
   }
   // Discovery runs in the background: a slow network never delays the first screen.
-  if (hooks.startDeviceManager) hooks.startDeviceManager();
+  if (startDevices) startDevices();
   co_return true;
 }
 
-QCoro::Task<bool> AppStartup::initMain(QQmlApplicationEngine& engine, QUrl rootQml) {
+QCoro::Task<bool> AppStartup::initMain(QQmlApplicationEngine& engine, QUrl rootQml,
+                                       std::function<void()> startDevices) {
   // Awaited into a name: GCC 12 does not free a coroutine frame whose if-condition awaits.
-  const bool started = co_await initModules();
+  const bool started = co_await initModules(std::move(startDevices));
   if (!started) {
     std::fprintf(stderr, "start-up stopped; the reason is in %s\n",
                  qPrintable(ErrorFile(AppFolders::current().executableDir).path()));
@@ -70,22 +80,6 @@ QCoro::Task<bool> AppStartup::initMain(QQmlApplicationEngine& engine, QUrl rootQ
   guard.attach(window);
   guard.showWhenReady();
   co_return true;
-}
-
-int runApp(int argc, char* argv[], Flavor flavor, StartupHooks hooks) {
-  F::setAppFlavor(flavor);
-  VeyrunApplication app(argc, argv);
-  QCoreApplication::setOrganizationName(QStringLiteral("OrvelRobotics"));
-  QCoreApplication::setApplicationName(QStringLiteral("veyrun"));
-  QCoreApplication::setApplicationVersion(QStringLiteral(VEYRUN_VERSION));
-  QGuiApplication::setApplicationDisplayName(F::title());
-  // The close confirmation decides when the process ends, not the last window.
-  QGuiApplication::setQuitOnLastWindowClosed(false);
-  // Before anything else is made, so that no error of the run goes unrecorded.
-  AppStartup::prepareErrorFile(AppFolders::current().executableDir);
-  AppLifetime run(std::move(hooks));
-  run.start();
-  return app.exec();
 }
 
 }  // namespace veyrun

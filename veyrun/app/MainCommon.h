@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QQmlApplicationEngine>
@@ -22,12 +23,18 @@ class AppStartup {
 
   // The start-up after the error handlers: the services, then the UI; true when the UI was
   // started.
-  QCoro::Task<bool> initMain(QQmlApplicationEngine& engine, QUrl rootQml);
+  QCoro::Task<bool> initMain(QQmlApplicationEngine& engine, QUrl rootQml,
+                             std::function<void()> startDevices = {});
+  // Names the application object for the flavour set before it (the close confirmation, not
+  // the last window, ends the process) and prepares the error file: right after the
+  // application object is made, so that no error of the run goes unrecorded.
+  static void prepareProcess();
   // Prepares error.txt beside the executable and installs the error handlers; the first
   // step of a run.
   static void prepareErrorFile(const QString& executableDir);
-  // Starts the app-wide services; false when a step that must succeed failed.
-  QCoro::Task<bool> initModules();
+  // Starts the app-wide services, then `startDevices` (not awaited); false when a step that
+  // must succeed failed.
+  QCoro::Task<bool> initModules(std::function<void()> startDevices = {});
 
   [[nodiscard]] WindowCloseGuard& closeGuard() { return guard; }
 
@@ -36,9 +43,5 @@ class AppStartup {
   StartupHooks hooks;
   WindowCloseGuard guard;
 };
-
-// The whole process: sets the flavour, runs the start-up and the event loop.
-// Returns the exit code.
-int runApp(int argc, char* argv[], Flavor flavor, StartupHooks hooks = {});
 
 }  // namespace veyrun

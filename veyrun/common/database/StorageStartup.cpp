@@ -6,7 +6,8 @@
 
 namespace veyrun {
 
-void StorageStartup::compose(StartupHooks& hooks) {
+StartupHooks StorageStartup::steps() {
+  StartupHooks hooks;
   hooks.localStore =
       std::make_shared<ProjectStoreProvider>([] { return AppFolders::current().appSupport; });
   hooks.initDeviceDb = []() -> QCoro::Task<tl::expected<void, QString>> {
@@ -14,6 +15,7 @@ void StorageStartup::compose(StartupHooks& hooks) {
     if (!opened) co_return tl::unexpected(opened.error().detail);
     co_return tl::expected<void, QString>();
   };
+  return hooks;
 }
 
 }  // namespace veyrun

@@ -8,7 +8,7 @@ namespace veyrun {
 // "default.realm" of the global state and the in-memory device table.
 class StorageStartup {
  public:
-  static void compose(StartupHooks& hooks);
+  [[nodiscard]] static StartupHooks steps();
 };
 
 }  // namespace veyrun

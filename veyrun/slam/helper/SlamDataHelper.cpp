@@ -26,13 +26,6 @@ constexpr qint64 hiddenPoses = 10;
 
 }  // namespace
 
-SlamDataHelper& SlamDataHelper::getInstance() {
-  static SlamDataHelper helper(
-      HttpServerManager::getInstance(), SlamCloudPointDataClient::getInstance(),
-      Deps{.publish = &PushClient::publishData, .startPublisher = &PushClient::init});
-  return helper;
-}
-
 SlamDataHelper::SlamDataHelper(HttpServerManager& httpServers, SlamCloudPointDataClient& tcpClient,
                                Deps deps)
     : httpServers(httpServers),
@@ -48,12 +41,15 @@ SlamDataHelper::SlamDataHelper(HttpServerManager& httpServers, SlamCloudPointDat
           },
           true) {}
 
-SlamDataHelper::~SlamDataHelper() = default;
+SlamDataHelper::~SlamDataHelper() {
+  if (servingHttp) httpServers.setRequestCallback({});
+}
 
 QCoro::Task<> SlamDataHelper::init() {
   qCDebug(lcDataHelper) << "SlamDataHelper:init";
   httpServers.setRequestCallback(
       [this](const LiveHttpRequest& request) { return onReceivedHttpData(request); });
+  servingHttp = true;
   if (deps.startPublisher) co_await deps.startPublisher();
 }
 

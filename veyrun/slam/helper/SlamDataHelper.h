@@ -51,10 +51,8 @@ class SlamDataHelper final : public LiveDataSink {
     std::function<QString()> supportFolder{};
   };
 
-  // The process's hub, over the process's HTTP servers and LAN data client.
-  static SlamDataHelper& getInstance();
-
-  // Both collaborators must outlive the hub.
+  // Both collaborators must outlive the hub; the HTTP servers' requests come here from init()
+  // until the hub goes.
   SlamDataHelper(HttpServerManager& httpServers, SlamCloudPointDataClient& tcpClient, Deps deps);
   ~SlamDataHelper() override;
   SlamDataHelper(const SlamDataHelper&) = delete;
@@ -62,9 +60,6 @@ class SlamDataHelper final : public LiveDataSink {
 
   // Takes the requests of the live-data HTTP servers and starts the publisher.
   QCoro::Task<> init();
-  // The known-device store of the running app; until set, no device is known.
-  void setDeviceLookup(DeviceLookup lookup) { deps.findDevice = std::move(lookup); }
-
   [[nodiscard]] Broadcast<SlamAlgData>& pointCloudStream() { return stream; }
   // Gives `listener` the current counters first, then every change, each on a later turn.
   [[nodiscard]] Subscription lossRateEvent(std::function<void(const LossRateEvent&)> listener);
@@ -116,6 +111,7 @@ class SlamDataHelper final : public LiveDataSink {
   std::optional<QString> currentSerial;
   std::optional<QHostAddress> currentAddress;
   bool logNeeded = false;
+  bool servingHttp = false;
   RawDataFile rawLog;
   qint64 poseCount = 0;  // since the app started; never reset
 };

@@ -40,18 +40,16 @@ TEST(AppLifetimeTest, theAppControllerLivesInTheRegistryAndTheEngineGoesFirst) {
   QObject* registered = nullptr;
   bool appAliveAtProbeEnd = false;
   bool qmlAliveAtProbeEnd = true;
-  StartupHooks hooks;
-  hooks.composeShell = [&](AppController& app, Navigator&, QQmlContext& context) {
-    given = &app;
+  {
+    AppLifetime run(StartupHooks{});
+    const ShellParts parts = run.parts();
+    given = &parts.app;
     registered = ControllerRegistry::instance().find(AppController::registryName);
-    ControllerRegistry::instance().registerFactory("Probe", [&, context = &context] {
-      return std::make_unique<ProbeController>(app, *context, appAliveAtProbeEnd,
+    ControllerRegistry::instance().registerFactory("Probe", [&, context = &parts.context] {
+      return std::make_unique<ProbeController>(parts.app, *context, appAliveAtProbeEnd,
                                                qmlAliveAtProbeEnd);
     });
     (void)ControllerRegistry::instance().findOrCreate("Probe");
-  };
-  {
-    AppLifetime run(std::move(hooks));
     ASSERT_NE(given, nullptr);
     EXPECT_EQ(registered, given);
     // The run's services are the ones its parts reach through instance().

@@ -34,10 +34,9 @@ class AppStartupTest : public ::testing::Test {
 
 TEST_F(AppStartupTest, failingDeviceDatabaseDoesNotStopStartUp) {
   StartupHooks hooks{.initDeviceDb = step("db", false),
-                     .initFirmwareStore = step("firmware", true),
-                     .startDeviceManager = [this] { order << "devices"; }};
+                     .initFirmwareStore = step("firmware", true)};
   AppStartup startup(*global, std::move(hooks));
-  EXPECT_TRUE(test::await(startup.initModules()));
+  EXPECT_TRUE(test::await(startup.initModules([this] { order << "devices"; })));
   EXPECT_EQ(order, (QStringList{"db", "firmware", "devices"}));
   EXPECT_EQ(test::logLines(folders.get().appSupport).filter("APP初始化成功").size(), 1)
       << "the global state starts first";
@@ -45,11 +44,10 @@ TEST_F(AppStartupTest, failingDeviceDatabaseDoesNotStopStartUp) {
 
 TEST_F(AppStartupTest, failingFirmwareStoreStopsStartUpAndIsRecorded) {
   StartupHooks hooks{.initDeviceDb = step("db", true),
-                     .initFirmwareStore = step("firmware", false),
-                     .startDeviceManager = [this] { order << "devices"; }};
+                     .initFirmwareStore = step("firmware", false)};
   AppStartup startup(*global, std::move(hooks));
   startup.prepareErrorFile(folders.get().executableDir);
-  EXPECT_FALSE(test::await(startup.initModules()));
+  EXPECT_FALSE(test::await(startup.initModules([this] { order << "devices"; })));
   EXPECT_EQ(order, (QStringList{"db", "firmware"}));
   QFile errors(folders.get().executableDir + "/log/error.txt");
   ASSERT_TRUE(errors.open(QIODevice::ReadOnly));

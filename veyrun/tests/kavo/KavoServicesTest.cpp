@@ -4,6 +4,8 @@
 // database.
 #include "kavo/KavoServices.h"
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include <QQmlEngine>
@@ -45,17 +47,16 @@ class KavoServicesTest : public ::testing::Test {
 };
 
 TEST_F(KavoServicesTest, theShellsModuleStartRunsTheComposedServices) {
-  veyrun::StartupHooks hooks;
-  KavoStartup::compose(hooks);
   veyrun::AppController app(veyrun::Global::instance());
   veyrun::Navigator navigator;
   QQmlEngine engine;
-  hooks.composeShell(app, navigator, *engine.rootContext());
+  std::optional<KavoStartup> kavo;
+  kavo.emplace(app, navigator, *engine.rootContext());
   KavoServices& services = KavoServices::instance();
   EXPECT_EQ(services.reports().aiotClient(), nullptr) << "only the consent starts them";
   EXPECT_FALSE(services.tts().enabled().has_value());
 
-  veyrun::shellHooksOf(hooks).initKavo(true);
+  kavo->start(true);
   ASSERT_TRUE(veyrun::test::waitUntil([&] { return services.tts().enabled().has_value(); }));
   EXPECT_EQ(services.tts().enabled(), true);
 
@@ -82,7 +83,7 @@ TEST_F(KavoServicesTest, theShellsModuleStartRunsTheComposedServices) {
                                                  "select name, host, port from CorsServer");
   EXPECT_EQ(casters.out,
             QStringLiteral("千寻定位 CGCS2000|127.0.0.7|8003\n千寻位置 WGS84|127.0.0.7|8002"));
-  hooks.endModules();
+  kavo.reset();
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "kavo/KavoStartup.h"
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include <QQmlContext>
@@ -45,29 +47,17 @@ class KavoStartupTest : public ::testing::Test {
 };
 
 TEST_F(KavoStartupTest, TheShellsInitKavoStartsTheComposedModule) {
-  veyrun::StartupHooks hooks;
-  int earlierCompositions = 0;
-  int earlierEnds = 0;
-  hooks.composeShell = [&](veyrun::AppController&, veyrun::Navigator&, QQmlContext&) {
-    ++earlierCompositions;
-  };
-  hooks.endModules = [&] { ++earlierEnds; };
-  KavoStartup::compose(hooks);
-  ASSERT_TRUE(hooks.initKavo);
-
   veyrun::AppController app(veyrun::Global::instance());
   veyrun::Navigator navigator;
   QQmlEngine engine;
-  hooks.composeShell(app, navigator, *engine.rootContext());
-  EXPECT_EQ(earlierCompositions, 1);
+  std::optional<KavoStartup> kavo;
+  kavo.emplace(app, navigator, *engine.rootContext());
   // The window's content finds the module's modal layer, the run's installed one.
   EXPECT_EQ(engine.rootContext()->contextProperty("kavoModal").value<QObject*>(),
             &ModalLayer::instance());
   EXPECT_FALSE(Kavo::instance().isStarted()) << "only the consent starts it";
 
-  const veyrun::ShellHooks shell = veyrun::shellHooksOf(hooks);
-  ASSERT_TRUE(shell.initKavo);
-  shell.initKavo(true);
+  kavo->start(true);
   EXPECT_TRUE(Kavo::instance().isStarted());
   EXPECT_EQ(Kavo::instance().edition(), veyrun::KavoEdition::pimra);
   EXPECT_TRUE(Kavo::instance().isTest());
@@ -78,8 +68,7 @@ TEST_F(KavoStartupTest, TheShellsInitKavoStartsTheComposedModule) {
   ASSERT_NE(veyrun::AppInstance<RtkHelper>::find(), nullptr);
   EXPECT_EQ(RtkHelper::instance().connection(), nullptr);
 
-  hooks.endModules();
-  EXPECT_EQ(earlierEnds, 1);
+  kavo.reset();
   EXPECT_EQ(veyrun::AppInstance<KavoRepository>::find(), nullptr);
   EXPECT_EQ(veyrun::AppInstance<RtkHelper>::find(), nullptr);
   EXPECT_EQ(veyrun::AppInstance<Kavo>::find(), nullptr);
@@ -88,12 +77,11 @@ TEST_F(KavoStartupTest, TheShellsInitKavoStartsTheComposedModule) {
 // The point measurement page is in the module's route table with its QML in the app's
 // resources, and the page finds the maker of its controller.
 TEST_F(KavoStartupTest, TheShellsCompositionOffersThePointMeasurementPage) {
-  veyrun::StartupHooks hooks;
-  KavoStartup::compose(hooks);
   veyrun::AppController app(veyrun::Global::instance());
   veyrun::Navigator navigator;
   QQmlEngine engine;
-  hooks.composeShell(app, navigator, *engine.rootContext());
+  std::optional<KavoStartup> kavo;
+  kavo.emplace(app, navigator, *engine.rootContext());
   auto* pages = engine.rootContext()->contextProperty("measurePages").value<QObject*>();
   ASSERT_NE(pages, nullptr);
   const auto spec = veyrun::Routes::onGenerateRoute({QStringLiteral("/PointMeasurePage"), {}});
@@ -103,38 +91,36 @@ TEST_F(KavoStartupTest, TheShellsCompositionOffersThePointMeasurementPage) {
   ASSERT_TRUE(QMetaObject::invokeMethod(pages, "schematicLabels", Q_RETURN_ARG(QUrl, labels)));
   EXPECT_EQ(labels.scheme(), QStringLiteral("qrc"));
   EXPECT_TRUE(labels.path().startsWith(QStringLiteral("/kavo/assets/images/")));
-  hooks.endModules();
+  kavo.reset();
   KavoRoutes::clearPages();
 }
 
 // The coordinate-system page is in the module's route table with its QML in the app's
 // resources, and the page finds the maker of its controller.
 TEST_F(KavoStartupTest, TheShellsCompositionOffersTheCoordinateSystemPage) {
-  veyrun::StartupHooks hooks;
-  KavoStartup::compose(hooks);
   veyrun::AppController app(veyrun::Global::instance());
   veyrun::Navigator navigator;
   QQmlEngine engine;
-  hooks.composeShell(app, navigator, *engine.rootContext());
+  std::optional<KavoStartup> kavo;
+  kavo.emplace(app, navigator, *engine.rootContext());
   EXPECT_NE(engine.rootContext()->contextProperty("coordSystemScreens").value<QObject*>(), nullptr);
   const auto spec = veyrun::Routes::onGenerateRoute(
       {QStringLiteral("/coord/CoordSystemPage"), QVariantMap{{"createMode", true}}});
   ASSERT_TRUE(spec);
   EXPECT_EQ(spec->page.page, QUrl(QStringLiteral("qrc:/kavo/ui/coord/system/CoordSystemPage.qml")));
   EXPECT_EQ(spec->page.properties.value("createMode"), QVariant(true));
-  hooks.endModules();
+  kavo.reset();
   KavoRoutes::clearPages();
 }
 
 // The project pages are in the module's route table with their QML in the app's resources,
 // and the pages find the maker of their controllers.
 TEST_F(KavoStartupTest, TheShellsCompositionOffersTheProjectPages) {
-  veyrun::StartupHooks hooks;
-  KavoStartup::compose(hooks);
   veyrun::AppController app(veyrun::Global::instance());
   veyrun::Navigator navigator;
   QQmlEngine engine;
-  hooks.composeShell(app, navigator, *engine.rootContext());
+  std::optional<KavoStartup> kavo;
+  kavo.emplace(app, navigator, *engine.rootContext());
   EXPECT_NE(engine.rootContext()->contextProperty("projectScreens").value<QObject*>(), nullptr);
   const std::vector<std::pair<QString, QString>> pages{
       {"/allProjectsPage", "qrc:/kavo/ui/project/AllProjectsPage.qml"},
@@ -150,7 +136,7 @@ TEST_F(KavoStartupTest, TheShellsCompositionOffersTheProjectPages) {
       {QStringLiteral("/ProjectDetailPage"), QVariantMap{{"projectId", "p-1"}}});
   ASSERT_TRUE(detail);
   EXPECT_EQ(detail->page.properties.value("projectId"), QVariant(QStringLiteral("p-1")));
-  hooks.endModules();
+  kavo.reset();
   KavoRoutes::clearPages();
 }
 
@@ -160,12 +146,11 @@ TEST_F(KavoStartupTest, TheShellsCompositionOffersTheProjectPages) {
 TEST_F(KavoStartupTest, TheShellsCompositionOffersTheCorsPageAndTheStatusWindow) {
   veyrun::TypedPreferences(veyrun::Global::instance().prefs())
       .setBoolean(QStringLiteral("config_show_status_window"), true);
-  veyrun::StartupHooks hooks;
-  KavoStartup::compose(hooks);
   veyrun::AppController app(veyrun::Global::instance());
   veyrun::Navigator navigator;
   QQmlEngine engine;
-  hooks.composeShell(app, navigator, *engine.rootContext());
+  std::optional<KavoStartup> kavo;
+  kavo.emplace(app, navigator, *engine.rootContext());
   EXPECT_NE(engine.rootContext()->contextProperty("corsPages").value<QObject*>(), nullptr);
   const auto spec = veyrun::Routes::onGenerateRoute({QStringLiteral("/CORSSettingsPage"), {}});
   ASSERT_TRUE(spec);
@@ -175,11 +160,11 @@ TEST_F(KavoStartupTest, TheShellsCompositionOffersTheCorsPageAndTheStatusWindow)
       engine.rootContext()->contextProperty("kavoStatusWindow").value<QObject*>());
   ASSERT_NE(window, nullptr);
   EXPECT_FALSE(window->entryActive());
-  veyrun::shellHooksOf(hooks).initKavo(false);
+  kavo->start(false);
   // The start inserted the window's entry; the overlay builds it on its next frame.
   EXPECT_TRUE(window->entryActive());
   EXPECT_FALSE(window->isShowing());
-  hooks.endModules();
+  kavo.reset();
   KavoRoutes::clearPages();
 }
 
@@ -187,12 +172,11 @@ TEST_F(KavoStartupTest, TheShellsCompositionOffersTheCorsPageAndTheStatusWindow)
 // in the module's route table with their QML in the app's resources, and the pages find the
 // maker of their controllers, which works on the module's repository.
 TEST_F(KavoStartupTest, TheShellsCompositionOffersTheReceiversPages) {
-  veyrun::StartupHooks hooks;
-  KavoStartup::compose(hooks);
   veyrun::AppController app(veyrun::Global::instance());
   veyrun::Navigator navigator;
   QQmlEngine engine;
-  hooks.composeShell(app, navigator, *engine.rootContext());
+  std::optional<KavoStartup> kavo;
+  kavo.emplace(app, navigator, *engine.rootContext());
   const std::vector<std::pair<QString, QString>> pages{
       {"/StatusDetailsPage", "qrc:/kavo/ui/status/StatusDetailsPage.qml"},
       {"/RTKSettingsPage", "qrc:/kavo/ui/settings/RTKSettingsPage.qml"},
@@ -214,7 +198,7 @@ TEST_F(KavoStartupTest, TheShellsCompositionOffersTheReceiversPages) {
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->parent(), &owner);
   EXPECT_EQ(view->count(), 0);
-  hooks.endModules();
+  kavo.reset();
   KavoRoutes::clearPages();
 }
 
@@ -225,14 +209,13 @@ TEST_F(KavoStartupTest, TheShellsCompositionOffersTheReceiversPages) {
 TEST_F(KavoStartupTest, TheSimulatedReceiversWrongApnShowsTheHintThatOpensTheApnPage) {
   veyrun::Routes::clearRegistrations();
   veyrun::Routes::registerPage("/", {QUrl("qrc:/test/Root.qml"), {}});
-  veyrun::StartupHooks hooks;
-  KavoStartup::compose(hooks);
   veyrun::AppController app(veyrun::Global::instance());
   veyrun::Navigator navigator;
   QQmlEngine engine;
-  hooks.composeShell(app, navigator, *engine.rootContext());
+  std::optional<KavoStartup> kavo;
+  kavo.emplace(app, navigator, *engine.rootContext());
   ASSERT_TRUE(navigator.pushNamed("/"));
-  veyrun::shellHooksOf(hooks).initKavo(false);
+  kavo->start(false);
   RtkHelper::instance().connectTestDevice();
 
   ModalLayer& layer = ModalLayer::instance();
@@ -254,7 +237,7 @@ TEST_F(KavoStartupTest, TheSimulatedReceiversWrongApnShowsTheHintThatOpensTheApn
   EXPECT_EQ(navigator.routes().front().name, "/");
   EXPECT_EQ(navigator.routes().back().page.page,
             QUrl(QStringLiteral("qrc:/kavo/ui/settings/apn/ApnSettingsPage.qml")));
-  hooks.endModules();
+  kavo.reset();
   KavoRoutes::clearPages();
   veyrun::Routes::clearRegistrations();
 }

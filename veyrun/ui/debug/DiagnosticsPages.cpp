@@ -92,11 +92,12 @@ void DiagnosticsPages::registerPages() {
   Routes::registerPage(QStringLiteral("/batteryState"), page("debug/BatteryState.qml"));
 }
 
-DiagnosticsPages& DiagnosticsPages::compose(Navigator& navigator, QQmlContext& context) {
+DiagnosticsPages& DiagnosticsPages::compose(Navigator& navigator, QQmlContext& context,
+                                            SlamDataHelper& hub) {
   auto timers = std::make_unique<QtTimerSource>();
   TimerSource& runTimers = *timers;
   auto* pages = new DiagnosticsPages(
-      [&navigator, &runTimers, &context]() -> std::optional<DiagnosticsDeps> {
+      [&navigator, &runTimers, &context, &hub]() -> std::optional<DiagnosticsDeps> {
         // The scanner services start after the shell is composed.
         ConnectionController* connection = ConnectionController::installedController();
         if (!connection) return std::nullopt;
@@ -110,7 +111,7 @@ DiagnosticsPages& DiagnosticsPages::compose(Navigator& navigator, QQmlContext& c
             .repository = SlamRepository::instance(),
             .connection = *connection,
             .tcpClient = SlamCloudPointDataClient::getInstance(),
-            .hub = SlamDataHelper::getInstance(),
+            .hub = hub,
             .calibration = &CalibrationHelper::getInstance,
             .networkTime =
                 [](std::chrono::milliseconds limit) {

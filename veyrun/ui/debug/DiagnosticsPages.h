@@ -65,8 +65,9 @@ class DiagnosticsPages : public QObject {
 
   // "/debug", "/testPage", "/slamTest", "/slamTcpCloud", "/apiTest" and "/batteryState".
   static void registerPages();
-  // The run's pages over the app's services, owned by the navigator, with their context property.
-  static DiagnosticsPages& compose(Navigator& navigator, QQmlContext& context);
+  // The run's pages over the app's services and the run's live data `hub`, which outlives them,
+  // owned by the navigator, with their context property.
+  static DiagnosticsPages& compose(Navigator& navigator, QQmlContext& context, SlamDataHelper& hub);
 
   Q_INVOKABLE QObject* debugPage(QObject* owner);
   Q_INVOKABLE QObject* commandPage(QObject* owner);

@@ -11,6 +11,7 @@ class QQmlContext;
 namespace veyrun {
 
 class CloudEnginManager;
+class SlamDataHelper;
 
 // Where the desktop home page lives in the app's resources.
 [[nodiscard]] QUrl homePageUrl();
@@ -19,7 +20,7 @@ class CloudEnginManager;
 // `homePageServices`, owned by `context` (the QML root context). Before the shell is made.
 // `viewer` is the app's one viewer facade; `makeBase` gives the device home's state that the
 // page runs.
-void composeHomePage(QQmlContext& context, std::function<CloudEnginManager&()> viewer,
-                     HomePageBaseFactory makeBase = {});
+void composeHomePage(QQmlContext& context, SlamDataHelper& hub,
+                     std::function<CloudEnginManager&()> viewer, HomePageBaseFactory makeBase = {});
 
 }  // namespace veyrun

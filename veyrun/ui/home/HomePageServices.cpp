@@ -47,10 +47,14 @@ NetworkDeviceSource networkDevices() {
 
 }  // namespace
 
-HomePageServices::HomePageServices(QQmlContext& context,
+HomePageServices::HomePageServices(QQmlContext& context, SlamDataHelper& hub,
                                    std::function<CloudEnginManager&()> viewer,
                                    HomePageBaseFactory makeBase, QObject* parent)
-    : QObject(parent), context(context), viewer(std::move(viewer)), makeBase(std::move(makeBase)) {}
+    : QObject(parent),
+      context(context),
+      hub(hub),
+      viewer(std::move(viewer)),
+      makeBase(std::move(makeBase)) {}
 
 HomePageServices::~HomePageServices() {
   // The page goes before everything it works with.
@@ -73,7 +77,7 @@ HomeDesktopPageState* HomePageServices::state() {
     }
   });
   snackbar = std::make_unique<ToastSnackbar>(ToastService::instance());
-  SlamDataHelper& hub = SlamDataHelper::getInstance();
+  SlamDataHelper& hub = this->hub;
   QQmlContext* root = &context;
   page = std::make_unique<HomeDesktopPageState>(
       HomeDesktopPageDeps{

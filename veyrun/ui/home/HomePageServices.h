@@ -16,6 +16,7 @@ class HomeDesktopPageState;
 class MainWindowOnTop;
 class PreviewWindow;
 class QtTimerSource;
+class SlamDataHelper;
 class SubscriptionClientSubscriber;
 class SystemWallClock;
 class ToastSnackbar;
@@ -30,14 +31,17 @@ class HomePageServices : public QObject {
  public:
   // `viewer`: the app's one viewer facade, which the work page shares. `makeBase`: the device
   // home's state that the page runs, none without one.
-  HomePageServices(QQmlContext& context, std::function<CloudEnginManager&()> viewer,
-                   HomePageBaseFactory makeBase = {}, QObject* parent = nullptr);
+  // `hub`: the run's live data, which outlives the services.
+  HomePageServices(QQmlContext& context, SlamDataHelper& hub,
+                   std::function<CloudEnginManager&()> viewer, HomePageBaseFactory makeBase = {},
+                   QObject* parent = nullptr);
   ~HomePageServices() override;
 
   [[nodiscard]] HomeDesktopPageState* state();
 
  private:
   QQmlContext& context;
+  SlamDataHelper& hub;
   std::function<CloudEnginManager&()> viewer;
   HomePageBaseFactory makeBase;
   std::unique_ptr<QtTimerSource> timers;

@@ -101,12 +101,11 @@ void startJobOnWorkPage(SlamDevice& device) {
 
 }  // namespace
 
-WorkScreens& composeWorkScreens(Navigator& navigator, QQmlContext& context,
+WorkScreens& composeWorkScreens(Navigator& navigator, QQmlContext& context, SlamDataHelper& hub,
                                 std::function<QString(kavo::GpsState)> fixName,
                                 std::function<CloudEnginManager&()> engine,
                                 WorkScreensLinks links) {
   auto run = std::make_shared<WorkScreensRun>();
-  SlamDataHelper& hub = links.hub ? *links.hub : SlamDataHelper::getInstance();
   const WebDavSettings webDav =
       links.webDav.value_or(WebDavSettings::fromPreferences(Global::instance().prefs()));
   // The shell sets its dialog layer after the work screens are made.

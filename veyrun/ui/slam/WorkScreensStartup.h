@@ -18,11 +18,10 @@ class RtkReceiverFeed;
 class SlamDataHelper;
 class WorkScreens;
 
-// Where the work screens reach the live data, the scanner's file service and the RTK module's
-// receiver: none takes the run's hub and the file service's settings from the preferences, and
-// without a receiver the odometry warning never fires. The receiver outlives the run.
+// Where the work screens reach the scanner's file service and the RTK module's receiver: none
+// takes the file service's settings from the preferences, and without a receiver the odometry
+// warning never fires. The receiver outlives the run.
 struct WorkScreensLinks {
-  SlamDataHelper* hub = nullptr;
   std::optional<WebDavSettings> webDav = std::nullopt;
   RtkReceiverFeed* receiver = nullptr;
 };
@@ -32,10 +31,11 @@ struct WorkScreensLinks {
 // the file service's preferences and the app's cache folder. Called from the shell's
 // composition, before the scanner layer has started; the services are looked up when used.
 // `fixName` is the RTK module's label of a fix quality: the module links after this library.
-// `viewer` is the app's one viewer facade, which the desktop home shares. Also registers the
+// `viewer` is the app's one viewer facade, which the desktop home shares, and `hub` the run's
+// live data, which outlives the work screens. Also registers the
 // work page on "/slam" (`workPages` in the context) and the work screens' own dialogs on the
 // shell's dialog layer.
-WorkScreens& composeWorkScreens(Navigator& navigator, QQmlContext& context,
+WorkScreens& composeWorkScreens(Navigator& navigator, QQmlContext& context, SlamDataHelper& hub,
                                 std::function<QString(kavo::GpsState)> fixName,
                                 std::function<CloudEnginManager&()> viewer,
                                 WorkScreensLinks links = {});

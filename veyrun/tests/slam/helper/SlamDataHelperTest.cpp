@@ -289,6 +289,20 @@ TEST_F(SlamDataHelperTest, initTakesTheLiveDataServersAndStartsThePublisher) {
   EXPECT_EQ(points.front().value("lat"), "30.5");
 }
 
+// The hub lives as long as the app's composition, the servers as long as the process: once the
+// hub has gone, the servers answer that they are unavailable instead of calling into it.
+TEST_F(SlamDataHelperTest, theServersAnswerUnavailableOnceTheHubHasGone) {
+  const LiveHttpPorts ports;
+  ASSERT_TRUE(httpServers.registerPort(ports.pose).has_value());
+  const QString url =
+      QStringLiteral("http://127.0.0.1:%1/").arg(httpServers.listeningPort(ports.pose).value_or(0));
+  test::await(helper->init());
+  EXPECT_EQ(curl({"-d", onePose(1).toBase64(), url}), "ok!");
+  shownValues.cancel();
+  helper.reset();
+  EXPECT_EQ(curl({"-d", onePose(2).toBase64(), url}), "unavailable");
+}
+
 struct SenderCase {
   std::string name;
   QString device;   // the serial made current; empty for none

@@ -421,7 +421,8 @@ TEST(DiagnosticsCompositionTest, theShellsCompositionRegistersTheSixRoutesOnThei
   Routes::clearRegistrations();
   QQmlEngine engine;
   Navigator navigator;
-  DiagnosticsPages& pages = DiagnosticsPages::compose(navigator, *engine.rootContext());
+  SlamDataHelper hub(HttpServerManager::getInstance(), SlamCloudPointDataClient::getInstance(), {});
+  DiagnosticsPages& pages = DiagnosticsPages::compose(navigator, *engine.rootContext(), hub);
   EXPECT_EQ(engine.rootContext()->contextProperty("diagnosticsPages").value<QObject*>(), &pages);
   const std::vector<std::pair<QString, QString>> routes{
       {"/debug", "ui/debug/DebugPage.qml"},

@@ -35,8 +35,9 @@ class WorkJobEndToEndTest : public test::WorkPageWorld {
     WebDavSettings webDav;
     webDav.port = dav.port();
     webDav.dav.allowRequest = [](const QUrl& url) { return QHostAddress(url.host()).isLoopback(); };
-    return {.hub = &hub, .webDav = webDav};
+    return {.webDav = webDav};
   }
+  [[nodiscard]] SlamDataHelper& liveHub() override { return hub; }
 
   void SetUp() override {
     ASSERT_TRUE(dav.isRunning()) << dav.errorLog().toStdString();
@@ -49,12 +50,6 @@ class WorkJobEndToEndTest : public test::WorkPageWorld {
     for (const quint16 port : {ports.pointCloud, ports.pose, ports.callback}) {
       ASSERT_TRUE(httpServers.registerPort(port).has_value());
     }
-    // As the entry joins the hub to the known scanners.
-    hub.setDeviceLookup([](const QString& sn) -> std::optional<SlamDataHelper::KnownDevice> {
-      if (sn != QLatin1String(test::quillonModel.serial)) return std::nullopt;
-      return SlamDataHelper::KnownDevice{.type = SlamDeviceType::quillon,
-                                         .apiAddress = QStringLiteral("127.0.0.1")};
-    });
     test::await(hub.init());
 
     WorkPageWorld::SetUp();
@@ -137,7 +132,15 @@ class WorkJobEndToEndTest : public test::WorkPageWorld {
   const LiveHttpPorts ports;
   HttpServerManager httpServers{{.bindAddress = QHostAddress::LocalHost, .ephemeralPorts = true}};
   SlamCloudPointDataClient tcpClient{SlamCloudPointDataSettings{}};
-  SlamDataHelper hub{httpServers, tcpClient, {}};
+  // As the entry joins the hub to the known scanners.
+  SlamDataHelper hub{
+      httpServers,
+      tcpClient,
+      {.findDevice = [](const QString& sn) -> std::optional<SlamDataHelper::KnownDevice> {
+        if (sn != QLatin1String(test::quillonModel.serial)) return std::nullopt;
+        return SlamDataHelper::KnownDevice{.type = SlamDeviceType::quillon,
+                                           .apiAddress = QStringLiteral("127.0.0.1")};
+      }}};
   Subscription toViewer;
   std::optional<QCoro::Task<ViewerResult<void>>> preview;
 };

@@ -446,7 +446,7 @@ TEST_F(WorkPageFlowTest, theWorkingViewEmbedsInAnotherScreenOverTheControllerItR
 
 TEST_F(WorkPageFlowTest, theTcpStreamPageShowsTheWorkingViewOverItsSampleScanner) {
   // The diagnostics beside the work screens, as main composes them.
-  DiagnosticsPages::compose(*navigator, *root);
+  DiagnosticsPages::compose(*navigator, *root, liveHub());
   auto& registry = ControllerRegistry::instance();
   const QString name = QString::fromLatin1(SlamPage::controllerName);
   std::unique_ptr<QObject> host = placeOverTheWindow(*root, *view, "TcpPageHost.qml");
@@ -468,7 +468,7 @@ TEST_F(WorkPageFlowTest, theTcpStreamPageShowsTheWorkingViewOverItsSampleScanner
 }
 
 TEST_F(WorkPageFlowTest, theDiagnosticsJobConfigurationShowsTheDialogAndStartsNothing) {
-  DiagnosticsPages::compose(*navigator, *root);
+  DiagnosticsPages::compose(*navigator, *root, liveHub());
   auto* diagnostics =
       qobject_cast<DiagnosticsPages*>(root->contextProperty("diagnosticsPages").value<QObject*>());
   ASSERT_NE(diagnostics, nullptr);

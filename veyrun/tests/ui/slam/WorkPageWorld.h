@@ -33,6 +33,7 @@
 #include "slam/firmware/SlamFirmwareRepo.h"
 #include "slam/helper/CalibrationHelper.h"
 #include "slam/helper/HttpServerManager.h"
+#include "slam/helper/PushClient.h"
 #include "slam/helper/SlamDataHelper.h"
 #include "slam/service/HttpPortRegistrar.h"
 #include "slam/service/LiveHttpPorts.h"
@@ -81,8 +82,10 @@ class WorkPageWorld : public WorkScreenFixture {
   [[nodiscard]] virtual QString viewerLibrary() const {
     return QString::fromUtf8(FAKE_RAVLO_UI_PATH);
   }
-  // The hub and file service the work screens use; none takes the run's.
+  // The file service the work screens use; none takes the preferences'.
   [[nodiscard]] virtual WorkScreensLinks links() { return {}; }
+  // The live data the work screens use: the app's servers' and LAN client's, as the app's.
+  [[nodiscard]] virtual SlamDataHelper& liveHub() { return appHub; }
   // What else the shell's composition makes beside the work screens, as main does.
   virtual void composeMore(Navigator&, QQmlContext&) {}
 
@@ -97,16 +100,15 @@ class WorkPageWorld : public WorkScreenFixture {
     engine = std::make_unique<CloudEnginManager>(
         ViewerSettings{.libraryPath = viewerLibrary(), .cacheFolder = folders.path("cache")},
         Global::instance().prefs());
-    StartupHooks hooks;
-    hooks.composeShell = [this](AppController&, Navigator& shown, QQmlContext& context) {
-      navigator = &shown;
-      root = &context;
-      composeWorkScreens(
-          shown, context, &kavo::GpsStateExt::displayName,
-          [this]() -> CloudEnginManager& { return *engine; }, links());
-      composeMore(shown, context);
-    };
-    run = std::make_unique<AppLifetime>(std::move(hooks));
+    run = std::make_unique<AppLifetime>(StartupHooks{});
+    const ShellParts shell = run->parts();
+    navigator = &shell.navigator;
+    root = &shell.context;
+    composeWorkScreens(
+        shell.navigator, shell.context, liveHub(), &kavo::GpsStateExt::displayName,
+        [this]() -> CloudEnginManager& { return *engine; }, links());
+    composeMore(shell.navigator, shell.context);
+    run->openShell({});
     ASSERT_NE(root, nullptr);
     repository = &SlamControlStartup::start(devices, wifiLayer, deviceCloud, deviceCloud);
 
@@ -234,6 +236,9 @@ class WorkPageWorld : public WorkScreenFixture {
   std::map<QString, QString> secrets;
   testing::FakeViewer fake{QString::fromUtf8(FAKE_RAVLO_UI_PATH)};
   std::unique_ptr<CloudEnginManager> engine;
+  SlamDataHelper appHub{HttpServerManager::getInstance(),
+                        SlamCloudPointDataClient::getInstance(),
+                        {.publish = &PushClient::publishData, .startPublisher = &PushClient::init}};
   PageQuietBrowser browser;
   PageFreePorts ports;
   PageIdleCloud deviceCloud;

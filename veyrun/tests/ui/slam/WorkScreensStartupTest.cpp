@@ -15,6 +15,9 @@
 #include "kavo/ui/coord/GpsStateExt.h"
 #include "route/ControllerRegistry.h"
 #include "route/Routes.h"
+#include "slam/helper/HttpServerManager.h"
+#include "slam/helper/SlamDataHelper.h"
+#include "slam/src/protocol/SlamCloudPointDataClient.h"
 #include "support/TestGlobal.h"
 #include "ui/slam/WorkScreens.h"
 #include "ui/slam/settings/SlamSettingsController.h"
@@ -41,19 +44,18 @@ TEST(WorkScreensStartup, theShellHoldsOneCountAndOnePillAndGivesCaptureItsPage) 
   Global::install(std::make_unique<Global>(test::globalDeps(folders, secrets)));
   Routes::clearRegistrations();
   NoLibraryViewer viewer(folders);
+  SlamDataHelper hub(HttpServerManager::getInstance(), SlamCloudPointDataClient::getInstance(), {});
   const auto viewerOfTest = [&viewer]() -> CloudEnginManager& { return viewer.engine; };
   WorkScreens* composed = nullptr;
   QVariant count;
   QVariant pill;
-  StartupHooks hooks;
-  hooks.composeShell = [&](AppController&, Navigator& navigator, QQmlContext& context) {
-    composed =
-        &composeWorkScreens(navigator, context, &kavo::GpsStateExt::displayName, viewerOfTest);
-    count = context.contextProperty(QStringLiteral("remainPhotoCount"));
-    pill = context.contextProperty(QStringLiteral("slamFloatingStatus"));
-  };
   {
-    AppLifetime run(std::move(hooks));
+    AppLifetime run(StartupHooks{});
+    const ShellParts shell = run.parts();
+    composed = &composeWorkScreens(shell.navigator, shell.context, hub,
+                                   &kavo::GpsStateExt::displayName, viewerOfTest);
+    count = shell.context.contextProperty(QStringLiteral("remainPhotoCount"));
+    pill = shell.context.contextProperty(QStringLiteral("slamFloatingStatus"));
     ASSERT_NE(composed, nullptr);
     auto* cubit = qobject_cast<RemainPhotoCountCubit*>(count.value<QObject*>());
     ASSERT_EQ(cubit, &composed->remainPhotos());
@@ -82,16 +84,16 @@ TEST(WorkScreensStartup, theWorkPagePartsComeFromTheRunsRegistryAndWarningSource
   Global::install(std::make_unique<Global>(test::globalDeps(folders, secrets)));
   Routes::clearRegistrations();
   NoLibraryViewer viewer(folders);
+  SlamDataHelper hub(HttpServerManager::getInstance(), SlamCloudPointDataClient::getInstance(), {});
   const auto viewerOfTest = [&viewer]() -> CloudEnginManager& { return viewer.engine; };
   WaringSources::resetForTests();
   QObject* parts = nullptr;
-  StartupHooks hooks;
-  hooks.composeShell = [&](AppController&, Navigator& navigator, QQmlContext& context) {
-    composeWorkScreens(navigator, context, &kavo::GpsStateExt::displayName, viewerOfTest);
-    parts = context.contextProperty(QStringLiteral("workPageParts")).value<QObject*>();
-  };
   {
-    AppLifetime run(std::move(hooks));
+    AppLifetime run(StartupHooks{});
+    const ShellParts shell = run.parts();
+    composeWorkScreens(shell.navigator, shell.context, hub, &kavo::GpsStateExt::displayName,
+                       viewerOfTest);
+    parts = shell.context.contextProperty(QStringLiteral("workPageParts")).value<QObject*>();
     ASSERT_NE(parts, nullptr);
     ASSERT_TRUE(WaringSources::isInstalled());
     QObject* banner = nullptr;

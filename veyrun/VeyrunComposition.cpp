@@ -1,0 +1,203 @@
+#include "VeyrunComposition.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QPointer>
+#include <QQmlContext>
+
+#include "api/HttpManager.h"
+#include "app/Global.h"
+#include "app/WindowCloseGuard.h"
+#include "channel/ChannelRegistry.h"
+#include "kavo/ui/common/ModalLayer.h"
+#include "kavo/ui/coord/GpsStateExt.h"
+#include "route/ControllerRegistry.h"
+#include "route/Navigator.h"
+#include "slam/controllers/ConnectionController.h"
+#include "slam/controllers/NetworkManagerWifi.h"
+#include "slam/controllers/SlamControlStartup.h"
+#include "slam/controllers/SlamDeviceStore.h"
+#include "slam/controllers/SlamMixin.h"
+#include "slam/controllers/SlamRepository.h"
+#include "slam/firmware/FirmwareStartup.h"
+#include "slam/firmware/SlamFirmwareRepo.h"
+#include "slam/helper/CalibrationHelper.h"
+#include "slam/helper/HttpServerManager.h"
+#include "slam/helper/PushClient.h"
+#include "slam/helper/SlamDataHelper.h"
+#include "slam/service/SlamDeviceManager.h"
+#include "slam/src/protocol/SlamCloudPointDataClient.h"
+#include "ui/addDevice/AddDevicePage.h"
+#include "ui/bluetooth/KavoDebugPages.h"
+#include "ui/bluetooth/SlamBtDebugPages.h"
+#include "ui/debug/DiagnosticsPages.h"
+#include "ui/debug/log/LogExportPage.h"
+#include "ui/desktop_setting/DesktopPages.h"
+#include "ui/dev_upgrade/SlamFirmwarePages.h"
+#include "ui/home/DeviceHomeComposition.h"
+#include "ui/home/HomePageComposition.h"
+#include "ui/home/WifiStateHelper.h"
+#include "ui/login/AccountPages.h"
+#include "ui/my/MyPages.h"
+#include "ui/projectList/ProjectPages.h"
+#include "ui/settings/SettingsPageComposition.h"
+#include "ui/settings/rtk/RtkSettingsPages.h"
+#include "ui/slam/WorkScreensStartup.h"
+#include "utils/EventBusUtils.h"
+#include "utils/location/LocationController.h"
+#include "widgets/overlay/ToastService.h"
+
+namespace veyrun {
+namespace {
+
+QString airportUrl() {
+  return Global::instance().airportUrl();
+}
+
+// The live-data side cannot see the scanner control layer: the entry joins them.
+std::optional<SlamDataHelper::KnownDevice> knownScanner(const QString& sn) {
+  const auto device = SlamDeviceStore::instance().findDeviceBySn(sn);
+  if (!device) return std::nullopt;
+  return SlamDataHelper::KnownDevice{.type = device->deviceType(), .apiAddress = device->ip()};
+}
+
+// The live-data publisher follows the repository's current scanner.
+void publishCurrentScanner(SlamRepository& repository) {
+  const auto& device = repository.currentDevice();
+  if (!device) {
+    PushClient::setCurrentDevice(std::nullopt);
+    return;
+  }
+  PushClient::setCurrentDevice(
+      PushDevice{.sn = device->sn.value_or(QString()), .type = device->deviceType()});
+}
+
+// The device manager opens the live-data ports through the app's servers.
+SlamDeviceManager& startedDeviceManager() {
+  auto& devices = SlamDeviceManager::instance(&HttpServerManager::getInstance());
+  devices.init();
+  return devices;
+}
+
+}  // namespace
+
+CloudEnginManager& AppViewer::engine() {
+  if (!made) made.emplace(ViewerSettings::defaults(), Global::instance().prefs());
+  return *made;
+}
+
+DeviceLayer::NetworkInstallation::NetworkInstallation(NetworkManagerWifi& wifi, Links links) {
+  const QString probeHost = Global::instance()
+                                .prefs()
+                                .text(QString::fromLatin1(WifiStateHelper::probeHostKey))
+                                .value_or(QString::fromLatin1(WifiStateHelper::defaultProbeHost));
+  WifiStateHelper::install(std::make_unique<WifiStateHelper>(WifiStateHelperDeps{
+      .wifi = &wifi,
+      .location = LocationController::instance(),
+      .resolver = links.resolver,
+      .timers = links.timers,
+      .probeHost = probeHost,
+      .post =
+          [](std::shared_ptr<const BaseEvent> event) {
+            EventBusUtils::postEvent(std::move(event));
+          },
+  }));
+  WifiStateHelper::getInstance().receiveHostMessages(ChannelRegistry::instance());
+}
+
+DeviceLayer::NetworkInstallation::~NetworkInstallation() {
+  WifiStateHelper::install(nullptr);
+}
+
+DeviceLayer::DeviceLayer(Links links)
+    : devices(startedDeviceManager()),
+      wifi(*new NetworkManagerWifi(QDBusConnection::systemBus(), QCoreApplication::instance())),
+      networkInstalled(wifi, links),
+      scanners(
+          SlamControlStartup::start(devices, wifi,
+                                    SlamNetworkViews{.state = WifiStateHelper::getInstance(),
+                                                     .repository = WifiStateHelper::getInstance()},
+                                    links.cloud, links.quietCloud)) {
+  publishCurrentScanner(scanners);
+  QObject::connect(&scanners, &SlamRepository::currentDeviceChanged, &scanners,
+                   [repository = &scanners] { publishCurrentScanner(*repository); });
+  // The releases also load when the device home goes online; the repository's frequency
+  // check lets only the first of the two reach the cloud.
+  FirmwareStartup::updateWhenReady(scanners, SlamFirmwareRepo::instance());
+}
+
+DeviceLayer::~DeviceLayer() {
+  // What the scanner layer installed reads the network facts, which go after it.
+  SlamRepository::install(nullptr);
+  CalibrationHelper::install(nullptr);
+  ConnectionController::install(nullptr);
+  SlamDeviceStore::install(nullptr);
+}
+
+VeyrunComposition::VeyrunComposition(ShellParts parts)
+    : shell(parts),
+      airportCloud(api::HttpManager::getInstance(), &airportUrl),
+      quietAirportCloud(api::HttpManager::getInstance(), &airportUrl,
+                        api::AirportCloudClient::FailureToasts::silent),
+      hub(HttpServerManager::getInstance(), SlamCloudPointDataClient::getInstance(),
+          SlamDataHelper::Deps{.findDevice = &knownScanner,
+                               .publish = &PushClient::publishData,
+                               .startPublisher = &PushClient::init}),
+      appViewer([this]() -> CloudEnginManager& { return viewer.engine(); }),
+      kavo(parts.app, parts.navigator, parts.context),
+      receiverFeed(kavo::KavoReceiverFeed::ofInstalledRepository()),
+      workScreens(composeWorkScreens(parts.navigator, parts.context, hub,
+                                     &kavo::GpsStateExt::displayName, appViewer,
+                                     {.receiver = &receiverFeed})) {
+  Navigator& navigator = parts.navigator;
+  QQmlContext& context = parts.context;
+  // An ended login opens the sign-in page; the cloud client outlives the navigator.
+  api::HttpManager::getInstance().setRoutePusher(
+      [shown = QPointer<Navigator>(&navigator)](const QString& route) {
+        if (shown) shown->pushNamed(route);
+      });
+  auto& accountPages = AccountPages::compose(navigator, context);
+  MyPages::compose(
+      navigator, context, parts.app, accountPages,
+      [](QObject& page) { new SlamMixin(SlamRepository::instance(), &page); },
+      [] {
+        LogExportPage::show(
+            {.layer = kavo::ModalLayer::instance(), .toasts = ToastService::instance()});
+      });
+  ProjectPages::compose(navigator, context);
+  // The service staff's scanner tools; the user page's debug entry pushes "/debug".
+  DiagnosticsPages::compose(navigator, context, hub);
+  // The receiver debug page "/bluetooth", which the diagnostics entry page pushes.
+  KavoDebugPages::compose(navigator, context);
+  SlamBtDebugPages::compose(navigator, context);
+  FirmwareStartup::composeShell(navigator, context);
+  SlamControlStartup::composeShell(navigator);
+  composeFirmwarePages(ControllerRegistry::instance(), context);
+  composeDesktopPages(ControllerRegistry::instance(), parts.app, Global::instance(), context);
+  // The device home runs under the desktop console.
+  composeHomePage(context, hub, appViewer,
+                  deviceHomeBase(quietAirportCloud, [screens = &workScreens] { return screens; }));
+  composeDeviceHome(navigator, context);
+  composeSettingsShell(navigator, context, appViewer);
+  composeRtkSettingsPages(navigator, context);
+  composeAddDevicePage(context);
+  QObject::connect(&endSignals, &EndSignals::received, &parts.closeGuard,
+                   &WindowCloseGuard::exitWithoutAsking);
+}
+
+ShellHooks VeyrunComposition::shellHooks() {
+  return ShellHooks{.initKavo = [this](bool isTest) { kavo.start(isTest); },
+                    .isInternetConnected = []() -> std::optional<bool> {
+                      const auto* connection = ConnectionController::installedController();
+                      return connection ? std::optional<bool>(connection->online()) : std::nullopt;
+                    }};
+}
+
+void VeyrunComposition::startDevices() {
+  devices.emplace(DeviceLayer::Links{.cloud = airportCloud,
+                                     .quietCloud = quietAirportCloud,
+                                     .resolver = resolver,
+                                     .timers = shell.timers});
+}
+
+}  // namespace veyrun
