@@ -1041,6 +1041,9 @@ struct EndSignalRow {
   int signal;
   // The app can close the viewer and its LAS file; a kill -9 leaves it no turn.
   bool closesItself;
+  // The relay's link cannot be made and it waits long before its next attempt, writing
+  // nothing meanwhile: no broken pipe ends it once its app is gone.
+  bool relayWaits = false;
 };
 
 class EndSignalTest : public StartupProcessTest,
@@ -1051,6 +1054,23 @@ TEST_P(EndSignalTest, endsTheAppAsConfirmedWithNoRelayLeft) {
   const EndSignalRow& row = GetParam();
   const QString recordings = binDir() + "/recordings";
   ASSERT_TRUE(QDir().mkpath(recordings));
+  if (row.relayWaits) {
+    // An installation's broker that refuses every connection, and an hour between attempts.
+    QFile deployment(binDir() + "/streamhop.deploy.yaml");
+    ASSERT_TRUE(deployment.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    deployment.write(R"(system:
+  httpHost: "127.0.0.1:0"
+  wsHost: "127.0.0.1:0"
+mqtt:
+  broker: "tcp://127.0.0.1:1"
+iceServers:
+  - url: "127.0.0.1:3478"
+    username: "orvel"
+    password: "Tp0ssw0rd"
+waits:
+  linkRetry: 3600000
+)");
+  }
   start(QString::fromStdString("click=Agree+" + answerOfflineTip) +
             "+click=Link+type=codeField=482913+click=Confirm+click=…+click=recordings+click=Open+"
             "tap=lasSwitch",
@@ -1091,6 +1111,17 @@ TEST_P(EndSignalTest, endsTheAppAsConfirmedWithNoRelayLeft) {
       },
       exitWait))
       << "no LAS file";
+  if (row.relayWaits) {
+    // The relay has logged its failed attempt and waits for the next one.
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+          errors += QString::fromUtf8(app.readAllStandardError());
+          return errors.contains("link_trouble=broker_unreachable") &&
+                 errors.contains(R"(relay: {"level":"error")");
+        },
+        exitWait))
+        << errors.toStdString();
+  }
   ASSERT_EQ(::kill(*pid, row.signal), 0);
   ASSERT_TRUE(endsByItself()) << "still running; stderr:\n" << errors.toStdString();
   if (row.closesItself) {
@@ -1099,7 +1130,10 @@ TEST_P(EndSignalTest, endsTheAppAsConfirmedWithNoRelayLeft) {
     EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join('\n').toStdString();
   }
   for (const pid_t relay : relays) {
-    EXPECT_TRUE(test::waitUntil([&] { return !isAlive(relay); })) << "relay " << relay << " left";
+    const bool ended = test::waitUntil([&] { return !isAlive(relay); });
+    EXPECT_TRUE(ended) << "relay " << relay << " left";
+    // A failed run leaves no relay behind.
+    if (!ended) ::kill(relay, SIGKILL);
   }
   const QStringList files = QDir(recordings).entryList({"*.las"}, QDir::Files);
   ASSERT_EQ(files.size(), 1) << files.join(", ").toStdString();
@@ -1109,12 +1143,14 @@ TEST_P(EndSignalTest, endsTheAppAsConfirmedWithNoRelayLeft) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, EndSignalTest,
-                         ::testing::Values(EndSignalRow{"term", SIGTERM, true},
-                                           EndSignalRow{"interrupt", SIGINT, true},
-                                           EndSignalRow{"hangUp", SIGHUP, true},
-                                           EndSignalRow{"kill", SIGKILL, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// With "kill" the relay tries its cloud each second and writes to the pipe its app left (its
+// MQTT library ignores the broken pipe); with "killWhileTheRelayWaits" it writes nothing.
+INSTANTIATE_TEST_SUITE_P(
+    Signals, EndSignalTest,
+    ::testing::Values(EndSignalRow{"term", SIGTERM, true}, EndSignalRow{"interrupt", SIGINT, true},
+                      EndSignalRow{"hangUp", SIGHUP, true}, EndSignalRow{"kill", SIGKILL, false},
+                      EndSignalRow{"killWhileTheRelayWaits", SIGKILL, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The firmware store is loaded before the first screen: a damaged one is started empty with one
 // log line, and a stored release survives a run in which no cloud answers.
