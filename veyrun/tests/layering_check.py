@@ -1,7 +1,7 @@
 """The screens stand on top: no source below veyrun/ui/ includes a header from it.
 
-Only the screens themselves, the composition in main.cpp, the tests and the fuzz harnesses
-(which drive readers that live with their screens) may. Exits non-zero and names each include
+Only the screens themselves, the composition root (main.cpp and VeyrunComposition), the tests
+and the fuzz harnesses (which drive readers that live with their screens) may. Exits non-zero and names each include
 that reaches up.
 """
 
@@ -11,6 +11,11 @@ import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"ui/[^"]+"', re.MULTILINE)
 ALLOWED_TOP = {"ui", "tests", "fuzz"}
+COMPOSITION_ROOT = {
+    pathlib.Path("main.cpp"),
+    pathlib.Path("VeyrunComposition.h"),
+    pathlib.Path("VeyrunComposition.cpp"),
+}
 
 
 def reaching_up(root: pathlib.Path) -> list[str]:
@@ -19,7 +24,7 @@ def reaching_up(root: pathlib.Path) -> list[str]:
         if path.suffix not in {".h", ".cpp"} or not path.is_file():
             continue
         relative = path.relative_to(root)
-        if relative.parts[0] in ALLOWED_TOP or relative == pathlib.Path("main.cpp"):
+        if relative.parts[0] in ALLOWED_TOP or relative in COMPOSITION_ROOT:
             continue
         for match in INCLUDE.finditer(path.read_text(encoding="utf-8", errors="replace")):
             found.append(f"{relative}: {match.group(0).strip()}")

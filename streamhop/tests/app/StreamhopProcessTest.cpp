@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include "BuildPath.h"
+#include "RelayDeployment.h"
 #include "TimeFactor.h"
 
 namespace streamhop {
@@ -31,18 +32,7 @@ constexpr const char* fullConfig =
     "  videoDesPort: 6000\n  protocolConnectionType: tcp\n  protocolLocalPort: 5001\n"
     "  protocolDesIp: 127.0.0.1\n  protocolDesPort: 6001\n";
 
-constexpr const char* testDeployment = R"(system:
-  httpHost: "127.0.0.1:0"
-  wsHost: "127.0.0.1:0"
-mqtt:
-  broker: "tcp://127.0.0.1:1"
-iceServers:
-  - url: "127.0.0.1:3478"
-    username: "orvel"
-    password: "Tp0ssw0rd"
-waits:
-  reconnect: 100
-)";
+const std::string testDeployment = veyrun_test::loopbackRelayDeployment("tcp://127.0.0.1:1");
 
 struct ProcessCase {
   const char* name;
@@ -68,7 +58,7 @@ class StreamhopProcessTest : public ::testing::TestWithParam<ProcessCase> {
   RunResult run(const ProcessCase& row) {
     QFile deployment(home.filePath("deploy.yaml"));
     EXPECT_TRUE(deployment.open(QIODevice::WriteOnly));
-    deployment.write(testDeployment);
+    deployment.write(testDeployment.c_str());
     deployment.close();
     if (row.config) {
       QFile config(work.filePath("config.yaml"));

@@ -34,6 +34,7 @@
 
 #include "BuildPath.h"
 #include "QtEnvelopes.h"
+#include "RelayDeployment.h"
 #include "ScannerPayloads.h"
 #include "ScopedState.h"
 #include "app/Preferences.h"
@@ -1058,18 +1059,8 @@ TEST_P(EndSignalTest, endsTheAppAsConfirmedWithNoRelayLeft) {
     // An installation's broker that refuses every connection, and an hour between attempts.
     QFile deployment(binDir() + "/streamhop.deploy.yaml");
     ASSERT_TRUE(deployment.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    deployment.write(R"(system:
-  httpHost: "127.0.0.1:0"
-  wsHost: "127.0.0.1:0"
-mqtt:
-  broker: "tcp://127.0.0.1:1"
-iceServers:
-  - url: "127.0.0.1:3478"
-    username: "orvel"
-    password: "Tp0ssw0rd"
-waits:
-  linkRetry: 3600000
-)");
+    deployment.write(
+        veyrun_test::loopbackRelayDeployment("tcp://127.0.0.1:1", "linkRetry: 3600000").c_str());
   }
   start(QString::fromStdString("click=Agree+" + answerOfflineTip) +
             "+click=Link+type=codeField=482913+click=Confirm+click=…+click=recordings+click=Open+"
@@ -1306,18 +1297,7 @@ TEST_F(ShownTextsTest, theLinkLineFollowsALanguageSwitchWhileTheLinkRuns) {
   {
     QFile deployment(binDir() + "/streamhop.deploy.yaml");
     ASSERT_TRUE(deployment.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    deployment.write(R"(system:
-  httpHost: "127.0.0.1:0"
-  wsHost: "127.0.0.1:0"
-mqtt:
-  broker: "tcp://127.0.0.1:1883"
-iceServers:
-  - url: "127.0.0.1:3478"
-    username: "orvel"
-    password: "Tp0ssw0rd"
-waits:
-  reconnect: 100
-)");
+    deployment.write(veyrun_test::loopbackRelayDeployment("tcp://127.0.0.1:1883").c_str());
   }
   start(QString::fromStdString("click=Agree+" + answerOfflineTip) +
             "+click=Link+type=codeField=482913+click=Confirm+see=" + catalogueText("en", "linkUp") +

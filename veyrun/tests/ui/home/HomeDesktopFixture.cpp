@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "RelayDeployment.h"
 #include "slam/models/FlavorSlam.h"
 
 namespace veyrun::test {
@@ -11,20 +12,7 @@ QCoro::Task<Result<void, PreviewSubscribeError>> NoSubscriber::subscribe(QString
 }
 
 QByteArray relayDeployment(const QString& brokerUrl) {
-  return QStringLiteral(R"(system:
-  httpHost: "127.0.0.1:0"
-  wsHost: "127.0.0.1:0"
-mqtt:
-  broker: "%1"
-iceServers:
-  - url: "127.0.0.1:3478"
-    username: "orvel"
-    password: "Tp0ssw0rd"
-waits:
-  reconnect: 100
-)")
-      .arg(brokerUrl)
-      .toUtf8();
+  return QByteArray::fromStdString(veyrun_test::loopbackRelayDeployment(brokerUrl.toStdString()));
 }
 
 HomeDesktopFixture::HomeDesktopFixture(const QString& libraryPath)

@@ -398,6 +398,13 @@ class StreamhopLinkProcessTest : public ScannerStreamLinkTest {
     ScannerStreamLinkTest::TearDown();
   }
 
+  // The relay said the app's connection came in.
+  bool appConnected() {
+    return test::waitUntil([&] {
+      out += relayProcess.readAllStandardOutput();
+      return out.contains("客户端已连接");
+    });
+  }
   // The port the relay printed for the app, once its data side listens; 0 on time-out.
   quint16 dataPort() {
     quint16 port = 0;
@@ -477,10 +484,7 @@ TEST_F(StreamhopLinkProcessTest, TheProgramRelaysThePeersBytesAndRebuildsTheLink
   auto app = test::LoopbackSocket::connectTcp(port);
   ASSERT_TRUE(app);
   ASSERT_FALSE(peer->waitLine("channel open").isEmpty());
-  ASSERT_TRUE(test::waitUntil([&] {
-    out += relayProcess.readAllStandardOutput();
-    return out.contains("客户端已连接");
-  }));
+  ASSERT_TRUE(appConnected());
 
   peer->command("send 50 4000 3");
   const QString sent = peer->waitLine("sent 50");
@@ -542,10 +546,7 @@ TEST_F(StreamhopLinkProcessTest, ATerminateSignalEndsTheRunInOrder) {
   auto app = test::LoopbackSocket::connectTcp(port);
   ASSERT_TRUE(app);
   ASSERT_FALSE(peer->waitLine("channel open").isEmpty());
-  ASSERT_TRUE(test::waitUntil([&] {
-    out += relayProcess.readAllStandardOutput();
-    return out.contains("客户端已连接");
-  }));
+  ASSERT_TRUE(appConnected());
 
   ASSERT_EQ(::kill(static_cast<pid_t>(relayProcess.processId()), SIGTERM), 0);
   ASSERT_TRUE(relayProcess.waitForFinished(static_cast<int>(test::shortWait.count())));
@@ -592,10 +593,7 @@ TEST_F(StreamhopLinkProcessTest, TheDataSideServesOnlyAClientOfTheRelaysOwnUser)
 
   auto app = test::LoopbackSocket::connectTcp(port);
   ASSERT_TRUE(app);
-  ASSERT_TRUE(test::waitUntil([&] {
-    out += relayProcess.readAllStandardOutput();
-    return out.contains("客户端已连接");
-  }));
+  ASSERT_TRUE(appConnected());
   peer->command("send 5 1000 6");
   const QString sent = peer->waitLine("sent 5");
   EXPECT_EQ("sent 5 5000 " + md5(app->readExactly(5000, test::longWait)), sent);
