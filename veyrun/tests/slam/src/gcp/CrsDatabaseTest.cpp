@@ -152,8 +152,11 @@ TEST(CrsOpenTest, aFileThatCannotBeOpenedGivesTheErrorLineAndEmptySearches) {
   ASSERT_TRUE(text.open(QIODevice::WriteOnly));
   text.write(QByteArray(4096, 'x'));
   text.close();
-  for (const QString& path :
-       {text.fileName(), dir.filePath("missing.db"), QString("/usr/share/proj/proj.db")}) {
+  // PROJ's own database, as a copy: opening a store narrows its file's mode, and the system's
+  // file must stay readable for everyone.
+  const QString proj = dir.filePath("proj.db");
+  ASSERT_TRUE(QFile::copy("/usr/share/proj/proj.db", proj));
+  for (const QString& path : {text.fileName(), dir.filePath("missing.db"), proj}) {
     test::await(GroundControlPointHelper::initGcpDb(asset()));
     ASSERT_FALSE(projected("utm").empty());
     test::await(GroundControlPointHelper::initGcpDb(path));
