@@ -1091,11 +1091,13 @@ TEST_P(EndSignalTest, endsTheAppAsConfirmedWithNoRelayLeft) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(payloads::toQByteArray(payloads::rawCloud(points)).toBase64());
   }
-  const QString netns = QStringLiteral("--net=/proc/%1/ns/net").arg(*pid);
+  // Inside the app's namespace, as root or as a regular user (whose namespace has its own
+  // user namespace around it).
   EXPECT_TRUE(test::waitUntil(
       [&] {
-        QProcess::execute("nsenter", {netns, "curl", "-s", "-o", "/dev/null", "--data-binary",
-                                      "@" + body, "http://127.0.0.1:19601/"});
+        QProcess::execute(VEYRUN_IN_NETNS_PATH,
+                          {"--join", QString::number(*pid), "curl", "-s", "-o", "/dev/null",
+                           "--data-binary", "@" + body, "http://127.0.0.1:19601/"});
         return test::waitUntil(
             [&] { return !QDir(recordings).entryList({"*.las"}, QDir::Files).isEmpty(); },
             std::chrono::milliseconds(500));
