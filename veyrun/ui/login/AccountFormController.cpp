@@ -135,7 +135,8 @@ QString AccountFormController::dialCode() const {
   return entered ? entered->dialCode().value_or(QString()) : QString();
 }
 
-void AccountFormController::showAgreementDialog(DialogAction onConfirm, DialogAction onCancel) {
+void AccountFormController::showAgreementDialog(std::function<void()> onAgree,
+                                                std::function<void()> onDisagree) {
   // The agreement line's two links, without its tick and lead text.
   BaseDialogOptions options;
   options.title = Messages::text("loginPagePleaseRead", "Please read the agreements");
@@ -154,8 +155,14 @@ void AccountFormController::showAgreementDialog(DialogAction onConfirm, DialogAc
       link(line.privacyAgreementText(), Agreements::privacyAgreement(), privacyTitle));
   options.confirmText = Messages::text("agreementAgree", "Agree");
   options.cancelText = Messages::text("agreementDisagree", "Disagree");
-  options.onConfirm = std::move(onConfirm);
-  options.onCancel = std::move(onCancel);
+  options.onConfirm = [answer = bound(std::move(onAgree))](BaseDialog& dialog) {
+    answer();
+    dialog.close();
+  };
+  options.onCancel = [answer = bound(std::move(onDisagree))](BaseDialog& dialog) {
+    answer();
+    dialog.close();
+  };
   (void)formDeps.dialogs.showBaseDialog(DialogType::loginAgreements, std::move(options));
 }
 

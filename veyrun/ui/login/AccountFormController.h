@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QObject>
@@ -105,8 +106,9 @@ class AccountFormController : public QObject, public TaskOwner {
   [[nodiscard]] bool enteredNumberValid() const { return phone.valid(); }
   // The entered number's dial code, empty without one.
   [[nodiscard]] QString dialCode() const;
-  // The two agreements' links, with the screen's answers to the buttons.
-  void showAgreementDialog(DialogAction onConfirm, DialogAction onCancel);
+  // The two agreements' links, with the screen's answers to the buttons. Each answer runs only
+  // while the screen is there; the dialog closes either way.
+  void showAgreementDialog(std::function<void()> onAgree, std::function<void()> onDisagree);
 
   AccountFormDeps formDeps;
 

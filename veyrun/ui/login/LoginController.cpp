@@ -132,16 +132,14 @@ void LoginController::tapLogin() {
 
 void LoginController::askForAgreement() {
   showAgreementDialog(
-      bound([this](BaseDialog& dialog) {
+      [this] {
         clickPrivacy(true);
         LogUtils::i(loginTag, QStringLiteral("tapLogin"), QStringLiteral("确认同意服务协议"));
-        dialog.close();
-      }),
-      bound([this](BaseDialog& dialog) {
+      },
+      [this] {
         clickPrivacy(false);
         LogUtils::i(loginTag, QStringLiteral("tapLogin"), QStringLiteral("取消同意服务协议"));
-        dialog.close();
-      }));
+      });
 }
 
 QCoro::Task<> LoginController::authLogin(LoginDeps deps, QVariantMap request) {

@@ -146,11 +146,7 @@ void RegisterController::tapRegister() {
   if (!formValid()) return;
   if (formDeps.layout.isByPhone() && !enteredNumber()) return;
   if (!agreed()) {
-    showAgreementDialog(bound([this](BaseDialog& dialog) {
-                          clickPrivacy(true);
-                          dialog.close();
-                        }),
-                        [](BaseDialog& dialog) { dialog.close(); });
+    showAgreementDialog([this] { clickPrivacy(true); }, [] {});
     return;
   }
   setRegistering(true);
