@@ -168,6 +168,8 @@ bool managerSupports(Display* display, const char* name) {
 // the way pagers ask it, with the gravity that makes the position the content's; without one
 // the window is configured directly.
 void moveWindow(Display* display, Window window, const ScreenRect& content) {
+  // The console may vanish meanwhile: its BadWindow must not end the process.
+  const IgnoredXErrors ignored(display);
   if (managerSupports(display, "_NET_MOVERESIZE_WINDOW")) {
     constexpr long staticGravity = 10;
     constexpr long allFields = (1L << 8) | (1L << 9) | (1L << 10) | (1L << 11);
