@@ -21,34 +21,30 @@ bool ByteQueue::push(QByteArray block, const std::stop_token& cancel) {
   return true;
 }
 
-QByteArray ByteQueue::pop() {
-  std::unique_lock lock(mutex);
-  notEmpty.wait(lock, [this] { return !blocks.empty(); });
+QByteArray ByteQueue::takeFront(std::unique_lock<std::mutex>& lock) {
   QByteArray block = std::move(blocks.front());
   blocks.pop_front();
   lock.unlock();
   notFull.notify_one();
   return block;
+}
+
+QByteArray ByteQueue::pop() {
+  std::unique_lock lock(mutex);
+  notEmpty.wait(lock, [this] { return !blocks.empty(); });
+  return takeFront(lock);
 }
 
 std::optional<QByteArray> ByteQueue::pop(const std::stop_token& stop) {
   std::unique_lock lock(mutex);
   if (!notEmpty.wait(lock, stop, [this] { return !blocks.empty(); })) return std::nullopt;
-  QByteArray block = std::move(blocks.front());
-  blocks.pop_front();
-  lock.unlock();
-  notFull.notify_one();
-  return block;
+  return takeFront(lock);
 }
 
 std::optional<QByteArray> ByteQueue::popFor(std::chrono::milliseconds limit) {
   std::unique_lock lock(mutex);
   if (!notEmpty.wait_for(lock, limit, [this] { return !blocks.empty(); })) return std::nullopt;
-  QByteArray block = std::move(blocks.front());
-  blocks.pop_front();
-  lock.unlock();
-  notFull.notify_one();
-  return block;
+  return takeFront(lock);
 }
 
 std::size_t ByteQueue::size() const {

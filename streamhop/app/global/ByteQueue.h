@@ -31,6 +31,9 @@ class ByteQueue {
   [[nodiscard]] std::size_t capacity() const { return limit; }
 
  private:
+  // Takes the front block under the held lock, then lets a waiting push in.
+  QByteArray takeFront(std::unique_lock<std::mutex>& lock);
+
   const std::size_t limit;
   mutable std::mutex mutex;
   std::condition_variable_any notFull;
