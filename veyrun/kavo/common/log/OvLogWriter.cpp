@@ -338,9 +338,14 @@ void OvLogWriter::run() {
           << "cannot write the log" << tag << "to" << outcome.error().detail;
     }
 
+    // The batch's lines go before the lock is taken again: callers wait on nothing but the
+    // count.
+    const std::size_t written = batch.lines.size();
+    batch.clear();
+
     lock.lock();
     const std::uint64_t first = q.writtenCount + 1;
-    q.writtenCount += batch.lines.size();
+    q.writtenCount += written;
     q.failing = !outcome;
     if (!outcome) {
       q.failedFrom = first;
@@ -348,7 +353,6 @@ void OvLogWriter::run() {
       q.failure = outcome.error();
     }
     q.written.notify_all();
-    batch.clear();
   }
   // From here on callers write their lines themselves, under the mutex.
   q.stopped = true;
