@@ -39,6 +39,7 @@
 #include "ScopedState.h"
 #include "app/Preferences.h"
 #include "support/LogLines.h"
+#include "support/ReadingDirection.h"
 #include "support/TestTimeout.h"
 #include "support/XwdGrab.h"
 
@@ -1182,20 +1183,6 @@ QRegularExpression cataloguePattern(const QString& language, const QString& key)
   return QRegularExpression(QRegularExpression::anchoredPattern(pattern));
 }
 
-bool isArabic(QChar c) {
-  const char16_t u = c.unicode();
-  return (u >= 0x0600 && u <= 0x06FF) || (u >= 0x0750 && u <= 0x077F) ||
-         (u >= 0xFB50 && u <= 0xFDFF) || (u >= 0xFE70 && u <= 0xFEFF);
-}
-
-QStringList withArabic(const QStringList& texts) {
-  QStringList found;
-  for (const QString& text : texts) {
-    if (std::any_of(text.begin(), text.end(), isArabic)) found.append(text);
-  }
-  return found;
-}
-
 // Texts in English words (a run of small letters, unlike names, codes and units), but paths
 // and the mode switch's labels, which stay as they are in every language.
 QStringList inEnglishWords(const QStringList& texts) {
@@ -1286,8 +1273,8 @@ void expectSwitches(const QStringList& before, const QStringList& inArabic,
   EXPECT_TRUE(stayed.isEmpty()) << "still English in Arabic: " << joined(stayed).toStdString();
   EXPECT_TRUE(shows(inEnglish, "en"))
       << key.toStdString() << " back in English: " << joined(inEnglish).toStdString();
-  EXPECT_TRUE(withArabic(inEnglish).isEmpty())
-      << "still Arabic in English: " << joined(withArabic(inEnglish)).toStdString();
+  EXPECT_TRUE(test::withArabic(inEnglish).isEmpty())
+      << "still Arabic in English: " << joined(test::withArabic(inEnglish)).toStdString();
 }
 
 // "Link" with the relay linked to the scanner (a local broker and the scanner's peer in the
@@ -1350,7 +1337,8 @@ TEST_F(ShownTextsTest, theLinkLineFollowsALanguageSwitchWhileTheLinkRuns) {
   static const QRegularExpression figure(R"(\d\s*[KMG]?B(/s)?$)");
   const QStringList figures = inArabic.filter(figure);
   EXPECT_EQ(figures.size(), 2) << joined(inArabic).toStdString();
-  EXPECT_TRUE(withArabic(figures).isEmpty()) << joined(withArabic(figures)).toStdString();
+  EXPECT_TRUE(test::withArabic(figures).isEmpty())
+      << joined(test::withArabic(figures)).toStdString();
 }
 
 // "Internet" with its broker set up but not running: the line that says so follows each

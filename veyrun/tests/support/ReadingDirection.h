@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include "app/AppController.h"
@@ -28,6 +29,22 @@ namespace veyrun::test {
 // Where an item's middle lies across its window: 0 at the left edge, 1 at the right.
 inline double across(const QQuickItem& item) {
   return item.mapToScene(QPointF(item.width() / 2, 0)).x() / item.window()->width();
+}
+
+// An Arabic letter: the Arabic blocks and their presentation forms.
+inline bool isArabic(QChar c) {
+  const char16_t u = c.unicode();
+  return (u >= 0x0600 && u <= 0x06FF) || (u >= 0x0750 && u <= 0x077F) ||
+         (u >= 0xFB50 && u <= 0xFDFF) || (u >= 0xFE70 && u <= 0xFEFF);
+}
+
+// The texts that hold an Arabic letter.
+inline QStringList withArabic(const QStringList& texts) {
+  QStringList found;
+  for (const QString& text : texts) {
+    if (std::any_of(text.begin(), text.end(), isArabic)) found.append(text);
+  }
+  return found;
 }
 
 // What the window shows where the item stands, in the window's pixels.

@@ -10,6 +10,7 @@
 
 #include "app/AppController.h"
 #include "route/ControllerRegistry.h"
+#include "support/ReadingDirection.h"
 #include "ui/debug/DiagnosticsPages.h"
 #include "ui/slam/SlamPages.h"
 #include "ui/slam/WorkPageWorld.h"
@@ -40,17 +41,6 @@ std::unique_ptr<QObject> placeOverTheWindow(QQmlContext& root, QQuickView& view,
   return host;
 }
 
-// Where an item's middle lies across the window: 0 at the left edge, 1 at the right.
-double across(const QQuickItem& item) {
-  return item.mapToScene(QPointF(item.width() / 2, 0)).x() / item.window()->width();
-}
-
-bool isArabic(QChar c) {
-  const char16_t u = c.unicode();
-  return (u >= 0x0600 && u <= 0x06FF) || (u >= 0x0750 && u <= 0x077F) ||
-         (u >= 0xFB50 && u <= 0xFDFF) || (u >= 0xFE70 && u <= 0xFEFF);
-}
-
 // The texts the page shows now: every visible item's non-empty "text".
 QStringList shownTexts(const QQuickItem* item) {
   QStringList texts;
@@ -59,14 +49,6 @@ QStringList shownTexts(const QQuickItem* item) {
   if (!text.isEmpty() && item->width() > 0 && item->height() > 0) texts.append(text);
   for (const QQuickItem* child : item->childItems()) texts += shownTexts(child);
   return texts;
-}
-
-QStringList withArabic(const QStringList& texts) {
-  QStringList found;
-  for (const QString& text : texts) {
-    if (std::any_of(text.begin(), text.end(), isArabic)) found.append(text);
-  }
-  return found;
 }
 
 TEST_F(WorkPageFlowTest, arabicMirrorsTheWorkPageAtOnceAndEnglishDoesNot) {
@@ -79,17 +61,17 @@ TEST_F(WorkPageFlowTest, arabicMirrorsTheWorkPageAtOnceAndEnglishDoesNot) {
   ASSERT_TRUE(waitUntil([&] { return shown("standbyStartWork") != nullptr; }));
   ASSERT_TRUE(waitUntil([&] { return text("landscapeHeaderName") == "Hall scanner"; }));
   // The back arrow at the reading side's start, "Start work" at its end, the shot opposite.
-  EXPECT_TRUE(waitUntil([&] { return across(*shown("landscapeHeaderBack")) > 0.5; }));
-  EXPECT_LT(across(*shown("standbyStartWork")), 0.5);
+  EXPECT_TRUE(waitUntil([&] { return test::across(*shown("landscapeHeaderBack")) > 0.5; }));
+  EXPECT_LT(test::across(*shown("standbyStartWork")), 0.5);
   screenshot("standby-tablet-ar");
 
   app->setLocale({QStringLiteral("en"), {}});
-  EXPECT_TRUE(waitUntil([&] { return across(*shown("landscapeHeaderBack")) < 0.5; }));
-  EXPECT_GT(across(*shown("standbyStartWork")), 0.5);
+  EXPECT_TRUE(waitUntil([&] { return test::across(*shown("landscapeHeaderBack")) < 0.5; }));
+  EXPECT_GT(test::across(*shown("standbyStartWork")), 0.5);
   // Every text followed with the direction, the header's state texts too: no later poll of the
   // scanner may be what renews them.
-  EXPECT_TRUE(withArabic(shownTexts(view->contentItem())).isEmpty())
-      << withArabic(shownTexts(view->contentItem())).join(" | ").toStdString();
+  EXPECT_TRUE(test::withArabic(shownTexts(view->contentItem())).isEmpty())
+      << test::withArabic(shownTexts(view->contentItem())).join(" | ").toStdString();
   screenshot("standby-tablet-en");
 
   // And back: what English showed in its words (the scanner's name aside) is gone.
@@ -101,7 +83,7 @@ TEST_F(WorkPageFlowTest, arabicMirrorsTheWorkPageAtOnceAndEnglishDoesNot) {
   }
   ASSERT_FALSE(english.isEmpty());
   app->setLocale({QStringLiteral("ar"), {}});
-  ASSERT_TRUE(waitUntil([&] { return across(*shown("landscapeHeaderBack")) > 0.5; }));
+  ASSERT_TRUE(waitUntil([&] { return test::across(*shown("landscapeHeaderBack")) > 0.5; }));
   const auto left = [&] {
     QStringList still;
     for (const QString& text : shownTexts(view->contentItem())) {
