@@ -28,9 +28,9 @@ using Clock = std::chrono::steady_clock;
 // text, so a disk that stalls cannot make the queue eat the memory.
 constexpr std::size_t queueLimit = 1 << 16;
 constexpr qsizetype queueTextLimit = qsizetype(1) << 24;
-// Lines come in bursts: once woken, the thread lets this many gather, or this
-// long pass, so that one write and one wake-up carry many of them.
-constexpr std::size_t batchLines = 64;
+// Lines come in bursts: once woken by a first line, the thread lets lines gather this long,
+// unless a flush, the exit or a full queue calls it earlier, so that one write and one wake-up
+// carry the whole burst and callers in the burst never pay for waking it.
 constexpr std::chrono::milliseconds batchWait{1};
 // How long the exit waits for lines still queued.
 constexpr std::chrono::milliseconds exitWait{3000};
@@ -133,6 +133,10 @@ struct OvLogWriter::Queue {
   bool abandoned = false;  // the thread hung at exit: lines are dropped
   LogRingFile ring;        // the thread's alone, or the callers' under mutex once stopped
   std::thread thread;
+
+  [[nodiscard]] bool full() const {
+    return pending.lines.size() >= queueLimit || pending.text.size() >= queueTextLimit;
+  }
 };
 
 namespace {
@@ -237,11 +241,9 @@ void OvLogWriter::enqueue(LogLine line, std::initializer_list<QStringView> parts
     return;
   }
   if (q.abandoned) return;
-  const auto hasRoom = [&q] {
-    return q.pending.lines.size() < queueLimit && q.pending.text.size() < queueTextLimit;
-  };
-  if (!hasRoom() && !q.stopping) {
-    q.room.wait(lock, [&] { return hasRoom() || q.stopping || q.stopped; });
+  if (q.full() && !q.stopping) {
+    q.wake.notify_one();
+    q.room.wait(lock, [&] { return !q.full() || q.stopping || q.stopped; });
   }
   if (q.stopped) {
     LogBatch alone;
@@ -251,8 +253,10 @@ void OvLogWriter::enqueue(LogLine line, std::initializer_list<QStringView> parts
   }
   q.pending.add(std::move(line), parts);
   ++q.queuedCount;
-  const std::size_t queued = q.pending.lines.size();
-  if (q.idle && (queued == 1 || queued == batchLines)) q.wake.notify_one();
+  const bool first = q.idle && q.pending.lines.size() == 1;
+  lock.unlock();
+  // Woken with the lock free, the thread does not stop at once on the caller's mutex.
+  if (first) q.wake.notify_one();
 }
 
 veyrun::Result<void, LogFileError> OvLogWriter::flush(std::chrono::milliseconds limit) {
@@ -318,10 +322,8 @@ void OvLogWriter::run() {
   for (;;) {
     q.idle = true;
     q.wake.wait(lock, [&] { return !q.pending.lines.empty() || q.stopping; });
-    q.wake.wait_for(lock, batchWait, [&] {
-      return q.pending.lines.size() >= batchLines || q.flushWaiters > 0 || q.stopping;
-    });
     q.idle = false;
+    q.wake.wait_for(lock, batchWait, [&] { return q.flushWaiters > 0 || q.stopping || q.full(); });
     if (q.pending.lines.empty()) break;
     batch.swap(q.pending);
     q.room.notify_all();
