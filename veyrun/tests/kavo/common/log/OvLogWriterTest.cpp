@@ -139,6 +139,23 @@ bool pollUntil(Pred pred, std::chrono::milliseconds limit) {
   return pred();
 }
 
+// Lines are written on their own, not only when someone flushes.
+TEST(OvLogWriterTest, aLoneLineReachesItsFileWithoutAFlush) {
+  const LogTestFolder folder;
+  OvLogWriter& writer = OvLogWriter::get("app");
+  // Once through a flush the thread waits for the next line.
+  writer.save("first");
+  ASSERT_TRUE(writer.flush());
+  writer.save("alone");
+
+  const auto onDisk = [&] {
+    QFile file(folder.file("app_0.txt"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  EXPECT_TRUE(pollUntil([&] { return onDisk() == "first\r\nalone\r\n"; }, veyrun::test::longWait))
+      << onDisk().toStdString();
+}
+
 // A ring file that is a FIFO without a reader stalls whoever opens it to write.
 TEST(OvLogWriterTest, aStalledRingFileHoldsUpNeitherTheCallerNorTheOtherRings) {
   const LogTestFolder folder;
