@@ -66,7 +66,7 @@ class BluetoothScanner : public QObject, public TaskOwner {
  private:
   struct State {
     // By name: QMap keeps its keys in QString order, which compares UTF-16 code units.
-    State state;
+    QMap<QString, QBluetoothDeviceInfo> found;
     bool operator==(const State&) const = default;
   };
   void setState(State next);
