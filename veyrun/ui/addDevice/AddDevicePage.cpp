@@ -74,13 +74,18 @@ AddDeviceGuide::AddDeviceGuide(QObject* parent)
       names{SlamSettingRepoExt::pellar().name, SlamSettingRepoExt::sorvik().name} {}
 
 QString AddDeviceGuide::exampleName() const {
-  return names.value(current) + QStringLiteral("_12345");
+  return names.value(state.selected) + QStringLiteral("_12345");
+}
+
+void AddDeviceGuide::setState(State next) {
+  if (next == state) return;
+  state = next;
+  emit stateChanged();
 }
 
 void AddDeviceGuide::select(int row) {
-  if (row == current || row < 0 || row >= names.size()) return;
-  current = row;
-  emit selectedChanged();
+  if (row < 0 || row >= names.size()) return;
+  setState({.selected = row});
 }
 
 AddDevicePages::AddDevicePages(BtScanFactory makeBtScan, QObject* parent)

@@ -31,25 +31,31 @@ class RepositoryRegistrar final : public KnownDeviceRegistrar {
 class AddDeviceGuide : public QObject {
   Q_OBJECT
   Q_PROPERTY(QStringList modelNames READ modelNames CONSTANT)
-  Q_PROPERTY(int selected READ selected NOTIFY selectedChanged)
-  Q_PROPERTY(QString exampleName READ exampleName NOTIFY selectedChanged)
+  Q_PROPERTY(int selected READ selected NOTIFY stateChanged)
+  Q_PROPERTY(QString exampleName READ exampleName NOTIFY stateChanged)
 
  public:
   explicit AddDeviceGuide(QObject* parent = nullptr);
 
   // The display names of the pellar and sorvik models.
   [[nodiscard]] QStringList modelNames() const { return names; }
-  [[nodiscard]] int selected() const { return current; }
+  [[nodiscard]] int selected() const { return state.selected; }
   // The selected name followed by "_12345", as a scanner's network name reads.
   [[nodiscard]] QString exampleName() const;
   Q_INVOKABLE void select(int row);
 
  signals:
-  void selectedChanged();
+  void stateChanged();
 
  private:
+  struct State {
+    int selected = 0;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
+
   QStringList names;
-  int current = 0;
+  State state;
 };
 
 // Makes the add-device page's controllers for its QML; each belongs to the item that asked.

@@ -81,11 +81,16 @@ void BtScanController::cancelTimer(std::optional<TimerSource::Handle>& handle) {
   handle.reset();
 }
 
-void BtScanController::updateState() {
-  const bool on = deps.adapter.currentState() == BluetoothAdapterState::On;
-  if (on == bluetoothOn) return;
-  bluetoothOn = on;
+void BtScanController::setState(State next) {
+  if (next == state) return;
+  state = std::move(next);
   emit stateChanged();
+}
+
+void BtScanController::updateState() {
+  State next = state;
+  next.bluetoothOn = deps.adapter.currentState() == BluetoothAdapterState::On;
+  setState(std::move(next));
 }
 
 void BtScanController::checkBluetooth() {
@@ -95,10 +100,9 @@ void BtScanController::checkBluetooth() {
         if (!living || !*living || closed) return;
         qDebug().noquote() << "[BluetoothHelper]" << bluetoothAdapterStateName(state);
         const bool on = state == BluetoothAdapterState::On;
-        if (on != bluetoothOn) {
-          bluetoothOn = on;
-          emit stateChanged();
-        }
+        State next = this->state;
+        next.bluetoothOn = on;
+        setState(std::move(next));
         // After the asks ran out, the next "on" asks again.
         if (on && !askingPermission && !permissionGranted) askPermission();
       });
@@ -120,20 +124,23 @@ OwnedTask<> BtScanController::askPermission() {
 void BtScanController::scan() {
   if (closed) return;
   cancelTimer(scanFlagTimer);
-  scanning = true;
   scanFlagTimer = deps.timers.startSingleShot(scanFlagTime, [this] {
     scanFlagTimer.reset();
-    scanning = false;
-    emit stateChanged();
+    State next = state;
+    next.scanning = false;
+    setState(std::move(next));
   });
-  found.clear();
-  emit stateChanged();
+  State next = state;
+  next.scanning = true;
+  next.found.clear();
+  setState(std::move(next));
   deps.scanner.startScan(scanTime);
 }
 
 void BtScanController::onResults(const BleScanSource::Results& results) {
   const QStringList prefixes = deviceNames();
-  bool added = false;
+  State next = state;
+  QList<QBluetoothDeviceInfo>& found = next.found;
   for (const QBluetoothDeviceInfo& device : results) {
     if (!nameIsListed(device.name(), prefixes)) continue;
     const QString id = deviceIdentifier(device);
@@ -142,18 +149,19 @@ void BtScanController::onResults(const BleScanSource::Results& results) {
     });
     if (known) continue;
     found.append(device);
-    added = true;
   }
-  if (added) emit stateChanged();
+  setState(std::move(next));
 }
 
 void BtScanController::connectTo(int row) {
-  if (closed || connection || connecting || row < 0 || row >= found.size()) return;
-  connecting = true;
-  connection = std::shared_ptr<BluetoothLEConnection>(deps.makeLink(found.at(row)));
+  if (closed || connection || state.connecting || row < 0 || row >= state.found.size()) return;
+  connection = std::shared_ptr<BluetoothLEConnection>(deps.makeLink(state.found.at(row)));
   statusFailureLogged = false;
   badIpLogged = false;
-  emit stateChanged();
+  State next = state;
+  next.connecting = true;
+  next.linkName = connection->name();
+  setState(std::move(next));
   runConnect(connection);
 }
 
@@ -164,19 +172,23 @@ OwnedTask<> BtScanController::runConnect(std::shared_ptr<BluetoothLEConnection> 
     LogUtils::i(statusTag, QStringLiteral("connect"), outcome.error().detail);
   }
   // Cleared however the attempt ended, so the close button comes back.
-  connecting = false;
-  emit stateChanged();
+  State next = state;
+  next.connecting = false;
+  setState(std::move(next));
   getDeviceWifiScanResult();
 }
 
 void BtScanController::disconnect() {
   if (connection) connection->disconnect();
   connection.reset();
-  wifiStatus.reset();
   networks.clear();
-  history.clear();
-  connecting = false;
-  emit stateChanged();
+  State next = state;
+  next.linkName.reset();
+  next.wifiStatus.reset();
+  next.wifiSsids.clear();
+  next.history.clear();
+  next.connecting = false;
+  setState(std::move(next));
 }
 
 void BtScanController::closeLink() {
@@ -219,10 +231,9 @@ OwnedTask<> BtScanController::checkWifiStatus(std::shared_ptr<BluetoothLEConnect
   }
   if (!read.value()) co_return;
   const DeviceWiFiStatus status = *read.value();
-  if (wifiStatus != status) {
-    wifiStatus = status;
-    emit stateChanged();
-  }
+  State next = state;
+  next.wifiStatus = status;
+  setState(std::move(next));
   const QString address = status.ip.value_or(QString()).trimmed();
   if (address.isEmpty()) co_return;
   co_await askSerial(std::move(link), address);
@@ -260,18 +271,20 @@ void BtScanController::logOncePerLink(bool& logged, const QString& operation,
 }
 
 void BtScanController::getDeviceWifiScanResult() {
-  if (closed || connecting || loadingWifiList) return;
+  if (closed || state.connecting || state.loadingWifiList) return;
   refreshWifiList();
 }
 
 OwnedTask<> BtScanController::refreshWifiList() {
-  loadingWifiList = true;
-  emit stateChanged();
+  State loading = state;
+  loading.loadingWifiList = true;
+  setState(std::move(loading));
   if (const std::shared_ptr<BluetoothLEConnection> link = connection) {
     const BleResult<QList<DeviceWiFiResult>> read = co_await link->getWiFiList();
     if (!read.has_value()) {
       LogUtils::i(statusTag, QStringLiteral("getDeviceWifiScanResult"), read.error().detail);
     } else if (link == connection) {
+      const auto& wifiStatus = state.wifiStatus;
       QList<DeviceWiFiResult> rows;
       for (const DeviceWiFiResult& row : read.value()) {
         if (!wifiStatus || row.ssid != wifiStatus->ssid.value_or(QString())) rows.append(row);
@@ -281,15 +294,17 @@ OwnedTask<> BtScanController::refreshWifiList() {
   } else {
     networks.clear();
   }
-  emit stateChanged();
-  if (closed) {
-    loadingWifiList = false;
-    co_return;
-  }
+  State next = state;
+  next.wifiSsids.clear();
+  for (const DeviceWiFiResult& row : networks) next.wifiSsids << row.ssid;
+  if (closed) next.loadingWifiList = false;
+  setState(std::move(next));
+  if (closed) co_return;
   listTimer = deps.timers.startSingleShot(listSpacing, [this] {
     listTimer.reset();
-    loadingWifiList = false;
-    emit stateChanged();
+    State next = state;
+    next.loadingWifiList = false;
+    setState(std::move(next));
   });
 }
 
@@ -303,14 +318,15 @@ OwnedTask<> BtScanController::readWifiHistory() {
     const BleResult<QList<DeviceWiFiHistory>> read = co_await link->getWiFiHistory();
     if (read.has_value()) entries = read.value();
   }
-  history = entries;
-  emit stateChanged();
+  State next = state;
+  next.history = entries;
+  setState(std::move(next));
   emit wifiHistoryRead();
 }
 
 void BtScanController::forgetNetwork(int row) {
-  if (!connection || row < 0 || row >= history.size()) return;
-  removeAndReread(history.at(row));
+  if (!connection || row < 0 || row >= state.history.size()) return;
+  removeAndReread(state.history.at(row));
 }
 
 OwnedTask<> BtScanController::removeAndReread(DeviceWiFiHistory entry) {
@@ -320,11 +336,11 @@ OwnedTask<> BtScanController::removeAndReread(DeviceWiFiHistory entry) {
 }
 
 void BtScanController::selectNetwork(int row) {
-  if (!connection || row < 0 || row >= history.size()) return;
+  if (!connection || row < 0 || row >= state.history.size()) return;
   [](std::shared_ptr<BluetoothLEConnection> link, int index) -> QCoro::Task<> {
     const BleResult<void> written = co_await link->connectById(index);
     static_cast<void>(written);
-  }(connection, history.at(row).index);
+  }(connection, state.history.at(row).index);
 }
 
 void BtScanController::confirmWifi(const QString& ssid, const QString& password) {
@@ -354,29 +370,29 @@ OwnedTask<> BtScanController::readCurrentWifiName() {
 }
 
 void BtScanController::setWifiNameField(const QString& text) {
-  if (text == nameField) return;
-  nameField = text;
-  emit fieldsChanged();
+  State next = state;
+  next.nameField = text;
+  setState(std::move(next));
 }
 
 void BtScanController::setPasswordField(const QString& text) {
-  const QString kept = passwordInput(text);
-  // Told back even when unchanged, so the field drops what it refused.
-  pwdField = kept;
-  emit fieldsChanged();
+  // The field compares its text with the kept one and drops what was refused.
+  State next = state;
+  next.pwdField = passwordInput(text);
+  setState(std::move(next));
 }
 
 QString BtScanController::connectionName() const {
-  return connection ? connection->name() : QString();
+  return state.linkName.value_or(QString());
 }
 
 QString BtScanController::statusSsid() const {
-  return wifiStatus ? wifiStatus->ssid.value_or(QString()) : QString();
+  return state.wifiStatus ? state.wifiStatus->ssid.value_or(QString()) : QString();
 }
 
 QString BtScanController::statusIpText() const {
-  if (!wifiStatus || statusSsid().isEmpty()) return {};
-  const QString ip = wifiStatus->ip.value_or(QString());
+  if (!state.wifiStatus || statusSsid().isEmpty()) return {};
+  const QString ip = state.wifiStatus->ip.value_or(QString());
   if (!ip.isEmpty()) return ip;
   return Messages::text(QStringLiteral("connectGettingIP"),
                         QStringLiteral("Getting IP address..."));
@@ -384,19 +400,13 @@ QString BtScanController::statusIpText() const {
 
 QStringList BtScanController::deviceList() const {
   QStringList names;
-  for (const QBluetoothDeviceInfo& device : found) names << device.name();
+  for (const QBluetoothDeviceInfo& device : state.found) names << device.name();
   return names;
-}
-
-QStringList BtScanController::wifiSsids() const {
-  QStringList ssids;
-  for (const DeviceWiFiResult& row : networks) ssids << row.ssid;
-  return ssids;
 }
 
 QStringList BtScanController::historySsids() const {
   QStringList ssids;
-  for (const DeviceWiFiHistory& entry : history) ssids << entry.ssid;
+  for (const DeviceWiFiHistory& entry : state.history) ssids << entry.ssid;
   return ssids;
 }
 

@@ -74,8 +74,8 @@ class BtScanController : public QObject, public TaskOwner {
   Q_PROPERTY(QStringList deviceList READ deviceList NOTIFY stateChanged)
   Q_PROPERTY(QStringList wifiSsids READ wifiSsids NOTIFY stateChanged)
   Q_PROPERTY(QStringList historySsids READ historySsids NOTIFY stateChanged)
-  Q_PROPERTY(QString wifiNameField READ wifiNameField WRITE setWifiNameField NOTIFY fieldsChanged)
-  Q_PROPERTY(QString passwordField READ passwordField WRITE setPasswordField NOTIFY fieldsChanged)
+  Q_PROPERTY(QString wifiNameField READ wifiNameField WRITE setWifiNameField NOTIFY stateChanged)
+  Q_PROPERTY(QString passwordField READ passwordField WRITE setPasswordField NOTIFY stateChanged)
 
  public:
   static constexpr std::chrono::milliseconds scanTime{15000};
@@ -123,35 +123,51 @@ class BtScanController : public QObject, public TaskOwner {
   Q_INVOKABLE void fillCurrentWifiName();
   void updateState();
 
-  [[nodiscard]] bool isBluetoothOn() const { return bluetoothOn; }
-  [[nodiscard]] bool isScanning() const { return scanning; }
-  [[nodiscard]] bool isLoadingWifiList() const { return loadingWifiList; }
-  [[nodiscard]] bool isConnecting() const { return connecting; }
-  [[nodiscard]] bool hasConnection() const { return connection != nullptr; }
+  [[nodiscard]] bool isBluetoothOn() const { return state.bluetoothOn; }
+  [[nodiscard]] bool isScanning() const { return state.scanning; }
+  [[nodiscard]] bool isLoadingWifiList() const { return state.loadingWifiList; }
+  [[nodiscard]] bool isConnecting() const { return state.connecting; }
+  [[nodiscard]] bool hasConnection() const { return state.linkName.has_value(); }
   [[nodiscard]] QString connectionName() const;
-  [[nodiscard]] bool hasWifiStatus() const { return wifiStatus.has_value(); }
+  [[nodiscard]] bool hasWifiStatus() const { return state.wifiStatus.has_value(); }
   [[nodiscard]] QString statusSsid() const;
   // The IP under the SSID; "Getting IP address..." while the status has none.
   [[nodiscard]] QString statusIpText() const;
   [[nodiscard]] QStringList deviceList() const;
-  [[nodiscard]] QStringList wifiSsids() const;
+  [[nodiscard]] QStringList wifiSsids() const { return state.wifiSsids; }
   [[nodiscard]] QStringList historySsids() const;
-  [[nodiscard]] const QList<QBluetoothDeviceInfo>& devices() const { return found; }
-  [[nodiscard]] const std::optional<DeviceWiFiStatus>& status() const { return wifiStatus; }
+  [[nodiscard]] const QList<QBluetoothDeviceInfo>& devices() const { return state.found; }
+  [[nodiscard]] const std::optional<DeviceWiFiStatus>& status() const { return state.wifiStatus; }
   [[nodiscard]] const QList<DeviceWiFiResult>& wifiList() const { return networks; }
-  [[nodiscard]] const QList<DeviceWiFiHistory>& wifiHistory() const { return history; }
-  [[nodiscard]] QString wifiNameField() const { return nameField; }
-  [[nodiscard]] QString passwordField() const { return pwdField; }
+  [[nodiscard]] const QList<DeviceWiFiHistory>& wifiHistory() const { return state.history; }
+  [[nodiscard]] QString wifiNameField() const { return state.nameField; }
+  [[nodiscard]] QString passwordField() const { return state.pwdField; }
   void setWifiNameField(const QString& text);
   void setPasswordField(const QString& text);
 
  signals:
   void stateChanged();
-  void fieldsChanged();
   // The saved networks were read (for the dialog that opens after the read).
   void wifiHistoryRead();
 
  private:
+  struct State {
+    bool bluetoothOn = false;
+    bool scanning = false;
+    bool loadingWifiList = false;
+    bool connecting = false;
+    // The linked scanner's name; none without a link.
+    std::optional<QString> linkName;
+    std::optional<DeviceWiFiStatus> wifiStatus;
+    QList<QBluetoothDeviceInfo> found;
+    // The rows' names; the rows themselves compare by name only.
+    QStringList wifiSsids;
+    QList<DeviceWiFiHistory> history;
+    QString nameField;
+    QString pwdField;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
   void checkBluetooth();
   OwnedTask<> askPermission();
   void onResults(const BleScanSource::Results& results);
@@ -174,20 +190,13 @@ class BtScanController : public QObject, public TaskOwner {
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
   bool started = false;
   bool closed = false;
-  bool bluetoothOn = false;
-  bool scanning = false;
-  bool loadingWifiList = false;
-  bool connecting = false;
+  State state;
   bool askingPermission = false;
   bool permissionGranted = false;
   // Shared with the operations under way, so a link that ended outlives their waits.
   std::shared_ptr<BluetoothLEConnection> connection;
-  std::optional<DeviceWiFiStatus> wifiStatus;
-  QList<QBluetoothDeviceInfo> found;
+  // The scanner's networks as last read, without the one it is on.
   QList<DeviceWiFiResult> networks;
-  QList<DeviceWiFiHistory> history;
-  QString nameField;
-  QString pwdField;
   int pollCount = 0;
   bool statusFailureLogged = false;
   bool badIpLogged = false;

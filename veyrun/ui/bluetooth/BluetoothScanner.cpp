@@ -46,8 +46,8 @@ void BluetoothScanner::dismiss() {
 }
 
 void BluetoothScanner::pick(int row) {
-  if (row < 0 || row >= found.size() || !onPicked) return;
-  onPicked(std::next(found.cbegin(), row).value());
+  if (row < 0 || row >= state.found.size() || !onPicked) return;
+  onPicked(std::next(state.found.cbegin(), row).value());
 }
 
 void BluetoothScanner::onAdapter(BluetoothAdapterState state) {
@@ -91,8 +91,15 @@ bool BluetoothScanner::isListed(const QString& name) const {
   return false;
 }
 
+void BluetoothScanner::setState(State next) {
+  if (next == state) return;
+  state = std::move(next);
+  emit devicesChanged();
+}
+
 void BluetoothScanner::onResults(const BleScanSource::Results& results) {
   if (closed) return;
+  const auto& found = state.found;
   QMap<QString, QBluetoothDeviceInfo> batch;
   for (const QBluetoothDeviceInfo& device : results) {
     const QString name = device.name();
@@ -105,14 +112,9 @@ void BluetoothScanner::onResults(const BleScanSource::Results& results) {
     }
   }
   if (batch.isEmpty()) return;
-  bool changed = false;
-  for (auto it = batch.cbegin(); it != batch.cend(); ++it) {
-    auto existing = found.find(it.key());
-    if (existing == found.end() || !(existing.value() == it.value())) changed = true;
-    found.insert(it.key(), it.value());
-  }
-  // QMap keeps its keys in QString order, which compares UTF-16 code units.
-  if (changed) emit devicesChanged();
+  State next = state;
+  for (auto it = batch.cbegin(); it != batch.cend(); ++it) next.found.insert(it.key(), it.value());
+  setState(std::move(next));
 }
 
 }  // namespace veyrun

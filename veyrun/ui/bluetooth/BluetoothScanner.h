@@ -57,13 +57,19 @@ class BluetoothScanner : public QObject, public TaskOwner {
   // Hands the device of that row to the caller; ignored when out of range.
   Q_INVOKABLE void pick(int row);
 
-  [[nodiscard]] QStringList names() const { return found.keys(); }
-  [[nodiscard]] const QMap<QString, QBluetoothDeviceInfo>& devices() const { return found; }
+  [[nodiscard]] QStringList names() const { return state.found.keys(); }
+  [[nodiscard]] const QMap<QString, QBluetoothDeviceInfo>& devices() const { return state.found; }
 
  signals:
   void devicesChanged();
 
  private:
+  struct State {
+    // By name: QMap keeps its keys in QString order, which compares UTF-16 code units.
+    QMap<QString, QBluetoothDeviceInfo> found;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
   void onAdapter(BluetoothAdapterState state);
   OwnedTask<> askThenScan();
   void scanBluetooth();
@@ -81,7 +87,7 @@ class BluetoothScanner : public QObject, public TaskOwner {
   bool asking = false;
   // Set when the adapter was off at show: its turning on scans without asking.
   bool waitingForAdapter = false;
-  QMap<QString, QBluetoothDeviceInfo> found;
+  State state;
   Subscription resultsSubscription;
 };
 

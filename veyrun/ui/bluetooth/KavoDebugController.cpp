@@ -55,17 +55,24 @@ OwnedTask<> KavoDebugController::loadAccount() {
   if (living && *living) account = std::move(loaded);
 }
 
+void KavoDebugController::setState(State next) {
+  if (next == state) return;
+  state = std::move(next);
+  emit stateChanged();
+}
+
 void KavoDebugController::chooseDevice(const QBluetoothDeviceInfo& picked) {
-  if (closed || device) return;
-  device = picked;
-  emit deviceChanged();
+  if (closed || state.device) return;
+  State next = state;
+  next.device = picked;
+  setState(std::move(next));
   startLink();
 }
 
 void KavoDebugController::startLink() {
   qInfo().noquote() << "[bluetooth] 初始化连接";
   const std::weak_ptr<bool> weak = alive;
-  link = std::make_shared<kavo::BluetoothLEConnection>(deps.makeGattLink(*device),
+  link = std::make_shared<kavo::BluetoothLEConnection>(deps.makeGattLink(*state.device),
                                                        [this, weak](const QString& text) {
                                                          const auto living = weak.lock();
                                                          if (living && *living)
@@ -97,7 +104,7 @@ void KavoDebugController::close() {
 void KavoDebugController::updateText(const QString& text) {
   if (closed) return;
   received.append({kavo::redactSentences(text), receivedType(text)});
-  emit receivedAppended(scrollFollows);
+  emit receivedAppended(state.autoScroll);
 }
 
 void KavoDebugController::updateSendText(const QString& text) {
@@ -120,7 +127,7 @@ void KavoDebugController::press(KavoDebugCommand command) {
                        "environment only"));
     return;
   }
-  if (!device || !link) return;
+  if (!state.device || !link) return;
   kavo::RtkHelper& helper = kavo::RtkHelper::instance();
   kavo::RtkProxy& proxy = helper.rtkProxy();
   const auto timeout = deps.commandTimeout;
@@ -247,35 +254,38 @@ void KavoDebugController::stopSimulator() {
 }
 
 void KavoDebugController::setAutoScroll(bool on) {
-  if (on == scrollFollows) return;
-  scrollFollows = on;
-  emit switchesChanged();
+  State next = state;
+  next.autoScroll = on;
+  setState(std::move(next));
 }
 
 void KavoDebugController::setGgaOnly(bool on) {
-  if (on == onlyGga) return;
-  onlyGga = on;
+  if (on == state.ggaOnly) return;
   filter.setGgaOnly(on);
-  switchChanged();
+  State next = state;
+  next.ggaOnly = on;
+  switchChanged(std::move(next));
 }
 
 void KavoDebugController::setHideGga(bool on) {
-  if (on == hidingGga) return;
-  hidingGga = on;
+  if (on == state.hideGga) return;
   filter.setHideGgaAndSatellites(on);
-  switchChanged();
+  State next = state;
+  next.hideGga = on;
+  switchChanged(std::move(next));
 }
 
 void KavoDebugController::setHideErrors(bool on) {
-  if (on == hidingErrors) return;
-  hidingErrors = on;
+  if (on == state.hideErrors) return;
   filter.setHideErrorCodes(on);
-  switchChanged();
+  State next = state;
+  next.hideErrors = on;
+  switchChanged(std::move(next));
 }
 
-void KavoDebugController::switchChanged() {
+void KavoDebugController::switchChanged(State next) {
   received.refilter();
-  emit switchesChanged();
+  setState(std::move(next));
 }
 
 }  // namespace veyrun

@@ -67,12 +67,12 @@ struct KavoDebugDeps {
 // only.
 class KavoDebugController : public QObject, public veyrun::TaskOwner {
   Q_OBJECT
-  Q_PROPERTY(bool hasDevice READ hasDevice NOTIFY deviceChanged)
-  Q_PROPERTY(QString deviceName READ deviceName NOTIFY deviceChanged)
-  Q_PROPERTY(bool autoScroll READ autoScroll WRITE setAutoScroll NOTIFY switchesChanged)
-  Q_PROPERTY(bool ggaOnly READ ggaOnly WRITE setGgaOnly NOTIFY switchesChanged)
-  Q_PROPERTY(bool hideGga READ hideGga WRITE setHideGga NOTIFY switchesChanged)
-  Q_PROPERTY(bool hideErrors READ hideErrors WRITE setHideErrors NOTIFY switchesChanged)
+  Q_PROPERTY(bool hasDevice READ hasDevice NOTIFY stateChanged)
+  Q_PROPERTY(QString deviceName READ deviceName NOTIFY stateChanged)
+  Q_PROPERTY(bool autoScroll READ autoScroll WRITE setAutoScroll NOTIFY stateChanged)
+  Q_PROPERTY(bool ggaOnly READ ggaOnly WRITE setGgaOnly NOTIFY stateChanged)
+  Q_PROPERTY(bool hideGga READ hideGga WRITE setHideGga NOTIFY stateChanged)
+  Q_PROPERTY(bool hideErrors READ hideErrors WRITE setHideErrors NOTIFY stateChanged)
   Q_PROPERTY(QObject* received READ receivedModel CONSTANT)
   Q_PROPERTY(QObject* sent READ sentModel CONSTANT)
 
@@ -95,12 +95,14 @@ class KavoDebugController : public QObject, public veyrun::TaskOwner {
   void updateText(const QString& text);
   void updateSendText(const QString& text);
 
-  [[nodiscard]] bool hasDevice() const { return device.has_value(); }
-  [[nodiscard]] QString deviceName() const { return device ? device->name() : QString(); }
-  [[nodiscard]] bool autoScroll() const { return scrollFollows; }
-  [[nodiscard]] bool ggaOnly() const { return onlyGga; }
-  [[nodiscard]] bool hideGga() const { return hidingGga; }
-  [[nodiscard]] bool hideErrors() const { return hidingErrors; }
+  [[nodiscard]] bool hasDevice() const { return state.device.has_value(); }
+  [[nodiscard]] QString deviceName() const {
+    return state.device ? state.device->name() : QString();
+  }
+  [[nodiscard]] bool autoScroll() const { return state.autoScroll; }
+  [[nodiscard]] bool ggaOnly() const { return state.ggaOnly; }
+  [[nodiscard]] bool hideGga() const { return state.hideGga; }
+  [[nodiscard]] bool hideErrors() const { return state.hideErrors; }
   void setAutoScroll(bool on);
   void setGgaOnly(bool on);
   void setHideGga(bool on);
@@ -112,8 +114,7 @@ class KavoDebugController : public QObject, public veyrun::TaskOwner {
   [[nodiscard]] const NtripTestAccount& ntripAccount() const { return account; }
 
  signals:
-  void deviceChanged();
-  void switchesChanged();
+  void stateChanged();
   // A line was added to a box; the received one asks to follow only while auto-scroll is on.
   void receivedAppended(bool follow);
   void sentAppended();
@@ -123,6 +124,16 @@ class KavoDebugController : public QObject, public veyrun::TaskOwner {
   void connectFinished(bool connected);
 
  private:
+  struct State {
+    // The first pick of the visit.
+    std::optional<QBluetoothDeviceInfo> device;
+    bool autoScroll = true;
+    bool ggaOnly = false;
+    bool hideGga = false;
+    bool hideErrors = false;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
   void startLink();
   veyrun::OwnedTask<> connectSimulator();
   veyrun::OwnedTask<> loadAccount();
@@ -130,11 +141,12 @@ class KavoDebugController : public QObject, public veyrun::TaskOwner {
   veyrun::OwnedTask<> showSourceNodes();
   template <class T>
   veyrun::OwnedTask<> sendChecked(QCoro::Task<kavo::CommandResult<T>> sending, QString name);
-  void switchChanged();
+  // The filter changed: the received box is filtered again, then the switch shows it.
+  void switchChanged(State next);
 
   KavoDebugDeps deps;
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
-  std::optional<QBluetoothDeviceInfo> device;
+  State state;
   // Shared with the RtkHelper stop that outlives a closed page.
   std::shared_ptr<kavo::BluetoothLEConnection> link;
   Subscription textSubscription;
@@ -142,10 +154,6 @@ class KavoDebugController : public QObject, public veyrun::TaskOwner {
   MessageFilter filter;
   BluetoothMsgModel received;
   BluetoothMsgModel sent;
-  bool scrollFollows = true;
-  bool onlyGga = false;
-  bool hidingGga = false;
-  bool hidingErrors = false;
   bool closed = false;
 };
 

@@ -21,6 +21,13 @@ QString listText(const QList<DeviceWiFiResult>& networks) {
 SlamBtDebugController::SlamBtDebugController(const SlamBtManager& manager, QObject* parent)
     : QObject(parent), manager(manager) {
   received.setFilter([this](const QString& text) { return filter.passes(text); });
+  state.ggaOnly = filter.includes().contains(QStringLiteral("$GPGGA"));
+}
+
+void SlamBtDebugController::setState(State next) {
+  if (next == state) return;
+  state = std::move(next);
+  emit stateChanged();
 }
 
 SlamBtDebugController::~SlamBtDebugController() {
@@ -29,32 +36,34 @@ SlamBtDebugController::~SlamBtDebugController() {
 }
 
 QString SlamBtDebugController::title() const {
-  return connection ? connection->name() : QStringLiteral("无设备");
+  return state.deviceName.value_or(QStringLiteral("无设备"));
 }
 
 void SlamBtDebugController::setAutoScroll(bool on) {
-  if (scrollFollows == on) return;
-  scrollFollows = on;
-  emit switchesChanged();
+  State next = state;
+  next.autoScroll = on;
+  setState(std::move(next));
 }
 
 void SlamBtDebugController::setGgaOnly(bool on) {
   if (ggaOnly() == on) return;
   filter.setGgaOnly(on);
   received.refilter();
-  emit switchesChanged();
+  State next = state;
+  next.ggaOnly = filter.includes().contains(QStringLiteral("$GPGGA"));
+  setState(std::move(next));
 }
 
 void SlamBtDebugController::setWifiName(const QString& name) {
-  if (ssid == name) return;
-  ssid = name;
-  emit inputChanged();
+  State next = state;
+  next.ssid = name;
+  setState(std::move(next));
 }
 
 void SlamBtDebugController::setPassword(const QString& text) {
-  if (passphrase == text) return;
-  passphrase = text;
-  emit inputChanged();
+  State next = state;
+  next.passphrase = text;
+  setState(std::move(next));
 }
 
 void SlamBtDebugController::updateText(const QString& text) {
@@ -76,7 +85,9 @@ void SlamBtDebugController::pick(const QBluetoothDeviceInfo& device) {
 OwnedTask<> SlamBtDebugController::connectTo(QBluetoothDeviceInfo device) {
   retireConnection();
   connection = manager.warp(device);
-  emit deviceChanged();
+  State next = state;
+  next.deviceName = connection->name();
+  setState(std::move(next));
   qCInfo(lcSlamBtDebug).noquote() << "[bluetooth] 初始化连接";
   textSubscription = connection->data().listen([this](const QString& text) { updateText(text); });
   const QPointer<BluetoothLEConnection> attempt(connection.get());
@@ -133,8 +144,8 @@ OwnedTask<> SlamBtDebugController::readHistory() {
 }
 
 OwnedTask<> SlamBtDebugController::sendWiFi() {
-  if (!connection || ssid.isEmpty()) co_return;
-  auto done = co_await connection->connectWiFi(ssid, passphrase);
+  if (!connection || state.ssid.isEmpty()) co_return;
+  auto done = co_await connection->connectWiFi(state.ssid, state.passphrase);
   static_cast<void>(done);
 }
 

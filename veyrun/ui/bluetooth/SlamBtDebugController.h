@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QBluetoothDeviceInfo>
@@ -24,12 +25,12 @@ class SlamBtManager;
 // earlier connection and stops listening to it first. UI thread only.
 class SlamBtDebugController : public QObject, public TaskOwner {
   Q_OBJECT
-  Q_PROPERTY(QString title READ title NOTIFY deviceChanged)
-  Q_PROPERTY(bool autoScroll READ autoScroll WRITE setAutoScroll NOTIFY switchesChanged)
-  Q_PROPERTY(bool ggaOnly READ ggaOnly WRITE setGgaOnly NOTIFY switchesChanged)
-  Q_PROPERTY(QString wifiName READ wifiName WRITE setWifiName NOTIFY inputChanged)
-  Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY inputChanged)
-  Q_PROPERTY(bool canSet READ canSet NOTIFY inputChanged)
+  Q_PROPERTY(QString title READ title NOTIFY stateChanged)
+  Q_PROPERTY(bool autoScroll READ autoScroll WRITE setAutoScroll NOTIFY stateChanged)
+  Q_PROPERTY(bool ggaOnly READ ggaOnly WRITE setGgaOnly NOTIFY stateChanged)
+  Q_PROPERTY(QString wifiName READ wifiName WRITE setWifiName NOTIFY stateChanged)
+  Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY stateChanged)
+  Q_PROPERTY(bool canSet READ canSet NOTIFY stateChanged)
   Q_PROPERTY(QObject* received READ receivedModel CONSTANT)
   Q_PROPERTY(QObject* sent READ sentModel CONSTANT)
 
@@ -39,17 +40,15 @@ class SlamBtDebugController : public QObject, public TaskOwner {
 
   // The connection's device name, or "无设备" without one.
   [[nodiscard]] QString title() const;
-  [[nodiscard]] bool autoScroll() const { return scrollFollows; }
+  [[nodiscard]] bool autoScroll() const { return state.autoScroll; }
   void setAutoScroll(bool on);
-  [[nodiscard]] bool ggaOnly() const {
-    return filter.includes().contains(QStringLiteral("$GPGGA"));
-  }
+  [[nodiscard]] bool ggaOnly() const { return state.ggaOnly; }
   void setGgaOnly(bool on);
-  [[nodiscard]] QString wifiName() const { return ssid; }
+  [[nodiscard]] QString wifiName() const { return state.ssid; }
   void setWifiName(const QString& name);
-  [[nodiscard]] QString password() const { return passphrase; }
+  [[nodiscard]] QString password() const { return state.passphrase; }
   void setPassword(const QString& text);
-  [[nodiscard]] bool canSet() const { return !ssid.isEmpty(); }
+  [[nodiscard]] bool canSet() const { return !state.ssid.isEmpty(); }
   [[nodiscard]] BluetoothMsgModel* receivedModel() { return &received; }
   [[nodiscard]] BluetoothMsgModel* sentModel() { return &sent; }
 
@@ -74,22 +73,29 @@ class SlamBtDebugController : public QObject, public TaskOwner {
   void updateText(const QString& text);
 
  signals:
-  void deviceChanged();
-  void switchesChanged();
-  void inputChanged();
+  void stateChanged();
   // A received line was added; the page follows it while auto-scroll is on.
   void receivedAdded();
 
  private:
+  struct State {
+    // The connection's device name; none without one.
+    std::optional<QString> deviceName;
+    bool autoScroll = true;
+    // Mirrors the filter's GGA-only include.
+    bool ggaOnly = false;
+    QString ssid;
+    QString passphrase;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
   void retireConnection();
 
   const SlamBtManager& manager;
   MessageFilter filter;
   BluetoothMsgModel received;
   BluetoothMsgModel sent;
-  bool scrollFollows = true;
-  QString ssid;
-  QString passphrase;
+  State state;
   std::unique_ptr<BluetoothLEConnection> connection;
   Subscription textSubscription;
   // Earlier connections, disconnected, kept until the page goes so that an operation still

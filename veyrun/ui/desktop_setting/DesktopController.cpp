@@ -32,11 +32,13 @@ void DesktopController::setLocaleAt(int index) {
 }
 
 QString DesktopController::currentName() const {
+  const auto& selected = state.selected;
   if (selected) return selected->name;
   return supportedLocale().front().name;
 }
 
 int DesktopController::currentIndex() const {
+  const auto& selected = state.selected;
   if (!selected) return -1;
   const auto& entries = supportedLocale();
   const auto it = std::find_if(entries.begin(), entries.end(), [&](const LocaleConfig& entry) {
@@ -56,12 +58,14 @@ void DesktopController::toggleMenuFlag() {
   Q_EMIT menuFlagChanged();
 }
 
+void DesktopController::setState(State next) {
+  if (next == state) return;
+  state = std::move(next);
+  Q_EMIT currentChanged();
+}
+
 void DesktopController::select(std::optional<LocaleConfig> entry) {
-  const bool same =
-      entry.has_value() == selected.has_value() &&
-      (!entry || (entry->locale == selected->locale && entry->name == selected->name));
-  selected = std::move(entry);
-  if (!same) Q_EMIT currentChanged();
+  setState({.selected = std::move(entry)});
 }
 
 }  // namespace veyrun

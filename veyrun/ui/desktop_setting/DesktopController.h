@@ -37,7 +37,7 @@ class DesktopController : public QObject, public DesktopMenuFlag {
   // The entry at `index` of `localeNames`; an index off the list does nothing.
   Q_INVOKABLE void setLocaleAt(int index);
 
-  [[nodiscard]] const std::optional<LocaleConfig>& current() const { return selected; }
+  [[nodiscard]] const std::optional<LocaleConfig>& current() const { return state.selected; }
   [[nodiscard]] QString currentName() const;
   [[nodiscard]] int currentIndex() const;
   [[nodiscard]] QStringList localeNames() const;
@@ -50,10 +50,22 @@ class DesktopController : public QObject, public DesktopMenuFlag {
   void menuFlagChanged();
 
  private:
+  struct State {
+    std::optional<LocaleConfig> selected;
+    // An entry is its locale and name.
+    bool operator==(const State& other) const {
+      return selected.has_value() == other.selected.has_value() &&
+             (!selected || (selected->locale == other.selected->locale &&
+                            selected->name == other.selected->name));
+    }
+  };
+  void setState(State next);
   void select(std::optional<LocaleConfig> entry);
 
   AppController& app;
-  std::optional<LocaleConfig> selected;
+  State state;
+  // The shell's, flipped on every menu selection: each flip is news, so it keeps its own
+  // signal.
   bool flag = false;
 };
 

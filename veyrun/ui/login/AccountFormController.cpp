@@ -16,7 +16,10 @@ AccountFormController::AccountFormController(AccountFormDeps deps, AccountFormTe
     : QObject(parent),
       formDeps(std::move(deps)),
       texts(texts),
-      phone(formDeps.layout, formDeps.global, formDeps.phoneUtil, startNumber(formDeps), this) {}
+      phone(formDeps.layout, formDeps.global, formDeps.phoneUtil, startNumber(formDeps), this) {
+  form.byPhone = formDeps.layout.isByPhone();
+  form.email = formDeps.layout.emailText();
+}
 
 AccountFormController::~AccountFormController() = default;
 
@@ -52,7 +55,7 @@ void AccountFormController::showAllErrors() {
 
 QString AccountFormController::emailError() const {
   if (!form.emailTouched && !form.showAllErrors) return {};
-  return LoginPageLayout::validateEmail(formDeps.layout.emailText()).value_or(QString());
+  return LoginPageLayout::validateEmail(form.email).value_or(QString());
 }
 
 QString AccountFormController::passwordError() const {
@@ -88,7 +91,7 @@ QString AccountFormController::versionText() const {
 }
 
 QString AccountFormController::modeSwitchText() const {
-  return formDeps.layout.isByPhone()
+  return form.byPhone
              ? Messages::text(QLatin1String(texts.byEmailKey), QLatin1String(texts.byEmail))
              : Messages::text(QLatin1String(texts.byPhoneKey), QLatin1String(texts.byPhone));
 }
@@ -96,10 +99,9 @@ QString AccountFormController::modeSwitchText() const {
 void AccountFormController::setEmail(const QString& text) {
   formDeps.layout.setEmailText(text);
   FormState next = form;
+  next.email = formDeps.layout.emailText();
   next.emailTouched = true;
   setFormState(next);
-  // The error may change with the text though the state did not.
-  Q_EMIT stateChanged();
 }
 
 void AccountFormController::setPassword(const QString& text) {
@@ -117,7 +119,10 @@ void AccountFormController::clickPrivacy(bool agreed) {
 
 void AccountFormController::toggleMode() {
   formDeps.layout.setIsByPhone(!formDeps.layout.isByPhone());
-  Q_EMIT stateChanged();
+  FormState next = form;
+  next.byPhone = formDeps.layout.isByPhone();
+  next.email = formDeps.layout.emailText();
+  setFormState(next);
 }
 
 void AccountFormController::forgetPassword() {

@@ -92,6 +92,9 @@ class AccountFormController : public QObject, public TaskOwner {
     bool emailTouched = false;
     bool passwordTouched = false;
     bool showAllErrors = false;
+    // The shared layout's mode and e-mail text, as this form last set or read them.
+    bool byPhone = true;
+    QString email;
     bool operator==(const FormState&) const = default;
   };
 

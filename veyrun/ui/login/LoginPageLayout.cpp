@@ -9,34 +9,40 @@ namespace veyrun {
 
 LoginPageLayout::LoginPageLayout(QObject* parent) : QObject(parent) {}
 
-void LoginPageLayout::setIsByPhone(bool isByPhone) {
-  byPhone = isByPhone;
-  if (isByPhone) {
-    email.clear();
-  } else {
-    phone.clear();
-  }
+void LoginPageLayout::setState(State next) {
+  if (next == state) return;
+  state = std::move(next);
   Q_EMIT changed();
+}
+
+void LoginPageLayout::setIsByPhone(bool isByPhone) {
+  State next = state;
+  next.byPhone = isByPhone;
+  if (isByPhone) {
+    next.email.clear();
+  } else {
+    next.phone.clear();
+  }
+  setState(std::move(next));
 }
 
 void LoginPageLayout::setPhoneText(const QString& text) {
-  if (text == phone) return;
-  phone = text;
-  Q_EMIT changed();
+  State next = state;
+  next.phone = text;
+  setState(std::move(next));
 }
 
 void LoginPageLayout::setEmailText(const QString& text) {
-  if (text == email) return;
-  email = text;
-  Q_EMIT changed();
+  State next = state;
+  next.email = text;
+  setState(std::move(next));
 }
 
 void LoginPageLayout::setScreen(bool isTablet) {
-  const double size = isTablet ? 17 : 15;
-  if (tablet == isTablet && inputFontSize == size) return;
-  tablet = isTablet;
-  inputFontSize = size;
-  Q_EMIT changed();
+  State next = state;
+  next.tablet = isTablet;
+  next.inputFontSize = isTablet ? 17 : 15;
+  setState(std::move(next));
 }
 
 PhoneNumber LoginPageLayout::currentPhoneNumber(const Global& global) {

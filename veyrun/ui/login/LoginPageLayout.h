@@ -26,15 +26,15 @@ class LoginPageLayout : public QObject {
  public:
   explicit LoginPageLayout(QObject* parent = nullptr);
 
-  [[nodiscard]] bool isByPhone() const { return byPhone; }
+  [[nodiscard]] bool isByPhone() const { return state.byPhone; }
   // Switching clears the other mode's field.
   Q_INVOKABLE void setIsByPhone(bool isByPhone);
-  [[nodiscard]] QString phoneText() const { return phone; }
+  [[nodiscard]] QString phoneText() const { return state.phone; }
   void setPhoneText(const QString& text);
-  [[nodiscard]] QString emailText() const { return email; }
+  [[nodiscard]] QString emailText() const { return state.email; }
   void setEmailText(const QString& text);
-  [[nodiscard]] double fontSize() const { return inputFontSize; }
-  [[nodiscard]] bool isTablet() const { return tablet; }
+  [[nodiscard]] double fontSize() const { return state.inputFontSize; }
+  [[nodiscard]] bool isTablet() const { return state.tablet; }
   // A frame was built on a screen of this class: 15 sp on phones, 17 sp on tablets.
   Q_INVOKABLE void setScreen(bool isTablet);
 
@@ -59,11 +59,18 @@ class LoginPageLayout : public QObject {
   void changed();
 
  private:
-  bool byPhone = true;
-  QString phone;
-  QString email;
-  double inputFontSize = 15;
-  bool tablet = false;
+  struct State {
+    bool byPhone = true;
+    QString phone;
+    QString email;
+    double inputFontSize = 15;
+    bool tablet = false;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
+
+  State state;
+  // Not shown: where the phone inputs start.
   std::optional<PhoneNumber> current;
 };
 

@@ -25,6 +25,13 @@ ModifyPwdController::ModifyPwdController(AccountScreenDeps deps, QObject* parent
   phoneMissing = !user || user->phone.isEmpty();
   emailMissing = !user || emptyText(user->email);
   if (user && phoneMissing && !emailMissing) this->deps.layout.setIsByPhone(false);
+  state.byPhone = this->deps.layout.isByPhone();
+}
+
+void ModifyPwdController::setState(State next) {
+  if (next == state) return;
+  state = std::move(next);
+  Q_EMIT stateChanged();
 }
 
 // A pending sign-out is left to run: the password has changed, so the old tokens must go
@@ -36,48 +43,54 @@ ModifyPwdController::~ModifyPwdController() {
 QString ModifyPwdController::account() const {
   const auto& user = deps.global.user();
   if (!user) return {};
-  return deps.layout.isByPhone() ? user->phone : user->email.value_or(QString());
+  return state.byPhone ? user->phone : user->email.value_or(QString());
 }
 
 QString ModifyPwdController::modeSwitchText() const {
-  return deps.layout.isByPhone() ? Messages::text("loginPageResetByEmail", "Reset by email")
-                                 : Messages::text("loginPageResetByPhone", "Reset by phone");
+  return state.byPhone ? Messages::text("loginPageResetByEmail", "Reset by email")
+                       : Messages::text("loginPageResetByPhone", "Reset by phone");
 }
 
 QString ModifyPwdController::oldPasswordError() const {
-  if (!showErrors) return {};
-  return LoginPageLayout::validatePwd(oldTyped).value_or(QString());
+  if (!state.showErrors) return {};
+  return LoginPageLayout::validatePwd(state.oldTyped).value_or(QString());
 }
 
 QString ModifyPwdController::passwordError() const {
-  if (!showErrors) return {};
-  return LoginPageLayout::validatePwd(newTyped).value_or(QString());
+  if (!state.showErrors) return {};
+  return LoginPageLayout::validatePwd(state.newTyped).value_or(QString());
 }
 
 QString ModifyPwdController::confirmationError() const {
-  if (!showErrors) return {};
-  return LoginPageLayout::validateConfirmPassword(confirmTyped, newTyped).value_or(QString());
+  if (!state.showErrors) return {};
+  return LoginPageLayout::validateConfirmPassword(state.confirmTyped, state.newTyped)
+      .value_or(QString());
 }
 
 void ModifyPwdController::setOldPassword(const QString& text) {
-  oldTyped = text;
-  Q_EMIT stateChanged();
+  State next = state;
+  next.oldTyped = text;
+  setState(std::move(next));
 }
 
 void ModifyPwdController::setPassword(const QString& text) {
-  newTyped = text;
-  Q_EMIT stateChanged();
+  State next = state;
+  next.newTyped = text;
+  setState(std::move(next));
 }
 
 void ModifyPwdController::setConfirmation(const QString& text) {
-  confirmTyped = text;
-  Q_EMIT stateChanged();
+  State next = state;
+  next.confirmTyped = text;
+  setState(std::move(next));
 }
 
 void ModifyPwdController::toggleMode() {
   if (!showModeSwitch()) return;
   deps.layout.setIsByPhone(!deps.layout.isByPhone());
-  Q_EMIT stateChanged();
+  State next = state;
+  next.byPhone = deps.layout.isByPhone();
+  setState(std::move(next));
 }
 
 void ModifyPwdController::confirm() {
@@ -88,29 +101,33 @@ void ModifyPwdController::confirm() {
     return;
   }
   Q_EMIT unfocusRequested();
-  showErrors = true;
-  Q_EMIT stateChanged();
-  if (LoginPageLayout::validatePwd(oldTyped) || LoginPageLayout::validatePwd(newTyped) ||
-      LoginPageLayout::validateConfirmPassword(confirmTyped, newTyped) || sending) {
+  State shown = state;
+  shown.showErrors = true;
+  setState(std::move(shown));
+  if (LoginPageLayout::validatePwd(state.oldTyped) ||
+      LoginPageLayout::validatePwd(state.newTyped) ||
+      LoginPageLayout::validateConfirmPassword(state.confirmTyped, state.newTyped) ||
+      state.sending) {
     return;
   }
-  sending = true;
-  Q_EMIT stateChanged();
+  State next = state;
+  next.sending = true;
+  setState(std::move(next));
   change();
 }
 
 void ModifyPwdController::change() {
   const User user = *deps.global.user();
   api::AccountId account;
-  if (deps.layout.isByPhone()) {
+  if (state.byPhone) {
     account.phone = user.phone;
     account.dialCode = user.dialCode.value_or(QString());
     account.alwaysDialCode = true;
   } else {
     account.email = user.email.value_or(QString());
   }
-  detach(changeAside(QPointer<ModifyPwdController>(this), deps, std::move(account), oldTyped,
-                     newTyped));
+  detach(changeAside(QPointer<ModifyPwdController>(this), deps, std::move(account), state.oldTyped,
+                     state.newTyped));
 }
 
 QCoro::Task<> ModifyPwdController::changeAside(QPointer<ModifyPwdController> self,
@@ -119,8 +136,9 @@ QCoro::Task<> ModifyPwdController::changeAside(QPointer<ModifyPwdController> sel
   auto changing = api::ApiAuth::changePassword(std::move(account), oldTyped, newTyped);
   const api::ResultData result = co_await std::move(changing);
   if (self) {
-    self->sending = false;
-    Q_EMIT self->stateChanged();
+    State next = self->state;
+    next.sending = false;
+    self->setState(std::move(next));
   }
   if (!result.isSuccess) co_return;
   if (self) {

@@ -36,13 +36,13 @@ class ModifyPwdController : public QObject, public TaskOwner {
   [[nodiscard]] QString account() const;
   [[nodiscard]] bool showModeSwitch() const { return !phoneMissing && !emailMissing; }
   [[nodiscard]] QString modeSwitchText() const;
-  [[nodiscard]] QString oldPassword() const { return oldTyped; }
-  [[nodiscard]] QString password() const { return newTyped; }
-  [[nodiscard]] QString confirmation() const { return confirmTyped; }
+  [[nodiscard]] QString oldPassword() const { return state.oldTyped; }
+  [[nodiscard]] QString password() const { return state.newTyped; }
+  [[nodiscard]] QString confirmation() const { return state.confirmTyped; }
   [[nodiscard]] QString oldPasswordError() const;
   [[nodiscard]] QString passwordError() const;
   [[nodiscard]] QString confirmationError() const;
-  [[nodiscard]] bool busy() const { return sending; }
+  [[nodiscard]] bool busy() const { return state.sending; }
 
   Q_INVOKABLE void setOldPassword(const QString& text);
   Q_INVOKABLE void setPassword(const QString& text);
@@ -55,6 +55,17 @@ class ModifyPwdController : public QObject, public TaskOwner {
   void unfocusRequested();
 
  private:
+  struct State {
+    // The shared layout's mode, as this screen set it.
+    bool byPhone = true;
+    QString oldTyped;
+    QString newTyped;
+    QString confirmTyped;
+    bool showErrors = false;
+    bool sending = false;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
   void change();
   // Not owned by the screen: a password the server changed must end in a sign-out even when
   // the screen went while the answer was out.
@@ -68,11 +79,7 @@ class ModifyPwdController : public QObject, public TaskOwner {
   AccountScreenDeps deps;
   bool phoneMissing;
   bool emailMissing;
-  QString oldTyped;
-  QString newTyped;
-  QString confirmTyped;
-  bool showErrors = false;
-  bool sending = false;
+  State state;
   bool signingOut = false;
 };
 

@@ -35,21 +35,30 @@ ForgetController::ForgetController(AccountScreenDeps given, QObject* parent)
     : QObject(parent),
       deps(std::move(given)),
       phone(deps.layout, deps.global, deps.phoneUtil, deps.layout.currentPhoneNumber(deps.global),
-            this) {}
+            this) {
+  state.byPhone = deps.layout.isByPhone();
+  state.email = deps.layout.emailText();
+}
 
 ForgetController::~ForgetController() = default;
+
+void ForgetController::setState(State next) {
+  if (next == state) return;
+  state = std::move(next);
+  Q_EMIT stateChanged();
+}
 
 QObject* ForgetController::phoneInput() const {
   return phone.widget();
 }
 
 QString ForgetController::emailError() const {
-  if (!emailTouched && !showErrors) return {};
-  return LoginPageLayout::validateEmail(deps.layout.emailText()).value_or(QString());
+  if (!state.emailTouched && !state.showErrors) return {};
+  return LoginPageLayout::validateEmail(state.email).value_or(QString());
 }
 
 QString ForgetController::prompt() const {
-  const bool byPhone = deps.layout.isByPhone();
+  const bool byPhone = state.byPhone;
   const QString english = byPhone ? QStringLiteral("Please enter your phone number")
                                   : QStringLiteral("Please enter your email account");
   return Messages::text("forgetPagePleaseEnterPhone", english,
@@ -57,25 +66,31 @@ QString ForgetController::prompt() const {
 }
 
 QString ForgetController::modeSwitchText() const {
-  return deps.layout.isByPhone() ? Messages::text("loginPageResetByEmail", "Reset by email")
-                                 : Messages::text("loginPageResetByPhone", "Reset by phone");
+  return state.byPhone ? Messages::text("loginPageResetByEmail", "Reset by email")
+                       : Messages::text("loginPageResetByPhone", "Reset by phone");
 }
 
 void ForgetController::setEmail(const QString& text) {
   deps.layout.setEmailText(text);
-  emailTouched = true;
-  Q_EMIT stateChanged();
+  State next = state;
+  next.email = deps.layout.emailText();
+  next.emailTouched = true;
+  setState(std::move(next));
 }
 
 void ForgetController::toggleMode() {
   deps.layout.setIsByPhone(!deps.layout.isByPhone());
-  Q_EMIT stateChanged();
+  State next = state;
+  next.byPhone = deps.layout.isByPhone();
+  next.email = deps.layout.emailText();
+  setState(std::move(next));
 }
 
 void ForgetController::next() {
   Q_EMIT unfocusRequested();
-  showErrors = true;
-  Q_EMIT stateChanged();
+  State shown = state;
+  shown.showErrors = true;
+  setState(std::move(shown));
   if (deps.layout.isByPhone()) {
     const auto& entered = phone.number();
     if (!entered || !phone.valid()) return;
@@ -113,8 +128,14 @@ QString ValidateController::address() const {
 }
 
 QString ValidateController::codeError() const {
-  if (!touched || !typed.trimmed().isEmpty()) return {};
+  if (!state.touched || !state.typed.trimmed().isEmpty()) return {};
   return codeEmptyText();
+}
+
+void ValidateController::setState(State next) {
+  if (next == state) return;
+  state = std::move(next);
+  Q_EMIT stateChanged();
 }
 
 QObject* ValidateController::sendButton() const {
@@ -122,9 +143,7 @@ QObject* ValidateController::sendButton() const {
 }
 
 void ValidateController::setCode(const QString& text) {
-  typed = text;
-  touched = true;
-  Q_EMIT stateChanged();
+  setState({.typed = text, .touched = true});
 }
 
 api::AccountId ValidateController::account() const {
@@ -151,9 +170,10 @@ OwnedTask<tl::expected<bool, QString>> ValidateController::sendCode() {
 
 void ValidateController::next() {
   Q_EMIT unfocusRequested();
-  touched = true;
-  Q_EMIT stateChanged();
-  if (typed.trimmed().isEmpty() || checking) return;
+  State next = state;
+  next.touched = true;
+  setState(std::move(next));
+  if (state.typed.trimmed().isEmpty() || checking) return;
   checking = true;
   detach(check());
 }
@@ -161,6 +181,7 @@ void ValidateController::next() {
 OwnedTask<> ValidateController::check() {
   ToastService& toasts = deps.toasts;
   const QPointer<Navigator> navigator(&deps.navigator);
+  const QString typed = state.typed;
   const ModifyPwdParams params{.phone = phone, .code = typed, .email = email};
   BusyHold hold = toasts.holdBusy(*this);
   api::ResultData result;
@@ -189,34 +210,44 @@ PasswordController::PasswordController(AccountScreenDeps deps, const QVariant& a
 
 PasswordController::~PasswordController() = default;
 
+void PasswordController::setState(State next) {
+  if (next == state) return;
+  state = std::move(next);
+  Q_EMIT stateChanged();
+}
+
 QString PasswordController::passwordError() const {
-  if (!passwordTouched && !showErrors) return {};
-  return LoginPageLayout::validatePwd(newPassword).value_or(QString());
+  if (!state.passwordTouched && !state.showErrors) return {};
+  return LoginPageLayout::validatePwd(state.newPassword).value_or(QString());
 }
 
 QString PasswordController::confirmationError() const {
-  if (!confirmationTouched && !showErrors) return {};
-  return LoginPageLayout::validateConfirmPassword(confirmed, newPassword).value_or(QString());
+  if (!state.confirmationTouched && !state.showErrors) return {};
+  return LoginPageLayout::validateConfirmPassword(state.confirmed, state.newPassword)
+      .value_or(QString());
 }
 
 void PasswordController::setPassword(const QString& text) {
-  newPassword = text;
-  passwordTouched = true;
-  Q_EMIT stateChanged();
+  State next = state;
+  next.newPassword = text;
+  next.passwordTouched = true;
+  setState(std::move(next));
 }
 
 void PasswordController::setConfirmation(const QString& text) {
-  confirmed = text;
-  confirmationTouched = true;
-  Q_EMIT stateChanged();
+  State next = state;
+  next.confirmed = text;
+  next.confirmationTouched = true;
+  setState(std::move(next));
 }
 
 void PasswordController::confirm() {
   Q_EMIT unfocusRequested();
-  showErrors = true;
-  Q_EMIT stateChanged();
-  if (LoginPageLayout::validatePwd(newPassword) ||
-      LoginPageLayout::validateConfirmPassword(confirmed, newPassword) || resetting) {
+  State next = state;
+  next.showErrors = true;
+  setState(std::move(next));
+  if (LoginPageLayout::validatePwd(state.newPassword) ||
+      LoginPageLayout::validateConfirmPassword(state.confirmed, state.newPassword) || resetting) {
     return;
   }
   resetting = true;
@@ -225,8 +256,8 @@ void PasswordController::confirm() {
 
 OwnedTask<> PasswordController::reset() {
   const QPointer<Navigator> navigator(&deps.navigator);
-  auto resetting =
-      api::ApiAuth::resetPassword(accountOf(params.phone, params.email), params.code, newPassword);
+  auto resetting = api::ApiAuth::resetPassword(accountOf(params.phone, params.email), params.code,
+                                               state.newPassword);
   const api::ResultData result = co_await std::move(resetting);
   this->resetting = false;
   if (!result.isSuccess || !navigator) co_return;

@@ -53,10 +53,19 @@ class ForgetController : public QObject {
   void unfocusRequested();
 
  private:
+  struct State {
+    // The shared layout's mode and e-mail text, as this screen set them.
+    bool byPhone = true;
+    QString email;
+    bool emailTouched = false;
+    bool showErrors = false;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
+
   AccountScreenDeps deps;
   AccountPhoneEntry phone;
-  bool emailTouched = false;
-  bool showErrors = false;
+  State state;
 };
 
 // The code screen: has the code sent, then checked, and leads to the new password.
@@ -73,7 +82,7 @@ class ValidateController : public QObject, public TaskOwner {
   ~ValidateController() override;
 
   [[nodiscard]] QString address() const;
-  [[nodiscard]] QString code() const { return typed; }
+  [[nodiscard]] QString code() const { return state.typed; }
   [[nodiscard]] QString codeError() const;
   [[nodiscard]] QObject* sendButton() const;
   [[nodiscard]] ValidateCodeSuffixController& sender() const { return *suffix; }
@@ -88,6 +97,12 @@ class ValidateController : public QObject, public TaskOwner {
   void unfocusRequested();
 
  private:
+  struct State {
+    QString typed;
+    bool touched = false;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
   [[nodiscard]] api::AccountId account() const;
   OwnedTask<> check();
 
@@ -95,8 +110,7 @@ class ValidateController : public QObject, public TaskOwner {
   std::optional<PhoneNumber> phone;
   std::optional<QString> email;
   ValidateCodeStatus status = ValidateCodeStatus::beforeSend;
-  QString typed;
-  bool touched = false;
+  State state;
   bool checking = false;
   ValidateCodeSuffixController* suffix;
 };
@@ -114,8 +128,8 @@ class PasswordController : public QObject, public TaskOwner {
   PasswordController(AccountScreenDeps deps, const QVariant& argument, QObject* parent = nullptr);
   ~PasswordController() override;
 
-  [[nodiscard]] QString password() const { return newPassword; }
-  [[nodiscard]] QString confirmation() const { return confirmed; }
+  [[nodiscard]] QString password() const { return state.newPassword; }
+  [[nodiscard]] QString confirmation() const { return state.confirmed; }
   [[nodiscard]] QString passwordError() const;
   [[nodiscard]] QString confirmationError() const;
 
@@ -128,15 +142,20 @@ class PasswordController : public QObject, public TaskOwner {
   void unfocusRequested();
 
  private:
+  struct State {
+    QString newPassword;
+    QString confirmed;
+    bool passwordTouched = false;
+    bool confirmationTouched = false;
+    bool showErrors = false;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
   OwnedTask<> reset();
 
   AccountScreenDeps deps;
   ModifyPwdParams params;
-  QString newPassword;
-  QString confirmed;
-  bool passwordTouched = false;
-  bool confirmationTouched = false;
-  bool showErrors = false;
+  State state;
   bool resetting = false;
 };
 

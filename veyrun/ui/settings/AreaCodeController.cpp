@@ -19,6 +19,12 @@ const QString areaFormTag = QStringLiteral("WifiConfig");
 AreaCodeController::AreaCodeController(WifiFormDeps deps, QObject* parent)
     : QObject(parent), deps(deps) {}
 
+void AreaCodeController::setState(State next) {
+  if (next == state) return;
+  state = std::move(next);
+  emit stateChanged();
+}
+
 void AreaCodeController::onInit() {
   load();
 }
@@ -36,16 +42,20 @@ OwnedTask<> AreaCodeController::load() {
   BusyHold hold = overlay.holdBusy(*this);
   const std::optional<WifiCountryReading> read = co_await readWifiCountry(deps.device);
   hold.release();
-  savedCountry = chosenCountry = read ? read->country : QString();
-  bandText = read ? read->band : QString();
-  emit stateChanged();
+  State next = state;
+  next.savedCountry = next.chosenCountry = read ? read->country : QString();
+  next.band = read ? read->band : QString();
+  next.read = true;
+  setState(next);
 }
 
 void AreaCodeController::pickCountry(const QString& code) {
   LogUtils::i(areaFormTag, QStringLiteral("showCountrySelectorDialog"),
               code.isEmpty() ? QStringLiteral("null") : code);
-  if (!code.isEmpty()) chosenCountry = code;
-  emit stateChanged();
+  if (code.isEmpty()) return;
+  State next = state;
+  next.chosenCountry = code;
+  setState(next);
 }
 
 void AreaCodeController::save() {
@@ -53,8 +63,8 @@ void AreaCodeController::save() {
 }
 
 OwnedTask<> AreaCodeController::setWifi(std::function<void()> onSuccess) {
-  const QString country = chosenCountry;
-  const QString band = bandText;
+  const QString country = state.chosenCountry;
+  const QString band = state.band;
   ToastService& overlay = deps.toasts;
   BusyHold hold = overlay.holdBusy(*this);
   // No band read counts as 5 GHz, as the scanner's own default.
@@ -62,7 +72,9 @@ OwnedTask<> AreaCodeController::setWifi(std::function<void()> onSuccess) {
       co_await deps.device.setWifiCountryMode(country, WifiCountryList::modeOf(band));
   hold.release();
   if (taken) {
-    savedCountry = country;
+    State next = state;
+    next.savedCountry = country;
+    setState(next);
     deps.toasts.showToast(settingsText("operationSucceeded", "Succeed!"));
     if (onSuccess) onSuccess();
     LogUtils::i(areaFormTag, QStringLiteral("saveChanges"),
@@ -70,9 +82,8 @@ OwnedTask<> AreaCodeController::setWifi(std::function<void()> onSuccess) {
   } else {
     deps.toasts.showToast(settingsText("operationFailed", "Operation failed!"));
     LogUtils::e(areaFormTag, QStringLiteral("saveChanges"),
-                QStringLiteral("Wifi设置失败, %1,%2 ").arg(band, savedCountry));
+                QStringLiteral("Wifi设置失败, %1,%2 ").arg(band, state.savedCountry));
   }
-  emit stateChanged();
 }
 
 bool AreaCodeController::deviceConnected() const {
@@ -81,27 +92,30 @@ bool AreaCodeController::deviceConnected() const {
 
 void AreaCodeController::back() {
   if (deviceConnected() && updated()) {
-    unsaved = true;
-    unsavedIgnoreShown = deviceConnected();
-    emit stateChanged();
+    State next = state;
+    next.unsaved = true;
+    next.unsavedIgnoreShown = deviceConnected();
+    setState(next);
     return;
   }
   emit closeRequested();
 }
 
 void AreaCodeController::unsavedSave() {
-  if (!unsaved) return;
+  if (!state.unsaved) return;
   setWifi(bound([this] {
-    unsaved = false;
-    emit stateChanged();
+    State next = state;
+    next.unsaved = false;
+    setState(next);
     emit closeRequested();
   }));
 }
 
 void AreaCodeController::unsavedIgnore() {
-  if (!unsaved || !unsavedIgnoreShown) return;
-  unsaved = false;
-  emit stateChanged();
+  if (!state.unsaved || !state.unsavedIgnoreShown) return;
+  State next = state;
+  next.unsaved = false;
+  setState(next);
   emit closeRequested();
 }
 

@@ -38,11 +38,11 @@ class AreaCodeController final : public QObject, public TaskOwner {
   Q_INVOKABLE void unsavedSave();
   Q_INVOKABLE void unsavedIgnore();
 
-  [[nodiscard]] QString countryText() const { return chosenCountry; }
-  [[nodiscard]] QString band() const { return bandText; }
-  [[nodiscard]] bool updated() const { return chosenCountry != savedCountry; }
-  [[nodiscard]] bool unsavedShown() const { return unsaved; }
-  [[nodiscard]] bool unsavedShowsIgnore() const { return unsavedIgnoreShown; }
+  [[nodiscard]] QString countryText() const { return state.chosenCountry; }
+  [[nodiscard]] QString band() const { return state.band; }
+  [[nodiscard]] bool updated() const { return state.chosenCountry != state.savedCountry; }
+  [[nodiscard]] bool unsavedShown() const { return state.unsaved; }
+  [[nodiscard]] bool unsavedShowsIgnore() const { return state.unsavedIgnoreShown; }
   [[nodiscard]] QStringList countryCodes() const;
   [[nodiscard]] static QString backTip();
 
@@ -51,16 +51,23 @@ class AreaCodeController final : public QObject, public TaskOwner {
   void closeRequested();
 
  private:
+  struct State {
+    QString savedCountry;
+    QString chosenCountry;
+    QString band;
+    bool unsaved = false;
+    bool unsavedIgnoreShown = false;
+    // The scanner's values came in, even when they were empty.
+    bool read = false;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
   OwnedTask<> load();
   OwnedTask<> setWifi(std::function<void()> onSuccess);
   [[nodiscard]] bool deviceConnected() const;
 
   WifiFormDeps deps;
-  QString savedCountry;
-  QString chosenCountry;
-  QString bandText;
-  bool unsaved = false;
-  bool unsavedIgnoreShown = false;
+  State state;
 };
 
 }  // namespace veyrun

@@ -109,7 +109,18 @@ RegularSettingsController::RegularSettingsController(RegularSettingsDeps deps, S
       deviceModel(device.deviceType()),
       shouldLeadWifi(shouldLeadWifi) {
   connect(&device, &SlamDevice::connectStateChanged, this,
-          &RegularSettingsController::stateChanged);
+          &RegularSettingsController::sourcesChanged);
+}
+
+void RegularSettingsController::setState(State next) {
+  if (next == state) return;
+  state = std::move(next);
+  emit stateChanged();
+}
+
+void RegularSettingsController::sourcesChanged() {
+  // These rows read the scanner and its camera controller live; only the moment is ours.
+  emit stateChanged();
 }
 
 RegularSettingsController::~RegularSettingsController() {
@@ -143,7 +154,7 @@ void RegularSettingsController::registerCamera() {
     if (auto* made = qobject_cast<PellarCameraController*>(deps.controllers.findOrCreate(name))) {
       registeredCamera = name;
       connect(made, &PellarCameraController::cameraStateChanged, this,
-              &RegularSettingsController::stateChanged);
+              &RegularSettingsController::sourcesChanged);
     }
     return;
   }
@@ -233,7 +244,7 @@ bool RegularSettingsController::showUpdateDot() const {
 }
 
 QString RegularSettingsController::subPage() const {
-  switch (shownPage) {
+  switch (state.page) {
     case SubPage::none:
       return {};
     case SubPage::wifi:
@@ -251,13 +262,13 @@ QString RegularSettingsController::subPage() const {
 }
 
 QObject* RegularSettingsController::cameraPage() const {
-  return pellarPage;
+  return state.pellarPage;
 }
 QObject* RegularSettingsController::sorvikCameraObject() const {
-  return shownPage == SubPage::sorvikCamera ? sorvikCam() : nullptr;
+  return state.page == SubPage::sorvikCamera ? sorvikCam() : nullptr;
 }
 QObject* RegularSettingsController::pointCloudPage() const {
-  return pointCloud;
+  return state.pointCloud;
 }
 
 OwnedTask<> RegularSettingsController::getDeviceVersion() {
@@ -266,7 +277,7 @@ OwnedTask<> RegularSettingsController::getDeviceVersion() {
   static_cast<void>(read);
   if (!device) co_return;
   if (device->version()) {
-    emit stateChanged();
+    sourcesChanged();
     co_return;
   }
   // Asked again while the screen is shown; the timer goes with it.
@@ -315,41 +326,49 @@ OwnedTask<> RegularSettingsController::getOptionalSettings() {
     LogUtils::i(regularTag, QStringLiteral("getOptionalSettings"),
                 QStringLiteral("workWithoutCamera %1").arg((*read)->workWithoutCamera.value_or(0)));
   }
-  emit stateChanged();
+  sourcesChanged();
 }
 
 void RegularSettingsController::openSubPage(SubPage page) {
-  if (pellarPage) {
-    pellarPage->deleteLater();
-    pellarPage = nullptr;
+  State next = state;
+  if (next.pellarPage) {
+    next.pellarPage->deleteLater();
+    next.pellarPage = nullptr;
   }
-  if (pointCloud) {
-    pointCloud->deleteLater();
-    pointCloud = nullptr;
+  if (next.pointCloud) {
+    next.pointCloud->deleteLater();
+    next.pointCloud = nullptr;
   }
   if (page == SubPage::pellarCamera) {
     auto* pellar = qobject_cast<PellarController*>(device.data());
-    if (!pellar) return;
-    pellarPage = new CameraSettingsController({.controllers = deps.controllers,
-                                               .dialogs = deps.dialogs,
-                                               .toasts = deps.toasts,
-                                               .timers = deps.timers},
-                                              *pellar, this);
-    pellarPage->onInit();
+    if (!pellar) {
+      setState(next);
+      return;
+    }
+    next.pellarPage = new CameraSettingsController({.controllers = deps.controllers,
+                                                    .dialogs = deps.dialogs,
+                                                    .toasts = deps.toasts,
+                                                    .timers = deps.timers},
+                                                   *pellar, this);
+    next.pellarPage->onInit();
   } else if (page == SubPage::pointCloud) {
     CloudEnginManager* viewer = deps.viewer ? deps.viewer() : nullptr;
     if (!viewer) {
       LogUtils::e(regularTag, QStringLiteral("pressPointCloud"), "no viewer binding");
+      setState(next);
       return;
     }
-    pointCloud = new PointCloudSettingsController(*viewer, deps.preferences, deps.nowMs, this);
-    pointCloud->onInit();
+    next.pointCloud = new PointCloudSettingsController(*viewer, deps.preferences, deps.nowMs, this);
+    next.pointCloud->onInit();
   } else if (page == SubPage::sorvikCamera) {
-    if (!sorvikCam()) return;
+    if (!sorvikCam()) {
+      setState(next);
+      return;
+    }
   }
-  const SubPage before = shownPage;
-  shownPage = page;
-  if (before != page || page != SubPage::none) emit subPageChanged();
+  const SubPage before = state.page;
+  next.page = page;
+  setState(next);
   if ((before == SubPage::pellarCamera || before == SubPage::sorvikCamera) &&
       page == SubPage::none) {
     // Closing a camera page reads the camera state again.
@@ -362,33 +381,35 @@ void RegularSettingsController::back() {
 }
 
 void RegularSettingsController::pressName() {
-  rename = {.open = true, .start = nameText(), .error = {}};
-  emit renameChanged();
+  State next = state;
+  next.rename = {.open = true, .start = nameText(), .error = {}};
+  setState(next);
 }
 
 void RegularSettingsController::confirmRename(const QString& name) {
+  State next = state;
   const QString error = nameError(name);
   if (!error.isEmpty()) {
-    rename.error = error;
-    emit renameChanged();
+    next.rename.error = error;
+    setState(next);
     return;
   }
-  rename = {};
-  emit renameChanged();
+  next.rename = {};
+  setState(next);
   detach(storeName(name));
 }
 
 void RegularSettingsController::editRename(const QString& name) {
-  if (!rename.open) return;
-  const QString error = nameError(name);
-  if (error == rename.error) return;
-  rename.error = error;
-  emit renameChanged();
+  if (!state.rename.open) return;
+  State next = state;
+  next.rename.error = nameError(name);
+  setState(next);
 }
 
 void RegularSettingsController::cancelRename() {
-  rename = {};
-  emit renameChanged();
+  State next = state;
+  next.rename = {};
+  setState(next);
 }
 
 OwnedTask<> RegularSettingsController::storeName(QString name) {
@@ -405,7 +426,7 @@ OwnedTask<> RegularSettingsController::storeName(QString name) {
                 QStringLiteral("name not stored for ") + device->sn.value_or(QString()));
     deps.toasts.showToast(settingsText("operationFailed", "Operation failed!"));
   }
-  emit stateChanged();
+  sourcesChanged();
 }
 
 void RegularSettingsController::pressCamera() {

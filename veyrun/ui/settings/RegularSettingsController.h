@@ -69,13 +69,13 @@ class RegularSettingsController final : public QObject, public TaskOwner {
   Q_PROPERTY(bool showFirmware READ showFirmware NOTIFY stateChanged)
   Q_PROPERTY(QString cameraValueText READ cameraValueText NOTIFY stateChanged)
   Q_PROPERTY(bool showUpdateDot READ showUpdateDot NOTIFY stateChanged)
-  Q_PROPERTY(QString subPage READ subPage NOTIFY subPageChanged)
-  Q_PROPERTY(QObject* cameraPage READ cameraPage NOTIFY subPageChanged)
-  Q_PROPERTY(QObject* sorvikCamera READ sorvikCameraObject NOTIFY subPageChanged)
-  Q_PROPERTY(QObject* pointCloudPage READ pointCloudPage NOTIFY subPageChanged)
-  Q_PROPERTY(bool renameOpen READ renameOpen NOTIFY renameChanged)
-  Q_PROPERTY(QString renameStart READ renameStart NOTIFY renameChanged)
-  Q_PROPERTY(QString renameError READ renameError NOTIFY renameChanged)
+  Q_PROPERTY(QString subPage READ subPage NOTIFY stateChanged)
+  Q_PROPERTY(QObject* cameraPage READ cameraPage NOTIFY stateChanged)
+  Q_PROPERTY(QObject* sorvikCamera READ sorvikCameraObject NOTIFY stateChanged)
+  Q_PROPERTY(QObject* pointCloudPage READ pointCloudPage NOTIFY stateChanged)
+  Q_PROPERTY(bool renameOpen READ renameOpen NOTIFY stateChanged)
+  Q_PROPERTY(QString renameStart READ renameStart NOTIFY stateChanged)
+  Q_PROPERTY(QString renameError READ renameError NOTIFY stateChanged)
   Q_PROPERTY(QString backTip READ backTip CONSTANT)
 
  public:
@@ -131,9 +131,9 @@ class RegularSettingsController final : public QObject, public TaskOwner {
   [[nodiscard]] QObject* cameraPage() const;
   [[nodiscard]] QObject* sorvikCameraObject() const;
   [[nodiscard]] QObject* pointCloudPage() const;
-  [[nodiscard]] bool renameOpen() const { return rename.open; }
-  [[nodiscard]] QString renameStart() const { return rename.start; }
-  [[nodiscard]] QString renameError() const { return rename.error; }
+  [[nodiscard]] bool renameOpen() const { return state.rename.open; }
+  [[nodiscard]] QString renameStart() const { return state.rename.start; }
+  [[nodiscard]] QString renameError() const { return state.rename.error; }
   [[nodiscard]] static QString backTip();
   [[nodiscard]] SlamDeviceType model() const { return deviceModel; }
 
@@ -158,8 +158,6 @@ class RegularSettingsController final : public QObject, public TaskOwner {
 
  signals:
   void stateChanged();
-  void subPageChanged();
-  void renameChanged();
 
  private:
   enum class SubPage { none, wifi, countryCode, pointCloud, pellarCamera, sorvikCamera };
@@ -167,7 +165,20 @@ class RegularSettingsController final : public QObject, public TaskOwner {
     bool open = false;
     QString start;
     QString error;
+    bool operator==(const Rename&) const = default;
   };
+  struct State {
+    SubPage page = SubPage::none;
+    // The page objects of the shown sub-page, children of this object.
+    CameraSettingsController* pellarPage = nullptr;
+    PointCloudSettingsController* pointCloud = nullptr;
+    Rename rename;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
+  // The scanner, its camera controller or the stored name changed: the rows that read them
+  // read again.
+  void sourcesChanged();
 
   [[nodiscard]] OwnedTask<> getDeviceVersion();
   void getConfigs();
@@ -188,10 +199,7 @@ class RegularSettingsController final : public QObject, public TaskOwner {
   SlamDeviceType deviceModel;
   bool shouldLeadWifi;
   std::optional<QString> registeredCamera;
-  SubPage shownPage = SubPage::none;
-  CameraSettingsController* pellarPage = nullptr;
-  PointCloudSettingsController* pointCloud = nullptr;
-  Rename rename;
+  State state;
   std::set<TimerSource::Handle> pending;
 };
 

@@ -21,6 +21,12 @@ const QString wifiFormTag = QStringLiteral("WifiConfig");
 WifiConfigController::WifiConfigController(WifiFormDeps deps, QObject* parent)
     : QObject(parent), deps(deps) {}
 
+void WifiConfigController::setState(State next) {
+  if (next == state) return;
+  state = std::move(next);
+  emit stateChanged();
+}
+
 void WifiConfigController::onInit() {
   load();
 }
@@ -36,26 +42,28 @@ OwnedTask<> WifiConfigController::load() {
   BusyHold hold = overlay.holdBusy(*this);
   const std::optional<WifiCountryReading> read = co_await readWifiCountry(deps.device);
   hold.release();
-  savedCountry = chosenCountry = read ? read->country : QString();
-  savedBand = chosenBand = read ? read->band : QString();
-  applyBandLock();
-  emit stateChanged();
+  State next = state;
+  next.savedCountry = next.chosenCountry = read ? read->country : QString();
+  next.savedBand = next.chosenBand = read ? read->band : QString();
+  next.read = true;
+  applyBandLock(next);
+  setState(next);
 }
 
-void WifiConfigController::applyBandLock() {
-  if (WifiCountryList::isOnly24G(chosenCountry)) {
-    chosenBand = QString::fromLatin1(WifiCountryList::band24);
-    locked = true;
-  } else if (WifiCountryList::isOnly5G(chosenCountry)) {
-    chosenBand = QString::fromLatin1(WifiCountryList::band5);
-    locked = true;
+void WifiConfigController::applyBandLock(State& next) {
+  if (WifiCountryList::isOnly24G(next.chosenCountry)) {
+    next.chosenBand = QString::fromLatin1(WifiCountryList::band24);
+    next.locked = true;
+  } else if (WifiCountryList::isOnly5G(next.chosenCountry)) {
+    next.chosenBand = QString::fromLatin1(WifiCountryList::band5);
+    next.locked = true;
   } else {
-    locked = false;
+    next.locked = false;
   }
 }
 
 bool WifiConfigController::updated() const {
-  return chosenCountry != savedCountry || chosenBand != savedBand;
+  return state.chosenCountry != state.savedCountry || state.chosenBand != state.savedBand;
 }
 
 QString WifiConfigController::hintText() const {
@@ -66,14 +74,14 @@ QString WifiConfigController::hintText() const {
                                                "band of your current %1 device.")
                                     .arg(word),
                                 {word});
-  if (updated() && !WifiCountryList::isOnly24G(chosenCountry)) {
+  if (updated() && !WifiCountryList::isOnly24G(state.chosenCountry)) {
     hint += settingsText("settingsPageWifiRecommend5G", "5G Wi-Fi frequency band is recommended.");
   }
   return hint;
 }
 
 bool WifiConfigController::bandPickerStartsOn24G() const {
-  return chosenBand == QLatin1String(WifiCountryList::band24);
+  return state.chosenBand == QLatin1String(WifiCountryList::band24);
 }
 
 QStringList WifiConfigController::bandOptions() {
@@ -93,15 +101,17 @@ QString WifiConfigController::backTip() {
 void WifiConfigController::pickCountry(const QString& code) {
   LogUtils::i(wifiFormTag, QStringLiteral("showCountrySelectorDialog"),
               code.isEmpty() ? QStringLiteral("null") : code);
-  if (!code.isEmpty()) chosenCountry = code;
-  applyBandLock();
-  emit stateChanged();
+  State next = state;
+  if (!code.isEmpty()) next.chosenCountry = code;
+  applyBandLock(next);
+  setState(next);
 }
 
 void WifiConfigController::chooseBand(bool is24G) {
-  if (locked) return;
-  chosenBand = QString::fromLatin1(is24G ? WifiCountryList::band24 : WifiCountryList::band5);
-  emit stateChanged();
+  if (state.locked) return;
+  State next = state;
+  next.chosenBand = QString::fromLatin1(is24G ? WifiCountryList::band24 : WifiCountryList::band5);
+  setState(next);
 }
 
 void WifiConfigController::chooseBandOption(const QString& option) {
@@ -113,14 +123,14 @@ void WifiConfigController::save() {
 }
 
 OwnedTask<> WifiConfigController::saveChanges(std::function<void()> onSuccess) {
-  if (chosenBand.isEmpty() || chosenCountry.isEmpty()) {
+  if (state.chosenBand.isEmpty() || state.chosenCountry.isEmpty()) {
     const QString word = QStringLiteral("SLAM");
     deps.toasts.showToast(Messages::text(QStringLiteral("connectPellar"),
                                          QStringLiteral("Please connect to %1's Wi-Fi").arg(word),
                                          {word}));
     co_return;
   }
-  if (chosenBand == savedBand) {
+  if (state.chosenBand == state.savedBand) {
     co_await setWifi(std::move(onSuccess));
     co_return;
   }
@@ -141,16 +151,18 @@ OwnedTask<> WifiConfigController::saveChanges(std::function<void()> onSuccess) {
 }
 
 OwnedTask<> WifiConfigController::setWifi(std::function<void()> onSuccess) {
-  const QString country = chosenCountry;
-  const QString band = chosenBand;
+  const QString country = state.chosenCountry;
+  const QString band = state.chosenBand;
   ToastService& overlay = deps.toasts;
   BusyHold hold = overlay.holdBusy(*this);
   const bool taken =
       co_await deps.device.setWifiCountryMode(country, WifiCountryList::modeOf(band));
   hold.release();
   if (taken) {
-    savedCountry = country;
-    savedBand = band;
+    State next = state;
+    next.savedCountry = country;
+    next.savedBand = band;
+    setState(next);
     deps.toasts.showToast(settingsText("operationSucceeded", "Succeed!"));
     if (onSuccess) onSuccess();
     LogUtils::i(wifiFormTag, QStringLiteral("saveChanges"),
@@ -158,9 +170,8 @@ OwnedTask<> WifiConfigController::setWifi(std::function<void()> onSuccess) {
   } else {
     deps.toasts.showToast(settingsText("operationFailed", "Operation failed!"));
     LogUtils::e(wifiFormTag, QStringLiteral("saveChanges"),
-                QStringLiteral("Wifi设置失败, %1,%2 ").arg(savedBand, savedCountry));
+                QStringLiteral("Wifi设置失败, %1,%2 ").arg(state.savedBand, state.savedCountry));
   }
-  emit stateChanged();
 }
 
 void WifiConfigController::back() {
@@ -178,25 +189,28 @@ OwnedTask<> WifiConfigController::runBack() {
 
 OwnedTask<> WifiConfigController::showUnsaved() {
   const bool onDeviceWifi = co_await deps.connection.isConnectingCurrentDevice(&deps.device);
-  unsaved = true;
-  unsavedIgnoreShown = onDeviceWifi;
-  emit stateChanged();
+  State next = state;
+  next.unsaved = true;
+  next.unsavedIgnoreShown = onDeviceWifi;
+  setState(next);
 }
 
 void WifiConfigController::unsavedSave() {
-  if (!unsaved) return;
+  if (!state.unsaved) return;
   // The dialog stays while the save fails or waits on the band warning.
   saveChanges(bound([this] {
-    unsaved = false;
-    emit stateChanged();
+    State next = state;
+    next.unsaved = false;
+    setState(next);
     emit closeRequested();
   }));
 }
 
 void WifiConfigController::unsavedIgnore() {
-  if (!unsaved || !unsavedIgnoreShown) return;
-  unsaved = false;
-  emit stateChanged();
+  if (!state.unsaved || !state.unsavedIgnoreShown) return;
+  State next = state;
+  next.unsaved = false;
+  setState(next);
   emit closeRequested();
 }
 

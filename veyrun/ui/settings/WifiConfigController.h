@@ -63,14 +63,14 @@ class WifiConfigController final : public QObject, public TaskOwner {
   Q_INVOKABLE void unsavedSave();
   Q_INVOKABLE void unsavedIgnore();
 
-  [[nodiscard]] QString countryText() const { return chosenCountry; }
-  [[nodiscard]] QString bandText() const { return chosenBand; }
-  [[nodiscard]] bool bandLocked() const { return locked; }
+  [[nodiscard]] QString countryText() const { return state.chosenCountry; }
+  [[nodiscard]] QString bandText() const { return state.chosenBand; }
+  [[nodiscard]] bool bandLocked() const { return state.locked; }
   [[nodiscard]] bool updated() const;
   [[nodiscard]] QString hintText() const;
   [[nodiscard]] bool bandPickerStartsOn24G() const;
-  [[nodiscard]] bool unsavedShown() const { return unsaved; }
-  [[nodiscard]] bool unsavedShowsIgnore() const { return unsavedIgnoreShown; }
+  [[nodiscard]] bool unsavedShown() const { return state.unsaved; }
+  [[nodiscard]] bool unsavedShowsIgnore() const { return state.unsavedIgnoreShown; }
   [[nodiscard]] QStringList countryCodes() const;
   // The band picker's choices: "2.4G", then the recommended 5 GHz one.
   [[nodiscard]] static QStringList bandOptions();
@@ -84,21 +84,28 @@ class WifiConfigController final : public QObject, public TaskOwner {
   void closeRequested();
 
  private:
+  struct State {
+    QString savedCountry;
+    QString savedBand;
+    QString chosenCountry;
+    QString chosenBand;
+    bool locked = false;
+    bool unsaved = false;
+    bool unsavedIgnoreShown = false;
+    // The scanner's values came in, even when they were empty.
+    bool read = false;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
+  static void applyBandLock(State& next);
   OwnedTask<> load();
-  void applyBandLock();
   OwnedTask<> saveChanges(std::function<void()> onSuccess);
   OwnedTask<> setWifi(std::function<void()> onSuccess);
   OwnedTask<> runBack();
   OwnedTask<> showUnsaved();
 
   WifiFormDeps deps;
-  QString savedCountry;
-  QString savedBand;
-  QString chosenCountry;
-  QString chosenBand;
-  bool locked = false;
-  bool unsaved = false;
-  bool unsavedIgnoreShown = false;
+  State state;
 };
 
 }  // namespace veyrun

@@ -63,13 +63,18 @@ QString FeedbackController::hint() const {
                         QStringLiteral("Need ≥ %1 Characters").arg(minLength), {minLength});
 }
 
-bool FeedbackController::setText(const QString& text) {
-  if (text.size() > maxChars || text.count(QLatin1Char('\n')) + 1 > maxLines) {
-    Q_EMIT stateChanged();  // the field shows the kept text again
-    return false;
-  }
-  typed = text;
+void FeedbackController::setState(State next) {
+  if (next == state) return;
+  state = std::move(next);
   Q_EMIT stateChanged();
+}
+
+bool FeedbackController::setText(const QString& text) {
+  // A refused edit changes nothing: the field puts the kept text back itself.
+  if (text.size() > maxChars || text.count(QLatin1Char('\n')) + 1 > maxLines) return false;
+  State next = state;
+  next.typed = text;
+  setState(std::move(next));
   return true;
 }
 
@@ -81,9 +86,9 @@ QByteArray FeedbackController::formBody(const QString& text, const std::optional
 }
 
 void FeedbackController::setBusy(bool value) {
-  if (busy == value) return;
-  busy = value;
-  Q_EMIT stateChanged();
+  State next = state;
+  next.busy = value;
+  setState(std::move(next));
 }
 
 void FeedbackController::confirm() {
@@ -99,7 +104,7 @@ void FeedbackController::confirm() {
   QNetworkRequest request(QUrl(deps.settings.baseUrl + QStringLiteral("/bug/submitSuggestion")));
   request.setHeader(QNetworkRequest::ContentTypeHeader,
                     QByteArrayLiteral("application/x-www-form-urlencoded;charset=utf-8"));
-  reply = deps.network.post(request, formBody(typed, phone, email));
+  reply = deps.network.post(request, formBody(state.typed, phone, email));
   QNetworkReply* sent = reply;
   connect(sent, &QNetworkReply::finished, this, [this, sent] { finish(sent); });
   timeout = deps.timers.startSingleShot(deps.settings.timeout, [this, sent] {

@@ -61,9 +61,9 @@ class FeedbackController : public QObject {
   explicit FeedbackController(Deps deps, QObject* parent = nullptr);
   ~FeedbackController() override;
 
-  [[nodiscard]] QString text() const { return typed; }
-  [[nodiscard]] bool canSend() const { return typed.size() >= minLength && !busy; }
-  [[nodiscard]] bool submitting() const { return busy; }
+  [[nodiscard]] QString text() const { return state.typed; }
+  [[nodiscard]] bool canSend() const { return state.typed.size() >= minLength && !state.busy; }
+  [[nodiscard]] bool submitting() const { return state.busy; }
   [[nodiscard]] QString hint() const;
   [[nodiscard]] int maxLength() const { return maxChars; }
 
@@ -80,13 +80,18 @@ class FeedbackController : public QObject {
   void stateChanged();
 
  private:
+  struct State {
+    QString typed;
+    bool busy = false;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
   void finish(QNetworkReply* reply);
   void fail(const QString& reason);
   void setBusy(bool value);
 
   Deps deps;
-  QString typed;
-  bool busy = false;
+  State state;
   QPointer<QNetworkReply> reply;
   std::optional<TimerSource::Handle> timeout;
 };

@@ -47,6 +47,10 @@ void UserPageController::evaluate() {
   LogUtils::i(
       QStringLiteral("MyPage"), QStringLiteral("initPage"),
       next.loggedIn ? QStringLiteral("用户已登陆, ") + user->phone : QStringLiteral("用户未登录"));
+  setState(std::move(next));
+}
+
+void UserPageController::setState(State next) {
   if (next == state) return;
   state = std::move(next);
   Q_EMIT stateChanged();

@@ -54,6 +54,7 @@ class UserPageController : public QObject {
     QString account{};
     bool operator==(const State&) const = default;
   };
+  void setState(State next);
   void evaluate();
 
   Global& global;

@@ -36,7 +36,13 @@ UserPageSettings UserPageSettings::fromPreferences(const Preferences& preference
 }
 
 LanguageChoice::LanguageChoice(int checked, std::function<void(int)> onChoose, QObject* parent)
-    : QObject(parent), current(checked), onChoose(std::move(onChoose)) {}
+    : QObject(parent), state{.checked = checked}, onChoose(std::move(onChoose)) {}
+
+void LanguageChoice::setState(State next) {
+  if (next == state) return;
+  state = next;
+  Q_EMIT stateChanged();
+}
 
 QStringList LanguageChoice::names() const {
   QStringList names;
@@ -46,10 +52,7 @@ QStringList LanguageChoice::names() const {
 
 void LanguageChoice::choose(int index) {
   if (index < 0 || index >= static_cast<int>(supportedLocale().size())) return;
-  if (current != index) {
-    current = index;
-    Q_EMIT checkedChanged();
-  }
+  setState({.checked = index});
   if (onChoose) onChoose(index);
 }
 
@@ -62,9 +65,15 @@ UserPageState::UserPageState(Deps deps, QObject* parent) : QObject(parent), deps
   }
   controller = UserPageController::to(this->deps.registry);
   controller->onInit();
-  connect(controller, &UserPageController::stateChanged, this, &UserPageState::rowsChanged);
-  tag = startingTag(this->deps.global);
+  connect(controller, &UserPageController::stateChanged, this, &UserPageState::stateChanged);
+  state.tag = startingTag(this->deps.global);
   if (this->deps.watchDevice) this->deps.watchDevice(*this);
+}
+
+void UserPageState::setState(State next) {
+  if (next == state) return;
+  state = std::move(next);
+  Q_EMIT stateChanged();
 }
 
 UserPageState::~UserPageState() {
@@ -109,7 +118,7 @@ void UserPageState::openSafeCenter() {
 int UserPageState::checkedLanguage() const {
   const auto& entries = supportedLocale();
   for (size_t i = 0; i < entries.size(); ++i) {
-    if (entries[i].locale.languageTag() == tag) return static_cast<int>(i);
+    if (entries[i].locale.languageTag() == state.tag) return static_cast<int>(i);
   }
   return -1;
 }
@@ -139,9 +148,8 @@ void UserPageState::chooseLanguage(int index) {
   const auto& entries = supportedLocale();
   if (index < 0 || index >= static_cast<int>(entries.size())) return;
   const LocaleConfig& entry = entries[static_cast<size_t>(index)];
-  if (entry.locale.languageTag() == tag) return;
-  tag = entry.locale.languageTag();
-  Q_EMIT localeChanged();
+  if (entry.locale.languageTag() == state.tag) return;
+  setState({.tag = entry.locale.languageTag()});
   EventBusUtils::postEvent(std::make_shared<LanguageChangeEvent>());
   deps.app.setLocale(entry.locale);
 }
@@ -151,7 +159,7 @@ void UserPageState::openPrivacy() {
 }
 
 void UserPageState::openFeedback() {
-  if (tag.startsWith(QStringLiteral("zh"))) {
+  if (state.tag.startsWith(QStringLiteral("zh"))) {
     deps.navigator.pushNamed(
         QStringLiteral("/showWebView"),
         QVariantMap{{QStringLiteral("url"), deps.settings.feedbackPageUrl},

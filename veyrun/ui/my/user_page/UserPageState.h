@@ -39,21 +39,27 @@ struct UserPageSettings {
 class LanguageChoice : public QObject {
   Q_OBJECT
   Q_PROPERTY(QStringList names READ names CONSTANT)
-  Q_PROPERTY(int checked READ checked NOTIFY checkedChanged)
+  Q_PROPERTY(int checked READ checked NOTIFY stateChanged)
 
  public:
   LanguageChoice(int checked, std::function<void(int)> onChoose, QObject* parent = nullptr);
 
   [[nodiscard]] QStringList names() const;
-  [[nodiscard]] int checked() const { return current; }
+  [[nodiscard]] int checked() const { return state.checked; }
   // An index outside the list is no choice.
   Q_INVOKABLE void choose(int index);
 
  Q_SIGNALS:
-  void checkedChanged();
+  void stateChanged();
 
  private:
-  int current;
+  struct State {
+    int checked = -1;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
+
+  State state;
   std::function<void(int)> onChoose;
 };
 
@@ -62,11 +68,12 @@ class LanguageChoice : public QObject {
 class UserPageState : public QObject {
   Q_OBJECT
   Q_PROPERTY(QObject* user READ user CONSTANT)
-  Q_PROPERTY(QString localeTag READ localeTag NOTIFY localeChanged)
-  Q_PROPERTY(bool safeCenterEnabled READ safeCenterEnabled NOTIFY rowsChanged)
-  Q_PROPERTY(bool showLogout READ showLogout NOTIFY rowsChanged)
+  Q_PROPERTY(QString localeTag READ localeTag NOTIFY stateChanged)
+  // The rows follow the login state of `user`, whose changes this object passes on.
+  Q_PROPERTY(bool safeCenterEnabled READ safeCenterEnabled NOTIFY stateChanged)
+  Q_PROPERTY(bool showLogout READ showLogout NOTIFY stateChanged)
   Q_PROPERTY(bool showDebug READ showDebug CONSTANT)
-  Q_PROPERTY(QString aboutLabel READ aboutLabel NOTIFY localeChanged)
+  Q_PROPERTY(QString aboutLabel READ aboutLabel NOTIFY stateChanged)
   Q_PROPERTY(QString versionText READ versionText CONSTANT)
 
  public:
@@ -87,7 +94,7 @@ class UserPageState : public QObject {
 
   [[nodiscard]] QObject* user() const;
   // The page's language tag ("zh-CN"): the app's locale, else the catalogues' current name.
-  [[nodiscard]] QString localeTag() const { return tag; }
+  [[nodiscard]] QString localeTag() const { return state.tag; }
   [[nodiscard]] bool safeCenterEnabled() const;
   [[nodiscard]] bool showLogout() const { return safeCenterEnabled(); }
   [[nodiscard]] bool showDebug() const;
@@ -109,17 +116,21 @@ class UserPageState : public QObject {
   Q_INVOKABLE void logout();
 
  Q_SIGNALS:
-  void localeChanged();
-  void rowsChanged();
+  void stateChanged();
 
  private:
+  struct State {
+    QString tag;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
   [[nodiscard]] int checkedLanguage() const;
   static QCoro::Task<> signOut(Global& global, QPointer<Navigator> navigator);
 
   Deps deps;
   // The registry's; another page that closed may have taken it out already.
   QPointer<UserPageController> controller;
-  QString tag;
+  State state;
   QPointer<BaseDialog> languageDialog;
 };
 

@@ -135,8 +135,9 @@ OwnedTask<> CameraSettingsController::load() {
 }
 
 void CameraSettingsController::rebuildStepper() {
-  if (step) step->deleteLater();
-  step = new NumberStepController(
+  State next = state;
+  if (next.stepper) next.stepper->deleteLater();
+  auto* step = new NumberStepController(
       NumberStepController::format(onStepperGrid(state.edit.photoInterval)), false,
       settingsText("settingPageCameraParamsIntervalOpenCamera", "Please turn on the camera first."),
       this);
@@ -150,13 +151,14 @@ void CameraSettingsController::rebuildStepper() {
   connect(step, &NumberStepController::reachedMax, this, rangeToast);
   connect(step, &NumberStepController::tip, this,
           [this](const QString& text) { deps.toasts.showToast(text); });
-  updateStepperEnabled();
-  emit stepperChanged();
+  next.stepper = step;
+  setState(next);
 }
 
 void CameraSettingsController::updateStepperEnabled() {
-  if (!step) return;
-  step->setEnabled(state.edit.isCameraOn && state.origin.isCameraOn && !state.cameraHasError);
+  if (!state.stepper) return;
+  state.stepper->setEnabled(state.edit.isCameraOn && state.origin.isCameraOn &&
+                            !state.cameraHasError);
 }
 
 void CameraSettingsController::onStep(double seconds) {

@@ -49,7 +49,7 @@ class CameraSettingsController final : public QObject, public TaskOwner {
   Q_PROPERTY(bool cameraHasError READ cameraHasError NOTIFY stateChanged)
   Q_PROPERTY(bool showNotice READ showNotice NOTIFY stateChanged)
   Q_PROPERTY(QString noticeText READ noticeText NOTIFY stateChanged)
-  Q_PROPERTY(veyrun::NumberStepController* stepper READ stepper NOTIFY stepperChanged)
+  Q_PROPERTY(veyrun::NumberStepController* stepper READ stepper NOTIFY stateChanged)
   Q_PROPERTY(veyrun::ErrorStateController* errorState READ errorState NOTIFY stateChanged)
 
  public:
@@ -74,7 +74,7 @@ class CameraSettingsController final : public QObject, public TaskOwner {
   [[nodiscard]] bool cameraHasError() const { return state.cameraHasError; }
   [[nodiscard]] bool showNotice() const { return state.cameraHasError || !state.isLoaded; }
   [[nodiscard]] QString noticeText() const;
-  [[nodiscard]] NumberStepController* stepper() const { return step; }
+  [[nodiscard]] NumberStepController* stepper() const { return state.stepper; }
   [[nodiscard]] ErrorStateController* errorState() const;
   [[nodiscard]] const SlamCameraState& editState() const { return state.edit; }
   [[nodiscard]] const SlamCameraState& originState() const { return state.origin; }
@@ -91,7 +91,6 @@ class CameraSettingsController final : public QObject, public TaskOwner {
 
  signals:
   void stateChanged();
-  void stepperChanged();
 
  private:
   struct State {
@@ -99,6 +98,8 @@ class CameraSettingsController final : public QObject, public TaskOwner {
     SlamCameraState origin;
     bool isLoaded = false;
     bool cameraHasError = false;
+    // Rebuilt from the edited interval; a child of this object.
+    NumberStepController* stepper = nullptr;
     bool operator==(const State&) const = default;
   };
 
@@ -118,7 +119,6 @@ class CameraSettingsController final : public QObject, public TaskOwner {
   CameraSettingsDeps deps;
   QPointer<PellarController> device;
   State state;
-  NumberStepController* step = nullptr;
   ErrorStateController* indicator = nullptr;
   std::optional<TimerSource::Handle> debounce;
   double pendingInterval = 0;

@@ -41,6 +41,22 @@ SorvikCameraController::SorvikCameraController(SlamSeries2nd& device, ToastServi
     : QObject(parent), scanner(&device), toasts(toasts) {
   // The cached information first; without any, every field is 0 and the name empty.
   if (device.camera()) status = *device.camera();
+  showStatus();
+}
+
+void SorvikCameraController::setState(State next) {
+  if (next == state) return;
+  state = next;
+  emit stateChanged();
+}
+
+void SorvikCameraController::showStatus() {
+  State next = state;
+  next.opticalOn = status.optCamSet.open == 1;
+  next.colorOn = status.corCamSet.open == 1;
+  next.opticalExposure = status.optCamSet.exposure;
+  next.colorExposure = status.corCamSet.exposure;
+  setState(next);
 }
 
 void SorvikCameraController::onInit() {
@@ -53,11 +69,11 @@ bool SorvikCameraController::showOptical() const {
 }
 
 QString SorvikCameraController::opticalExposureText() const {
-  return getExposureValue(status.optCamSet.exposure);
+  return getExposureValue(state.opticalExposure);
 }
 
 QString SorvikCameraController::colorExposureText() const {
-  return getExposureValue(status.corCamSet.exposure);
+  return getExposureValue(state.colorExposure);
 }
 
 QStringList SorvikCameraController::exposureChoices() const {
@@ -83,7 +99,7 @@ OwnedTask<> SorvikCameraController::getCameraStatus() {
   if (number <= applied) co_return;
   applied = number;
   status = **answer;
-  emit cameraStatusChanged();
+  showStatus();
 }
 
 void SorvikCameraController::setCameraStatus(int camera, bool on) {
@@ -95,7 +111,7 @@ void SorvikCameraController::setCameraStatus(int camera, bool on) {
 void SorvikCameraController::pickExposure(int camera, const QString& text) {
   const auto type = cameraTypeAt(camera);
   const auto code = exposureCodeOf(text);
-  if (!type || !code || hasError) return;
+  if (!type || !code || state.hasError) return;
   detach(setCameraConfigByType(*type, CameraControlType::exposure, *code));
 }
 
@@ -136,10 +152,9 @@ OwnedTask<bool> SorvikCameraController::getCameraHasError() {
   const bool camerasOn =
       showOptical() ? status.optCamState.on && status.corCamState.on : status.corCamState.on;
   const bool found = camerasOn && latest && latest->hasCameraError();
-  if (found != hasError) {
-    hasError = found;
-    emit cameraHasErrorChanged();
-  }
+  State next = state;
+  next.hasError = found;
+  setState(next);
   co_return found;
 }
 

@@ -27,11 +27,11 @@ class ToastService;
 class SorvikCameraController final : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(bool showOptical READ showOptical CONSTANT)
-  Q_PROPERTY(bool isOpticalOn READ isOpticalOn NOTIFY cameraStatusChanged)
-  Q_PROPERTY(bool isColorOn READ isColorOn NOTIFY cameraStatusChanged)
-  Q_PROPERTY(QString opticalExposureText READ opticalExposureText NOTIFY cameraStatusChanged)
-  Q_PROPERTY(QString colorExposureText READ colorExposureText NOTIFY cameraStatusChanged)
-  Q_PROPERTY(bool cameraHasError READ cameraHasError NOTIFY cameraHasErrorChanged)
+  Q_PROPERTY(bool isOpticalOn READ isOpticalOn NOTIFY stateChanged)
+  Q_PROPERTY(bool isColorOn READ isColorOn NOTIFY stateChanged)
+  Q_PROPERTY(QString opticalExposureText READ opticalExposureText NOTIFY stateChanged)
+  Q_PROPERTY(QString colorExposureText READ colorExposureText NOTIFY stateChanged)
+  Q_PROPERTY(bool cameraHasError READ cameraHasError NOTIFY stateChanged)
   Q_PROPERTY(QStringList exposureChoices READ exposureChoices CONSTANT)
 
  public:
@@ -44,11 +44,11 @@ class SorvikCameraController final : public QObject, public TaskOwner {
 
   [[nodiscard]] const Camera& cameraStatus() const { return status; }
   [[nodiscard]] bool showOptical() const;
-  [[nodiscard]] bool isOpticalOn() const { return status.optCamSet.open == 1; }
-  [[nodiscard]] bool isColorOn() const { return status.corCamSet.open == 1; }
+  [[nodiscard]] bool isOpticalOn() const { return state.opticalOn; }
+  [[nodiscard]] bool isColorOn() const { return state.colorOn; }
   [[nodiscard]] QString opticalExposureText() const;
   [[nodiscard]] QString colorExposureText() const;
-  [[nodiscard]] bool cameraHasError() const { return hasError; }
+  [[nodiscard]] bool cameraHasError() const { return state.hasError; }
   [[nodiscard]] QStringList exposureChoices() const;
   [[nodiscard]] SlamSeries2nd* device() const { return scanner.data(); }
 
@@ -66,14 +66,26 @@ class SorvikCameraController final : public QObject, public TaskOwner {
   [[nodiscard]] OwnedTask<QStringList> getCameraErrors();
 
  signals:
-  void cameraStatusChanged();
-  void cameraHasErrorChanged();
+  void stateChanged();
 
  private:
+  struct State {
+    bool opticalOn = false;
+    bool colorOn = false;
+    qint64 opticalExposure = 0;
+    qint64 colorExposure = 0;
+    bool hasError = false;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
+  // The shown fields of the camera information.
+  void showStatus();
+
   QPointer<SlamSeries2nd> scanner;
   ToastService& toasts;
+  // The last applied camera information, whole.
   Camera status;
-  bool hasError = false;
+  State state;
   std::uint64_t issued = 0;
   std::uint64_t applied = 0;
 };

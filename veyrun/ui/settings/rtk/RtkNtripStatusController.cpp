@@ -74,9 +74,16 @@ OwnedTask<> RtkNtripStatusController::getRtkSettings() {
   setSettings(std::move(*read));
 }
 
-void RtkNtripStatusController::setSettings(std::optional<RtkSettings> next) {
-  settings = std::move(next);
-  emit rtkSettingsChanged();
+void RtkNtripStatusController::setState(State next) {
+  if (next == state) return;
+  state = std::move(next);
+  emit stateChanged();
+}
+
+void RtkNtripStatusController::setSettings(std::optional<RtkSettings> settings) {
+  State next = state;
+  next.settings = std::move(settings);
+  setState(std::move(next));
 }
 
 void RtkNtripStatusController::checkRtkStatus() {
@@ -86,24 +93,25 @@ void RtkNtripStatusController::checkRtkStatus() {
   const auto status = series2->errorStatus();
   const bool account = status && status->codeCommon().nTripError();
   const bool timeout = status && status->codeCommon().rtcmTimeout();
-  if (account == accountError && timeout == correctionTimeout) return;
-  accountError = account;
-  correctionTimeout = timeout;
-  emit statusChanged();
+  State next = state;
+  next.accountError = account;
+  next.correctionTimeout = timeout;
+  setState(std::move(next));
 }
 
 QString RtkNtripStatusController::serverAddress() const {
+  const auto& settings = state.settings;
   if (!settings) return noSettings;
   return settings->host.value_or(QString()) + QLatin1Char(':') +
          (settings->port ? QString::number(*settings->port) : QString());
 }
 
 QString RtkNtripStatusController::username() const {
-  return settings ? settings->username.value_or(QString()) : noSettings;
+  return state.settings ? state.settings->username.value_or(QString()) : noSettings;
 }
 
 QString RtkNtripStatusController::mountPoint() const {
-  return settings ? settings->mountPoint.value_or(QString()) : noSettings;
+  return state.settings ? state.settings->mountPoint.value_or(QString()) : noSettings;
 }
 
 }  // namespace veyrun

@@ -23,11 +23,11 @@ class SlamDevice;
 // second while the panel is open. UI thread only.
 class RtkNtripStatusController : public QObject, public TaskOwner {
   Q_OBJECT
-  Q_PROPERTY(bool nTripError READ nTripError NOTIFY statusChanged)
-  Q_PROPERTY(bool rtcmTimeout READ rtcmTimeout NOTIFY statusChanged)
-  Q_PROPERTY(QString serverAddress READ serverAddress NOTIFY rtkSettingsChanged)
-  Q_PROPERTY(QString username READ username NOTIFY rtkSettingsChanged)
-  Q_PROPERTY(QString mountPoint READ mountPoint NOTIFY rtkSettingsChanged)
+  Q_PROPERTY(bool nTripError READ nTripError NOTIFY stateChanged)
+  Q_PROPERTY(bool rtcmTimeout READ rtcmTimeout NOTIFY stateChanged)
+  Q_PROPERTY(QString serverAddress READ serverAddress NOTIFY stateChanged)
+  Q_PROPERTY(QString username READ username NOTIFY stateChanged)
+  Q_PROPERTY(QString mountPoint READ mountPoint NOTIFY stateChanged)
 
  public:
   static constexpr std::chrono::milliseconds pollPeriod{1000};
@@ -44,27 +44,31 @@ class RtkNtripStatusController : public QObject, public TaskOwner {
   OwnedTask<> getRtkSettings();
   void checkRtkStatus();
 
-  [[nodiscard]] bool nTripError() const { return accountError; }
-  [[nodiscard]] bool rtcmTimeout() const { return correctionTimeout; }
-  [[nodiscard]] const std::optional<RtkSettings>& rtkSettings() const { return settings; }
+  [[nodiscard]] bool nTripError() const { return state.accountError; }
+  [[nodiscard]] bool rtcmTimeout() const { return state.correctionTimeout; }
+  [[nodiscard]] const std::optional<RtkSettings>& rtkSettings() const { return state.settings; }
   // The rows' values: "--" without settings, an empty part for a missing field.
   [[nodiscard]] QString serverAddress() const;
   [[nodiscard]] QString username() const;
   [[nodiscard]] QString mountPoint() const;
 
  signals:
-  void statusChanged();
-  void rtkSettingsChanged();
+  void stateChanged();
 
  private:
+  struct State {
+    std::optional<RtkSettings> settings;
+    bool accountError = false;
+    bool correctionTimeout = false;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
   void schedulePoll();
   void setSettings(std::optional<RtkSettings> next);
 
   QPointer<SlamDevice> device;
   TimerSource& timers;
-  std::optional<RtkSettings> settings;
-  bool accountError = false;
-  bool correctionTimeout = false;
+  State state;
   bool closed = false;
   quint64 newestRequest = 0;
   std::optional<TimerSource::Handle> poll;

@@ -19,17 +19,25 @@ void SlamRtkDataController::onClose() {
   subscription = {};
 }
 
+void SlamRtkDataController::setState(State next) {
+  if (next == state) return;
+  state = std::move(next);
+  emit rtkDataChanged();
+}
+
 QStringList SlamRtkDataController::entries() const {
-  QStringList newestFirst(data.crbegin(), data.crend());
+  QStringList newestFirst(state.data.crbegin(), state.data.crend());
   return newestFirst;
 }
 
 void SlamRtkDataController::addRtkData(const QString& text) {
+  State next = state;
+  QStringList& data = next.data;
   if (data.size() > keptBeforeAppend) data.remove(0, data.size() - keptBeforeAppend);
   data.append(QLatin1Char('[') +
               clock().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
               QStringLiteral("]\n") + text);
-  emit rtkDataChanged();
+  setState(std::move(next));
 }
 
 }  // namespace veyrun

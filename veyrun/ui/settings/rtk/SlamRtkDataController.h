@@ -31,7 +31,7 @@ class SlamRtkDataController : public QObject {
   void onClose();
 
   // Oldest first.
-  [[nodiscard]] const QStringList& rtkData() const { return data; }
+  [[nodiscard]] const QStringList& rtkData() const { return state.data; }
   [[nodiscard]] QStringList entries() const;
   [[nodiscard]] bool isSubscribed() const { return static_cast<bool>(subscription); }
 
@@ -42,9 +42,16 @@ class SlamRtkDataController : public QObject {
   void rtkDataChanged();
 
  private:
+  struct State {
+    // Oldest first.
+    QStringList data;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
+
   Subscribe subscribe;
   Clock clock;
-  QStringList data;
+  State state;
   QMetaObject::Connection subscription;
 };
 
