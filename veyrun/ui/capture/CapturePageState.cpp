@@ -10,13 +10,19 @@ CapturePageState::CapturePageState(CaptureController* controller, std::function<
     : QObject(parent), shown(controller), closePage(std::move(closePage)) {
   if (!controller) return;
   connect(controller, &QObject::destroyed, this, [this] {
-    emit controllerChanged();
+    setState({.controllerGone = true});
     close();
   });
 }
 
+void CapturePageState::setState(State next) {
+  if (next == state) return;
+  state = next;
+  emit stateChanged();
+}
+
 QObject* CapturePageState::controller() const {
-  return shown.data();
+  return state.controllerGone ? nullptr : shown.data();
 }
 
 QString CapturePageState::backTip() const {

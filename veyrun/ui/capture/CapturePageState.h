@@ -15,7 +15,7 @@ class CaptureController;
 // closes itself instead of reading a removed controller. UI thread only.
 class CapturePageState : public QObject {
   Q_OBJECT
-  Q_PROPERTY(QObject* controller READ controller NOTIFY controllerChanged)
+  Q_PROPERTY(QObject* controller READ controller NOTIFY stateChanged)
   Q_PROPERTY(QString backTip READ backTip CONSTANT)
 
  public:
@@ -29,9 +29,16 @@ class CapturePageState : public QObject {
   Q_INVOKABLE void close();
 
  signals:
-  void controllerChanged();
+  void stateChanged();
 
  private:
+  struct State {
+    bool controllerGone = false;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
+
+  State state;
   QPointer<CaptureController> shown;
   std::function<void()> closePage;
 };

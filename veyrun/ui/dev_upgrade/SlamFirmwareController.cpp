@@ -85,9 +85,22 @@ void SlamFirmwareController::updateEntries() {
                     .isLoading = tool->isLoading(),
                     .isDownloaded = tool->isDownloaded()});
   }
-  const bool wasEmpty = isEmpty();
   model.setEntries(std::move(next));
-  if (wasEmpty != isEmpty()) emit stateChanged();
+  State shown = state;
+  shown.isEmpty = model.rowCount() == 0;
+  setState(shown);
+}
+
+void SlamFirmwareController::setState(State next) {
+  if (next == state) return;
+  state = next;
+  emit stateChanged();
+}
+
+void SlamFirmwareController::setRefreshing(bool next) {
+  State changed = state;
+  changed.refreshing = next;
+  setState(changed);
 }
 
 OwnedTask<> SlamFirmwareController::getIsDownloaded() {
@@ -102,7 +115,7 @@ OwnedTask<> SlamFirmwareController::getIsDownloaded() {
 }
 
 void SlamFirmwareController::refresh() {
-  if (refreshing) return;
+  if (state.refreshing) return;
   detach(runRefresh());
 }
 
@@ -117,16 +130,12 @@ OwnedTask<> SlamFirmwareController::runRefresh() {
 }
 
 OwnedTask<> SlamFirmwareController::refreshLatest() {
-  if (refreshing) co_return;
-  refreshing = true;
-  emit stateChanged();
+  if (state.refreshing) co_return;
+  setRefreshing(true);
   co_await deps.firmware.updateLatest(false);
   updateEntries();
   co_await getIsDownloaded();
-  (void)deps.timers.startSingleShot(deps.refreshHold, bound([this] {
-                                      refreshing = false;
-                                      emit stateChanged();
-                                    }));
+  (void)deps.timers.startSingleShot(deps.refreshHold, bound([this] { setRefreshing(false); }));
 }
 
 void SlamFirmwareController::download(int family) {

@@ -51,8 +51,8 @@ class SlamFirmwareController final : public QObject, public TaskOwner {
 
   [[nodiscard]] QObject* entryModel() { return &model; }
   [[nodiscard]] const FirmwareEntryModel& entries() const { return model; }
-  [[nodiscard]] bool isRefreshing() const { return refreshing; }
-  [[nodiscard]] bool isEmpty() const { return model.rowCount() == 0; }
+  [[nodiscard]] bool isRefreshing() const { return state.refreshing; }
+  [[nodiscard]] bool isEmpty() const { return state.isEmpty; }
   [[nodiscard]] FirmwarePrepareState prepareState() const { return prepare; }
 
   // The refresh button: online, the releases again and then "Succeed!"; offline, the toast.
@@ -74,6 +74,14 @@ class SlamFirmwareController final : public QObject, public TaskOwner {
   void stateChanged();
 
  private:
+  struct State {
+    bool refreshing = false;
+    // Whether the model holds no card.
+    bool isEmpty = true;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
+  void setRefreshing(bool next);
   [[nodiscard]] OwnedTask<> runRefresh();
   [[nodiscard]] OwnedTask<> runShowFirmwareInfo(SlamFirmwareType family);
   void listenFirmwareToolUpdates();
@@ -83,7 +91,7 @@ class SlamFirmwareController final : public QObject, public TaskOwner {
   SlamFirmwareControllerDeps deps;
   FirmwareEntryModel model;
   FirmwarePrepareState prepare = FirmwarePrepareState::isReady;
-  bool refreshing = false;
+  State state;
 };
 
 }  // namespace veyrun

@@ -44,16 +44,14 @@ void DeviceHomeView::follow() {
   }
   followedSelection = selection();
   if (followedSelection) {
-    connect(followedSelection, &MultiselectController::selectionChanged, this,
-            &DeviceHomeView::selectionChanged);
-    connect(followedSelection, &MultiselectController::selectingChanged, this,
-            &DeviceHomeView::selectionChanged);
+    connect(followedSelection, &MultiselectController::stateChanged, this,
+            &DeviceHomeView::stateChanged);
   }
   followedFirmware = qobject_cast<SlamFirmwareController*>(
       deps.registry.find(QString::fromLatin1(SlamFirmwareController::registryName)));
   if (followedFirmware) {
     connect(followedFirmware, &SlamFirmwareController::stateChanged, this,
-            &DeviceHomeView::firmwareChanged);
+            &DeviceHomeView::stateChanged);
   }
 }
 
@@ -193,20 +191,24 @@ bool DeviceHomeView::onBack() {
   return true;
 }
 
+void DeviceHomeView::setState(State next) {
+  if (next == state) return;
+  state = next;
+  emit stateChanged();
+}
+
 void DeviceHomeView::showDeleteDevicesDialog() {
-  if (!canDelete() || dialogOpen) return;
-  dialogOpen = true;
-  emit dialogChanged();
+  if (!canDelete() || state.deleteDialogOpen) return;
+  setState({.deleteDialogOpen = true});
 }
 
 void DeviceHomeView::closeDeleteDevicesDialog() {
-  if (!dialogOpen || deleting) return;
-  dialogOpen = false;
-  emit dialogChanged();
+  if (!state.deleteDialogOpen || deleting) return;
+  setState({.deleteDialogOpen = false});
 }
 
 void DeviceHomeView::onDeleteDevicesTap() {
-  if (!dialogOpen || deleting || !followedSelection) return;
+  if (!state.deleteDialogOpen || deleting || !followedSelection) return;
   deleting = true;
   detach(deleteSelected());
 }
@@ -227,8 +229,7 @@ OwnedTask<> DeviceHomeView::deleteSelected() {
   if (deps.showBottomBar) deps.showBottomBar(true);
   if (chosen) chosen->exit();
   deleting = false;
-  dialogOpen = false;
-  emit dialogChanged();
+  setState({.deleteDialogOpen = false});
 }
 
 void DeviceHomeView::openFirmware() {

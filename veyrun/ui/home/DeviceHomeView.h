@@ -44,13 +44,13 @@ class DeviceHomeView : public QObject, public TaskOwner {
   Q_OBJECT
   Q_PROPERTY(QList<QObject*> devices READ devices NOTIFY devicesChanged)
   Q_PROPERTY(bool hasDevices READ hasDevices NOTIFY devicesChanged)
-  Q_PROPERTY(bool isSelecting READ isSelecting NOTIFY selectionChanged)
-  Q_PROPERTY(QStringList selectedSns READ selectedSns NOTIFY selectionChanged)
-  Q_PROPERTY(QString selectCountText READ selectCountText NOTIFY selectionChanged)
-  Q_PROPERTY(bool canDelete READ canDelete NOTIFY selectionChanged)
-  Q_PROPERTY(bool deleteDialogOpen READ deleteDialogOpen NOTIFY dialogChanged)
-  Q_PROPERTY(QString deleteDialogText READ deleteDialogText NOTIFY selectionChanged)
-  Q_PROPERTY(bool firmwareNeeded READ firmwareNeeded NOTIFY firmwareChanged)
+  Q_PROPERTY(bool isSelecting READ isSelecting NOTIFY stateChanged)
+  Q_PROPERTY(QStringList selectedSns READ selectedSns NOTIFY stateChanged)
+  Q_PROPERTY(QString selectCountText READ selectCountText NOTIFY stateChanged)
+  Q_PROPERTY(bool canDelete READ canDelete NOTIFY stateChanged)
+  Q_PROPERTY(bool deleteDialogOpen READ deleteDialogOpen NOTIFY stateChanged)
+  Q_PROPERTY(QString deleteDialogText READ deleteDialogText NOTIFY stateChanged)
+  Q_PROPERTY(bool firmwareNeeded READ firmwareNeeded NOTIFY stateChanged)
   Q_PROPERTY(QString deleteDialogTitle READ deleteDialogTitle CONSTANT)
   Q_PROPERTY(QString cancelText READ cancelText CONSTANT)
   Q_PROPERTY(QString confirmText READ confirmText CONSTANT)
@@ -71,7 +71,7 @@ class DeviceHomeView : public QObject, public TaskOwner {
   [[nodiscard]] QStringList selectedSns() const;
   [[nodiscard]] QString selectCountText() const;
   [[nodiscard]] bool canDelete() const { return !selectedSns().isEmpty(); }
-  [[nodiscard]] bool deleteDialogOpen() const { return dialogOpen; }
+  [[nodiscard]] bool deleteDialogOpen() const { return state.deleteDialogOpen; }
   [[nodiscard]] QString deleteDialogText() const;
   [[nodiscard]] bool firmwareNeeded() const;
   [[nodiscard]] static QString deleteDialogTitle();
@@ -101,12 +101,17 @@ class DeviceHomeView : public QObject, public TaskOwner {
   Q_INVOKABLE void openAddDevice();
 
  signals:
+  // Apart from the rest: a new list rebuilds the grid's entries.
   void devicesChanged();
-  void selectionChanged();
-  void dialogChanged();
-  void firmwareChanged();
+  // The dialog, and the followed selection and firmware check.
+  void stateChanged();
 
  private:
+  struct State {
+    bool deleteDialogOpen = false;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
   [[nodiscard]] OwnedTask<> deleteSelected();
   [[nodiscard]] SlamDevicePageController* pageController() const;
   [[nodiscard]] MultiselectController* selection() const;
@@ -116,7 +121,7 @@ class DeviceHomeView : public QObject, public TaskOwner {
   QPointer<SlamDevicePageController> followedPage;
   QPointer<MultiselectController> followedSelection;
   QPointer<SlamFirmwareController> followedFirmware;
-  bool dialogOpen = false;
+  State state;
   bool deleting = false;
 };
 

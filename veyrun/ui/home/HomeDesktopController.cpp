@@ -51,7 +51,7 @@ HomeDesktopController::HomeDesktopController(HomeDesktopDeps deps, QObject* pare
     : SlamViewControlPanelController(deps.engine, parent), deps(std::move(deps)) {
   state.lasFolder = this->deps.settings.lasFolder;
   storePointSize(initialDesktopPointSize);
-  connect(&this->deps.window, &PreviewWindow::windowOpenedChanged, this,
+  connect(&this->deps.window, &PreviewWindow::stateChanged, this,
           &HomeDesktopController::windowOpenedChanged);
 }
 
@@ -109,7 +109,9 @@ void HomeDesktopController::initValue() {
 }
 
 void HomeDesktopController::refreshTexts() {
-  emit stateChanged();
+  State next = state;
+  ++next.languageChanges;
+  setState(std::move(next));
 }
 
 QString HomeDesktopController::internetStatusText() const {

@@ -177,6 +177,8 @@ class HomeDesktopController : public SlamViewControlPanelController, public Task
     BrokerProblem internetProblem;
     // The user chose or confirmed "Internet": a missing setup concerns them now.
     bool internetAsked = false;
+    // Counts language changes: the texts are made from the catalogue on every read.
+    int languageChanges = 0;
     bool operator==(const State&) const = default;
   };
   struct Bytes {

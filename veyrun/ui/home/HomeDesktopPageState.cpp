@@ -41,21 +41,16 @@ HomeDesktopPageState::HomeDesktopPageState(HomeDesktopPageDeps pageDeps, QString
   // The device home's construction comes with this page's.
   if (deps.makeBase) base = deps.makeBase();
   HomeDesktopController* console = homeController.get();
-  connect(console, &HomeDesktopController::windowOpenedChanged, this, [this] {
-    Q_EMIT windowChanged();
-    Q_EMIT textsChanged();
-  });
-  connect(console, &HomeDesktopController::stateChanged, this, [this] {
-    Q_EMIT windowChanged();
-    Q_EMIT viewChanged();
-  });
+  connect(console, &HomeDesktopController::windowOpenedChanged, this,
+          &HomeDesktopPageState::follow);
+  connect(console, &HomeDesktopController::stateChanged, this, &HomeDesktopPageState::follow);
   connect(console, &HomeDesktopController::bytesChanged, this, &HomeDesktopPageState::bytesChanged);
-  connect(console, &HomeDesktopController::pointSizeChanged, this,
-          &HomeDesktopPageState::viewChanged);
+  connect(console, &HomeDesktopController::pointSizeChanged, this, &HomeDesktopPageState::follow);
   connect(console, &HomeDesktopController::modelResolutionChanged, this,
-          &HomeDesktopPageState::viewChanged);
+          &HomeDesktopPageState::follow);
   connect(statusController, &DeviceStatusController::statusChanged, this,
-          &HomeDesktopPageState::textsChanged);
+          &HomeDesktopPageState::follow);
+  state = current();
 }
 
 HomeDesktopPageState::~HomeDesktopPageState() {
@@ -81,9 +76,7 @@ void HomeDesktopPageState::initState() {
   registerControllers();
   // The console is on screen from here to its disposal.
   if (base) base->onVisible();
-  Q_EMIT windowChanged();
-  Q_EMIT textsChanged();
-  Q_EMIT viewChanged();
+  follow();
 }
 
 void HomeDesktopPageState::dispose() {
@@ -199,7 +192,7 @@ void HomeDesktopPageState::exitOnce() {
 }
 
 void HomeDesktopPageState::togglePreviewWindow() {
-  if (windowOpened()) {
+  if (deps.home.window.windowOpened()) {
     deps.home.window.closePreviewWindow();
   } else {
     deps.home.window.openPreviewWindow();
@@ -215,28 +208,44 @@ void HomeDesktopPageState::chooseLasFolder(const QUrl& folder) {
 
 void HomeDesktopPageState::refreshTexts() {
   homeController->refreshTexts();
-  Q_EMIT textsChanged();
+  // The console's texts may read as before while this page's changed.
+  follow();
 }
 
-bool HomeDesktopPageState::windowOpened() const {
-  return deps.home.window.windowOpened();
+void HomeDesktopPageState::setState(State next) {
+  if (next == state) return;
+  state = std::move(next);
+  Q_EMIT stateChanged();
 }
 
-QVariantList HomeDesktopPageState::modeEnabled() const {
-  QVariantList flags;
-  const int current = homeController->connectModeValue();
+void HomeDesktopPageState::follow() {
+  setState(current());
+}
+
+HomeDesktopPageState::State HomeDesktopPageState::current() const {
+  const bool opened = deps.home.window.windowOpened();
+  State next;
+  const int currentMode = homeController->connectModeValue();
   for (int mode = 0; mode < modeCount; ++mode) {
-    flags.append(!windowOpened() || mode == current);
+    next.modeEnabled.append(!opened || mode == currentMode);
   }
-  return flags;
-}
-
-QString HomeDesktopPageState::previewButtonText() const {
-  if (windowOpened()) {
-    return Messages::text(QStringLiteral("closePreviewWindow"),
-                          QStringLiteral("Close preview window"));
+  next.windowOpened = opened;
+  next.previewButtonText = opened ? Messages::text(QStringLiteral("closePreviewWindow"),
+                                                   QStringLiteral("Close preview window"))
+                                  : Messages::text(QStringLiteral("openPreviewWindow"),
+                                                   QStringLiteral("Open preview window"));
+  if (statusController) {
+    next.workStateText = HomePageTexts::workState(statusController->deviceStatus());
+    next.mappingStateText = HomePageTexts::mappingState(statusController->mappingStatus());
+  } else {
+    next.workStateText = QString::fromLatin1(HomePageTexts::none);
+    next.mappingStateText = QString::fromLatin1(HomePageTexts::none);
   }
-  return Messages::text(QStringLiteral("openPreviewWindow"), QStringLiteral("Open preview window"));
+  next.pointSizeText = QString::number(homeController->pointSize(), 'f', 1);
+  next.resolutionText =
+      SlamViewControlPanelController::bracketedValue(homeController->modelResolution());
+  next.canChooseLasFolder = !homeController->lasRecording();
+  return next;
 }
 
 QString HomeDesktopPageState::receivedText() const {
@@ -245,28 +254,6 @@ QString HomeDesktopPageState::receivedText() const {
 
 QString HomeDesktopPageState::speedText() const {
   return HomePageTexts::paddedBytes(homeController->bytesPerSecond()) + QStringLiteral("/s");
-}
-
-QString HomeDesktopPageState::workStateText() const {
-  if (!statusController) return QString::fromLatin1(HomePageTexts::none);
-  return HomePageTexts::workState(statusController->deviceStatus());
-}
-
-QString HomeDesktopPageState::mappingStateText() const {
-  if (!statusController) return QString::fromLatin1(HomePageTexts::none);
-  return HomePageTexts::mappingState(statusController->mappingStatus());
-}
-
-QString HomeDesktopPageState::pointSizeText() const {
-  return QString::number(homeController->pointSize(), 'f', 1);
-}
-
-QString HomeDesktopPageState::resolutionText() const {
-  return SlamViewControlPanelController::bracketedValue(homeController->modelResolution());
-}
-
-bool HomeDesktopPageState::canChooseLasFolder() const {
-  return !homeController->lasRecording();
 }
 
 }  // namespace veyrun

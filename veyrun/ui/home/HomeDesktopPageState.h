@@ -72,20 +72,20 @@ class HomeDesktopPageState : public QObject, public TaskOwner {
   Q_PROPERTY(DeviceStatusController* deviceStatus READ deviceStatus NOTIFY controllersChanged)
   // One flag per mode segment, in ConnectMode order: while a viewer window is open only the
   // current mode's.
-  Q_PROPERTY(QVariantList modeEnabled READ modeEnabled NOTIFY windowChanged)
+  Q_PROPERTY(QVariantList modeEnabled READ modeEnabled NOTIFY stateChanged)
   // The serial and code fields and the Confirm buttons.
-  Q_PROPERTY(bool inputsEnabled READ inputsEnabled NOTIFY windowChanged)
+  Q_PROPERTY(bool inputsEnabled READ inputsEnabled NOTIFY stateChanged)
   // The side panel's view settings take input only while a viewer window is open.
-  Q_PROPERTY(bool sidePanelLive READ sidePanelLive NOTIFY windowChanged)
-  Q_PROPERTY(QString previewButtonText READ previewButtonText NOTIFY textsChanged)
+  Q_PROPERTY(bool sidePanelLive READ sidePanelLive NOTIFY stateChanged)
+  Q_PROPERTY(QString previewButtonText READ previewButtonText NOTIFY stateChanged)
   Q_PROPERTY(QString receivedText READ receivedText NOTIFY bytesChanged)
   Q_PROPERTY(QString speedText READ speedText NOTIFY bytesChanged)
-  Q_PROPERTY(QString workStateText READ workStateText NOTIFY textsChanged)
-  Q_PROPERTY(QString mappingStateText READ mappingStateText NOTIFY textsChanged)
-  Q_PROPERTY(QString pointSizeText READ pointSizeText NOTIFY viewChanged)
-  Q_PROPERTY(QString resolutionText READ resolutionText NOTIFY viewChanged)
+  Q_PROPERTY(QString workStateText READ workStateText NOTIFY stateChanged)
+  Q_PROPERTY(QString mappingStateText READ mappingStateText NOTIFY stateChanged)
+  Q_PROPERTY(QString pointSizeText READ pointSizeText NOTIFY stateChanged)
+  Q_PROPERTY(QString resolutionText READ resolutionText NOTIFY stateChanged)
   // The "…" button: only while no LAS recording runs.
-  Q_PROPERTY(bool canChooseLasFolder READ canChooseLasFolder NOTIFY viewChanged)
+  Q_PROPERTY(bool canChooseLasFolder READ canChooseLasFolder NOTIFY stateChanged)
   // Where the folder picker opens: the executable's folder.
   Q_PROPERTY(QUrl lasPickerFolder READ lasPickerFolder CONSTANT)
 
@@ -109,17 +109,17 @@ class HomeDesktopPageState : public QObject, public TaskOwner {
   [[nodiscard]] ForwardingServiceController* forwarding() const { return forwardingController; }
   [[nodiscard]] DeviceStatusController* deviceStatus() const { return statusController; }
 
-  [[nodiscard]] QVariantList modeEnabled() const;
-  [[nodiscard]] bool inputsEnabled() const { return !windowOpened(); }
-  [[nodiscard]] bool sidePanelLive() const { return windowOpened(); }
-  [[nodiscard]] QString previewButtonText() const;
+  [[nodiscard]] QVariantList modeEnabled() const { return state.modeEnabled; }
+  [[nodiscard]] bool inputsEnabled() const { return !state.windowOpened; }
+  [[nodiscard]] bool sidePanelLive() const { return state.windowOpened; }
+  [[nodiscard]] QString previewButtonText() const { return state.previewButtonText; }
   [[nodiscard]] QString receivedText() const;
   [[nodiscard]] QString speedText() const;
-  [[nodiscard]] QString workStateText() const;
-  [[nodiscard]] QString mappingStateText() const;
-  [[nodiscard]] QString pointSizeText() const;
-  [[nodiscard]] QString resolutionText() const;
-  [[nodiscard]] bool canChooseLasFolder() const;
+  [[nodiscard]] QString workStateText() const { return state.workStateText; }
+  [[nodiscard]] QString mappingStateText() const { return state.mappingStateText; }
+  [[nodiscard]] QString pointSizeText() const { return state.pointSizeText; }
+  [[nodiscard]] QString resolutionText() const { return state.resolutionText; }
+  [[nodiscard]] bool canChooseLasFolder() const { return state.canChooseLasFolder; }
   [[nodiscard]] QUrl lasPickerFolder() const { return QUrl::fromLocalFile(executableDir); }
   [[nodiscard]] bool isShown() const { return shown; }
 
@@ -140,13 +140,27 @@ class HomeDesktopPageState : public QObject, public TaskOwner {
 
  Q_SIGNALS:
   void controllersChanged();
-  void windowChanged();
+  void stateChanged();
+  // Apart from the rest: the byte counts change with every payload.
   void bytesChanged();
-  void textsChanged();
-  void viewChanged();
 
  private:
-  [[nodiscard]] bool windowOpened() const;
+  // What the page shows of its console, viewer window and scanner status.
+  struct State {
+    QVariantList modeEnabled;
+    bool windowOpened = false;
+    QString previewButtonText;
+    QString workStateText;
+    QString mappingStateText;
+    QString pointSizeText;
+    QString resolutionText;
+    bool canChooseLasFolder = true;
+    bool operator==(const State&) const = default;
+  };
+  // Read again from the collaborators on each of their changes.
+  [[nodiscard]] State current() const;
+  void setState(State next);
+  void follow();
   void startLiveView();
   void registerControllers();
   void takeCloseQuestion();
@@ -165,6 +179,7 @@ class HomeDesktopPageState : public QObject, public TaskOwner {
   QPointer<DeviceStatusController> statusController;
   std::unique_ptr<ForwardingServiceController> pendingForwarding;
   std::unique_ptr<DeviceStatusController> pendingStatus;
+  State state;
   QPointer<WindowCloseGuard> guard;
   Subscription liveData;
   std::optional<TimerSource::Handle> exitTimer;

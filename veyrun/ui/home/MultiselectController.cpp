@@ -4,32 +4,29 @@
 
 namespace veyrun {
 
+void MultiselectController::setState(State next) {
+  if (next == state) return;
+  state = std::move(next);
+  emit stateChanged();
+}
+
 void MultiselectController::enter() {
-  selected.clear();
-  emit selectionChanged();
-  setSelecting(true);
+  setState({.selectedSns = {}, .isSelecting = true});
 }
 
 void MultiselectController::exit() {
-  selected.clear();
-  emit selectionChanged();
-  setSelecting(false);
+  setState({.selectedSns = {}, .isSelecting = false});
 }
 
 void MultiselectController::toggle(const QString& sn) {
-  if (!selected.removeOne(sn)) selected.append(sn);
-  emit selectionChanged();
-}
-
-void MultiselectController::setSelecting(bool next) {
-  if (selecting == next) return;
-  selecting = next;
-  emit selectingChanged();
+  State next = state;
+  if (!next.selectedSns.removeOne(sn)) next.selectedSns.append(sn);
+  setState(std::move(next));
 }
 
 OwnedTask<DeviceStoreResult<void>> MultiselectController::deleteDevices(SlamDeviceStore& store) {
   // A copy: the selection may change while the deletions run.
-  const QStringList serials = selected;
+  const QStringList serials = state.selectedSns;
   for (const QString& sn : serials) {
     const DeviceStoreResult<void> deleted = co_await store.deleteDeviceBySn(sn);
     if (!deleted) co_return deleted;

@@ -15,34 +15,37 @@ namespace veyrun {
 // and whether the home is selecting. UI thread only.
 class MultiselectController : public QObject, public TaskOwner {
   Q_OBJECT
-  Q_PROPERTY(QStringList selectedSns READ selectedSns NOTIFY selectionChanged)
-  Q_PROPERTY(bool isSelecting READ isSelecting NOTIFY selectingChanged)
+  Q_PROPERTY(QStringList selectedSns READ selectedSns NOTIFY stateChanged)
+  Q_PROPERTY(bool isSelecting READ isSelecting NOTIFY stateChanged)
 
  public:
   static constexpr const char* registryName = "MultiselectController";
 
   using QObject::QObject;
 
-  [[nodiscard]] const QStringList& selectedSns() const { return selected; }
-  [[nodiscard]] bool isSelecting() const { return selecting; }
+  [[nodiscard]] const QStringList& selectedSns() const { return state.selectedSns; }
+  [[nodiscard]] bool isSelecting() const { return state.isSelecting; }
 
   Q_INVOKABLE void enter();
   Q_INVOKABLE void exit();
   Q_INVOKABLE void toggle(const QString& sn);
-  Q_INVOKABLE bool isChecked(const QString& sn) const { return selected.contains(sn); }
+  Q_INVOKABLE bool isChecked(const QString& sn) const { return state.selectedSns.contains(sn); }
   // Deletes the selected scanners in order; the first failure ends it and is answered, the
   // deletions before it stay done.
   [[nodiscard]] OwnedTask<DeviceStoreResult<void>> deleteDevices(SlamDeviceStore& store);
 
  signals:
-  void selectionChanged();
-  void selectingChanged();
+  void stateChanged();
 
  private:
-  void setSelecting(bool next);
+  struct State {
+    QStringList selectedSns;
+    bool isSelecting = false;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
 
-  QStringList selected;
-  bool selecting = false;
+  State state;
 };
 
 }  // namespace veyrun

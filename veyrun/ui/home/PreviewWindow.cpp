@@ -17,15 +17,15 @@ PreviewWindow::PreviewWindow(CloudEnginManager& engine, AppWindowOnTop& appWindo
 PreviewWindow::~PreviewWindow() = default;
 
 void PreviewWindow::openPreviewWindow() {
-  if (opened.value()) return;
-  setOpened(true);
+  if (state.windowOpened) return;
+  setState({.windowOpened = true});
   // Before the request: a request that fails at once has already run the close sequence.
   appWindow.setStaysOnTop(true);
   runWindow();
 }
 
 void PreviewWindow::closePreviewWindow() {
-  if (!opened.value()) return;
+  if (!state.windowOpened) return;
   if (const ViewerResult<void> closed = engine.closeWindow(); !closed) {
     qCWarning(previewWindowLog) << "closing the viewer window failed:" << closed.error().detail;
   }
@@ -34,13 +34,14 @@ void PreviewWindow::closePreviewWindow() {
 OwnedTask<> PreviewWindow::runWindow() {
   const ViewerResult<void> ran = co_await engine.openPreview();
   if (!ran) qCWarning(previewWindowLog) << "the viewer window failed:" << ran.error().detail;
-  setOpened(false);
+  setState({.windowOpened = false});
 }
 
-void PreviewWindow::setOpened(bool next) {
-  if (next == opened.value()) return;
-  opened.set(next);
-  emit windowOpenedChanged(next);
+void PreviewWindow::setState(State next) {
+  if (next == state) return;
+  state = next;
+  opened.set(state.windowOpened);
+  emit stateChanged();
 }
 
 }  // namespace veyrun

@@ -19,14 +19,14 @@ class CloudEnginManager;
 // The app makes one; the desktop console and the LAN panel share it. UI thread only.
 class PreviewWindow : public QObject, public TaskOwner {
   Q_OBJECT
-  Q_PROPERTY(bool windowOpened READ windowOpened NOTIFY windowOpenedChanged)
+  Q_PROPERTY(bool windowOpened READ windowOpened NOTIFY stateChanged)
 
  public:
   // Both references outlive the object.
   PreviewWindow(CloudEnginManager& engine, AppWindowOnTop& appWindow, QObject* parent = nullptr);
   ~PreviewWindow() override;
 
-  [[nodiscard]] bool windowOpened() const { return opened.value(); }
+  [[nodiscard]] bool windowOpened() const { return state.windowOpened; }
   // Listeners run synchronously on every change of the flag.
   [[nodiscard]] Subscription watchWindowOpened(std::function<void(const bool&)> listener) {
     return opened.listen(std::move(listener));
@@ -39,14 +39,20 @@ class PreviewWindow : public QObject, public TaskOwner {
   Q_INVOKABLE void closePreviewWindow();
 
  signals:
-  void windowOpenedChanged(bool opened);
+  void stateChanged();
 
  private:
+  struct State {
+    bool windowOpened = false;
+    bool operator==(const State&) const = default;
+  };
+  // Tells the watchers first, then QML.
+  void setState(State next);
   OwnedTask<> runWindow();
-  void setOpened(bool next);
 
   CloudEnginManager& engine;
   AppWindowOnTop& appWindow;
+  State state;
   Observable<bool> opened{false};
 };
 

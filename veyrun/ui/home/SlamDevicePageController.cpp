@@ -97,21 +97,26 @@ void SlamDevicePageController::onHide() {
 
 QList<QObject*> SlamDevicePageController::deviceObjects() const {
   QList<QObject*> objects;
-  objects.reserve(known.size());
-  for (const auto& device : known) objects.append(device.get());
+  objects.reserve(state.devices.size());
+  for (const auto& device : state.devices) objects.append(device.get());
   return objects;
 }
 
-void SlamDevicePageController::onDeviceList() {
-  known = deps.repository.deviceStore().deviceList();
+void SlamDevicePageController::setState(State next) {
+  if (next == state) return;
+  state = std::move(next);
   emit devicesChanged();
+}
+
+void SlamDevicePageController::onDeviceList() {
+  setState({.devices = deps.repository.deviceStore().deviceList(), .reloads = state.reloads + 1});
   if (!deps.calibration) return;
   static_cast<void>(shareDeviceList(deps.calibration()));
 }
 
 OwnedTask<> SlamDevicePageController::shareDeviceList(QCoro::Task<CalibrationHelper*> found) {
   CalibrationHelper* helper = co_await std::move(found);
-  if (helper) helper->setDeviceList(known);
+  if (helper) helper->setDeviceList(state.devices);
 }
 
 void SlamDevicePageController::scheduleRegistrationTick() {

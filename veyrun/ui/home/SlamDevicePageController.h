@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -74,7 +75,7 @@ class SlamDevicePageController : public QObject, public TaskOwner {
   void onShow();
   void onHide();
 
-  [[nodiscard]] const QList<std::shared_ptr<SlamDevice>>& devices() const { return known; }
+  [[nodiscard]] const QList<std::shared_ptr<SlamDevice>>& devices() const { return state.devices; }
   [[nodiscard]] QList<QObject*> deviceObjects() const;
   [[nodiscard]] qint64 lastRemainPhotoCount() const { return lastRemain; }
   [[nodiscard]] bool isReady() const { return ready; }
@@ -92,6 +93,14 @@ class SlamDevicePageController : public QObject, public TaskOwner {
   void devicesChanged();
 
  private:
+  struct State {
+    QList<std::shared_ptr<SlamDevice>> devices;
+    // Every store reload counts: the entries read their devices' fields only when they are
+    // made, so a reload of the same devices still redraws them.
+    std::uint64_t reloads = 0;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
   [[nodiscard]] OwnedTask<bool> saveDeviceOnline(QString id);
   [[nodiscard]] OwnedTask<> refreshOnline();
   void onDeviceList();
@@ -102,7 +111,7 @@ class SlamDevicePageController : public QObject, public TaskOwner {
   void cancelTimer(std::optional<TimerSource::Handle>& handle);
 
   SlamDevicePageDeps deps;
-  QList<std::shared_ptr<SlamDevice>> known;
+  State state;
   qint64 lastRemain = 0;
   bool ready = false;
   bool initialised = false;

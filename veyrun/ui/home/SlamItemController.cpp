@@ -112,13 +112,13 @@ OwnedTask<> SlamItemController::checkNetwork() {
   for (const SlamNetworkDevice& listed : deps.discovery.slamDevices()) {
     if (!serial.isEmpty() && listed.serial == serial) found = true;
   }
-  if (found == reachable) co_return;
-  reachable = found;
-  emit stateChanged();
+  State next = state;
+  next.reachable = found;
+  setState(next);
 }
 
 void SlamItemController::press() {
-  if (closed || checking) return;
+  if (closed || state.checking) return;
   if (!deps.throttle.accept(QString::fromLatin1(throttleKey), throttleWindow)) return;
   detach(gateThenOpen());
 }
@@ -138,7 +138,7 @@ OwnedTask<> SlamItemController::gateThenOpen() {
 }
 
 void SlamItemController::openDevice() {
-  if (checking) {
+  if (state.checking) {
     LogUtils::i(homeTag, connectOperation, QStringLiteral("校验设备状态中，忽略本次。"));
     return;
   }
@@ -162,10 +162,16 @@ void SlamItemController::endAttempt(std::uint64_t number) {
   setChecking(false);
 }
 
-void SlamItemController::setChecking(bool next) {
-  if (checking == next) return;
-  checking = next;
+void SlamItemController::setState(State next) {
+  if (next == state) return;
+  state = next;
   emit stateChanged();
+}
+
+void SlamItemController::setChecking(bool next) {
+  State changed = state;
+  changed.checking = next;
+  setState(changed);
 }
 
 QCoro::Task<> SlamItemController::runAttempt(QPointer<SlamItemController> self,

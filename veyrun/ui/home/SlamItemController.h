@@ -82,10 +82,10 @@ class SlamItemController : public QObject, public TaskOwner {
   void onClose();
 
   [[nodiscard]] bool isClosed() const { return closed; }
-  [[nodiscard]] bool isChecking() const { return checking; }
-  [[nodiscard]] bool isReachable() const { return reachable; }
+  [[nodiscard]] bool isChecking() const { return state.checking; }
+  [[nodiscard]] bool isReachable() const { return state.reachable; }
   [[nodiscard]] bool isConnected() const;
-  [[nodiscard]] bool isLinked() const { return isConnected() || reachable; }
+  [[nodiscard]] bool isLinked() const { return isConnected() || state.reachable; }
   [[nodiscard]] QString nameText() const;
   [[nodiscard]] QString idText() const;
   [[nodiscard]] QString sn() const;
@@ -116,13 +116,19 @@ class SlamItemController : public QObject, public TaskOwner {
   static void handleConnectionError(SlamItemDeps& deps, const SlamDevice& device);
   [[nodiscard]] OwnedTask<> checkNetwork();
   [[nodiscard]] OwnedTask<> gateThenOpen();
+  // The device's link, name and serial are read from it; its link changes notify too.
+  struct State {
+    bool checking = false;
+    bool reachable = false;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
   void endAttempt(std::uint64_t number);
   void setChecking(bool next);
 
   SlamItemDeps deps;
   std::shared_ptr<SlamDevice> slam;
-  bool checking = false;
-  bool reachable = false;
+  State state;
   bool closed = false;
   bool initialised = false;
   std::uint64_t attempts = 0;

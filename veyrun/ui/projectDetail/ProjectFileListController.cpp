@@ -60,37 +60,44 @@ ProjectFileListController::~ProjectFileListController() {
 }
 
 QString ProjectFileListController::sizeText() const {
-  return FormatterUtil::formatBytes(double(result.size), 2);
+  return FormatterUtil::formatBytes(double(state.result.size), 2);
 }
 
 void ProjectFileListController::onInit() {
   getProjectFileList();
 }
 
+void ProjectFileListController::setState(State next) {
+  if (next == state) return;
+  state = std::move(next);
+  emit stateChanged();
+}
+
 void ProjectFileListController::setRefreshing(bool next) {
-  if (refreshing == next) return;
-  refreshing = next;
-  emit refreshingChanged();
+  State changed = state;
+  changed.refreshing = next;
+  setState(std::move(changed));
 }
 
 void ProjectFileListController::updateFileListResult(const QJsonArray& list) {
-  result = FileListResult{
-      .size = record.size().value_or(0), .fileNum = record.fileNum().value_or(0), .fileList = list};
   tileModel.setEntries(list);
-  emit resultChanged();
+  State next = state;
+  next.result = FileListResult{
+      .size = record.size().value_or(0), .fileNum = record.fileNum().value_or(0), .fileList = list};
+  setState(std::move(next));
 }
 
 void ProjectFileListController::getProjectFileList() {
   if (hasFiles()) {
-    setRefreshing(!refreshing);
-    if (refreshing) {
+    setRefreshing(!state.refreshing);
+    if (state.refreshing) {
       indicatorTimer.start(deps.shownTreeIndication);
     } else {
       indicatorTimer.stop();
     }
     return;
   }
-  if (refreshing) {
+  if (state.refreshing) {
     toCancelRefresh();
     ++refreshRun;
     setRefreshing(false);

@@ -37,10 +37,10 @@ struct ProjectFileListDeps {
 // record has none. Made with its view and released with it. UI thread only.
 class ProjectFileListController : public QObject, public TaskOwner {
   Q_OBJECT
-  Q_PROPERTY(QString sizeText READ sizeText NOTIFY resultChanged)
-  Q_PROPERTY(QString fileNumText READ fileNumText NOTIFY resultChanged)
-  Q_PROPERTY(bool hasFiles READ hasFiles NOTIFY resultChanged)
-  Q_PROPERTY(bool isRefreshing READ isRefreshing NOTIFY refreshingChanged)
+  Q_PROPERTY(QString sizeText READ sizeText NOTIFY stateChanged)
+  Q_PROPERTY(QString fileNumText READ fileNumText NOTIFY stateChanged)
+  Q_PROPERTY(bool hasFiles READ hasFiles NOTIFY stateChanged)
+  Q_PROPERTY(bool isRefreshing READ isRefreshing NOTIFY stateChanged)
   Q_PROPERTY(veyrun::ProjectFileTiles* tiles READ tiles CONSTANT)
 
  public:
@@ -48,12 +48,12 @@ class ProjectFileListController : public QObject, public TaskOwner {
   ~ProjectFileListController() override;
 
   [[nodiscard]] const Project& project() const { return record; }
-  [[nodiscard]] const FileListResult& fileListResult() const { return result; }
+  [[nodiscard]] const FileListResult& fileListResult() const { return state.result; }
   // formatBytes at 2 decimals.
   [[nodiscard]] QString sizeText() const;
-  [[nodiscard]] QString fileNumText() const { return QString::number(result.fileNum); }
-  [[nodiscard]] bool hasFiles() const { return !result.fileList.isEmpty(); }
-  [[nodiscard]] bool isRefreshing() const { return refreshing; }
+  [[nodiscard]] QString fileNumText() const { return QString::number(state.result.fileNum); }
+  [[nodiscard]] bool hasFiles() const { return !state.result.fileList.isEmpty(); }
+  [[nodiscard]] bool isRefreshing() const { return state.refreshing; }
   [[nodiscard]] ProjectFileTiles* tiles() { return &tileModel; }
 
   // Runs the refresh action once.
@@ -66,10 +66,15 @@ class ProjectFileListController : public QObject, public TaskOwner {
   void toCancelRefresh();
 
  signals:
-  void resultChanged();
-  void refreshingChanged();
+  void stateChanged();
 
  private:
+  struct State {
+    FileListResult result;
+    bool refreshing = false;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
   [[nodiscard]] OwnedTask<> refreshOnce();
   void updateFileListResult(const QJsonArray& list);
   void setRefreshing(bool next);
@@ -78,8 +83,7 @@ class ProjectFileListController : public QObject, public TaskOwner {
 
   Project record;
   ProjectFileListDeps deps;
-  FileListResult result;
-  bool refreshing = false;
+  State state;
   int refreshRun = 0;  // which press a finishing fetch belongs to
   std::optional<CancelToken> cancelToken;
   ProjectFileTiles tileModel;

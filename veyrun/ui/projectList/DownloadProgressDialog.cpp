@@ -27,7 +27,8 @@ DownloadProgressDialog::DownloadProgressDialog(ProjectDownloader& downloader,
                                     .cancelText = downloadText("cancelProgress", "Abort"),
                                     .dismissable = false},
                   this),
-      text(downloadText("homePageSyncingProject", QStringLiteral("Reading device projects..."))) {
+      state{.message = downloadText("homePageSyncingProject",
+                                    QStringLiteral("Reading device projects..."))} {
   // The downloader keeps these after the dialog went; they do nothing then.
   downloader.setCallbacks(
       {.onGetSorties = bound([this](const std::vector<FileInfo>& sorties) {
@@ -67,10 +68,14 @@ QString DownloadProgressDialog::title() const {
   return downloadText("homePageSyncProject", QStringLiteral("Sync Project"));
 }
 
-void DownloadProgressDialog::setMessage(QString next) {
-  if (next == text) return;
-  text = std::move(next);
+void DownloadProgressDialog::setState(State next) {
+  if (next == state) return;
+  state = std::move(next);
   emit messageChanged();
+}
+
+void DownloadProgressDialog::setMessage(QString next) {
+  setState({.message = std::move(next)});
 }
 
 void DownloadProgressDialog::start() {

@@ -42,13 +42,18 @@ class DownloadProgressDialog : public QObject, public TaskOwner {
   Q_INVOKABLE void pressAbort();
 
   [[nodiscard]] QString title() const;
-  [[nodiscard]] QString message() const { return text; }
+  [[nodiscard]] QString message() const { return state.message; }
   [[nodiscard]] BaseDialog* dialog() { return &dialogModel; }
 
  signals:
   void messageChanged();
 
  private:
+  struct State {
+    QString message;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
   void setMessage(QString next);
   void cancel(bool close);
   [[nodiscard]] OwnedTask<> download();
@@ -56,7 +61,7 @@ class DownloadProgressDialog : public QObject, public TaskOwner {
   ProjectDownloader& downloader;
   DownloadProgressCallbacks callbacks;
   BaseDialog dialogModel;
-  QString text;
+  State state;
   bool isCancelled = false;
 };
 

@@ -85,9 +85,9 @@ ProjectListController::~ProjectListController() {
   // The dialogs report their going; nothing of this screen may answer then.
   isClosing = true;
   for (const TimerSource::Handle handle : timerHandles) deps.timers.cancel(handle);
-  delete syncing.data();
-  delete downloading.data();
-  delete searching.data();
+  delete state.syncing.data();
+  delete state.downloading.data();
+  delete state.searching.data();
 }
 
 ProjectListCallbacks ProjectListController::pageCallbacks() {
@@ -186,23 +186,23 @@ QObject* ProjectListController::localPage() const {
 }
 
 QObject* ProjectListController::searchDialogObject() const {
-  return searching;
+  return state.searching;
 }
 
 SyncProgressDialog* ProjectListController::syncDialog() const {
-  return syncing;
+  return state.syncing;
 }
 
 DownloadProgressDialog* ProjectListController::downloadDialog() const {
-  return downloading;
+  return state.downloading;
 }
 
 QObject* ProjectListController::syncDialogObject() const {
-  return syncing;
+  return state.syncing;
 }
 
 QObject* ProjectListController::downloadDialogObject() const {
-  return downloading;
+  return state.downloading;
 }
 
 void ProjectListController::setState(State next) {
@@ -440,21 +440,24 @@ void ProjectListController::pressBack() {
 
 void ProjectListController::pressSearch() {
   if (select.isSelecting()) return;
-  delete searching.data();
-  searching = ownedByCpp(new ProjectSearchDialog(
+  delete state.searching.data();
+  ProjectSearchDialog* opened = ownedByCpp(new ProjectSearchDialog(
       searchKeyword, bound([this](QString keyword) {
         deps.navigator.pushNamed(QStringLiteral("/searchProject"),
                                  QVariantMap{{QStringLiteral("keyword"), keyword}});
       }),
       this));
-  connect(searching, &ProjectSearchDialog::keywordChanged, this,
-          [this] { searchKeyword = searching ? searching->keyword() : searchKeyword; });
-  connect(searching, &ProjectSearchDialog::closeRequested, this, [this] {
-    if (searching) searching->deleteLater();
-    searching = nullptr;
-    emit dialogsChanged();
+  connect(opened, &ProjectSearchDialog::stateChanged, this,
+          [this] { searchKeyword = state.searching ? state.searching->keyword() : searchKeyword; });
+  connect(opened, &ProjectSearchDialog::closeRequested, this, [this] {
+    if (state.searching) state.searching->deleteLater();
+    State next = state;
+    next.searching = nullptr;
+    setState(std::move(next));
   });
-  emit dialogsChanged();
+  State next = state;
+  next.searching = opened;
+  setState(std::move(next));
 }
 
 void ProjectListController::openLogin() {
@@ -516,7 +519,7 @@ void ProjectListController::uploadProjectList() {
   next.isShowUpload = true;
   setState(std::move(next));
   logList("uploadProjectList", QStringLiteral("未上传工程:") + count(records));
-  syncing = ownedByCpp(
+  SyncProgressDialog* opened = ownedByCpp(
       new SyncProgressDialog(deps.syncHelper, deps.timers, std::move(records),
                              SyncProgressCallbacks{
                                  .onUpdate = [this](int remaining, int) -> QCoro::Task<> {
@@ -536,8 +539,10 @@ void ProjectListController::uploadProjectList() {
                                  }),
                              },
                              this));
-  emit dialogsChanged();
-  syncing->start();
+  State shown = state;
+  shown.syncing = opened;
+  setState(std::move(shown));
+  opened->start();
 }
 
 OwnedTask<> ProjectListController::syncProgressed(int remaining) {
@@ -552,13 +557,12 @@ OwnedTask<> ProjectListController::closeSyncWindow(QString reason, bool close) {
     stopTurning();
     if (state.isShowUpload && close) {
       // This run's own dialog, never whatever else is on top.
-      if (syncing) {
-        syncing->dialog()->close();
-        syncing->deleteLater();
-        syncing = nullptr;
-        emit dialogsChanged();
+      if (state.syncing) {
+        state.syncing->dialog()->close();
+        state.syncing->deleteLater();
       }
       State next = state;
+      next.syncing = nullptr;
       next.isShowUpload = false;
       setState(std::move(next));
       logList("_closeSyncWindow", reason + QStringLiteral(" 上传结束, 关闭上传弹窗"));
@@ -674,28 +678,30 @@ OwnedTask<> ProjectListController::startDownload() {
   State shown = state;
   shown.isShowDownload = true;
   setState(std::move(shown));
-  downloading = ownedByCpp(new DownloadProgressDialog(deps.downloader,
-                                                      DownloadProgressCallbacks{
-                                                          .onSuccess = bound([this] {
-                                                            if (!isClosing)
-                                                              detach(closeDownloadWindow(true));
-                                                          }),
-                                                          .onCancel = bound([this](bool close) {
-                                                            if (!isClosing)
-                                                              detach(closeDownloadWindow(close));
-                                                          }),
-                                                      },
-                                                      this));
-  DownloadProgressDialog* opened = downloading;
+  DownloadProgressDialog* opened =
+      ownedByCpp(new DownloadProgressDialog(deps.downloader,
+                                            DownloadProgressCallbacks{
+                                                .onSuccess = bound([this] {
+                                                  if (!isClosing) detach(closeDownloadWindow(true));
+                                                }),
+                                                .onCancel = bound([this](bool close) {
+                                                  if (!isClosing)
+                                                    detach(closeDownloadWindow(close));
+                                                }),
+                                            },
+                                            this));
   connect(opened->dialog(), &BaseDialog::closeRequested, this, [this, opened] {
     logList("_startDownload", QStringLiteral("更新结束..."));
-    if (downloading == opened) {
-      downloading = nullptr;
-      emit dialogsChanged();
+    if (state.downloading == opened) {
+      State next = state;
+      next.downloading = nullptr;
+      setState(std::move(next));
     }
     opened->deleteLater();
   });
-  emit dialogsChanged();
+  State open = state;
+  open.downloading = opened;
+  setState(std::move(open));
   opened->start();
 }
 
@@ -704,7 +710,7 @@ OwnedTask<> ProjectListController::closeDownloadWindow(bool close) {
   after(hold, [this, close] {
     if (state.isShowDownload && close) {
       // This run's own dialog, never whatever else is on top.
-      if (downloading) downloading->dialog()->close();
+      if (state.downloading) state.downloading->dialog()->close();
       State next = state;
       next.isShowDownload = false;
       next.isSyncing = false;

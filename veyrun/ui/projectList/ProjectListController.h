@@ -51,9 +51,9 @@ class ProjectListController : public QObject, public TaskOwner {
   Q_PROPERTY(QObject* allPage READ allPage CONSTANT)
   Q_PROPERTY(QObject* nowDevicePage READ nowDevicePage CONSTANT)
   Q_PROPERTY(QObject* localPage READ localPage CONSTANT)
-  Q_PROPERTY(QObject* searchDialog READ searchDialogObject NOTIFY dialogsChanged)
-  Q_PROPERTY(QObject* syncDialog READ syncDialogObject NOTIFY dialogsChanged)
-  Q_PROPERTY(QObject* downloadDialog READ downloadDialogObject NOTIFY dialogsChanged)
+  Q_PROPERTY(QObject* searchDialog READ searchDialogObject NOTIFY stateChanged)
+  Q_PROPERTY(QObject* syncDialog READ syncDialogObject NOTIFY stateChanged)
+  Q_PROPERTY(QObject* downloadDialog READ downloadDialogObject NOTIFY stateChanged)
 
  public:
   static constexpr std::chrono::milliseconds pagerAnimation{300};
@@ -128,7 +128,6 @@ class ProjectListController : public QObject, public TaskOwner {
 
  signals:
   void stateChanged();
-  void dialogsChanged();
   // The pager moves to `page` over `durationMs`.
   void animatePager(int page, int durationMs);
 
@@ -145,6 +144,10 @@ class ProjectListController : public QObject, public TaskOwner {
     QString allCount = QStringLiteral("0");
     QString nowDeviceCount = QStringLiteral("0");
     QString localCount = QStringLiteral("0");
+    // The open dialogs; this object owns them.
+    QPointer<ProjectSearchDialog> searching;
+    QPointer<SyncProgressDialog> syncing;
+    QPointer<DownloadProgressDialog> downloading;
     bool operator==(const State&) const = default;
   };
   void setState(State next);
@@ -182,9 +185,6 @@ class ProjectListController : public QObject, public TaskOwner {
   bool refreshPending = false;
   BusyHold loadingHold;
   QString searchKeyword;
-  QPointer<ProjectSearchDialog> searching;
-  QPointer<SyncProgressDialog> syncing;
-  QPointer<DownloadProgressDialog> downloading;
   PageLifecycle::Subscription lifecycleSubscription;
   std::vector<TimerSource::Handle> timerHandles;
 };

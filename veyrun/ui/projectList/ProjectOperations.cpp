@@ -61,18 +61,23 @@ QString DeleteProjectDialog::confirmText() const {
   return confirmWord();
 }
 
+void DeleteProjectDialog::setState(State next) {
+  if (next == state) return;
+  state = next;
+  emit stateChanged();
+}
+
 void DeleteProjectDialog::toggleFromScanner() {
-  flag = !flag;
-  emit fromScannerChanged();
+  setState({.fromScanner = !state.fromScanner});
 }
 
 void DeleteProjectDialog::confirm() {
-  if (onConfirm) onConfirm(flag);
+  if (onConfirm) onConfirm(state.fromScanner);
 }
 
 RenameProjectDialog::RenameProjectDialog(QString name, std::function<void(QString)> onConfirm,
                                          QObject* parent)
-    : QObject(parent), typed(std::move(name)), onConfirm(std::move(onConfirm)) {}
+    : QObject(parent), state{.name = std::move(name)}, onConfirm(std::move(onConfirm)) {}
 
 QString RenameProjectDialog::title() const {
   return projectTexts::text("projectListProjectUpdateNameTitle",
@@ -85,7 +90,7 @@ QString RenameProjectDialog::label() const {
 }
 
 QString RenameProjectDialog::errorText() const {
-  if (!edited || !typed.trimmed().isEmpty()) return {};
+  if (!state.edited || !state.name.trimmed().isEmpty()) return {};
   return projectTexts::text("projectListProjectNameEmpty",
                             QStringLiteral("Project name can't be empty"));
 }
@@ -98,21 +103,20 @@ QString RenameProjectDialog::confirmText() const {
   return confirmWord();
 }
 
+void RenameProjectDialog::setState(State next) {
+  if (next == state) return;
+  state = std::move(next);
+  emit stateChanged();
+}
+
 void RenameProjectDialog::setName(const QString& name) {
-  const QString next = name.left(nameLimit);
-  if (next == typed && edited) return;
-  typed = next;
-  edited = true;
-  emit nameChanged();
+  setState({.name = name.left(nameLimit), .edited = true});
 }
 
 void RenameProjectDialog::confirm() {
-  if (!edited) {
-    edited = true;
-    emit nameChanged();
-  }
-  if (typed.trimmed().isEmpty()) return;
-  const QString name = typed;
+  setState({.name = state.name, .edited = true});
+  if (state.name.trimmed().isEmpty()) return;
+  const QString name = state.name;
   const auto run = onConfirm;
   emit closeRequested();
   if (run) run(name);
@@ -122,8 +126,8 @@ ProjectOperations::ProjectOperations(ProjectScreenDeps deps, QObject* parent)
     : QObject(parent), deps(std::move(deps)) {}
 
 ProjectOperations::~ProjectOperations() {
-  delete deleting.data();
-  delete renaming.data();
+  delete state.deleting.data();
+  delete state.renaming.data();
 }
 
 OwnedTask<bool> ProjectOperations::checkSdCard() {
@@ -185,16 +189,18 @@ OwnedTask<> ProjectOperations::deleteProject(QStringList projectIds, ProjectComp
   std::optional<QString> modelName;
   if (device) modelName = getSlamDeviceName(*device);
   closeDelete();
-  deleting = new DeleteProjectDialog(
+  auto* opened = new DeleteProjectDialog(
       question, modelName,
       [this, projectIds, completion](bool fromScanner) {
         if (!deps.throttle.accept(QStringLiteral("deleteProject"), deleteThrottle)) return;
         detach(confirmDelete(projectIds, fromScanner, completion));
       },
       this);
-  QQmlEngine::setObjectOwnership(deleting, QQmlEngine::CppOwnership);
-  connect(deleting, &DeleteProjectDialog::closeRequested, this, &ProjectOperations::closeDelete);
-  emit dialogChanged();
+  QQmlEngine::setObjectOwnership(opened, QQmlEngine::CppOwnership);
+  connect(opened, &DeleteProjectDialog::closeRequested, this, &ProjectOperations::closeDelete);
+  State next = state;
+  next.deleting = opened;
+  setState(std::move(next));
 }
 
 OwnedTask<> ProjectOperations::confirmDelete(QStringList projectIds, bool fromScanner,
@@ -281,12 +287,14 @@ OwnedTask<> ProjectOperations::editProject(Project summary, ProjectCompletion co
   if (!ready) co_return;
   closeRename();
   const QString projectId = summary.projectId();
-  renaming = new RenameProjectDialog(
+  auto* opened = new RenameProjectDialog(
       summary.name().value_or(QString()),
       [this, projectId, completion](QString typed) { rename(projectId, typed, completion); }, this);
-  QQmlEngine::setObjectOwnership(renaming, QQmlEngine::CppOwnership);
-  connect(renaming, &RenameProjectDialog::closeRequested, this, &ProjectOperations::closeRename);
-  emit dialogChanged();
+  QQmlEngine::setObjectOwnership(opened, QQmlEngine::CppOwnership);
+  connect(opened, &RenameProjectDialog::closeRequested, this, &ProjectOperations::closeRename);
+  State next = state;
+  next.renaming = opened;
+  setState(std::move(next));
 }
 
 void ProjectOperations::rename(const QString& projectId, const QString& typed,
@@ -341,18 +349,26 @@ void ProjectOperations::rename(const QString& projectId, const QString& typed,
       }));
 }
 
+void ProjectOperations::setState(State next) {
+  if (next == state) return;
+  state = std::move(next);
+  emit stateChanged();
+}
+
 void ProjectOperations::closeDelete() {
-  if (!deleting) return;
-  deleting->deleteLater();
-  deleting = nullptr;
-  emit dialogChanged();
+  if (!state.deleting) return;
+  state.deleting->deleteLater();
+  State next = state;
+  next.deleting = nullptr;
+  setState(std::move(next));
 }
 
 void ProjectOperations::closeRename() {
-  if (!renaming) return;
-  renaming->deleteLater();
-  renaming = nullptr;
-  emit dialogChanged();
+  if (!state.renaming) return;
+  state.renaming->deleteLater();
+  State next = state;
+  next.renaming = nullptr;
+  setState(std::move(next));
 }
 
 }  // namespace veyrun

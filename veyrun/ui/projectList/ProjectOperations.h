@@ -25,7 +25,7 @@ class DeleteProjectDialog : public QObject {
   Q_PROPERTY(QString text READ text CONSTANT)
   Q_PROPERTY(bool hasCheckBox READ hasCheckBox CONSTANT)
   Q_PROPERTY(QString checkText READ checkText CONSTANT)
-  Q_PROPERTY(bool fromScanner READ fromScanner NOTIFY fromScannerChanged)
+  Q_PROPERTY(bool fromScanner READ fromScanner NOTIFY stateChanged)
   Q_PROPERTY(QString cancelText READ cancelText CONSTANT)
   Q_PROPERTY(QString confirmText READ confirmText CONSTANT)
 
@@ -37,7 +37,7 @@ class DeleteProjectDialog : public QObject {
   [[nodiscard]] QString text() const { return question; }
   [[nodiscard]] bool hasCheckBox() const { return modelName.has_value(); }
   [[nodiscard]] QString checkText() const;
-  [[nodiscard]] bool fromScanner() const { return flag; }
+  [[nodiscard]] bool fromScanner() const { return state.fromScanner; }
   [[nodiscard]] QString cancelText() const;
   [[nodiscard]] QString confirmText() const;
 
@@ -47,14 +47,20 @@ class DeleteProjectDialog : public QObject {
   Q_INVOKABLE void cancel() { emit closeRequested(); }
 
  signals:
-  void fromScannerChanged();
+  void stateChanged();
   void closeRequested();
 
  private:
+  struct State {
+    bool fromScanner = false;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
+
   QString question;
   std::optional<QString> modelName;
   std::function<void(bool)> onConfirm;
-  bool flag = false;
+  State state;
 };
 
 // The rename dialog: one name field of at most 100 characters, checked as the operator types.
@@ -62,8 +68,8 @@ class RenameProjectDialog : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(QString label READ label CONSTANT)
-  Q_PROPERTY(QString name READ name NOTIFY nameChanged)
-  Q_PROPERTY(QString errorText READ errorText NOTIFY nameChanged)
+  Q_PROPERTY(QString name READ name NOTIFY stateChanged)
+  Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
   Q_PROPERTY(int maxLength READ maxLength CONSTANT)
   Q_PROPERTY(QString cancelText READ cancelText CONSTANT)
   Q_PROPERTY(QString confirmText READ confirmText CONSTANT)
@@ -76,7 +82,7 @@ class RenameProjectDialog : public QObject {
 
   [[nodiscard]] QString title() const;
   [[nodiscard]] QString label() const;
-  [[nodiscard]] QString name() const { return typed; }
+  [[nodiscard]] QString name() const { return state.name; }
   [[nodiscard]] QString errorText() const;
   [[nodiscard]] int maxLength() const { return nameLimit; }
   [[nodiscard]] QString cancelText() const;
@@ -88,12 +94,19 @@ class RenameProjectDialog : public QObject {
   Q_INVOKABLE void cancel() { emit closeRequested(); }
 
  signals:
-  void nameChanged();
+  void stateChanged();
   void closeRequested();
 
  private:
-  QString typed;
-  bool edited = false;
+  struct State {
+    QString name;
+    // The empty-name error shows only once the operator typed or confirmed.
+    bool edited = false;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
+
+  State state;
   std::function<void(QString)> onConfirm;
 };
 
@@ -102,8 +115,8 @@ class RenameProjectDialog : public QObject {
 // properties. UI thread only.
 class ProjectOperations : public QObject, public TaskOwner {
   Q_OBJECT
-  Q_PROPERTY(QObject* deleteDialog READ deleteDialogObject NOTIFY dialogChanged)
-  Q_PROPERTY(QObject* renameDialog READ renameDialogObject NOTIFY dialogChanged)
+  Q_PROPERTY(QObject* deleteDialog READ deleteDialogObject NOTIFY stateChanged)
+  Q_PROPERTY(QObject* renameDialog READ renameDialogObject NOTIFY stateChanged)
 
  public:
   explicit ProjectOperations(ProjectScreenDeps deps, QObject* parent = nullptr);
@@ -120,15 +133,22 @@ class ProjectOperations : public QObject, public TaskOwner {
   // Opens the rename dialog for the record; the completion runs once the record is renamed.
   [[nodiscard]] OwnedTask<> editProject(Project summary, ProjectCompletion completion);
 
-  [[nodiscard]] DeleteProjectDialog* deleteDialog() const { return deleting; }
-  [[nodiscard]] RenameProjectDialog* renameDialog() const { return renaming; }
-  [[nodiscard]] QObject* deleteDialogObject() const { return deleting; }
-  [[nodiscard]] QObject* renameDialogObject() const { return renaming; }
+  [[nodiscard]] DeleteProjectDialog* deleteDialog() const { return state.deleting; }
+  [[nodiscard]] RenameProjectDialog* renameDialog() const { return state.renaming; }
+  [[nodiscard]] QObject* deleteDialogObject() const { return state.deleting; }
+  [[nodiscard]] QObject* renameDialogObject() const { return state.renaming; }
 
  signals:
-  void dialogChanged();
+  void stateChanged();
 
  private:
+  // The open dialogs; this object owns them.
+  struct State {
+    QPointer<DeleteProjectDialog> deleting;
+    QPointer<RenameProjectDialog> renaming;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
   [[nodiscard]] std::vector<Project> accountRecords(const QStringList& projectIds) const;
   [[nodiscard]] OwnedTask<> confirmDelete(QStringList projectIds, bool fromScanner,
                                           ProjectCompletion completion);
@@ -141,8 +161,7 @@ class ProjectOperations : public QObject, public TaskOwner {
   void prepareDownloader() const;
 
   ProjectScreenDeps deps;
-  QPointer<DeleteProjectDialog> deleting;
-  QPointer<RenameProjectDialog> renaming;
+  State state;
 };
 
 }  // namespace veyrun

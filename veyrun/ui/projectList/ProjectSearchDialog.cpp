@@ -8,7 +8,7 @@ using projectTexts::text;
 
 ProjectSearchDialog::ProjectSearchDialog(QString keyword, std::function<void(QString)> onSearch,
                                          QObject* parent)
-    : QObject(parent), typed(std::move(keyword)), onSearch(std::move(onSearch)) {}
+    : QObject(parent), state{.keyword = std::move(keyword)}, onSearch(std::move(onSearch)) {}
 
 QString ProjectSearchDialog::title() const {
   return text("projectListSearch", QStringLiteral("Search Project"));
@@ -20,7 +20,7 @@ QString ProjectSearchDialog::line() const {
 }
 
 QString ProjectSearchDialog::errorText() const {
-  if (!edited || !typed.isEmpty()) return {};
+  if (!state.edited || !state.keyword.isEmpty()) return {};
   return text("projectListSearchNotEmpty", QStringLiteral("The keyword can't be empty'"));
 }
 
@@ -32,20 +32,20 @@ QString ProjectSearchDialog::confirmText() const {
   return text("confirm", QStringLiteral("Confirm"));
 }
 
+void ProjectSearchDialog::setState(State next) {
+  if (next == state) return;
+  state = std::move(next);
+  emit stateChanged();
+}
+
 void ProjectSearchDialog::setKeyword(const QString& keyword) {
-  if (keyword == typed && edited) return;
-  typed = keyword;
-  edited = true;
-  emit keywordChanged();
+  setState({.keyword = keyword, .edited = true});
 }
 
 void ProjectSearchDialog::confirm() {
-  if (!edited) {
-    edited = true;
-    emit keywordChanged();
-  }
-  if (typed.isEmpty()) return;
-  const QString keyword = typed;
+  setState({.keyword = state.keyword, .edited = true});
+  if (state.keyword.isEmpty()) return;
+  const QString keyword = state.keyword;
   const auto run = onSearch;
   emit closeRequested();
   if (run) run(keyword);

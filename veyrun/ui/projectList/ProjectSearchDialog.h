@@ -12,8 +12,8 @@ class ProjectSearchDialog : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(QString line READ line CONSTANT)
-  Q_PROPERTY(QString keyword READ keyword NOTIFY keywordChanged)
-  Q_PROPERTY(QString errorText READ errorText NOTIFY keywordChanged)
+  Q_PROPERTY(QString keyword READ keyword NOTIFY stateChanged)
+  Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
   Q_PROPERTY(QString cancelText READ cancelText CONSTANT)
   Q_PROPERTY(QString confirmText READ confirmText CONSTANT)
 
@@ -23,7 +23,7 @@ class ProjectSearchDialog : public QObject {
 
   [[nodiscard]] QString title() const;
   [[nodiscard]] QString line() const;
-  [[nodiscard]] QString keyword() const { return typed; }
+  [[nodiscard]] QString keyword() const { return state.keyword; }
   [[nodiscard]] QString errorText() const;
   [[nodiscard]] QString cancelText() const;
   [[nodiscard]] QString confirmText() const;
@@ -34,12 +34,19 @@ class ProjectSearchDialog : public QObject {
   Q_INVOKABLE void cancel() { emit closeRequested(); }
 
  signals:
-  void keywordChanged();
+  void stateChanged();
   void closeRequested();
 
  private:
-  QString typed;
-  bool edited = false;
+  struct State {
+    QString keyword;
+    // The empty-keyword error shows only once the operator typed or confirmed.
+    bool edited = false;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
+
+  State state;
   std::function<void(QString)> onSearch;
 };
 

@@ -27,7 +27,7 @@ ProjectSearchPage::ProjectSearchPage(ProjectScreenDeps given, MultiProjectSelect
                                      const QVariant& argument, QObject* parent)
     : QObject(parent),
       deps(std::move(given)),
-      typed(argument.toMap().value(QStringLiteral("keyword")).toString()),
+      state{.keyword = argument.toMap().value(QStringLiteral("keyword")).toString()},
       ops(new ProjectOperations(deps, this)) {
   QQmlEngine::setObjectOwnership(ops, QQmlEngine::CppOwnership);
   cards = new ProjectListList(
@@ -63,11 +63,11 @@ ProjectSearchPage::ProjectSearchPage(ProjectScreenDeps given, MultiProjectSelect
 }
 
 QString ProjectSearchPage::heading() const {
-  const QString number = QString::number(cards->count());
+  const QString number = QString::number(state.resultCount);
   return projectTexts::text("projectListSearchResult",
-                            QStringLiteral("Keyword:") + typed + QStringLiteral(", ") + number +
-                                QStringLiteral(" results"),
-                            {typed, number});
+                            QStringLiteral("Keyword:") + state.keyword + QStringLiteral(", ") +
+                                number + QStringLiteral(" results"),
+                            {state.keyword, number});
 }
 
 QObject* ProjectSearchPage::listObject() const {
@@ -83,7 +83,7 @@ void ProjectSearchPage::getProjectList() {
   if (const auto store = deps.store()) {
     const auto records = store->query<Project>({StoreFilter{
         .field = QStringLiteral("userPhone"), .op = FilterOp::equal, .value = deps.userPhone()}});
-    const QString upper = typed.toUpper();
+    const QString upper = state.keyword.toUpper();
     if (records) {
       for (const Project& project : *records) {
         if (project.isDeleted().value_or(false)) continue;
@@ -95,7 +95,13 @@ void ProjectSearchPage::getProjectList() {
     }
   }
   cards->setProjects(std::move(found));
-  emit resultsChanged();
+  setState({.keyword = state.keyword, .resultCount = cards->count()});
+}
+
+void ProjectSearchPage::setState(State next) {
+  if (next == state) return;
+  state = std::move(next);
+  emit stateChanged();
 }
 
 }  // namespace veyrun

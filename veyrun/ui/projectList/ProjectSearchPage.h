@@ -20,8 +20,8 @@ class ProjectOperations;
 // UI thread only.
 class ProjectSearchPage : public QObject, public TaskOwner {
   Q_OBJECT
-  Q_PROPERTY(QString keyword READ keyword NOTIFY resultsChanged)
-  Q_PROPERTY(QString heading READ heading NOTIFY resultsChanged)
+  Q_PROPERTY(QString keyword READ keyword NOTIFY stateChanged)
+  Q_PROPERTY(QString heading READ heading NOTIFY stateChanged)
   Q_PROPERTY(QObject* list READ listObject CONSTANT)
   Q_PROPERTY(QObject* operations READ operationsObject CONSTANT)
 
@@ -30,7 +30,7 @@ class ProjectSearchPage : public QObject, public TaskOwner {
   ProjectSearchPage(ProjectScreenDeps deps, MultiProjectSelectController& select,
                     const QVariant& argument, QObject* parent = nullptr);
 
-  [[nodiscard]] QString keyword() const { return typed; }
+  [[nodiscard]] QString keyword() const { return state.keyword; }
   [[nodiscard]] QString heading() const;
   [[nodiscard]] QObject* listObject() const;
   [[nodiscard]] QObject* operationsObject() const;
@@ -41,11 +41,18 @@ class ProjectSearchPage : public QObject, public TaskOwner {
   Q_INVOKABLE void getProjectList();
 
  signals:
-  void resultsChanged();
+  void stateChanged();
 
  private:
+  struct State {
+    QString keyword;
+    int resultCount = 0;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
+
   ProjectScreenDeps deps;
-  QString typed;
+  State state;
   ProjectOperations* ops;
   ProjectListList* cards;
 };

@@ -8,24 +8,30 @@ namespace veyrun {
 // The device list's handler emits new counts and the floating status shows it. UI thread only.
 class RemainPhotoCountCubit : public QObject {
   Q_OBJECT
-  Q_PROPERTY(int count READ count NOTIFY countChanged)
+  Q_PROPERTY(int count READ count NOTIFY stateChanged)
 
  public:
   explicit RemainPhotoCountCubit(int initial = 0, QObject* parent = nullptr)
-      : QObject(parent), value(initial) {}
+      : QObject(parent), state{.count = initial} {}
 
-  [[nodiscard]] int count() const { return value; }
-  Q_INVOKABLE void emitCount(int next) {
-    if (next == value) return;
-    value = next;
-    emit countChanged();
-  }
+  [[nodiscard]] int count() const { return state.count; }
+  Q_INVOKABLE void emitCount(int next) { setState({.count = next}); }
 
  signals:
-  void countChanged();
+  void stateChanged();
 
  private:
-  int value;
+  struct State {
+    int count = 0;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next) {
+    if (next == state) return;
+    state = next;
+    emit stateChanged();
+  }
+
+  State state;
 };
 
 }  // namespace veyrun

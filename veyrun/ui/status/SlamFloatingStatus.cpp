@@ -4,18 +4,24 @@
 
 namespace veyrun {
 
+void SlamFloatingStatus::setState(State next) {
+  if (next == state) return;
+  const bool moved = next.placement != state.placement;
+  const bool pill = next.shown != state.shown || next.generation != state.generation;
+  state = next;
+  if (moved) emit placementChanged();
+  if (pill) emit shownChanged();
+}
+
 void SlamFloatingStatus::show() {
-  isShown = true;
-  ++shows;
   laidOut = false;
-  place({});
-  emit shownChanged();
+  setState({.shown = true, .generation = state.generation + 1, .placement = {}});
 }
 
 void SlamFloatingStatus::remove() {
-  if (!isShown) return;
-  isShown = false;
-  emit shownChanged();
+  State next = state;
+  next.shown = false;
+  setState(next);
 }
 
 void SlamFloatingStatus::layout(double screenHeight, double unit) {
@@ -59,9 +65,9 @@ QString SlamFloatingStatus::tooltipText() const {
 }
 
 void SlamFloatingStatus::place(FloatingPlacement next) {
-  if (next == placement) return;
-  placement = next;
-  emit placementChanged();
+  State moved = state;
+  moved.placement = next;
+  setState(moved);
 }
 
 }  // namespace veyrun

@@ -59,24 +59,31 @@ class SlamFloatingStatus : public QObject {
   [[nodiscard]] static FloatingPlacement checkOffset(double dx, double dy,
                                                      const FloatingFrame& frame);
 
-  [[nodiscard]] bool shown() const { return isShown; }
-  [[nodiscard]] int generation() const { return shows; }
-  [[nodiscard]] bool isLeft() const { return placement.isLeft; }
-  [[nodiscard]] double offsetX() const { return placement.x; }
-  [[nodiscard]] double offsetY() const { return placement.y; }
+  [[nodiscard]] bool shown() const { return state.shown; }
+  [[nodiscard]] int generation() const { return state.generation; }
+  [[nodiscard]] bool isLeft() const { return state.placement.isLeft; }
+  [[nodiscard]] double offsetX() const { return state.placement.x; }
+  [[nodiscard]] double offsetY() const { return state.placement.y; }
   [[nodiscard]] QString tooltipText() const;
 
  signals:
+  // A new pill or none; a move of the pill on screen is a placement change alone.
   void shownChanged();
   void placementChanged();
 
  private:
+  struct State {
+    bool shown = false;
+    int generation = 0;
+    FloatingPlacement placement;
+    bool operator==(const State&) const = default;
+  };
+  // The placement's signal first: a new pill starts at its new place.
+  void setState(State next);
   void place(FloatingPlacement next);
 
-  bool isShown = false;
-  int shows = 0;
+  State state;
   bool laidOut = false;
-  FloatingPlacement placement;
 };
 
 }  // namespace veyrun
