@@ -35,31 +35,47 @@ QStringList withSuffix(const QStringList& prefixes) {
 }  // namespace
 
 DebugPageController::DebugPageController(DebugPageDeps deps, QObject* parent)
-    : QObject(parent), deps(deps) {}
+    : QObject(parent), deps(deps) {
+  state = withStoredLists();
+}
 
 QStringList DebugPageController::sorvikRows() const {
-  return withSuffix(deps.prefixes.sorvik());
+  return withSuffix(state.sorvik);
 }
 
 QStringList DebugPageController::pellarRows() const {
-  return withSuffix(deps.prefixes.pellar());
+  return withSuffix(state.pellar);
 }
 
 QStringList DebugPageController::quillonRows() const {
-  return withSuffix(deps.prefixes.quillon());
+  return withSuffix(state.quillon);
+}
+
+void DebugPageController::setState(State next) {
+  if (next == state) return;
+  state = std::move(next);
+  emit stateChanged();
+}
+
+DebugPageController::State DebugPageController::withStoredLists() const {
+  State next = state;
+  next.sorvik = deps.prefixes.sorvik();
+  next.pellar = deps.prefixes.pellar();
+  next.quillon = deps.prefixes.quillon();
+  return next;
 }
 
 void DebugPageController::updateSlamWifiPrefix() {
   qDebug().noquote() << "sorvik wifi prefixes:" << deps.prefixes.sorvik().join(u',');
-  if (dialogShown) return;
-  dialogShown = true;
-  emit prefixDialogShownChanged();
+  State next = state;
+  next.prefixDialogShown = true;
+  setState(std::move(next));
 }
 
 void DebugPageController::closePrefixDialog() {
-  if (!dialogShown) return;
-  dialogShown = false;
-  emit prefixDialogShownChanged();
+  State next = state;
+  next.prefixDialogShown = false;
+  setState(std::move(next));
 }
 
 void DebugPageController::openSlamDebug() {
@@ -146,7 +162,7 @@ void DebugPageController::addPrefix(SlamDeviceType type, const QString& text) {
     record.sn = QString();
     deps.repository.setCurrentDevice(deps.repository.createController(record));
   }
-  emit listsChanged();
+  setState(withStoredLists());
 }
 
 void DebugPageController::removePrefix(SlamDeviceType type, const QString& prefix) {
@@ -156,7 +172,7 @@ void DebugPageController::removePrefix(SlamDeviceType type, const QString& prefi
   save();
   const std::optional<QString>& joined = deps.connection.currentWifi();
   if (joined && !deps.prefixes.isSlam(*joined)) deps.repository.setCurrentDevice(nullptr);
-  emit listsChanged();
+  setState(withStoredLists());
 }
 
 QStringList DebugPageController::listOf(SlamDeviceType type) const {

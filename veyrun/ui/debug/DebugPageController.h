@@ -28,10 +28,10 @@ struct DebugPageDeps {
 // a scanner's access point is recognised. UI thread only; the deps outlive it.
 class DebugPageController : public QObject, public TaskOwner {
   Q_OBJECT
-  Q_PROPERTY(bool prefixDialogShown READ prefixDialogShown NOTIFY prefixDialogShownChanged)
-  Q_PROPERTY(QStringList sorvikRows READ sorvikRows NOTIFY listsChanged)
-  Q_PROPERTY(QStringList pellarRows READ pellarRows NOTIFY listsChanged)
-  Q_PROPERTY(QStringList quillonRows READ quillonRows NOTIFY listsChanged)
+  Q_PROPERTY(bool prefixDialogShown READ prefixDialogShown NOTIFY stateChanged)
+  Q_PROPERTY(QStringList sorvikRows READ sorvikRows NOTIFY stateChanged)
+  Q_PROPERTY(QStringList pellarRows READ pellarRows NOTIFY stateChanged)
+  Q_PROPERTY(QStringList quillonRows READ quillonRows NOTIFY stateChanged)
 
  public:
   static constexpr const char* slamDebugPage = "qrc:/ui/debug/slam_debug/SlamDebug.qml";
@@ -39,7 +39,7 @@ class DebugPageController : public QObject, public TaskOwner {
 
   explicit DebugPageController(DebugPageDeps deps, QObject* parent = nullptr);
 
-  [[nodiscard]] bool prefixDialogShown() const { return dialogShown; }
+  [[nodiscard]] bool prefixDialogShown() const { return state.prefixDialogShown; }
   // A model's prefixes, each followed by "_xxx".
   [[nodiscard]] QStringList sorvikRows() const;
   [[nodiscard]] QStringList pellarRows() const;
@@ -69,16 +69,26 @@ class DebugPageController : public QObject, public TaskOwner {
   void removePrefix(SlamDeviceType type, const QString& prefix);
 
  signals:
-  void prefixDialogShownChanged();
-  void listsChanged();
+  void stateChanged();
 
  private:
+  // The prefix lists as last shown; the page itself is what changes them.
+  struct State {
+    bool prefixDialogShown = false;
+    QStringList sorvik;
+    QStringList pellar;
+    QStringList quillon;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
+  // The state with the lists as they are stored now.
+  [[nodiscard]] State withStoredLists() const;
   [[nodiscard]] QStringList listOf(SlamDeviceType type) const;
   void setList(SlamDeviceType type, QStringList list);
   void save();
 
   DebugPageDeps deps;
-  bool dialogShown = false;
+  State state;
 };
 
 }  // namespace veyrun

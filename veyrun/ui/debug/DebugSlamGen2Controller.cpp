@@ -59,22 +59,25 @@ DebugSlamGen2Controller::DebugSlamGen2Controller(DebugSlamGen2Deps deps, QObject
     : QObject(parent), deps(std::move(deps)) {
   connect(&this->deps.repository, &SlamRepository::currentDeviceChanged, this,
           &DebugSlamGen2Controller::follow);
-  connect(&this->deps.connection, &ConnectionController::changed, this,
-          &DebugSlamGen2Controller::deviceChanged);
   follow();
+}
+
+void DebugSlamGen2Controller::setState(State next) {
+  if (next == state) return;
+  state = std::move(next);
+  emit stateChanged();
 }
 
 void DebugSlamGen2Controller::follow() {
   const SlamDevicePtr current = deps.repository.currentDevice();
-  const bool same = current == shown;
-  shown = current;
-  emit deviceChanged();
-  if (same && (status || loadingFor == shown || !series2nd())) return;
-  if (status) {
-    status.reset();
-    emit statusChanged();
-  }
-  if (series2nd() && deps.statusView) static_cast<void>(loadStatus(shown));
+  const bool keep =
+      current == state.shown && (state.status || loadingFor == current ||
+                                 dynamic_cast<SlamSeries2nd*>(current.get()) == nullptr);
+  State next = state;
+  next.shown = current;
+  if (!keep) next.status.reset();
+  setState(std::move(next));
+  if (!keep && series2nd() && deps.statusView) static_cast<void>(loadStatus(state.shown));
 }
 
 OwnedTask<> DebugSlamGen2Controller::loadStatus(std::shared_ptr<SlamDevice> device) {
@@ -82,13 +85,14 @@ OwnedTask<> DebugSlamGen2Controller::loadStatus(std::shared_ptr<SlamDevice> devi
   std::unique_ptr<QObject> made = co_await deps.statusView(device);
   if (loadingFor == device) loadingFor.reset();
   // Another scanner became current meanwhile.
-  if (shown != device || !made) co_return;
-  status = std::move(made);
-  emit statusChanged();
+  if (state.shown != device || !made) co_return;
+  State next = state;
+  next.status = std::move(made);
+  setState(std::move(next));
 }
 
 QObject* DebugSlamGen2Controller::deviceObject() const {
-  return shown.get();
+  return state.shown.get();
 }
 
 bool DebugSlamGen2Controller::showsCommands() const {
@@ -96,7 +100,7 @@ bool DebugSlamGen2Controller::showsCommands() const {
 }
 
 SlamSeries2nd* DebugSlamGen2Controller::series2nd() const {
-  return dynamic_cast<SlamSeries2nd*>(shown.get());
+  return dynamic_cast<SlamSeries2nd*>(state.shown.get());
 }
 
 QVariantList DebugSlamGen2Controller::commandItems() const {
@@ -111,9 +115,9 @@ QVariantList DebugSlamGen2Controller::commandItems() const {
   return list;
 }
 
-QVariantList DebugSlamGen2Controller::sheetRows() const {
+QVariantList DebugSlamGen2Controller::rowsOf(const SlamDeviceList& devices) {
   QVariantList rows;
-  for (const SlamDevicePtr& device : sheetDevices) {
+  for (const SlamDevicePtr& device : devices) {
     rows << QVariantMap{{QStringLiteral("online"), device->isConnected()},
                         {QStringLiteral("status"),
                          device->isConnected() ? QStringLiteral("在线") : QStringLiteral("离线")},
@@ -131,9 +135,10 @@ void DebugSlamGen2Controller::pressItem(int index) {
   const Item& item = items()[static_cast<std::size_t>(index)];
   switch (item.action) {
     case Action::wifiConfig:
-      if (shown && !wifiOpen) {
-        wifiOpen = true;
-        emit wifiChanged();
+      if (state.shown) {
+        State next = state;
+        next.wifiShown = true;
+        setState(std::move(next));
       }
       return;
     case Action::startWork:
@@ -161,7 +166,7 @@ void DebugSlamGen2Controller::toastOutcome(bool succeeded) {
 }
 
 OwnedTask<> DebugSlamGen2Controller::controlByType(int actionType, int param) {
-  const SlamDevicePtr device = shown;
+  const SlamDevicePtr device = state.shown;
   auto* scanner = dynamic_cast<SlamSeries2nd*>(device.get());
   if (!scanner) co_return;
   const ResultData answer = co_await scanner->api().controlByType(actionType, param);
@@ -169,60 +174,67 @@ OwnedTask<> DebugSlamGen2Controller::controlByType(int actionType, int param) {
 }
 
 OwnedTask<> DebugSlamGen2Controller::startWork() {
-  const SlamDevicePtr device = shown;
+  const SlamDevicePtr device = state.shown;
   if (!device) co_return;
   const ControlResult<bool> started = co_await device->startWork();
   toastOutcome(started && *started);
 }
 
 OwnedTask<> DebugSlamGen2Controller::endWork() {
-  const SlamDevicePtr device = shown;
+  const SlamDevicePtr device = state.shown;
   if (!device) co_return;
   const ControlResult<bool> stopped = co_await device->stopWork();
   toastOutcome(stopped && *stopped);
 }
 
 OwnedTask<> DebugSlamGen2Controller::recordPoint() {
-  const SlamDevicePtr device = shown;
+  const SlamDevicePtr device = state.shown;
   if (!device) co_return;
   const ControlResult<bool> recorded = co_await device->recordPoint();
   toastOutcome(recorded && *recorded);
 }
 
 void DebugSlamGen2Controller::openDeviceSheet() {
-  sheetOpen = true;
-  sheetDevices = sheetOrder(deps.repository.deviceStore().deviceList());
+  State next = state;
+  next.sheetShown = true;
+  next.sheetDevices = sheetOrder(deps.repository.deviceStore().deviceList());
+  next.sheetRows = rowsOf(next.sheetDevices);
+  setState(std::move(next));
   watchSheetDevices();
-  emit sheetChanged();
 }
 
 void DebugSlamGen2Controller::watchSheetDevices() {
   for (const auto& watch : sheetWatches) disconnect(watch);
   sheetWatches.clear();
-  if (!sheetOpen) return;
+  if (!state.sheetShown) return;
   // The status texts are live; the order is the one taken when the sheet opened.
-  for (const SlamDevicePtr& device : sheetDevices) {
-    sheetWatches.push_back(connect(device.get(), &SlamDevice::connectStateChanged, this,
-                                   &DebugSlamGen2Controller::sheetChanged));
+  for (const SlamDevicePtr& device : state.sheetDevices) {
+    sheetWatches.push_back(connect(device.get(), &SlamDevice::connectStateChanged, this, [this] {
+      State next = state;
+      next.sheetRows = rowsOf(state.sheetDevices);
+      setState(std::move(next));
+    }));
   }
 }
 
 void DebugSlamGen2Controller::closeWifi() {
-  if (!wifiOpen) return;
-  wifiOpen = false;
-  emit wifiChanged();
+  State next = state;
+  next.wifiShown = false;
+  setState(std::move(next));
 }
 
 void DebugSlamGen2Controller::closeDeviceSheet() {
-  sheetOpen = false;
-  sheetDevices.clear();
+  State next = state;
+  next.sheetShown = false;
+  next.sheetDevices.clear();
+  next.sheetRows.clear();
+  setState(std::move(next));
   watchSheetDevices();
-  emit sheetChanged();
 }
 
 void DebugSlamGen2Controller::pickDevice(int row) {
-  if (row < 0 || row >= sheetDevices.size()) return;
-  const SlamDevicePtr picked = sheetDevices.at(row);
+  if (row < 0 || row >= state.sheetDevices.size()) return;
+  const SlamDevicePtr picked = state.sheetDevices.at(row);
   closeDeviceSheet();
   deps.repository.setCurrentDevice(picked);
   // The subscription stored it; the page rebuilds in any case.

@@ -34,14 +34,14 @@ struct DebugSlamGen2Deps {
 // known scanner. UI thread only; the deps outlive it.
 class DebugSlamGen2Controller : public QObject, public TaskOwner {
   Q_OBJECT
-  Q_PROPERTY(QObject* device READ deviceObject NOTIFY deviceChanged)
-  Q_PROPERTY(bool showsCommands READ showsCommands NOTIFY deviceChanged)
-  Q_PROPERTY(QObject* statusMain READ statusMain NOTIFY statusChanged)
+  Q_PROPERTY(QObject* device READ deviceObject NOTIFY stateChanged)
+  Q_PROPERTY(bool showsCommands READ showsCommands NOTIFY stateChanged)
+  Q_PROPERTY(QObject* statusMain READ statusMain NOTIFY stateChanged)
   Q_PROPERTY(QVariantList commandItems READ commandItems CONSTANT)
-  Q_PROPERTY(bool sheetShown READ sheetShown NOTIFY sheetChanged)
-  Q_PROPERTY(QVariantList sheetRows READ sheetRows NOTIFY sheetChanged)
+  Q_PROPERTY(bool sheetShown READ sheetShown NOTIFY stateChanged)
+  Q_PROPERTY(QVariantList sheetRows READ sheetRows NOTIFY stateChanged)
   // The dialog over the page holding the shown scanner's Wi-Fi settings.
-  Q_PROPERTY(bool wifiShown READ wifiShown NOTIFY wifiChanged)
+  Q_PROPERTY(bool wifiShown READ wifiShown NOTIFY stateChanged)
 
  public:
   enum class ItemKind { heading, button };
@@ -62,12 +62,12 @@ class DebugSlamGen2Controller : public QObject, public TaskOwner {
 
   [[nodiscard]] QObject* deviceObject() const;
   [[nodiscard]] bool showsCommands() const;
-  [[nodiscard]] QObject* statusMain() const { return status.get(); }
+  [[nodiscard]] QObject* statusMain() const { return state.status.get(); }
   [[nodiscard]] QVariantList commandItems() const;
-  [[nodiscard]] bool sheetShown() const { return sheetOpen; }
+  [[nodiscard]] bool sheetShown() const { return state.sheetShown; }
   // {online, sn} per row, in sheet order.
-  [[nodiscard]] QVariantList sheetRows() const;
-  [[nodiscard]] bool wifiShown() const { return wifiOpen; }
+  [[nodiscard]] QVariantList sheetRows() const { return state.sheetRows; }
+  [[nodiscard]] bool wifiShown() const { return state.wifiShown; }
 
   Q_INVOKABLE void back();
   Q_INVOKABLE void pressItem(int index);
@@ -84,12 +84,21 @@ class DebugSlamGen2Controller : public QObject, public TaskOwner {
   OwnedTask<> recordPoint();
 
  signals:
-  void deviceChanged();
-  void statusChanged();
-  void sheetChanged();
-  void wifiChanged();
+  void stateChanged();
 
  private:
+  struct State {
+    SlamDevicePtr shown;
+    std::shared_ptr<QObject> status;
+    bool sheetShown = false;
+    // The sheet's scanners in the order taken when it opened, and their live rows.
+    SlamDeviceList sheetDevices;
+    QVariantList sheetRows;
+    bool wifiShown = false;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
+  [[nodiscard]] static QVariantList rowsOf(const SlamDeviceList& devices);
   void follow();
   OwnedTask<> loadStatus(std::shared_ptr<SlamDevice> device);
   void watchSheetDevices();
@@ -97,13 +106,9 @@ class DebugSlamGen2Controller : public QObject, public TaskOwner {
   void toastOutcome(bool succeeded);
 
   DebugSlamGen2Deps deps;
-  SlamDevicePtr shown;
-  std::unique_ptr<QObject> status;
   SlamDevicePtr loadingFor;
-  bool sheetOpen = false;
-  bool wifiOpen = false;
-  SlamDeviceList sheetDevices;
   std::vector<QMetaObject::Connection> sheetWatches;
+  State state;
 };
 
 }  // namespace veyrun

@@ -6,11 +6,15 @@ namespace veyrun {
 
 PrefixForm::PrefixForm(const SlamWifi& lists, QObject* parent) : QObject(parent), lists(lists) {}
 
-void PrefixForm::setText(const QString& text) {
-  if (text == typed) return;
-  typed = text;
-  shownError = validate(lists, typed);
+void PrefixForm::setState(State next) {
+  if (next == state) return;
+  state = std::move(next);
   emit changed();
+}
+
+void PrefixForm::setText(const QString& text) {
+  if (text == state.text) return;
+  setState({.text = text, .errorText = validate(lists, text)});
 }
 
 QString PrefixForm::hint() {
@@ -25,15 +29,14 @@ QString PrefixForm::validate(const SlamWifi& lists, const QString& text) {
 }
 
 bool PrefixForm::check() {
-  shownError = validate(lists, typed);
-  emit changed();
-  return shownError.isEmpty();
+  State next = state;
+  next.errorText = validate(lists, state.text);
+  setState(next);
+  return state.errorText.isEmpty();
 }
 
 void PrefixForm::clear() {
-  typed.clear();
-  shownError.clear();
-  emit changed();
+  setState({});
 }
 
 }  // namespace veyrun

@@ -18,9 +18,9 @@ class PrefixForm : public QObject {
  public:
   explicit PrefixForm(const SlamWifi& lists, QObject* parent = nullptr);
 
-  [[nodiscard]] QString text() const { return typed; }
+  [[nodiscard]] QString text() const { return state.text; }
   void setText(const QString& text);
-  [[nodiscard]] QString errorText() const { return shownError; }
+  [[nodiscard]] QString errorText() const { return state.errorText; }
   [[nodiscard]] static QString hint();
 
   // The message for a text; empty when it may be added. The prefix is stored lower-cased, so
@@ -34,9 +34,15 @@ class PrefixForm : public QObject {
   void changed();
 
  private:
+  struct State {
+    QString text;
+    QString errorText;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
+
   const SlamWifi& lists;
-  QString typed;
-  QString shownError;
+  State state;
 };
 
 }  // namespace veyrun

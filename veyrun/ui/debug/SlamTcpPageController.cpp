@@ -41,10 +41,16 @@ SlamTcpPageController::~SlamTcpPageController() {
   deps.client.disconnect();
 }
 
+void SlamTcpPageController::setState(State next) {
+  if (next == state) return;
+  state = std::move(next);
+  emit stateChanged();
+}
+
 void SlamTcpPageController::setAddress(const QString& text) {
-  if (typed && *typed == text) return;
-  typed = text;
-  emit addressChanged();
+  State next = state;
+  next.typed = text;
+  setState(std::move(next));
 }
 
 QString SlamTcpPageController::receivedText() const {
@@ -52,17 +58,16 @@ QString SlamTcpPageController::receivedText() const {
 }
 
 void SlamTcpPageController::connectTyped() {
-  if (!typed) {
-    showSnack({.error = true,
-               .title = QStringLiteral("错误"),
-               .message = QStringLiteral("请输入IP地址")});
+  if (!state.typed) {
+    showSnack(Snack{
+        .error = true, .title = QStringLiteral("错误"), .message = QStringLiteral("请输入IP地址")});
     return;
   }
-  const std::optional<QString> host = SlamAddress::parse(*typed);
+  const std::optional<QString> host = SlamAddress::parse(*state.typed);
   if (!host) {
-    showSnack({.error = true,
-               .title = QStringLiteral("错误"),
-               .message = QStringLiteral("请输入正确IP地址")});
+    showSnack(Snack{.error = true,
+                    .title = QStringLiteral("错误"),
+                    .message = QStringLiteral("请输入正确IP地址")});
     return;
   }
   connectTo(*host);
@@ -73,20 +78,19 @@ void SlamTcpPageController::connectTo(const QString& host) {
   // A second connect drops the old connections first.
   deps.client.disconnect();
   deps.client.connect(host);
-  showSnack({.error = false,
-             .title = QStringLiteral("连接"),
-             .message = QStringLiteral("尝试连接") + host});
+  showSnack(Snack{.error = false,
+                  .title = QStringLiteral("连接"),
+                  .message = QStringLiteral("尝试连接") + host});
 }
 
-void SlamTcpPageController::showSnack(Snack next) {
-  snack = std::move(next);
-  emit snackChanged();
+void SlamTcpPageController::showSnack(std::optional<Snack> snack) {
+  State next = state;
+  next.snack = std::move(snack);
+  setState(std::move(next));
 }
 
 void SlamTcpPageController::hideSnack() {
-  if (!snack) return;
-  snack.reset();
-  emit snackChanged();
+  showSnack(std::nullopt);
 }
 
 }  // namespace veyrun

@@ -30,11 +30,11 @@ struct SlamTcpPageDeps {
 // the current one. UI thread only; the deps outlive it.
 class SlamTcpPageController : public QObject {
   Q_OBJECT
-  Q_PROPERTY(QString address READ address WRITE setAddress NOTIFY addressChanged)
-  Q_PROPERTY(bool snackShown READ snackShown NOTIFY snackChanged)
-  Q_PROPERTY(bool snackIsError READ snackIsError NOTIFY snackChanged)
-  Q_PROPERTY(QString snackTitle READ snackTitle NOTIFY snackChanged)
-  Q_PROPERTY(QString snackMessage READ snackMessage NOTIFY snackChanged)
+  Q_PROPERTY(QString address READ address WRITE setAddress NOTIFY stateChanged)
+  Q_PROPERTY(bool snackShown READ snackShown NOTIFY stateChanged)
+  Q_PROPERTY(bool snackIsError READ snackIsError NOTIFY stateChanged)
+  Q_PROPERTY(QString snackTitle READ snackTitle NOTIFY stateChanged)
+  Q_PROPERTY(QString snackMessage READ snackMessage NOTIFY stateChanged)
   Q_PROPERTY(QString receivedText READ receivedText NOTIFY receivedChanged)
   Q_PROPERTY(QObject* device READ deviceObject CONSTANT)
   Q_PROPERTY(bool showsWorkingView READ showsWorkingView CONSTANT)
@@ -46,12 +46,14 @@ class SlamTcpPageController : public QObject {
   explicit SlamTcpPageController(SlamTcpPageDeps deps, QObject* parent = nullptr);
   ~SlamTcpPageController() override;
 
-  [[nodiscard]] QString address() const { return typed.value_or(QString()); }
+  [[nodiscard]] QString address() const { return state.typed.value_or(QString()); }
   void setAddress(const QString& text);
-  [[nodiscard]] bool snackShown() const { return snack.has_value(); }
-  [[nodiscard]] bool snackIsError() const { return snack && snack->error; }
-  [[nodiscard]] QString snackTitle() const { return snack ? snack->title : QString(); }
-  [[nodiscard]] QString snackMessage() const { return snack ? snack->message : QString(); }
+  [[nodiscard]] bool snackShown() const { return state.snack.has_value(); }
+  [[nodiscard]] bool snackIsError() const { return state.snack && state.snack->error; }
+  [[nodiscard]] QString snackTitle() const { return state.snack ? state.snack->title : QString(); }
+  [[nodiscard]] QString snackMessage() const {
+    return state.snack ? state.snack->message : QString();
+  }
   // The point-cloud packages the hub counted.
   [[nodiscard]] QString receivedText() const;
   [[nodiscard]] QObject* deviceObject() const { return sample.get(); }
@@ -63,8 +65,8 @@ class SlamTcpPageController : public QObject {
   Q_INVOKABLE void hideSnack();
 
  signals:
-  void addressChanged();
-  void snackChanged();
+  void stateChanged();
+  // Apart: the count moves with every package.
   void receivedChanged();
 
  private:
@@ -72,16 +74,22 @@ class SlamTcpPageController : public QObject {
     bool error = false;
     QString title;
     QString message;
+    bool operator==(const Snack&) const = default;
   };
-  void showSnack(Snack next);
+  struct State {
+    std::optional<QString> typed;
+    std::optional<Snack> snack;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
+  void showSnack(std::optional<Snack> snack);
   void connectTo(const QString& host);
 
   SlamTcpPageDeps deps;
   SlamDevicePtr sample;
   // After the sample: it goes first, with the views over it.
   std::unique_ptr<QObject> workController;
-  std::optional<QString> typed;
-  std::optional<Snack> snack;
+  State state;
   qint64 received = 0;
   Subscription counting;
 };

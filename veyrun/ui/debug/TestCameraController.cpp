@@ -16,9 +16,15 @@ PellarController* TestCameraController::pellar() const {
   return dynamic_cast<PellarController*>(scanner.device().get());
 }
 
-void TestCameraController::log(const QString& line) {
-  lines.prepend(line);
+void TestCameraController::setState(State next) {
+  if (next == state) return;
+  state = std::move(next);
   emit changed();
+}
+
+void TestCameraController::log(const QString& line, State next) {
+  next.lines.prepend(line);
+  setState(std::move(next));
 }
 
 void TestCameraController::press(int button) {
@@ -59,10 +65,11 @@ OwnedTask<bool> TestCameraController::getDetectState() {
     if (read) settings = *read;
   }
   const bool detects = settings && settings->workWithoutCamera == 0;
-  detect = QStringLiteral("获取是否检测相机：") +
-           (detects ? QStringLiteral("true") : QStringLiteral("false"));
-  log(QStringLiteral("获取可选参数: ") +
-      (settings ? settings->toString() : QStringLiteral("null")));
+  State next = state;
+  next.detect = QStringLiteral("获取是否检测相机：") +
+                (detects ? QStringLiteral("true") : QStringLiteral("false"));
+  log(QStringLiteral("获取可选参数: ") + (settings ? settings->toString() : QStringLiteral("null")),
+      std::move(next));
   co_return settings && settings->workWithoutCamera == 1;
 }
 
@@ -86,9 +93,11 @@ OwnedTask<std::optional<bool>> TestCameraController::getCameraState() {
     const auto read = co_await device->getIsCameraOn();
     if (read) on = *read;
   }
-  camera = QStringLiteral("获取相机状态: ") +
-           (on.value_or(false) ? QStringLiteral("打开") : QStringLiteral("关闭"));
-  log(camera);
+  State next = state;
+  next.camera = QStringLiteral("获取相机状态: ") +
+                (on.value_or(false) ? QStringLiteral("打开") : QStringLiteral("关闭"));
+  const QString line = next.camera;
+  log(line, std::move(next));
   co_return on;
 }
 

@@ -26,9 +26,9 @@ class TestCameraController : public QObject, public TaskOwner {
  public:
   TestCameraController(SlamMixin& scanner, ToastService& toasts, QObject* parent = nullptr);
 
-  [[nodiscard]] QStringList logLines() const { return lines; }
-  [[nodiscard]] QString detectLabel() const { return detect; }
-  [[nodiscard]] QString cameraLabel() const { return camera; }
+  [[nodiscard]] QStringList logLines() const { return state.lines; }
+  [[nodiscard]] QString detectLabel() const { return state.detect; }
+  [[nodiscard]] QString cameraLabel() const { return state.camera; }
 
   // The eight buttons, in order: 0 detection state, 1 open detection, 2 close detection,
   // 3 camera state, 4 open camera, 5 close camera, 6 and 7 the close-detection test.
@@ -46,16 +46,23 @@ class TestCameraController : public QObject, public TaskOwner {
   void changed();
 
  private:
+  struct State {
+    QStringList lines;
+    QString detect = QStringLiteral("获取是否检测相机");
+    QString camera = QStringLiteral("获取相机状态");
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
   [[nodiscard]] PellarController* pellar() const;
   OwnedTask<bool> setDetect(qint64 withoutCamera, QString logPrefix);
   OwnedTask<> setCamera(bool on, QString logPrefix);
-  void log(const QString& line);
+  // Puts the line on top of the log, with the labels of the same outcome.
+  void log(const QString& line, State next);
+  void log(const QString& line) { log(line, state); }
 
   SlamMixin& scanner;
   ToastService& toasts;
-  QStringList lines;
-  QString detect = QStringLiteral("获取是否检测相机");
-  QString camera = QStringLiteral("获取相机状态");
+  State state;
 };
 
 }  // namespace veyrun

@@ -14,25 +14,29 @@ Q_LOGGING_CATEGORY(renderModeLog, "veyrun.ui.slam.colormode")
 
 RenderModeButtonController::RenderModeButtonController(CloudEnginManager& engine, QObject* parent)
     : QObject(parent), engine(engine) {
+  ColorMode mode = ColorMode::TrueColor;
   if (const auto read = engine.getColorMode()) {
     mode = *read;
   } else {
     qCWarning(renderModeLog) << "colour mode not read from the viewer:" << read.error().detail;
   }
+  state = shownFor(mode);
 }
 
-QStringList RenderModeButtonController::titles() const {
-  QStringList shown;
-  for (const ColorMode each : ColorModeExt::all()) shown << ColorModeExt::title(each);
+RenderModeButtonController::State RenderModeButtonController::shownFor(ColorMode mode) {
+  State shown{.mode = mode, .titles = {}, .currentTitle = ColorModeExt::title(mode)};
+  for (const ColorMode each : ColorModeExt::all()) shown.titles << ColorModeExt::title(each);
   return shown;
 }
 
-int RenderModeButtonController::currentIndex() const {
-  return static_cast<int>(ColorModeExt::all().indexOf(mode));
+void RenderModeButtonController::setState(State next) {
+  if (next == state) return;
+  state = std::move(next);
+  Q_EMIT changed();
 }
 
-QString RenderModeButtonController::currentTitle() const {
-  return ColorModeExt::title(mode);
+int RenderModeButtonController::currentIndex() const {
+  return static_cast<int>(ColorModeExt::all().indexOf(state.mode));
 }
 
 void RenderModeButtonController::choose(int index) {
@@ -43,13 +47,11 @@ void RenderModeButtonController::choose(int index) {
     qCWarning(renderModeLog) << "colour mode not set on the viewer:" << set.error().detail;
     return;
   }
-  if (chosen == mode) return;
-  mode = chosen;
-  Q_EMIT changed();
+  setState(shownFor(chosen));
 }
 
 void RenderModeButtonController::refreshTitles() {
-  Q_EMIT changed();
+  setState(shownFor(state.mode));
 }
 
 }  // namespace veyrun

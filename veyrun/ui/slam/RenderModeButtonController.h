@@ -22,10 +22,10 @@ class RenderModeButtonController : public QObject {
   // `engine` outlives the controller; its colour mode is read here.
   explicit RenderModeButtonController(CloudEnginManager& engine, QObject* parent = nullptr);
 
-  [[nodiscard]] QStringList titles() const;
+  [[nodiscard]] QStringList titles() const { return state.titles; }
   [[nodiscard]] int currentIndex() const;
-  [[nodiscard]] QString currentTitle() const;
-  [[nodiscard]] ColorMode current() const { return mode; }
+  [[nodiscard]] QString currentTitle() const { return state.currentTitle; }
+  [[nodiscard]] ColorMode current() const { return state.mode; }
 
   // Sets the mode at `index` of `titles` on the viewer; an index off the list
   // does nothing.
@@ -37,8 +37,19 @@ class RenderModeButtonController : public QObject {
   void changed();
 
  private:
+  // The titles are texts of the current language, so they are part of what is shown.
+  struct State {
+    ColorMode mode = ColorMode::TrueColor;
+    QStringList titles;
+    QString currentTitle;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
+  // The state of `mode` with the titles in the current language.
+  [[nodiscard]] static State shownFor(ColorMode mode);
+
   CloudEnginManager& engine;
-  ColorMode mode = ColorMode::TrueColor;
+  State state;
 };
 
 }  // namespace veyrun

@@ -146,11 +146,11 @@ QString SlamJobConfigController::projectionButtonText() const {
 }
 
 QStringList SlamJobConfigController::sourceSuggestions() const {
-  return namesOf(sourceFound.found);
+  return namesOf(state.sourceFound);
 }
 
 QStringList SlamJobConfigController::targetSuggestions() const {
-  return namesOf(targetFound.found);
+  return namesOf(state.targetFound);
 }
 
 void SlamJobConfigController::searchSource(const QString& text) {
@@ -162,28 +162,27 @@ void SlamJobConfigController::searchTarget(const QString& text) {
 }
 
 OwnedTask<> SlamJobConfigController::runSearch(bool geographic, QString text) {
-  Suggestions& slot = geographic ? sourceFound : targetFound;
-  const int mine = ++slot.generation;
+  const int mine = ++(geographic ? sourceSearch : targetSearch);
   QCoro::Task<CrsResult<std::vector<ProjText>>> search =
       geographic ? GroundControlPointHelper::getGeoCRS(text)
                  : GroundControlPointHelper::getProjCRS(text);
   const CrsResult<std::vector<ProjText>> found = co_await std::move(search);
-  Suggestions& current = geographic ? sourceFound : targetFound;
-  if (mine != current.generation) co_return;
+  if (mine != (geographic ? sourceSearch : targetSearch)) co_return;
   if (!found) qCWarning(lcJobConfig) << "reference-system search failed:" << found.error().detail;
-  current.found = found ? *found : std::vector<ProjText>{};
-  emit suggestionsChanged();
+  State next = state;
+  (geographic ? next.sourceFound : next.targetFound) = found ? *found : std::vector<ProjText>{};
+  setState(std::move(next));
 }
 
 void SlamJobConfigController::chooseSourceSuggestion(int index) {
-  if (index < 0 || index >= static_cast<int>(sourceFound.found.size())) return;
-  const ProjText chosen = sourceFound.found[static_cast<std::size_t>(index)];
+  if (index < 0 || index >= static_cast<int>(state.sourceFound.size())) return;
+  const ProjText chosen = state.sourceFound[static_cast<std::size_t>(index)];
   chooseSource(chosen.name, chosen.text);
 }
 
 void SlamJobConfigController::chooseTargetSuggestion(int index) {
-  if (index < 0 || index >= static_cast<int>(targetFound.found.size())) return;
-  const ProjText chosen = targetFound.found[static_cast<std::size_t>(index)];
+  if (index < 0 || index >= static_cast<int>(state.targetFound.size())) return;
+  const ProjText chosen = state.targetFound[static_cast<std::size_t>(index)];
   chooseTarget(chosen.name, chosen.text);
 }
 

@@ -37,8 +37,8 @@ class SlamJobConfigController : public QObject, public TaskOwner {
   Q_PROPERTY(QString pathProjectionText READ pathProjectionText WRITE setPathProjectionText NOTIFY
                  stateChanged)
   // The names of the reference systems matching the field's text, as plain texts.
-  Q_PROPERTY(QStringList sourceSuggestions READ sourceSuggestions NOTIFY suggestionsChanged)
-  Q_PROPERTY(QStringList targetSuggestions READ targetSuggestions NOTIFY suggestionsChanged)
+  Q_PROPERTY(QStringList sourceSuggestions READ sourceSuggestions NOTIFY stateChanged)
+  Q_PROPERTY(QStringList targetSuggestions READ targetSuggestions NOTIFY stateChanged)
 
  public:
   static constexpr const char* storageKey = "RealTimeOrientation";
@@ -88,7 +88,6 @@ class SlamJobConfigController : public QObject, public TaskOwner {
 
  signals:
   void stateChanged();
-  void suggestionsChanged();
   // The dialog is done; `result` is the configuration, or none when the operator backed out.
   void closed(std::optional<veyrun::SlamJobConfig> result);
 
@@ -99,22 +98,21 @@ class SlamJobConfigController : public QObject, public TaskOwner {
     QString sourceField;
     QString targetField;
     QString pathField;
+    std::vector<ProjText> sourceFound;
+    std::vector<ProjText> targetFound;
     bool operator==(const State&) const = default;
   };
   void setState(State next);
   void store();
   OwnedTask<> runSearch(bool geographic, QString text);
-  struct Suggestions {
-    std::vector<ProjText> found;
-    int generation = 0;
-  };
 
   SlamDeviceType model;
   Preferences& box;
   QJsonObject rtkMap;
   State state;
-  Suggestions sourceFound;
-  Suggestions targetFound;
+  // The newest search of each side; an older one's answer is dropped.
+  int sourceSearch = 0;
+  int targetSearch = 0;
 };
 
 }  // namespace veyrun

@@ -98,6 +98,8 @@ void SlamPage::compose() {
 SlamPage::~SlamPage() {
   disconnect(pageView.get(), nullptr, this, nullptr);
   if (workingView) workingView->leave();
+  // Nothing is told while the page goes; what it shows is gone in any case.
+  state = {};
   // Nothing on screen reads them any more, and the scanner they hold may go soon after.
   if (controls) controls->dispose();
   controls.reset();
@@ -138,11 +140,18 @@ QObject* SlamPage::renderMode() const {
 QObject* SlamPage::device() const {
   return scanner.get();
 }
-QObject* SlamPage::working() const {
-  return workingView.get();
+
+void SlamPage::setState(State next) {
+  if (next == state) return;
+  state = std::move(next);
+  emit stateChanged();
 }
-QObject* SlamPage::recordPointControls() const {
-  return controls.get();
+
+SlamPage::State SlamPage::owned() const {
+  return {.working = workingView.get(),
+          .recordPointControls = controls.get(),
+          .statusDialog = status.get(),
+          .statusView = state.statusView};
 }
 
 void SlamPage::followView() {
@@ -189,7 +198,7 @@ void SlamPage::openWorking() {
           &SlamPageView::refresh);
   controls->initState();
   workingView->initState();
-  emit workingChanged();
+  setState(owned());
 }
 
 void SlamPage::closeWorking() {
@@ -199,7 +208,7 @@ void SlamPage::closeWorking() {
   // Deleted a turn later: the view's items may still read them while they go.
   workingView.release()->deleteLater();
   controls.release()->deleteLater();
-  emit workingChanged();
+  setState(owned());
 }
 
 void SlamPage::onApplicationStateChanged(Qt::ApplicationState state) {
@@ -236,14 +245,15 @@ OwnedTask<> SlamPage::runOpenDeviceInfo() {
     co_return;
   }
   status = std::move(opened->controller);
-  statusView = opened->view;
   cppOwned(status.get());
   connect(status.get(), SIGNAL(closeRequested()), this, SLOT(closeDeviceInfo()));
-  emit statusDialogChanged();
+  State next = owned();
+  next.statusView = opened->view;
+  setState(std::move(next));
 }
 
 QString SlamPage::statusDialogPath() const {
-  QString path = statusView.path();
+  QString path = state.statusView.path();
   while (path.startsWith(QLatin1Char('/'))) path.remove(0, 1);
   return path;
 }
@@ -252,9 +262,10 @@ void SlamPage::closeDeviceInfo() {
   if (!status) return;
   // Deleted a turn later: the dialog's items may still read it while they go.
   status.release()->deleteLater();
-  statusView.clear();
   services.controllers.remove(logControllerName);
-  emit statusDialogChanged();
+  State next = owned();
+  next.statusView.clear();
+  setState(std::move(next));
 }
 
 }  // namespace veyrun

@@ -101,11 +101,11 @@ class SlamPage : public QObject, public TaskOwner {
   Q_PROPERTY(QObject* renderMode READ renderMode CONSTANT)
   Q_PROPERTY(QObject* device READ device CONSTANT)
   Q_PROPERTY(bool isDev READ isDev CONSTANT)
-  Q_PROPERTY(QObject* working READ working NOTIFY workingChanged)
-  Q_PROPERTY(QObject* recordPointControls READ recordPointControls NOTIFY workingChanged)
-  Q_PROPERTY(QObject* statusDialog READ statusDialog NOTIFY statusDialogChanged)
+  Q_PROPERTY(QObject* working READ working NOTIFY stateChanged)
+  Q_PROPERTY(QObject* recordPointControls READ recordPointControls NOTIFY stateChanged)
+  Q_PROPERTY(QObject* statusDialog READ statusDialog NOTIFY stateChanged)
   // The dialog's QML file from the app's source root, as the page resolves it.
-  Q_PROPERTY(QString statusDialogPath READ statusDialogPath NOTIFY statusDialogChanged)
+  Q_PROPERTY(QString statusDialogPath READ statusDialogPath NOTIFY stateChanged)
 
  public:
   // Where the page registers its controller; the stand-by page and the menu find it there.
@@ -133,9 +133,9 @@ class SlamPage : public QObject, public TaskOwner {
   [[nodiscard]] QObject* device() const;
   [[nodiscard]] bool isDev() const { return services.isDev; }
   [[nodiscard]] SlamWorkingPageState* workingState() const { return workingView.get(); }
-  [[nodiscard]] QObject* working() const;
-  [[nodiscard]] QObject* recordPointControls() const;
-  [[nodiscard]] QObject* statusDialog() const { return status.get(); }
+  [[nodiscard]] QObject* working() const { return state.working; }
+  [[nodiscard]] QObject* recordPointControls() const { return state.recordPointControls; }
+  [[nodiscard]] QObject* statusDialog() const { return state.statusDialog; }
   [[nodiscard]] QString statusDialogPath() const;
 
   // The header's device-info button: the status dialog by model, with the raw-data log switch.
@@ -149,10 +149,20 @@ class SlamPage : public QObject, public TaskOwner {
   void closeDeviceInfo();
 
  signals:
-  void workingChanged();
-  void statusDialogChanged();
+  void stateChanged();
 
  private:
+  // What shows, borrowed from the members that own it.
+  struct State {
+    QObject* working = nullptr;
+    QObject* recordPointControls = nullptr;
+    QObject* statusDialog = nullptr;
+    QUrl statusView;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
+  // The state with the owners as they are now.
+  [[nodiscard]] State owned() const;
   void compose();
   void followView();
   void openWorking();
@@ -170,7 +180,7 @@ class SlamPage : public QObject, public TaskOwner {
   std::unique_ptr<SlamRecordPointControls> controls;
   std::unique_ptr<SlamWorkingPageState> workingView;
   std::unique_ptr<QObject> status;
-  QUrl statusView;
+  State state;
   bool openingStatus = false;
   // Embedded: the controller is another screen's, and the working view always shows.
   bool embedded = false;

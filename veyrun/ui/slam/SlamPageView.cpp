@@ -7,7 +7,24 @@ namespace veyrun {
 
 SlamPageView::SlamPageView(SlamPageController& page, WorkPageViewer& viewer, QObject* parent)
     : QObject(parent), page(page), viewer(viewer) {
-  connect(&page, &SlamPageController::stateChanged, this, &SlamPageView::changed);
+  connect(&page, &SlamPageController::stateChanged, this, &SlamPageView::refresh);
+  state = read();
+}
+
+void SlamPageView::setState(State next) {
+  if (next == state) return;
+  state = std::move(next);
+  emit changed();
+}
+
+SlamPageView::State SlamPageView::read() const {
+  const Inputs in = inputs();
+  const QString name = page.deviceName();
+  return {.showWorkingView = showsWorkingView(in),
+          .showJobOverlay = showsJobOverlay(in),
+          .jobPanel = panelText(panelOf(in)),
+          .countDownSeconds = countDownOf(in),
+          .title = page.hasDeviceName() && !name.isEmpty() ? name : QStringLiteral("--")};
 }
 
 bool SlamPageView::showsWorkingView(const Inputs& in) {
@@ -34,8 +51,8 @@ SlamPageView::Inputs SlamPageView::inputs() const {
           .workTime = page.workTime()};
 }
 
-QString SlamPageView::jobPanel() const {
-  switch (panelOf(inputs())) {
+QString SlamPageView::panelText(JobPanel panel) {
+  switch (panel) {
     case JobPanel::saving:
       return QStringLiteral("saving");
     case JobPanel::countDown:
@@ -44,11 +61,6 @@ QString SlamPageView::jobPanel() const {
       break;
   }
   return {};
-}
-
-QString SlamPageView::title() const {
-  const QString name = page.deviceName();
-  return page.hasDeviceName() && !name.isEmpty() ? name : QStringLiteral("--");
 }
 
 }  // namespace veyrun

@@ -42,23 +42,35 @@ class SlamPageView final : public QObject {
     return in.isDataReady ? in.countDown : -1;
   }
 
-  [[nodiscard]] bool showWorkingView() const { return showsWorkingView(inputs()); }
-  [[nodiscard]] bool showJobOverlay() const { return showsJobOverlay(inputs()); }
-  [[nodiscard]] QString jobPanel() const;
-  [[nodiscard]] int countDownSeconds() const { return countDownOf(inputs()); }
-  [[nodiscard]] QString title() const;
+  [[nodiscard]] bool showWorkingView() const { return state.showWorkingView; }
+  [[nodiscard]] bool showJobOverlay() const { return state.showJobOverlay; }
+  [[nodiscard]] QString jobPanel() const { return state.jobPanel; }
+  [[nodiscard]] int countDownSeconds() const { return state.countDownSeconds; }
+  [[nodiscard]] QString title() const { return state.title; }
 
   // The viewer's clouds changed outside the controller's reports (a clear).
-  Q_INVOKABLE void refresh() { emit changed(); }
+  Q_INVOKABLE void refresh() { setState(read()); }
 
  signals:
   void changed();
 
  private:
+  struct State {
+    bool showWorkingView = false;
+    bool showJobOverlay = false;
+    QString jobPanel;
+    int countDownSeconds = 0;
+    QString title;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
+  [[nodiscard]] State read() const;
   [[nodiscard]] Inputs inputs() const;
+  [[nodiscard]] static QString panelText(JobPanel panel);
 
   SlamPageController& page;
   WorkPageViewer& viewer;
+  State state;
 };
 
 }  // namespace veyrun

@@ -30,8 +30,7 @@ SlamStatusBarController::SlamStatusBarController(SlamPageController& page, SlamS
 
 SlamStatusBarController::~SlamStatusBarController() = default;
 
-void SlamStatusBarController::refresh() {
-  State next = read();
+void SlamStatusBarController::setState(State next) {
   if (next == state) return;
   state = std::move(next);
   emit changed();

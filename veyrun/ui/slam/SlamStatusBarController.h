@@ -123,7 +123,8 @@ class SlamStatusBarController : public QObject {
     QString workTimeText;
     bool operator==(const State&) const = default;
   };
-  void refresh();
+  void setState(State next);
+  void refresh() { setState(read()); }
   [[nodiscard]] State read() const;
 
   SlamPageController& page;

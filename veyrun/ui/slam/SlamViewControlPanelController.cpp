@@ -1,6 +1,7 @@
 #include "ui/slam/SlamViewControlPanelController.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QLoggingCategory>
 
@@ -65,7 +66,7 @@ void SlamViewControlPanelController::initValue() {
 }
 
 void SlamViewControlPanelController::setRenderMode() {
-  const bool next = !xray;
+  const bool next = !state.isXray;
   if (reported(engine.setRenderMode(next ? RenderMode::xray : RenderMode::normal),
                "setting the render mode"))
     storeXray(next);
@@ -81,22 +82,29 @@ void SlamViewControlPanelController::setPointSize(double value) {
     storePointSize(value);
 }
 
+void SlamViewControlPanelController::setState(State next) {
+  const State was = std::exchange(state, next);
+  if (next.pointSize != was.pointSize) emit pointSizeChanged();
+  if (next.isXray != was.isXray) emit isXrayChanged();
+  if (next.modelResolution != was.modelResolution) emit modelResolutionChanged();
+}
+
 void SlamViewControlPanelController::storePointSize(double value) {
-  if (value == size) return;
-  size = value;
-  emit pointSizeChanged();
+  State next = state;
+  next.pointSize = value;
+  setState(next);
 }
 
 void SlamViewControlPanelController::storeXray(bool value) {
-  if (value == xray) return;
-  xray = value;
-  emit isXrayChanged();
+  State next = state;
+  next.isXray = value;
+  setState(next);
 }
 
 void SlamViewControlPanelController::storeModelResolution(double value) {
-  if (value == resolution) return;
-  resolution = value;
-  emit modelResolutionChanged();
+  State next = state;
+  next.modelResolution = value;
+  setState(next);
 }
 
 }  // namespace veyrun

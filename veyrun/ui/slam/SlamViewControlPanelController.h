@@ -42,9 +42,9 @@ class SlamViewControlPanelController : public QObject {
   explicit SlamViewControlPanelController(CloudEnginManager& engine, QObject* parent = nullptr);
   ~SlamViewControlPanelController() override;
 
-  [[nodiscard]] double pointSize() const { return size; }
-  [[nodiscard]] bool isXray() const { return xray; }
-  [[nodiscard]] double modelResolution() const { return resolution; }
+  [[nodiscard]] double pointSize() const { return state.pointSize; }
+  [[nodiscard]] bool isXray() const { return state.isXray; }
+  [[nodiscard]] double modelResolution() const { return state.modelResolution; }
   // "Point size (3.00)", "Resolution (0.30)": the viewer's values, also outside the ranges.
   [[nodiscard]] QString pointSizeTitle() const;
   [[nodiscard]] QString resolutionTitle() const;
@@ -60,6 +60,7 @@ class SlamViewControlPanelController : public QObject {
   Q_INVOKABLE virtual void setPointSize(double value);
 
  signals:
+  // One signal per value: the home console built on this panel follows each on its own.
   void pointSizeChanged();
   void isXrayChanged();
   void modelResolutionChanged();
@@ -69,13 +70,19 @@ class SlamViewControlPanelController : public QObject {
   void storePointSize(double value);
 
  private:
+  struct State {
+    double pointSize = initialPointSize;
+    bool isXray = false;
+    double modelResolution = initialModelResolution;
+    bool operator==(const State&) const = default;
+  };
+  // Assigns, then notifies each value that differs.
+  void setState(State next);
   void storeXray(bool value);
   void storeModelResolution(double value);
 
   CloudEnginManager& engine;
-  double size = initialPointSize;
-  bool xray = false;
-  double resolution = initialModelResolution;
+  State state;
 };
 
 }  // namespace veyrun

@@ -14,7 +14,7 @@ StaticPointCountDownController::~StaticPointCountDownController() {
 }
 
 void StaticPointCountDownController::onInit() {
-  setRemain(startSeconds);
+  setState({.remain = startSeconds});
 }
 
 void StaticPointCountDownController::onReady() {
@@ -32,8 +32,8 @@ void StaticPointCountDownController::startTimer() {
 
 void StaticPointCountDownController::onTick() {
   timer.reset();
-  setRemain(remain - 1);
-  if (remain > 0) {
+  setState({.remain = state.remain - 1});
+  if (state.remain > 0) {
     timer = timers.startSingleShot(tick, [this] { onTick(); });
     return;
   }
@@ -41,9 +41,9 @@ void StaticPointCountDownController::onTick() {
   emit finished();
 }
 
-void StaticPointCountDownController::setRemain(int seconds) {
-  if (seconds == remain) return;
-  remain = seconds;
+void StaticPointCountDownController::setState(State next) {
+  if (next == state) return;
+  state = next;
   emit remainSecondsChanged();
 }
 

@@ -31,8 +31,8 @@ class StaticPointCountDownController : public QObject {
   void onReady();
   Q_INVOKABLE void onClose();
 
-  [[nodiscard]] int remainSeconds() const { return remain; }
-  [[nodiscard]] QString remainText() const { return QString::number(remain); }
+  [[nodiscard]] int remainSeconds() const { return state.remain; }
+  [[nodiscard]] QString remainText() const { return QString::number(state.remain); }
   [[nodiscard]] bool isCounting() const { return timer.has_value(); }
 
  signals:
@@ -41,13 +41,17 @@ class StaticPointCountDownController : public QObject {
   void finished();
 
  private:
+  struct State {
+    int remain = startSeconds;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
   void startTimer();
   void onTick();
-  void setRemain(int seconds);
 
   TimerSource& timers;
   std::function<void()> onFinish;
-  int remain = startSeconds;
+  State state;
   std::optional<TimerSource::Handle> timer;
 };
 

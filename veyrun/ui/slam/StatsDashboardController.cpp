@@ -33,12 +33,15 @@ void StatsDashboardController::arm() {
   });
 }
 
+void StatsDashboardController::setState(State next) {
+  if (next == state) return;
+  state = std::move(next);
+  emit stateChanged();
+}
+
 void StatsDashboardController::readDeviceInfo() {
   const SystemMemoryReading reading = deps.memory.read();
-  const LimitMemoryInfo next = memory.copyWith(reading.usedByApp, reading.free, reading.total);
-  if (next == memory) return;
-  memory = next;
-  emit memoryChanged();
+  setState({.memory = state.memory.copyWith(reading.usedByApp, reading.free, reading.total)});
 }
 
 }  // namespace veyrun

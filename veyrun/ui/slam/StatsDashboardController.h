@@ -22,9 +22,9 @@ class StatsDashboardController final : public QObject {
   Q_PROPERTY(QString receivedPackages READ receivedPackages NOTIFY lossRateChanged)
   Q_PROPERTY(QString receivedData READ receivedData NOTIFY lossRateChanged)
   Q_PROPERTY(bool showMemory READ showMemory CONSTANT)
-  Q_PROPERTY(QString appMemory READ appMemory NOTIFY memoryChanged)
-  Q_PROPERTY(QString usedMemory READ usedMemory NOTIFY memoryChanged)
-  Q_PROPERTY(QString totalMemory READ totalMemory NOTIFY memoryChanged)
+  Q_PROPERTY(QString appMemory READ appMemory NOTIFY stateChanged)
+  Q_PROPERTY(QString usedMemory READ usedMemory NOTIFY stateChanged)
+  Q_PROPERTY(QString totalMemory READ totalMemory NOTIFY stateChanged)
 
  public:
   static constexpr std::chrono::milliseconds readInterval{1000};
@@ -44,24 +44,30 @@ class StatsDashboardController final : public QObject {
   void onInit();
   void onClose();
 
-  [[nodiscard]] const LimitMemoryInfo& memoryInfo() const { return memory; }
+  [[nodiscard]] const LimitMemoryInfo& memoryInfo() const { return state.memory; }
   [[nodiscard]] QString receivedPackages() const { return QString::number(lossRate.total); }
   [[nodiscard]] QString receivedData() const { return QString::number(lossRate.receivedData); }
   [[nodiscard]] bool showMemory() const { return deps.showMemory; }
-  [[nodiscard]] QString appMemory() const { return memory.appText(); }
-  [[nodiscard]] QString usedMemory() const { return memory.usedText(); }
-  [[nodiscard]] QString totalMemory() const { return memory.totalText(); }
+  [[nodiscard]] QString appMemory() const { return state.memory.appText(); }
+  [[nodiscard]] QString usedMemory() const { return state.memory.usedText(); }
+  [[nodiscard]] QString totalMemory() const { return state.memory.totalText(); }
 
  signals:
+  void stateChanged();
+  // Apart: the counters move with every package.
   void lossRateChanged();
-  void memoryChanged();
 
  private:
+  struct State {
+    LimitMemoryInfo memory;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
   void readDeviceInfo();
   void arm();
 
   Deps deps;
-  LimitMemoryInfo memory;
+  State state;
   LossRateEvent lossRate;
   Subscription lossRateWatch;
   std::optional<TimerSource::Handle> timer;

@@ -11,14 +11,19 @@ CloudPointController::CloudPointController(SlamDevicePtr device, ToastService& t
                                            QObject* parent)
     : QObject(parent), device(std::move(device)), toasts(toasts) {}
 
+void CloudPointController::setState(State next) {
+  if (next == state) return;
+  state = next;
+  emit changed();
+}
+
 OwnedTask<> CloudPointController::setCloudPointState(bool wanted) {
   if (!device) co_return;
   const SlamDevicePtr scanner = device;
   const ControlResult<bool> accepted = co_await scanner->setCloudPointStatus(wanted ? 1 : 0);
   if (!accepted || !*accepted) co_return;
   toasts.showToast(wanted ? QStringLiteral("打开点云") : QStringLiteral("停止点云"));
-  on = wanted;
-  emit changed();
+  setState({.on = wanted});
 }
 
 }  // namespace veyrun

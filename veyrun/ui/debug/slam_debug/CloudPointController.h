@@ -22,9 +22,10 @@ class CloudPointController : public QObject, public TaskOwner {
  public:
   CloudPointController(SlamDevicePtr device, ToastService& toasts, QObject* parent = nullptr);
 
-  [[nodiscard]] bool transferOn() const { return on; }
+  [[nodiscard]] bool transferOn() const { return state.on; }
   [[nodiscard]] QString statusText() const {
-    return QStringLiteral("传输状态:") + (on ? QStringLiteral("true") : QStringLiteral("false"));
+    return QStringLiteral("传输状态:") +
+           (state.on ? QStringLiteral("true") : QStringLiteral("false"));
   }
 
   Q_INVOKABLE void open() { static_cast<void>(setCloudPointState(true)); }
@@ -36,9 +37,15 @@ class CloudPointController : public QObject, public TaskOwner {
   void changed();
 
  private:
+  struct State {
+    bool on = false;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
+
   SlamDevicePtr device;
   ToastService& toasts;
-  bool on = false;
+  State state;
 };
 
 }  // namespace veyrun

@@ -27,12 +27,18 @@ SlamCalibController::SlamCalibController(SlamCalibDeps deps, QObject* parent)
 }
 
 QString SlamCalibController::deviceVersionText() const {
-  return QStringLiteral("设备标定版本: ") + deviceVersionValue;
+  return QStringLiteral("设备标定版本: ") + state.deviceVersion;
 }
 
 QString SlamCalibController::cloudVersionText() const {
   return QStringLiteral("云端标定版本: ") +
-         (cloudVersionValue.isEmpty() ? QStringLiteral("无") : cloudVersionValue);
+         (state.cloudVersion.isEmpty() ? QStringLiteral("无") : state.cloudVersion);
+}
+
+void SlamCalibController::setState(State next) {
+  if (next == state) return;
+  state = std::move(next);
+  emit changed();
 }
 
 void SlamCalibController::onInit() {
@@ -62,8 +68,9 @@ OwnedTask<> SlamCalibController::getCalibState() {
                                      {});
     co_return;
   }
-  deviceVersionValue = QString::number(read->record.currentVersion);
-  emit changed();
+  State next = state;
+  next.deviceVersion = QString::number(read->record.currentVersion);
+  setState(std::move(next));
 }
 
 OwnedTask<> SlamCalibController::getLocalCalibState() {
@@ -71,9 +78,10 @@ OwnedTask<> SlamCalibController::getLocalCalibState() {
   if (!scanner) co_return;
   CalibrationHelper* helper = co_await deps.helper();
   if (!helper) co_return;
-  cloudVersionValue =
+  State next = state;
+  next.cloudVersion =
       QString::number(helper->cache().getLocalCalibVersionOfDevice(scanner->second).version);
-  emit changed();
+  setState(std::move(next));
 }
 
 OwnedTask<> SlamCalibController::downloadFromServer() {
@@ -97,8 +105,9 @@ OwnedTask<> SlamCalibController::downloadFromServer() {
   }
   if (!*downloaded) co_return;
   {
-    cloudVersionValue = QString::number(**downloaded);
-    emit changed();
+    State next = state;
+    next.cloudVersion = QString::number(**downloaded);
+    setState(std::move(next));
   }
   // -1: the file did not answer 200, so nothing came down.
   toasts.showToast(**downloaded == -1 ? QStringLiteral("下载失败") : QStringLiteral("下载成功"));

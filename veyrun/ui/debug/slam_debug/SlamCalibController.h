@@ -43,8 +43,8 @@ class SlamCalibController : public QObject, public TaskOwner {
   [[nodiscard]] QString serialText() const { return QStringLiteral("设备SN: ") + shownSerial; }
   [[nodiscard]] QString deviceVersionText() const;
   [[nodiscard]] QString cloudVersionText() const;
-  [[nodiscard]] const QString& deviceVersion() const { return deviceVersionValue; }
-  [[nodiscard]] const QString& cloudVersion() const { return cloudVersionValue; }
+  [[nodiscard]] const QString& deviceVersion() const { return state.deviceVersion; }
+  [[nodiscard]] const QString& cloudVersion() const { return state.cloudVersion; }
 
   // Starts both reads, neither awaited.
   void onInit();
@@ -62,13 +62,18 @@ class SlamCalibController : public QObject, public TaskOwner {
   void changed();
 
  private:
+  struct State {
+    QString deviceVersion;
+    QString cloudVersion;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
   // The current scanner and its serial number; none (after the toast) without one.
   [[nodiscard]] std::optional<std::pair<SlamDevicePtr, QString>> target();
 
   SlamCalibDeps deps;
   QString shownSerial;
-  QString deviceVersionValue;
-  QString cloudVersionValue;
+  State state;
 };
 
 }  // namespace veyrun

@@ -11,21 +11,27 @@ class LogPointCloudDataController : public QObject {
 
  public:
   explicit LogPointCloudDataController(bool isLogNeeded, QObject* parent = nullptr)
-      : QObject(parent), logNeeded(isLogNeeded) {}
+      : QObject(parent), state{.isLogNeeded = isLogNeeded} {}
 
-  [[nodiscard]] bool isLogNeeded() const { return logNeeded; }
-  void setIsLogNeeded(bool needed) {
-    if (needed == logNeeded) return;
-    logNeeded = needed;
-    emit isLogNeededChanged();
-  }
+  [[nodiscard]] bool isLogNeeded() const { return state.isLogNeeded; }
+  void setIsLogNeeded(bool needed) { setState({.isLogNeeded = needed}); }
   void onClose();
 
  signals:
   void isLogNeededChanged();
 
  private:
-  bool logNeeded;
+  struct State {
+    bool isLogNeeded = false;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next) {
+    if (next == state) return;
+    state = next;
+    emit isLogNeededChanged();
+  }
+
+  State state;
 };
 
 }  // namespace veyrun

@@ -65,6 +65,20 @@ void SlamPageController::setState(State next) {
   emit stateChanged();
 }
 
+std::optional<StorageStatus> SlamPageController::storageStatus() const {
+  if (!state.storage) return std::nullopt;
+  const State::Storage& read = *state.storage;
+  return StorageStatus(read.totalSpace, read.freeSpace, read.usedSpace, read.status);
+}
+
+SlamPageController::State SlamPageController::withStorage() const {
+  State next = state;
+  const std::optional<StorageStatus> read = device.storageStatus();
+  next.storage.reset();
+  if (read) next.storage = {read->totalSpace, read->freeSpace, read->usedSpace, read->status};
+  return next;
+}
+
 void SlamPageController::onInit() {
   checkState();
   State next = state;
@@ -72,7 +86,7 @@ void SlamPageController::onInit() {
   setState(next);
   runPageUnawaited(getDeviceName());
   deviceTableWatch = deps.deviceTable.addListener([this] { runPageUnawaited(getDeviceName()); });
-  storage = device.storageStatus();
+  setState(withStorage());
   tick = 0;
   scheduleTick();
   if (deps.rtk) {
@@ -150,8 +164,7 @@ OwnedTask<> SlamPageController::runTick() {
     }
   }
   if (const auto pass = mappingGate.tryEnter()) co_await checkMappingStatus();
-  storage = device.storageStatus();
-  emit stateChanged();
+  setState(withStorage());
 }
 
 void SlamPageController::cleanState() {

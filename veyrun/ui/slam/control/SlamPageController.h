@@ -83,7 +83,7 @@ class SlamPageController : public QObject, public SlamPageRepoSink, public TaskO
   [[nodiscard]] int deviceTemperature() const { return state.deviceTemperature; }
   [[nodiscard]] BatteryStage batteryStage() const override { return state.batteryStage; }
   [[nodiscard]] int batteryPercent() const { return state.batteryPercent; }
-  [[nodiscard]] const std::optional<StorageStatus>& storageStatus() const { return storage; }
+  [[nodiscard]] std::optional<StorageStatus> storageStatus() const;
   // The RTK module's fix; none for a scanner without a module.
   [[nodiscard]] const std::optional<Gnss>& gnss() const { return state.gnss; }
   [[nodiscard]] const OrientedFileWriter& orientedFile() const { return *orientedWriter; }
@@ -120,9 +120,20 @@ class SlamPageController : public QObject, public SlamPageRepoSink, public TaskO
     int deviceTemperature = -999;
     BatteryStage batteryStage = BatteryStage::low;
     int batteryPercent = 0;
+    // The storage record's figures: the record itself has no comparison.
+    struct Storage {
+      std::optional<qint64> totalSpace;
+      std::optional<qint64> freeSpace;
+      std::optional<qint64> usedSpace;
+      std::optional<qint64> status;
+      bool operator==(const Storage&) const = default;
+    };
+    std::optional<Storage> storage;
     bool operator==(const State&) const = default;
   };
   void setState(State next);
+  // The state with the device's last storage reading.
+  [[nodiscard]] State withStorage() const;
   void scheduleTick();
   void scheduleCheckState();
   void checkState();
@@ -140,8 +151,6 @@ class SlamPageController : public QObject, public SlamPageRepoSink, public TaskO
   std::unique_ptr<SlamPageSlamRepo> repo;
   std::unique_ptr<OrientedFileWriter> orientedWriter;
   State state;
-  // Kept apart from State: the record has no comparison.
-  std::optional<StorageStatus> storage;
   int tick = 0;
   bool closed = false;
   std::optional<TimerSource::Handle> tickTimer;

@@ -45,9 +45,9 @@ OwnedTask<> StandByController::updateDevice() {
 void StandByController::onReady() {
   connectionWatch = connect(device.get(), &SlamDevice::connectStateChanged, this,
                             [this](SlamConnectErrorState link) {
-                              setConnected(link == SlamConnectErrorState::connected);
+                              setState({.isConnected = link == SlamConnectErrorState::connected});
                             });
-  setConnected(device->isConnected());
+  setState({.isConnected = device->isConnected()});
 }
 
 void StandByController::onClose() {
@@ -62,9 +62,9 @@ BusyHold StandByController::holdBusy() {
   return deps.holdBusy ? deps.holdBusy(*this) : BusyHold();
 }
 
-void StandByController::setConnected(bool next) {
-  if (next == connected) return;
-  connected = next;
+void StandByController::setState(State next) {
+  if (next == state) return;
+  state = next;
   emit connectedChanged();
 }
 
@@ -95,7 +95,7 @@ void StandByController::startTimer() {
 void StandByController::scheduleTick() {
   timer = deps.timers.startSingleShot(deps.statusInterval, [this] {
     timer.reset();
-    if (closed || !connected) return;
+    if (closed || !state.isConnected) return;
     scheduleTick();
     getWorkStatus();
   });

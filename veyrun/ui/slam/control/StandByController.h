@@ -56,7 +56,7 @@ class StandByController : public QObject, public TaskOwner {
   void onReady();
   void onClose();
 
-  [[nodiscard]] bool isConnected() const { return connected; }
+  [[nodiscard]] bool isConnected() const { return state.isConnected; }
   [[nodiscard]] bool isTimerRunning() const { return timer.has_value(); }
 
   // What "Start work" does: the first generation's own start, the work page's for the others.
@@ -76,13 +76,17 @@ class StandByController : public QObject, public TaskOwner {
   [[nodiscard]] OwnedTask<> startStep();
   void startTimer();
   void stopTimer();
+  struct State {
+    bool isConnected = false;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
   void scheduleTick();
-  void setConnected(bool next);
   [[nodiscard]] BusyHold holdBusy();
 
   std::shared_ptr<SlamDevice> device;
   StandByDeps deps;
-  bool connected = false;
+  State state;
   bool closed = false;
   std::optional<TimerSource::Handle> timer;
   QMetaObject::Connection connectionWatch;

@@ -4,39 +4,43 @@
 
 namespace veyrun {
 
-void GcpNameForm::setName(const QString& next) {
-  if (next == text) return;
-  text = next;
+void GcpNameForm::setState(State next) {
+  if (next == state) return;
+  state = std::move(next);
   emit changed();
+}
+
+void GcpNameForm::setName(const QString& next) {
+  State edited = state;
+  edited.name = next;
+  setState(std::move(edited));
 }
 
 void GcpNameForm::setHasNameField(bool hasField) {
-  if (hasField == named) return;
-  named = hasField;
-  emit changed();
+  State next = state;
+  next.hasNameField = hasField;
+  setState(std::move(next));
 }
 
-void GcpNameForm::setCapture(QObject* next) {
-  if (next == shot) return;
-  shot = next;
-  emit changed();
+void GcpNameForm::setCapture(QObject* capture) {
+  State next = state;
+  next.capture = capture;
+  setState(std::move(next));
 }
 
 bool GcpNameForm::validate() {
-  const bool ok = !named || RecordPointName::isValid(text);
-  const QString next = ok ? QString() : RecordPointName::ruleText();
-  if (next != error) {
-    error = next;
-    emit changed();
-  }
+  const bool ok = !state.hasNameField || RecordPointName::isValid(state.name);
+  State next = state;
+  next.errorText = ok ? QString() : RecordPointName::ruleText();
+  setState(std::move(next));
   return ok;
 }
 
 void GcpNameForm::clear() {
-  if (text.isEmpty() && error.isEmpty()) return;
-  text.clear();
-  error.clear();
-  emit changed();
+  State next = state;
+  next.name.clear();
+  next.errorText.clear();
+  setState(std::move(next));
 }
 
 }  // namespace veyrun

@@ -18,12 +18,12 @@ class GcpNameForm : public QObject {
  public:
   explicit GcpNameForm(QObject* parent = nullptr) : QObject(parent) {}
 
-  [[nodiscard]] QString name() const { return text; }
+  [[nodiscard]] QString name() const { return state.name; }
   void setName(const QString& next);
-  [[nodiscard]] QString errorText() const { return error; }
-  [[nodiscard]] bool hasNameField() const { return named; }
+  [[nodiscard]] QString errorText() const { return state.errorText; }
+  [[nodiscard]] bool hasNameField() const { return state.hasNameField; }
   void setHasNameField(bool hasField);
-  [[nodiscard]] QObject* capture() const { return shot; }
+  [[nodiscard]] QObject* capture() const { return state.capture; }
   void setCapture(QObject* next);
 
   // True when there is no field or its name passes; else the rule's text shows under it.
@@ -35,10 +35,16 @@ class GcpNameForm : public QObject {
   void changed();
 
  private:
-  QString text;
-  QString error;
-  bool named = false;
-  QObject* shot = nullptr;
+  struct State {
+    QString name;
+    QString errorText;
+    bool hasNameField = false;
+    QObject* capture = nullptr;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
+
+  State state;
 };
 
 }  // namespace veyrun

@@ -68,11 +68,15 @@ OwnedTask<> RecordPointController::refresh() {
   co_await getRecordPointList();
   if (ended.isCancelled()) co_return;
   refreshing = false;
-  const bool next = deps.device.state == DeviceState::Working;
-  if (next != working) {
-    working = next;
-    emit changed();
-  }
+  State next = state;
+  next.isWorking = deps.device.state == DeviceState::Working;
+  setState(std::move(next));
+}
+
+void RecordPointController::setState(State next) {
+  if (next == state) return;
+  state = std::move(next);
+  emit changed();
 }
 
 OwnedTask<> RecordPointController::getRecordPointList() {
@@ -88,7 +92,7 @@ OwnedTask<> RecordPointController::getRecordPointList() {
       points.clear();
     }
   }
-  if (shownTable) shownTable->updateRows(points);
+  if (state.table) state.table->updateRows(points);
   emit listUpdated();
 }
 
@@ -120,22 +124,24 @@ OwnedTask<> RecordPointController::loadGcpData() {
   const std::optional<GcpData> data = co_await std::move(reading);
   if (!data) co_return;
   loadFinished = true;
-  coordinateType =
+  State next = state;
+  next.coordinateType =
       coordinateSystemTypeFromString(data->coordinateType).value_or(CoordinateSystemType::NEU);
-  projection = data->projectionName;
-  emit changed();
+  next.projection = data->projectionName;
+  setState(std::move(next));
 }
 
 void RecordPointController::setProjectionText(const QString& text) {
-  if (text == projection) return;
-  projection = text;
-  emit changed();
+  State next = state;
+  next.projection = text;
+  setState(std::move(next));
 }
 
 void RecordPointController::setCoordinateTypeIndex(int index) {
-  if (index < 0 || index >= coordinateTypes().size() || index == coordinateTypeIndex()) return;
-  coordinateType = static_cast<CoordinateSystemType>(index);
-  emit changed();
+  if (index < 0 || index >= coordinateTypes().size()) return;
+  State next = state;
+  next.coordinateType = static_cast<CoordinateSystemType>(index);
+  setState(std::move(next));
 }
 
 QStringList RecordPointController::coordinateTypes() {
@@ -151,29 +157,31 @@ QVariantList RecordPointController::axisNames() const {
   QVariantList axes;
   const QString letters[] = {QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")};
   for (int axis = 0; axis < 3; ++axis) {
-    axes << QVariantMap{{"letter", letters[axis]},
-                        {"key", coordinateAxisNameKey(coordinateType, axis).value_or(QString())}};
+    axes << QVariantMap{
+        {"letter", letters[axis]},
+        {"key", coordinateAxisNameKey(state.coordinateType, axis).value_or(QString())}};
   }
   return axes;
 }
 
 QStringList RecordPointController::suggestions() const {
   QStringList names;
-  for (const ProjText& text : found) names << text.name;
+  for (const ProjText& text : state.found) names << text.name;
   return names;
 }
 
 RecordPointList* RecordPointController::openTable() {
-  if (shownTable) shownTable->deleteLater();
-  shownTable = new RecordPointList(
-      points, working, bound([this](const GcpParameter& point) {
+  if (state.table) state.table->deleteLater();
+  State next = state;
+  next.table = new RecordPointList(
+      points, state.isWorking, bound([this](const GcpParameter& point) {
         auto* editor = new SlamControlPointEditController(point, *this, this);
         editor->onInit();
         emit editRequested(editor);
       }),
       bound([this](const GcpParameter& point) { showRemoveDialog(point.recordPoint); }), this);
-  emit tableChanged();
-  return shownTable;
+  setState(std::move(next));
+  return state.table;
 }
 
 void RecordPointController::searchProjection(const QString& text) {
@@ -182,13 +190,14 @@ void RecordPointController::searchProjection(const QString& text) {
 
 OwnedTask<> RecordPointController::runSearchProjection(QString text) {
   const auto result = co_await GroundControlPointHelper::getProjCRS(text);
-  found = result ? *result : std::vector<ProjText>{};
-  emit suggestionsChanged();
+  State next = state;
+  next.found = result ? *result : std::vector<ProjText>{};
+  setState(std::move(next));
 }
 
 void RecordPointController::pickSuggestion(int index) {
-  if (index < 0 || index >= static_cast<int>(found.size())) return;
-  selectedProjection = found[static_cast<std::size_t>(index)];
+  if (index < 0 || index >= static_cast<int>(state.found.size())) return;
+  selectedProjection = state.found[static_cast<std::size_t>(index)];
   setProjectionText(selectedProjection->name);
 }
 
@@ -209,7 +218,7 @@ OwnedTask<> RecordPointController::runSaveCoordInfo() {
 
 OwnedTask<bool> RecordPointController::writeCoordInfo() {
   if (!file.helper || !loadFinished) co_return false;
-  GcpUpdate update{.coordinateType = coordinateSystemTypeText(coordinateType),
+  GcpUpdate update{.coordinateType = coordinateSystemTypeText(state.coordinateType),
                    .point = std::nullopt,
                    .projection = selectedProjection};
   // Named, so no temporary stands in the co_await expression (GCC 12 destroys those twice).

@@ -55,8 +55,8 @@ class RecordPointController : public QObject, public TaskOwner {
   // Per axis {letter, key}: the axis name is the RTK module's text of `key`, or the letter
   // itself when `key` is empty.
   Q_PROPERTY(QVariantList axisNames READ axisNames NOTIFY changed)
-  Q_PROPERTY(QStringList suggestions READ suggestions NOTIFY suggestionsChanged)
-  Q_PROPERTY(veyrun::RecordPointList* table READ table NOTIFY tableChanged)
+  Q_PROPERTY(QStringList suggestions READ suggestions NOTIFY changed)
+  Q_PROPERTY(veyrun::RecordPointList* table READ table NOTIFY changed)
 
  public:
   explicit RecordPointController(RecordPointControllerDeps deps, QObject* parent = nullptr);
@@ -65,16 +65,16 @@ class RecordPointController : public QObject, public TaskOwner {
   void onInit();
   void onClose();
 
-  [[nodiscard]] bool isWorking() const { return working; }
-  [[nodiscard]] QString projectionText() const { return projection; }
+  [[nodiscard]] bool isWorking() const { return state.isWorking; }
+  [[nodiscard]] QString projectionText() const { return state.projection; }
   void setProjectionText(const QString& text);
-  [[nodiscard]] CoordinateSystemType coordinateSystemType() const { return coordinateType; }
-  [[nodiscard]] int coordinateTypeIndex() const { return static_cast<int>(coordinateType); }
+  [[nodiscard]] CoordinateSystemType coordinateSystemType() const { return state.coordinateType; }
+  [[nodiscard]] int coordinateTypeIndex() const { return static_cast<int>(state.coordinateType); }
   void setCoordinateTypeIndex(int index);
   [[nodiscard]] static QStringList coordinateTypes();
   [[nodiscard]] QVariantList axisNames() const;
   [[nodiscard]] QStringList suggestions() const;
-  [[nodiscard]] RecordPointList* table() const { return shownTable.data(); }
+  [[nodiscard]] RecordPointList* table() const { return state.table.data(); }
   [[nodiscard]] const std::vector<GcpParameter>& recordPoints() const { return points; }
   [[nodiscard]] SlamDevice& device() const { return deps.device; }
   [[nodiscard]] const GroundControlPointHelper* gcpHelper() const { return file.helper.get(); }
@@ -109,8 +109,6 @@ class RecordPointController : public QObject, public TaskOwner {
 
  signals:
   void changed();
-  void suggestionsChanged();
-  void tableChanged();
   // A tap on a row: the edit page of that point.
   void editRequested(QObject* editor);
   void coordInfoSaved();
@@ -125,6 +123,17 @@ class RecordPointController : public QObject, public TaskOwner {
     CancelToken ended;
   };
 
+  struct State {
+    bool isWorking = false;
+    QString projection;
+    CoordinateSystemType coordinateType = CoordinateSystemType::ENU;
+    // The projection search's answer.
+    std::vector<ProjText> found;
+    // The newest point-list table; null once it went.
+    QPointer<RecordPointList> table;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
   void scheduleRefresh();
   OwnedTask<> refresh();
   // Writes the update into the lease's file; false when the wait ended or the file refused it,
@@ -138,12 +147,8 @@ class RecordPointController : public QObject, public TaskOwner {
   FileLease file;
   bool loadFinished = false;
   std::vector<GcpParameter> points;
-  bool working = false;
-  QString projection;
-  CoordinateSystemType coordinateType = CoordinateSystemType::ENU;
-  std::vector<ProjText> found;
+  State state;
   std::optional<ProjText> selectedProjection;
-  QPointer<RecordPointList> shownTable;
   std::optional<TimerSource::Handle> refreshTimer;
   bool refreshing = false;
   bool closed = false;

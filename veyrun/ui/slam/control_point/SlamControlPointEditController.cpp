@@ -29,12 +29,19 @@ SlamControlPointEditController::SlamControlPointEditController(GcpParameter para
                                                                QObject* parent)
     : QObject(parent), parameter(std::move(parameter)), points(&points) {}
 
+void SlamControlPointEditController::setState(State next) {
+  if (next == state) return;
+  state = std::move(next);
+  emit changed();
+}
+
 void SlamControlPointEditController::onInit() {
-  nameText = parameter.recordPoint.name;
   xText = editCoordinateText(parameter.x);
   yText = editCoordinateText(parameter.y);
   zText = editCoordinateText(parameter.z);
-  emit changed();
+  State next = state;
+  next.name = parameter.recordPoint.name;
+  setState(std::move(next));
 }
 
 QString SlamControlPointEditController::typeName() const {
@@ -42,32 +49,39 @@ QString SlamControlPointEditController::typeName() const {
 }
 
 void SlamControlPointEditController::edit(const QString& typed) {
-  nameText = RecordPointName::edited(nameText, typed);
-  // Also when nothing changed: the field shows the kept text again, not what was typed.
-  emit changed();
+  State next = state;
+  next.name = RecordPointName::edited(state.name, typed);
+  if (next == state) {
+    // Nothing changed, yet the field shows the kept text again, not what was typed.
+    emit changed();
+    return;
+  }
+  setState(std::move(next));
 }
 
 GcpParameter SlamControlPointEditController::gcpParameter() const {
-  return {.recordPoint = parameter.recordPoint.copyWith(nameText),
+  return {.recordPoint = parameter.recordPoint.copyWith(state.name),
           .x = editCoordinateOf(xText),
           .y = editCoordinateOf(yText),
           .z = editCoordinateOf(zText)};
 }
 
 void SlamControlPointEditController::save() {
-  if (saving) return;
+  if (state.isSaving) return;
   static_cast<void>(runSave());
 }
 
 OwnedTask<> SlamControlPointEditController::runSave() {
   if (!points) co_return;
-  saving = true;
-  emit changed();
+  State busy = state;
+  busy.isSaving = true;
+  setState(std::move(busy));
   const QPointer<RecordPointController> owner = points;
   GcpParameter edited = gcpParameter();
   const bool ok = co_await owner->savePoint(std::move(edited));
-  saving = false;
-  emit changed();
+  State done = state;
+  done.isSaving = false;
+  setState(std::move(done));
   if (!owner) co_return;
   if (ok) {
     owner->showToast(QStringLiteral("operationSucceeded"), QStringLiteral("Succeed!"));

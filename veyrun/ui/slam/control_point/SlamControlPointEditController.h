@@ -27,9 +27,9 @@ class SlamControlPointEditController : public QObject, public TaskOwner {
 
   void onInit();
 
-  [[nodiscard]] QString name() const { return nameText; }
+  [[nodiscard]] QString name() const { return state.name; }
   [[nodiscard]] QString typeName() const;
-  [[nodiscard]] bool isSaving() const { return saving; }
+  [[nodiscard]] bool isSaving() const { return state.isSaving; }
   // The operator typed `typed`: what the field then holds is `name` (see RecordPointName).
   Q_INVOKABLE void edit(const QString& typed);
   // Renames and writes the point; `saved` follows, or a failure toast and the page stays.
@@ -45,15 +45,21 @@ class SlamControlPointEditController : public QObject, public TaskOwner {
   void saved();
 
  private:
+  struct State {
+    QString name;
+    bool isSaving = false;
+    bool operator==(const State&) const = default;
+  };
+  void setState(State next);
   OwnedTask<> runSave();
 
   GcpParameter parameter;
   QPointer<RecordPointController> points;
-  QString nameText;
+  State state;
+  // The coordinates pass through as the texts the page was given.
   QString xText;
   QString yText;
   QString zText;
-  bool saving = false;
 };
 
 }  // namespace veyrun

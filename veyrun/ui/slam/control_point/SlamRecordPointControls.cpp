@@ -66,7 +66,9 @@ SlamRecordPointControls::SlamRecordPointControls(RecordPointControlsDeps deps, Q
                                     .webDav = this->deps.webDav,
                                     .refreshInterval = this->deps.timings.listRefresh},
           this)),
-      shotToasts(this->deps.toasts) {}
+      shotToasts(this->deps.toasts) {
+  state.buttons = RecordPointButtons::of(this->deps.device.deviceType(), gates(), false);
+}
 
 SlamRecordPointControls::~SlamRecordPointControls() {
   dispose();
@@ -93,13 +95,17 @@ RecordPointGates SlamRecordPointControls::gates() const {
   return RecordPointGates::of(deps.device.versionInfo());
 }
 
-RecordPointButtons SlamRecordPointControls::buttons() const {
-  return RecordPointButtons::of(deps.device.deviceType(), gates(), mode);
+void SlamRecordPointControls::setState(State next) {
+  next.buttons = RecordPointButtons::of(deps.device.deviceType(), gates(), next.recordPointMode);
+  if (next == state) return;
+  state = next;
+  emit changed();
 }
 
 void SlamRecordPointControls::setMode(bool next) {
-  mode = next;
-  emit changed();
+  State moded = state;
+  moded.recordPointMode = next;
+  setState(moded);
 }
 
 void SlamRecordPointControls::scheduleStatusPoll() {
@@ -123,20 +129,22 @@ OwnedTask<bool> SlamRecordPointControls::getRecordPointStatus() {
     LogUtils::e(controlsTag, QStringLiteral("getRecordPointStatus"),
                 QStringLiteral("error getRecordPointStatus: ") + why);
     // The version record may have come with the read.
-    emit changed();
+    setState(state);
     co_return false;
   }
   setMode(**result);
-  LogUtils::i(controlsTag, QStringLiteral("getRecordPointStatus"),
-              QStringLiteral("Current：") +
-                  (mode ? QStringLiteral("recordPoint on") : QStringLiteral("recordPoint Off")));
+  LogUtils::i(
+      controlsTag, QStringLiteral("getRecordPointStatus"),
+      QStringLiteral("Current：") + (state.recordPointMode ? QStringLiteral("recordPoint on")
+                                                           : QStringLiteral("recordPoint Off")));
   co_return true;
 }
 
 OwnedTask<> SlamRecordPointControls::getCameraStatus() {
   const auto camera = co_await deps.device.getIsCameraOn();
-  cameraOn = camera && camera->value_or(false);
-  emit changed();
+  State next = state;
+  next.isCameraOn = camera && camera->value_or(false);
+  setState(next);
 }
 
 void SlamRecordPointControls::switchMode() {
@@ -147,7 +155,7 @@ OwnedTask<bool> SlamRecordPointControls::setRecordPointMode() {
   // One switch at a time: a second tap would switch back.
   if (switching) co_return false;
   switching = true;
-  const QString target = mode ? QStringLiteral("Off") : QStringLiteral("On");
+  const QString target = state.recordPointMode ? QStringLiteral("Off") : QStringLiteral("On");
   const QString operation = QStringLiteral("setRecordPointMode");
   co_await getRecordPointStatus();
   const auto work = co_await deps.device.getWorkStatus();
@@ -166,7 +174,7 @@ OwnedTask<bool> SlamRecordPointControls::setRecordPointMode() {
   if (!pellar) {
     failure = QStringLiteral("no GCP mode on this scanner");
   } else {
-    const bool wasOn = mode;
+    const bool wasOn = state.recordPointMode;
     // GCC 12 mishandles a co_await inside a conditional expression: one named wait each.
     ControlResult<bool> done = false;
     if (wasOn) {
@@ -326,7 +334,7 @@ OwnedTask<bool> SlamRecordPointControls::addRecordPointSorvik(SlamRecordPointTyp
 OwnedTask<bool> SlamRecordPointControls::addRecordPointPellar(SlamRecordPointType type) {
   const auto version = co_await deps.device.getVersion();
   static_cast<void>(version);
-  if (requesting || !mode) co_return false;
+  if (requesting || !state.recordPointMode) co_return false;
   if (!deps.device.isConnected()) {
     toast(QStringLiteral("slamWorkPageStatusDisconnect"), QStringLiteral("Disconnected"));
     LogUtils::i(controlsTag, QStringLiteral("addRecordPoint"),
@@ -457,7 +465,7 @@ void SlamRecordPointControls::onRecordPointSorvik(
 }
 
 void SlamRecordPointControls::startStatic() {
-  if (cameraOn) {
+  if (state.isCameraOn) {
     showStaticCountDown();
     return;
   }
@@ -482,15 +490,15 @@ void SlamRecordPointControls::showStaticCountDown() {
 }
 
 void SlamRecordPointControls::openPointList() {
-  if (listOpen) return;
-  listOpen = true;
-  emit changed();
+  State next = state;
+  next.pointListOpen = true;
+  setState(next);
 }
 
 void SlamRecordPointControls::closePointList() {
-  if (!listOpen) return;
-  listOpen = false;
-  emit changed();
+  State next = state;
+  next.pointListOpen = false;
+  setState(next);
 }
 
 void SlamRecordPointControls::toast(const QString& key, const QString& english) {

@@ -83,14 +83,14 @@ class SlamRecordPointControls : public QObject, public TaskOwner {
   // Stops the poll and the point refresh; a second call does nothing more.
   void dispose();
 
-  [[nodiscard]] bool showModeButton() const { return buttons().mode; }
-  [[nodiscard]] bool recordPointMode() const { return mode; }
-  [[nodiscard]] bool showAdd() const { return buttons().add; }
-  [[nodiscard]] bool showStatic() const { return buttons().staticPoint; }
-  [[nodiscard]] bool showAddFeature() const { return buttons().addFeature; }
-  [[nodiscard]] bool showPointList() const { return buttons().list; }
-  [[nodiscard]] bool pointListOpen() const { return listOpen; }
-  [[nodiscard]] bool isCameraOn() const { return cameraOn; }
+  [[nodiscard]] bool showModeButton() const { return state.buttons.mode; }
+  [[nodiscard]] bool recordPointMode() const { return state.recordPointMode; }
+  [[nodiscard]] bool showAdd() const { return state.buttons.add; }
+  [[nodiscard]] bool showStatic() const { return state.buttons.staticPoint; }
+  [[nodiscard]] bool showAddFeature() const { return state.buttons.addFeature; }
+  [[nodiscard]] bool showPointList() const { return state.buttons.list; }
+  [[nodiscard]] bool pointListOpen() const { return state.pointListOpen; }
+  [[nodiscard]] bool isCameraOn() const { return state.isCameraOn; }
   [[nodiscard]] GcpNameForm* nameForm() const { return form; }
   [[nodiscard]] RecordPointController* points() const { return pointController; }
   [[nodiscard]] RecordPointGates gates() const;
@@ -139,7 +139,16 @@ class SlamRecordPointControls : public QObject, public TaskOwner {
     int id = 0;
   };
 
-  [[nodiscard]] RecordPointButtons buttons() const;
+  struct State {
+    bool recordPointMode = false;
+    bool isCameraOn = false;
+    bool pointListOpen = false;
+    // By the model, the scanner's versions and the mode.
+    RecordPointButtons buttons;
+    bool operator==(const State&) const = default;
+  };
+  // Sets the state with its buttons as the scanner's versions allow them now.
+  void setState(State next);
   void setMode(bool next);
   void scheduleStatusPoll();
   void stopStatusPoll();
@@ -160,12 +169,10 @@ class SlamRecordPointControls : public QObject, public TaskOwner {
   RecordPointControlsDeps deps;
   GcpNameForm* form;
   RecordPointController* pointController;
-  bool mode = false;
-  bool cameraOn = false;
+  State state;
   qint64 lastRecordPointIndex = -1;
   bool requesting = false;
   bool switching = false;
-  bool listOpen = false;
   bool disposed = false;
   std::optional<Naming> naming;
   int namings = 0;
