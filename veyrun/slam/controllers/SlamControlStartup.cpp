@@ -167,13 +167,13 @@ void SlamControlStartup::start(Links links, SlamNetworkViews network) {
           },
   }));
   // The controllers' upgrade checks read the firmware repository's releases.
-  control.firmware = &FirmwareStartup::start(
-      SlamDeviceStore::instance(), SlamRepository::instance(),
-      FirmwareStartup::Links{.cloud = links.quietCloud,
-                             .timers = links.timers,
-                             .navigator = links.navigator,
-                             .keepAwake = links.keepAwake,
-                             .dialogs = links.firmwareDialogs});
+  control.firmware =
+      &FirmwareStartup::start(SlamDeviceStore::instance(), SlamRepository::instance(),
+                              FirmwareStartup::Links{.cloud = links.quietCloud,
+                                                     .timers = links.timers,
+                                                     .navigator = links.navigator,
+                                                     .keepAwake = links.keepAwake,
+                                                     .dialogs = links.firmwareDialogs});
   // The calibration files of the known scanners, from the same device cloud.
   CalibrationHelper::install(std::make_unique<CalibrationHelper>(CalibrationHelperDeps{
       .preferences = Global::instance().prefs(),

@@ -56,7 +56,7 @@ SlamFirmwareRepo& FirmwareStartup::start(SlamDeviceStore& devices, SlamRepositor
           .timers = links.timers,
           .pushNamed =
               [shown = QPointer<Navigator>(&links.navigator)](const QString& route,
-                                                        const QVariant& argument) {
+                                                              const QVariant& argument) {
                 if (shown) shown->pushNamed(route, argument);
               },
           .documents = [] { return AppFolders::current().documents; },

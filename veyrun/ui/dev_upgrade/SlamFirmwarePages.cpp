@@ -68,7 +68,8 @@ void composeFirmwarePages(ControllerRegistry& controllers, QQmlContext& context,
       });
   context.setContextProperty(
       QStringLiteral("devUpgradePages"),
-      new DevUpgradePages([&timers, &keepAwake] { return upgradePageDeps(timers, keepAwake); }, &context));
+      new DevUpgradePages([&timers, &keepAwake] { return upgradePageDeps(timers, keepAwake); },
+                          &context));
   Routes::registerPage(QStringLiteral("/slamFirmware"),
                        {QUrl(QStringLiteral("qrc:/ui/dev_upgrade/SlamFirmware.qml")), {}});
   controllers.registerFactory(
