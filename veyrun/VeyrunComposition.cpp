@@ -61,17 +61,6 @@ std::optional<SlamDataHelper::KnownDevice> knownScanner(const QString& sn) {
   return SlamDataHelper::KnownDevice{.type = device->deviceType(), .apiAddress = device->ip()};
 }
 
-// The live-data publisher follows the repository's current scanner.
-void publishCurrentScanner(SlamRepository& repository) {
-  const auto& device = repository.currentDevice();
-  if (!device) {
-    PushClient::setCurrentDevice(std::nullopt);
-    return;
-  }
-  PushClient::setCurrentDevice(
-      PushDevice{.sn = device->sn.value_or(QString()), .type = device->deviceType()});
-}
-
 // The device manager opens the live-data ports through the app's servers.
 SlamDeviceManager& startedDeviceManager() {
   auto& devices = SlamDeviceManager::instance(&HttpServerManager::getInstance());
@@ -109,45 +98,54 @@ DeviceLayer::NetworkInstallation::~NetworkInstallation() {
   WifiStateHelper::install(nullptr);
 }
 
+// What the scanner layer installed reads the network facts, which go after it.
 DeviceLayer::DeviceLayer(Links links)
     : devices(startedDeviceManager()),
       wifi(*new NetworkManagerWifi(QDBusConnection::systemBus(), QCoreApplication::instance())),
       networkInstalled(wifi, links),
-      scanners(
-          SlamControlStartup::start(devices, wifi,
-                                    SlamNetworkViews{.state = WifiStateHelper::getInstance(),
-                                                     .repository = WifiStateHelper::getInstance()},
-                                    links.cloud, links.quietCloud)) {
-  publishCurrentScanner(scanners);
-  QObject::connect(&scanners, &SlamRepository::currentDeviceChanged, &scanners,
-                   [repository = &scanners] { publishCurrentScanner(*repository); });
+      scanners(SlamControlStartup::Links{.devices = devices,
+                                         .wifi = wifi,
+                                         .cloud = links.cloud,
+                                         .quietCloud = links.quietCloud,
+                                         .timers = links.timers,
+                                         .rtk = links.rtk,
+                                         .navigator = links.navigator,
+                                         .keepAwake = links.keepAwake,
+                                         .firmwareDialogs = links.firmwareDialogs},
+               SlamNetworkViews{.state = WifiStateHelper::getInstance(),
+                                .repository = WifiStateHelper::getInstance()}) {
+  SlamRepository& repository = scanners.repository();
+  QObject::connect(&repository, &SlamRepository::currentDeviceChanged, &repository,
+                   [push = &links.push] { push->currentDeviceChanged(); });
   // The releases also load when the device home goes online; the repository's frequency
   // check lets only the first of the two reach the cloud.
-  FirmwareStartup::updateWhenReady(scanners, SlamFirmwareRepo::instance());
+  FirmwareStartup::updateWhenReady(repository, SlamFirmwareRepo::instance());
 }
 
-DeviceLayer::~DeviceLayer() {
-  // What the scanner layer installed reads the network facts, which go after it.
-  SlamRepository::install(nullptr);
-  CalibrationHelper::install(nullptr);
-  ConnectionController::install(nullptr);
-  SlamDeviceStore::install(nullptr);
+std::optional<PushDevice> DeviceLayer::currentScanner() const {
+  const auto& device = SlamRepository::instance().currentDevice();
+  if (!device) return std::nullopt;
+  return PushDevice{.sn = device->sn.value_or(QString()), .type = device->deviceType()};
 }
 
 VeyrunComposition::VeyrunComposition(ShellParts parts)
     : shell(parts),
+      rtk(parts.timers, RtkLinkSettings{}, [] { return QDateTime::currentDateTime(); }),
+      push([this] { return devices ? devices->currentScanner() : std::nullopt; }),
       airportCloud(api::HttpManager::getInstance(), &airportUrl),
       quietAirportCloud(api::HttpManager::getInstance(), &airportUrl,
                         api::AirportCloudClient::FailureToasts::silent),
       hub(HttpServerManager::getInstance(), SlamCloudPointDataClient::getInstance(),
-          SlamDataHelper::Deps{.findDevice = &knownScanner,
-                               .publish = &PushClient::publishData,
-                               .startPublisher = &PushClient::init}),
+          SlamDataHelper::Deps{
+              .findDevice = &knownScanner,
+              .publish = [this](const SlamAlgData& data) { push.publishData(data); },
+              .startPublisher = [this] { return push.init(); }}),
       appViewer([this]() -> CloudEnginManager& { return viewer.engine(); }),
       kavo(parts.app, parts.navigator, parts.context),
       receiverFeed(kavo::KavoReceiverFeed::ofInstalledRepository()),
-      workScreens(composeWorkScreens(parts.navigator, parts.context, hub,
-                                     &kavo::GpsStateExt::displayName, appViewer,
+      workScreens(composeWorkScreens(parts.navigator, parts.context,
+                                     {.timers = parts.timers, .rtk = rtk, .keepAwake = keepAwake},
+                                     hub, &kavo::GpsStateExt::displayName, appViewer,
                                      {.receiver = &receiverFeed})) {
   Navigator& navigator = parts.navigator;
   QQmlContext& context = parts.context;
@@ -170,14 +168,14 @@ VeyrunComposition::VeyrunComposition(ShellParts parts)
   // The receiver debug page "/bluetooth", which the diagnostics entry page pushes.
   KavoDebugPages::compose(navigator, context);
   SlamBtDebugPages::compose(navigator, context);
-  FirmwareStartup::composeShell(navigator, context);
-  SlamControlStartup::composeShell(navigator);
-  composeFirmwarePages(ControllerRegistry::instance(), context);
+  FirmwareStartup::composeShell(context, firmwareDialogs);
+  composeFirmwarePages(ControllerRegistry::instance(), context, parts.timers, keepAwake);
   composeDesktopPages(ControllerRegistry::instance(), parts.app, Global::instance(), context);
   // The device home runs under the desktop console.
   composeHomePage(context, hub, appViewer,
-                  deviceHomeBase(quietAirportCloud, [screens = &workScreens] { return screens; }));
-  composeDeviceHome(navigator, context);
+                  deviceHomeBase(quietAirportCloud, parts.timers,
+                                 [screens = &workScreens] { return screens; }));
+  composeDeviceHome(navigator, context, parts.timers);
   composeSettingsShell(navigator, context, appViewer);
   composeRtkSettingsPages(navigator, context);
   composeAddDevicePage(context);
@@ -197,7 +195,14 @@ void VeyrunComposition::startDevices() {
   devices.emplace(DeviceLayer::Links{.cloud = airportCloud,
                                      .quietCloud = quietAirportCloud,
                                      .resolver = resolver,
-                                     .timers = shell.timers});
+                                     .timers = shell.timers,
+                                     .rtk = rtk,
+                                     .navigator = shell.navigator,
+                                     .push = push,
+                                     .keepAwake = keepAwake,
+                                     .firmwareDialogs = firmwareDialogs});
+  // Read once the layer is in place: its own start may already have made a scanner current.
+  push.currentDeviceChanged();
 }
 
 }  // namespace veyrun

@@ -13,14 +13,20 @@
 #include "generated/ravlo/CloudEnginManager.h"
 #include "kavo/KavoStartup.h"
 #include "kavo/rtk/device/KavoReceiverFeed.h"
+#include "slam/controllers/SlamControlStartup.h"
+#include "slam/firmware/FirmwareUpdateDialog.h"
+#include "slam/helper/PushClient.h"
 #include "slam/helper/SlamDataHelper.h"
+#include "slam/src/rtk/RtkManager.h"
 #include "ui/home/HostResolver.h"
+#include "utils/AppInstance.h"
+#include "utils/KeepAwake.h"
+#include "utils/ScreenSaverKeepAwake.h"
 
 namespace veyrun {
 
 class NetworkManagerWifi;
 class SlamDeviceManager;
-class SlamRepository;
 class WorkScreens;
 
 // The app's one viewer facade, shared by the desktop home, the settings and the work page. The
@@ -35,7 +41,8 @@ class AppViewer {
 
 // The scanners' side of the run as the start-up starts it once the stores are open: discovery,
 // the platform's Wi-Fi, the app's one source of network facts and the scanner layer over
-// them, whose installed objects it removes when it goes, newest first.
+// them, which removes its installed objects when it goes, newest first. The live-data
+// publisher follows the layer's current scanner.
 class DeviceLayer {
  public:
   struct Links {
@@ -43,11 +50,18 @@ class DeviceLayer {
     CloudHttpClient& quietCloud;
     HostResolver& resolver;
     TimerSource& timers;
+    RtkManager& rtk;
+    Navigator& navigator;
+    PushClient& push;
+    KeepAwake& keepAwake;
+    FirmwareDialogLayer& firmwareDialogs;
   };
   explicit DeviceLayer(Links links);
-  ~DeviceLayer();
   DeviceLayer(const DeviceLayer&) = delete;
   DeviceLayer& operator=(const DeviceLayer&) = delete;
+
+  // The current scanner as the live-data publisher reads it.
+  [[nodiscard]] std::optional<PushDevice> currentScanner() const;
 
  private:
   // The network facts are installed for the scanner layer made over them.
@@ -62,7 +76,7 @@ class DeviceLayer {
   // Owned by the application object: its bus connection and watchers must go before Qt does.
   NetworkManagerWifi& wifi;
   NetworkInstallation networkInstalled;
-  SlamRepository& scanners;
+  SlamControlStartup scanners;
 };
 
 // The app's composition on the run's shell: the device cloud's clients, the viewer facade, the
@@ -80,6 +94,16 @@ class VeyrunComposition final : public AppComposition {
 
  private:
   ShellParts shell;
+  // The display stays awake while a job or a firmware transfer runs.
+  ScreenSaverKeepAwake screenSaver;
+  KeepAwake keepAwake{screenSaver};
+  // Where the window shows the one open firmware update dialog.
+  FirmwareDialogLayer firmwareDialogs;
+  // The scanner datagram link, which the RTK settings pages reach by name.
+  RtkManager rtk;
+  AppInstance<RtkManager>::Scope rtkInstalled{rtk};
+  // Republishes the current scanner's live data once the device layer has started.
+  PushClient push;
   // The device cloud; the quiet one shows no refusal to the user (the release lookups).
   api::AirportCloudClient airportCloud;
   api::AirportCloudClient quietAirportCloud;

@@ -115,10 +115,8 @@ int StartUp::runWebMode(const Options& options, SignalWaiter& stopSignals) {
   console.print({QStringLiteral("模式"), options.serverType, QStringLiteral("启动成功")});
   (void)stopSignals.waitDone();
   console.printError(QStringLiteral("caught signal, stopping..."));
-  // The servers first, so that no request starts the link again; they end the link and
-  // the relay they started.
+  // The servers end the link and the relay they started; nothing else runs the link.
   services.web.reset();
-  if (services.link) services.link->Shut();
   console.printError(QStringLiteral("finished"));
   return statusDone;
 }

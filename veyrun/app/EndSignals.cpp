@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <optional>
 
 #include <QLoggingCategory>
 #include <QSocketNotifier>
@@ -71,14 +72,17 @@ EndSignals::~EndSignals() {
 }
 
 void EndSignals::readPipe() {
+  // Signals that came together are one request to end: the pipe is drained and heard once.
   std::array<unsigned char, 16> bytes{};
+  std::optional<int> first;
   ssize_t count = 0;
   while ((count = ::read(readEnd, bytes.data(), bytes.size())) > 0) {
     for (ssize_t i = 0; i < count; ++i) {
       qCInfo(endLog) << "signal" << bytes[static_cast<std::size_t>(i)] << "received: ending";
-      emit received(bytes[static_cast<std::size_t>(i)]);
+      if (!first) first = bytes[static_cast<std::size_t>(i)];
     }
   }
+  if (first) emit received(*first);
 }
 
 }  // namespace veyrun

@@ -20,17 +20,15 @@ class EndSignals : public QObject {
   EndSignals(const EndSignals&) = delete;
   EndSignals& operator=(const EndSignals&) = delete;
 
-  // False when the pipe or a handler could not be set up (then nothing was changed).
-  [[nodiscard]] bool isInstalled() const { return installed; }
-
  signals:
-  // One of the signals arrived; `number` is its number.
+  // One or more of the signals arrived since the last wake-up; `number` is the first one's.
   void received(int number);
 
  private:
   void readPipe();
 
   int readEnd = -1;
+  // Whether the handlers are ours, to be put back when this goes.
   bool installed = false;
   std::unique_ptr<QSocketNotifier> notifier;
 };

@@ -1,7 +1,5 @@
 #include "utils/KeepAwake.h"
 
-#include "utils/ScreenSaverKeepAwake.h"
-
 namespace veyrun {
 
 KeepAwakeHold::KeepAwakeHold(std::shared_ptr<KeepAwake*> owner) : owner(std::move(owner)) {}
@@ -26,12 +24,6 @@ KeepAwake::KeepAwake(KeepAwakeBackend& backend) : backend(backend) {}
 KeepAwake::~KeepAwake() {
   *self = nullptr;
   if (count > 0) backend.release();
-}
-
-KeepAwake& KeepAwake::instance() {
-  static ScreenSaverKeepAwake screenSaver;
-  static KeepAwake layer(screenSaver);
-  return layer;
 }
 
 KeepAwakeHold KeepAwake::hold(const QString& reason) {

@@ -45,9 +45,6 @@ class KeepAwake {
   KeepAwake(const KeepAwake&) = delete;
   KeepAwake& operator=(const KeepAwake&) = delete;
 
-  // The app's layer over the session bus's screen saver, made on first use.
-  [[nodiscard]] static KeepAwake& instance();
-
   [[nodiscard]] KeepAwakeHold hold(const QString& reason);
   [[nodiscard]] int holders() const { return count; }
 

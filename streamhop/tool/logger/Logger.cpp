@@ -1,7 +1,6 @@
 #include "tool/logger/Logger.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -117,12 +116,6 @@ void FlushLog() {
   state.logger->log(spdlog::source_loc{caller.file_name(), static_cast<int>(caller.line()),
                                        caller.function_name()},
                     spdLevel, std::string_view(payload.constData(), payload.size()));
-}
-
-void endAfterFatal() {
-  FlushLog();
-  // Other threads may still run (links, pumps): end without running static destructors.
-  std::_Exit(1);
 }
 
 }  // namespace streamhop

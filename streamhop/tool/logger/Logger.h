@@ -87,23 +87,6 @@ struct LogInfo {
 template <class... T>
 LogInfo(const T&...) -> LogInfo<T...>;
 
-// Writes the record, then ends the program with status 1.
-template <class... T>
-struct LogFatal {
-  [[noreturn]] explicit LogFatal(const T&... values,
-                                 std::source_location caller = std::source_location::current());
-};
-template <class... T>
-LogFatal(const T&...) -> LogFatal<T...>;
-
-[[noreturn]] void endAfterFatal();
-
-template <class... T>
-LogFatal<T...>::LogFatal(const T&... values, std::source_location caller) {
-  writeLog(LogLevel::Fatal, {}, toLogArray(values...), caller);
-  endAfterFatal();
-}
-
 template <class... T>
 struct LogDebug {
   explicit LogDebug(const QString& msg, const T&... values,

@@ -31,7 +31,6 @@
 #include "slam/service/SlamDeviceManager.h"
 #include "slam/service/SlamHttp.h"
 #include "slam/src/rtk/RtkLinkSwitch.h"
-#include "slam/src/rtk/RtkManager.h"
 #include "utils/EventBusUtils.h"
 #include "utils/location/LocationController.h"
 #include "widgets/dialog/OvDialog.h"
@@ -47,23 +46,22 @@ QString uploadToken() {
       .value_or(QString::fromLatin1(DeviceInfoUploader::defaultUploadToken));
 }
 
-QPointer<Navigator>& shellNavigator() {
-  static QPointer<Navigator> navigator;
-  return navigator;
+void registerOnEventBus(Receiver& receiver) {
+  EventBusUtils::getInstance();
+  EventBusUtils::registerReceiver(&receiver);
 }
 
 // The checks after a scanner becomes current, on the app's dialogs, overlay and services.
 std::unique_ptr<SlamConnectChecks> makeConnectChecks(SlamRepository& repository,
-                                                     SlamRepositoryClock& clock,
-                                                     ToastLayer& toasts) {
-  // The datagram link follows every scanner that becomes current, for the rest of the run.
-  static RtkLinkSwitch rtkLink(RtkManager::instance());
+                                                     SlamRepositoryClock& clock, ToastLayer& toasts,
+                                                     RtkDeviceSwitch& rtk,
+                                                     QPointer<Navigator> navigator) {
   return std::make_unique<DeviceConnectChecks>(DeviceConnectChecksDeps{
       .currentDevice = [&repository] { return repository.currentDevice(); },
       .clock = clock,
       .toasts = toasts,
       .dialogs = OvDialog::instance(),
-      .rtk = &rtkLink,
+      .rtk = &rtk,
       .checkDeviceUpgradeStatus = []() -> QCoro::Task<> {
         auto* firmware = SlamFirmwareRepo::installed();
         if (firmware) co_await firmware->checkDeviceUpgradeStatus();
@@ -74,10 +72,9 @@ std::unique_ptr<SlamConnectChecks> makeConnectChecks(SlamRepository& repository,
             return ToastService::instance().holdBusy(owner, text);
           },
       .leadToWifiSettings =
-          [](const SlamDevicePtr& device) {
-            if (shellNavigator()) {
-              Routes::toSettingsPage(*shellNavigator(), QVariant::fromValue<QObject*>(device.get()),
-                                     true);
+          [navigator](const SlamDevicePtr& device) {
+            if (navigator) {
+              Routes::toSettingsPage(*navigator, QVariant::fromValue<QObject*>(device.get()), true);
             }
           },
       .wifiName = [&repository] { return repository.wifiName(); },
@@ -86,68 +83,82 @@ std::unique_ptr<SlamConnectChecks> makeConnectChecks(SlamRepository& repository,
 
 }  // namespace
 
-void SlamControlStartup::composeShell(Navigator& navigator) {
-  shellNavigator() = &navigator;
+SlamControlStartup::PlainViews::PlainViews(WifiControl& wifi)
+    // Its notices become the app's network-change events.
+    : state(&wifi,
+            [](std::shared_ptr<const BaseEvent> event) {
+              EventBusUtils::postEvent(std::move(event));
+            }),
+      repository(state, &wifi) {}
+
+SlamControlStartup::SlamControlStartup(Links links) : SlamControlStartup(links, std::nullopt) {}
+
+SlamControlStartup::SlamControlStartup(Links links, SlamNetworkViews network)
+    : SlamControlStartup(links, std::optional<SlamNetworkViews>(network)) {}
+
+SlamControlStartup::SlamControlStartup(Links links, std::optional<SlamNetworkViews> network)
+    : rtkLink(links.rtk),
+      deviceInfo(Global::instance().prefs()),
+      toasts(ToastService::instance()),
+      dialogs(OvDialog::instance()),
+      control{
+          .http = SlamHttp::instance(),
+          .deviceInfo = deviceInfo,
+          .lastPosition = [] { return LocationController::instance().getLocalLastPosition(); },
+          .rpcPool = &links.devices,
+          .wifi = &links.wifi,
+          .toasts = &toasts,
+          .dialogs = &dialogs,
+          .networkTime =
+              [](std::chrono::milliseconds limit) {
+                return Global::instance().getNetworkTime(limit);
+              },
+      },
+      table(DatabaseHelper::instance()),
+      uploader(deviceInfo, links.cloud, uploadToken()) {
+  if (!network) {
+    plainViews.emplace(links.wifi);
+    network.emplace(
+        SlamNetworkViews{.state = plainViews->state, .repository = plainViews->repository});
+  }
+  start(links, *network);
 }
 
-SlamRepository& SlamControlStartup::start(SlamDeviceManager& devices, WifiControl& wifi,
-                                          CloudHttpClient& cloud, CloudHttpClient& quietCloud) {
-  // One network view: its notices become the app's network-change events.
-  static SystemWifiState wifiState(&wifi, [](std::shared_ptr<const BaseEvent> event) {
-    EventBusUtils::postEvent(std::move(event));
-  });
-  static SystemRepositoryWifi repositoryWifi(wifiState, &wifi);
-  return start(devices, wifi, SlamNetworkViews{.state = wifiState, .repository = repositoryWifi},
-               cloud, quietCloud);
+SlamControlStartup::~SlamControlStartup() {
+  // The repository and what reads it go before the connection controller and the store it
+  // is made on.
+  SlamRepository::install(nullptr);
+  SlamFirmwareRepo::install(nullptr);
+  CalibrationHelper::install(nullptr);
+  ConnectionController::install(nullptr);
+  SlamDeviceStore::install(nullptr);
 }
 
-SlamRepository& SlamControlStartup::start(SlamDeviceManager& devices, WifiControl& wifi,
-                                          SlamNetworkViews network, CloudHttpClient& cloud,
-                                          CloudHttpClient& quietCloud) {
-  // Everything below lives for the whole run, like the singletons it joins.
-  static DeviceInfoList deviceInfo(Global::instance().prefs());
-  static ServiceToastLayer toasts(ToastService::instance());
-  static OvDialogSlamDialogs dialogs(OvDialog::instance());
-  static SlamControlContext control{
-      .http = SlamHttp::instance(),
-      .deviceInfo = deviceInfo,
-      .lastPosition = [] { return LocationController::instance().getLocalLastPosition(); },
-      .rpcPool = &devices,
-      .wifi = &wifi,
-      .toasts = &toasts,
-      .dialogs = &dialogs,
-      .networkTime =
-          [](std::chrono::milliseconds limit) { return Global::instance().getNetworkTime(limit); },
-  };
-  static DatabaseDeviceTable table(DatabaseHelper::instance());
-  static DeviceInfoUploader uploader(deviceInfo, cloud, uploadToken());
+SlamRepository& SlamControlStartup::repository() {
+  return SlamRepository::instance();
+}
+
+void SlamControlStartup::start(Links links, SlamNetworkViews network) {
   SlamDeviceStore::install(std::make_unique<SlamDeviceStore>(
       table,
-      [](const BaseSlamDevice& record) {
+      [this](const BaseSlamDevice& record) {
         return SlamControllerFactory::createController(record, control);
       },
       uploader));
-
   ConnectionController::install(
-      std::make_unique<ConnectionController>(network.state, [](Receiver& receiver) {
-        EventBusUtils::getInstance();
-        EventBusUtils::registerReceiver(&receiver);
-      }));
-  static SystemRepositoryClock clock;
+      std::make_unique<ConnectionController>(network.state, &registerOnEventBus));
   SlamRepository::install(std::make_unique<SlamRepository>(SlamRepositoryDeps{
       .store = SlamDeviceStore::instance(),
-      .devices = devices,
+      .devices = links.devices,
       .connection = ConnectionController::instance(),
       .wifi = network.repository,
       .control = control,
       .clock = clock,
-      .registerReceiver =
-          [](Receiver& receiver) {
-            EventBusUtils::getInstance();
-            EventBusUtils::registerReceiver(&receiver);
-          },
+      .registerReceiver = &registerOnEventBus,
       .makeChecks =
-          [](SlamRepository& repository) { return makeConnectChecks(repository, clock, toasts); },
+          [this, navigator = QPointer<Navigator>(&links.navigator)](SlamRepository& repository) {
+            return makeConnectChecks(repository, clock, toasts, rtkLink, navigator);
+          },
       // The scanners' Wi-Fi is left alone while a package comes in.
       .isFirmwareDownloading =
           [] {
@@ -157,11 +168,16 @@ SlamRepository& SlamControlStartup::start(SlamDeviceManager& devices, WifiContro
   }));
   // The controllers' upgrade checks read the firmware repository's releases.
   control.firmware =
-      &FirmwareStartup::start(SlamDeviceStore::instance(), SlamRepository::instance(), quietCloud);
+      &FirmwareStartup::start(SlamDeviceStore::instance(), SlamRepository::instance(),
+                              FirmwareStartup::Links{.cloud = links.quietCloud,
+                                                     .timers = links.timers,
+                                                     .navigator = links.navigator,
+                                                     .keepAwake = links.keepAwake,
+                                                     .dialogs = links.firmwareDialogs});
   // The calibration files of the known scanners, from the same device cloud.
   CalibrationHelper::install(std::make_unique<CalibrationHelper>(CalibrationHelperDeps{
       .preferences = Global::instance().prefs(),
-      .cloud = cloud,
+      .cloud = links.cloud,
       .deviceTypeOf =
           [](const QString& sn) {
             const auto known = SlamDeviceStore::instance().findDeviceBySn(sn);
@@ -170,7 +186,6 @@ SlamRepository& SlamControlStartup::start(SlamDeviceManager& devices, WifiContro
       .documents = AppFolders::current().documents,
       .webDav = WebDavSettings::fromPreferences(Global::instance().prefs()),
   }));
-  return SlamRepository::instance();
 }
 
 }  // namespace veyrun

@@ -16,17 +16,11 @@
 #include "utils/Detached.h"
 #include "utils/KeepAwake.h"
 #include "widgets/dialog/OvDialog.h"
-#include "widgets/dialog/QtTimerSource.h"
 #include "widgets/overlay/ToastService.h"
 
 namespace veyrun {
 
 namespace {
-
-std::function<void(const QString&, const QVariant&)>& routePusher() {
-  static std::function<void(const QString&, const QVariant&)> pusher;
-  return pusher;
-}
 
 std::chrono::milliseconds downloadInactivity() {
   bool ok = false;
@@ -45,36 +39,28 @@ QCoro::Task<tl::expected<void, QString>> FirmwareStartup::initStore() {
   co_return loaded;
 }
 
-void FirmwareStartup::setRoutePusher(std::function<void(const QString&, const QVariant&)> pusher) {
-  routePusher() = std::move(pusher);
-}
-
-void FirmwareStartup::composeShell(Navigator& navigator, QQmlContext& context) {
-  setRoutePusher(
-      [shown = QPointer<Navigator>(&navigator)](const QString& route, const QVariant& argument) {
-        if (shown) shown->pushNamed(route, argument);
-      });
-  context.setContextProperty(QStringLiteral("firmwareDialogs"), &FirmwareDialogLayer::instance());
+void FirmwareStartup::composeShell(QQmlContext& context, FirmwareDialogLayer& dialogs) {
+  context.setContextProperty(QStringLiteral("firmwareDialogs"), &dialogs);
 }
 
 SlamFirmwareRepo& FirmwareStartup::start(SlamDeviceStore& devices, SlamRepository& scanners,
-                                         CloudHttpClient& cloud) {
-  static QtTimerSource timers;
+                                         Links links) {
   SlamFirmwareRepo::install(std::make_unique<SlamFirmwareRepo>(
       SlamFirmwareRepoDeps{
           .store = SlamFirmwareStore::instance(),
-          .cloud = cloud,
+          .cloud = links.cloud,
           .isOnline = [] { return ConnectionController::instance().getOnline(); },
           .dialogs = OvDialog::instance(),
           .toasts = ToastService::instance(),
-          .keepAwake = KeepAwake::instance(),
-          .timers = timers,
+          .keepAwake = links.keepAwake,
+          .timers = links.timers,
           .pushNamed =
-              [](const QString& route, const QVariant& argument) {
-                if (routePusher()) routePusher()(route, argument);
+              [shown = QPointer<Navigator>(&links.navigator)](const QString& route,
+                                                              const QVariant& argument) {
+                if (shown) shown->pushNamed(route, argument);
               },
           .documents = [] { return AppFolders::current().documents; },
-          .dialogLayer = &FirmwareDialogLayer::instance(),
+          .dialogLayer = &links.dialogs,
           .timeouts = {.inactivity = downloadInactivity()},
       },
       devices.deviceList()));

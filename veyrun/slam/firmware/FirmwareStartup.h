@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 #include <QString>
 #include <QVariant>
 
@@ -13,10 +11,13 @@ class QQmlContext;
 namespace veyrun {
 
 class CloudHttpClient;
+class FirmwareDialogLayer;
+class KeepAwake;
 class Navigator;
 class SlamDeviceStore;
 class SlamFirmwareRepo;
 class SlamRepository;
+class TimerSource;
 
 // What the firmware side adds to the app's start-up: the store's loading before the first
 // screen, and the firmware repository over the running scanner services. UI thread only.
@@ -28,18 +29,26 @@ class FirmwareStartup {
   // The start-up step that loads the firmware store.
   [[nodiscard]] static QCoro::Task<tl::expected<void, QString>> initStore();
 
+  // What the repository of the run works through; all of it outlives the repository.
+  struct Links {
+    CloudHttpClient& cloud;
+    TimerSource& timers;
+    // Where the prompts open their routes.
+    Navigator& navigator;
+    KeepAwake& keepAwake;
+    // Where the window shows the update dialog.
+    FirmwareDialogLayer& dialogs;
+  };
+
   // Builds and installs the repository of the run over the loaded store, the known-device
-  // store and the scanner repository, and follows both. Everything given outlives the run.
-  static SlamFirmwareRepo& start(SlamDeviceStore& devices, SlamRepository& scanners,
-                                 CloudHttpClient& cloud);
+  // store and the scanner repository, and follows both.
+  static SlamFirmwareRepo& start(SlamDeviceStore& devices, SlamRepository& scanners, Links links);
 
   // One refresh of the latest releases once the scanner repository is ready.
   static void updateWhenReady(SlamRepository& scanners, SlamFirmwareRepo& firmware);
 
-  // How the prompts open a named route; until it is set they open nothing.
-  static void setRoutePusher(std::function<void(const QString&, const QVariant&)> pusher);
-  // The prompts open routes on the app's navigator, and the window shows the update dialog.
-  static void composeShell(Navigator& navigator, QQmlContext& context);
+  // The window shows the update dialogs of `dialogs`, which outlives the context.
+  static void composeShell(QQmlContext& context, FirmwareDialogLayer& dialogs);
 };
 
 }  // namespace veyrun

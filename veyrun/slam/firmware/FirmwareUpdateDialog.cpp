@@ -16,11 +16,6 @@ void FirmwareUpdateDialog::update() {
   if (onUpdate) onUpdate();
 }
 
-FirmwareDialogLayer& FirmwareDialogLayer::instance() {
-  static FirmwareDialogLayer layer;
-  return layer;
-}
-
 void FirmwareDialogLayer::open(FirmwareUpdateDialog& dialog) {
   if (shown == &dialog) return;
   shown = &dialog;

@@ -60,9 +60,6 @@ class FirmwareDialogLayer final : public QObject {
  public:
   using QObject::QObject;
 
-  // The app's layer.
-  [[nodiscard]] static FirmwareDialogLayer& instance();
-
   [[nodiscard]] FirmwareUpdateDialog* dialog() const { return shown.data(); }
   void open(FirmwareUpdateDialog& dialog);
   // Closes the dialog when it is the one shown.

@@ -1,13 +1,10 @@
 #include "slam/helper/PushClient.h"
 
-#include <memory>
-
 #include <QCoreApplication>
 #include <QLoggingCategory>
 
 #include "app/Global.h"
 #include "slam/helper/MqttTool.h"
-#include "slam/helper/PreviewTopics.h"
 #include "utils/Detached.h"
 
 namespace veyrun {
@@ -15,16 +12,8 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcPush, "veyrun.live.mqtt")
 
-struct PushState {
-  bool following = false;
-  bool publishing = false;
-  std::optional<PushDevice> device;
-  // The device's topics; none when its serial cannot be part of a topic.
-  std::optional<PreviewTopics> topics;
-  std::optional<MqttSettings> settings;
-  // Shared with queued publications, which must not keep a replaced client alive.
-  std::shared_ptr<MqttTool> tool;
-};
+// The settings page's switch, which holds for every publisher of the process.
+bool publishingOn = false;
 
 Result<PreviewTopics, PreviewTopicError> topicsOf(const PushDevice& device) {
   return PreviewTopics::of(
@@ -32,56 +21,52 @@ Result<PreviewTopics, PreviewTopicError> topicsOf(const PushDevice& device) {
       device.sn.isEmpty() ? QString::fromLatin1(PushClient::noSerialTopicPart) : device.sn);
 }
 
-PushState& pushState() {
-  static PushState instance;
-  return instance;
-}
-
-void replaceTool() {
-  PushState& s = pushState();
-  s.tool.reset();  // leaves the broker
-  if (!s.device || !s.topics) return;
-  const QString id =
-      s.device->sn.isEmpty() ? QString::fromLatin1(PushClient::noSerialId) : s.device->sn;
-  s.tool = std::make_shared<MqttTool>(id, mqttClientTypeFor(s.device->type), *s.settings);
-  detach(s.tool->connect());
-}
-
 }  // namespace
 
+PushClient::PushClient(CurrentDevice currentDevice, std::optional<MqttSettings> settings)
+    : readCurrent(std::move(currentDevice)), settings(std::move(settings)) {}
+
+PushClient::~PushClient() = default;
+
 QCoro::Task<> PushClient::init() {
-  PushState& s = pushState();
-  if (s.following) co_return;
-  s.following = true;
-  if (!s.settings) s.settings = MqttSettings::fromGlobal(Global::instance());
+  if (following) co_return;
+  following = true;
+  if (!settings) settings = MqttSettings::fromGlobal(Global::instance());
+  readDevice();
   replaceTool();
 }
 
-void PushClient::setCurrentDevice(std::optional<PushDevice> device) {
-  PushState& s = pushState();
-  s.device = std::move(device);
-  s.topics.reset();
-  if (s.device) {
-    const auto topics = topicsOf(*s.device);
-    if (topics) {
-      s.topics = *topics;
-    } else {
-      qCWarning(lcPush).noquote() << "not publishing the current scanner:" << topics.error().detail;
-    }
-  }
-  if (s.following) replaceTool();
+void PushClient::currentDeviceChanged() {
+  readDevice();
+  if (following) replaceTool();
 }
 
-std::optional<PushDevice> PushClient::currentDevice() {
-  return pushState().device;
+void PushClient::readDevice() {
+  device = readCurrent ? readCurrent() : std::nullopt;
+  topics.reset();
+  if (!device) return;
+  const auto made = topicsOf(*device);
+  if (made) {
+    topics = *made;
+  } else {
+    qCWarning(lcPush).noquote() << "not publishing the current scanner:" << made.error().detail;
+  }
+}
+
+void PushClient::replaceTool() {
+  client.reset();  // leaves the broker
+  if (!device || !topics) return;
+  const QString id = device->sn.isEmpty() ? QString::fromLatin1(noSerialId) : device->sn;
+  client = std::make_shared<MqttTool>(id, mqttClientTypeFor(device->type), *settings);
+  detach(client->connect());
 }
 
 void PushClient::setPublishing(bool on) {
-  pushState().publishing = on;
+  publishingOn = on;
 }
 
 bool PushClient::isPublishing() {
-  return pushState().publishing;
+  return publishingOn;
 }
 
 std::optional<QString> PushClient::topicFor(const PushDevice& device, SlamDataType type) {
@@ -90,15 +75,14 @@ std::optional<QString> PushClient::topicFor(const PushDevice& device, SlamDataTy
   return topics->topicFor(type);
 }
 
-void PushClient::publishData(const SlamAlgData& data) {
-  const PushState& s = pushState();
-  if (!s.publishing || !s.topics || !s.tool) return;
-  const std::optional<QString> topic = s.topics->topicFor(data.type);
+void PushClient::publishData(const SlamAlgData& data) const {
+  if (!publishingOn || !topics || !client) return;
+  const std::optional<QString> topic = topics->topicFor(data.type);
   if (!topic) return;
   // The hub's data path never waits for the broker.
   QMetaObject::invokeMethod(
       QCoreApplication::instance(),
-      [tool = std::weak_ptr<MqttTool>(s.tool), topic = *topic, bytes = data.data] {
+      [tool = std::weak_ptr<MqttTool>(client), topic = *topic, bytes = data.data] {
         const auto alive = tool.lock();
         if (!alive) return;
         if (const auto sent = alive->publishBinaryMessage(topic, bytes); !sent) {
@@ -106,18 +90,6 @@ void PushClient::publishData(const SlamAlgData& data) {
         }
       },
       Qt::QueuedConnection);
-}
-
-void PushClient::setSettings(MqttSettings settings) {
-  pushState().settings = std::move(settings);
-}
-
-void PushClient::shutdown() {
-  pushState() = PushState{};
-}
-
-MqttTool* PushClient::tool() {
-  return pushState().tool.get();
 }
 
 }  // namespace veyrun

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ScopedState.h"
 #include "app/Agreements.h"
 #include "app/Messages.h"
 #include "flavors/Flavor.h"
@@ -27,6 +28,12 @@ void loadAccountLanguage(const QString& name) {
   test::await(kavo::l10n::S::load(accountLocale(name)));
 }
 
+// English is back after a test that loads a language, however the test ends.
+class AccountTextsTest : public ::testing::Test {
+ protected:
+  veyrun_test::Restorer english{[] { loadAccountLanguage("en"); }};
+};
+
 struct AccountCase {
   const char* key;
   const char* language;
@@ -46,7 +53,7 @@ void expectAccountCases(const std::vector<AccountCase>& cases) {
   }
 }
 
-TEST(AccountTextsTest, quotedTextsStandAsGiven) {
+TEST_F(AccountTextsTest, quotedTextsStandAsGiven) {
   expectAccountCases({
       {"loginPageSignInTitle", "en", {"OrvelRobotics"}, "Sign in OrvelRobotics"},
       {"loginPageSignInTitle", "zh_CN", {"orvel"}, "登录orvel账号"},
@@ -171,7 +178,7 @@ TEST(AccountTextsTest, quotedTextsStandAsGiven) {
 
 // English texts that the translated catalogues quote as the English ones, not labels spelled
 // from their keys.
-TEST(AccountTextsTest, englishTextsQuotedByTheTranslationsStandAsGiven) {
+TEST_F(AccountTextsTest, englishTextsQuotedByTheTranslationsStandAsGiven) {
   expectAccountCases({
       {"aboutPageEnvLocal", "en", {}, "Local"},
       {"aboutPageEnvProduction", "en", {}, "Production"},
@@ -191,7 +198,7 @@ TEST(AccountTextsTest, englishTextsQuotedByTheTranslationsStandAsGiven) {
   });
 }
 
-TEST(AccountTextsTest, accountKindSelectsItsCase) {
+TEST_F(AccountTextsTest, accountKindSelectsItsCase) {
   std::vector<AccountCase> cases{
       {"forgetPagePleaseEnterPhone", "en", {"phone"}, "Please enter your phone number"},
       {"forgetPagePleaseEnterPhone", "en", {"email"}, "Please enter your email account"},
@@ -212,7 +219,7 @@ TEST(AccountTextsTest, accountKindSelectsItsCase) {
   expectAccountCases(cases);
 }
 
-TEST(AccountTextsTest, appTitleGoesInOnceAsGiven) {
+TEST_F(AccountTextsTest, appTitleGoesInOnceAsGiven) {
   loadAccountLanguage("zh_CN");
   for (const char* title : {"%1", "{2}", "<b>x</b>", "a\nb", ""}) {
     EXPECT_EQ(S().myPageAbout(QString::fromUtf8(title)),
@@ -233,7 +240,7 @@ class CatalogueLookup : public veyrun::MessageLookup {
   }
 };
 
-class AgreementAddressTest : public ::testing::Test {
+class AgreementAddressTest : public AccountTextsTest {
  protected:
   AgreementAddressTest() { veyrun::Messages::install(std::make_shared<CatalogueLookup>()); }
   ~AgreementAddressTest() override {

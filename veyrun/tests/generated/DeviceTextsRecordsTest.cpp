@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "BuildPath.h"
+#include "ScopedState.h"
 #include "app/Messages.h"
 #include "generated/l10n/MessageSeam.h"
 #include "generated/l10n/S.h"
@@ -70,6 +71,9 @@ class DeviceTextsRecordsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { installMessageSeam({}, {}); }
   static void TearDownTestSuite() { Messages::install(nullptr); }
+
+  // English is back after a test that loads a language, however the test ends.
+  veyrun_test::Restorer english{[] { loadRecordLanguage("en"); }};
 };
 
 const SlamStatusCode& moduleOf(const SlamGen2Status& status, const QString& field) {

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "BuildPath.h"
+#include "ScopedState.h"
 #include "app/Agreements.h"
 #include "app/Messages.h"
 #include "flavors/Flavor.h"
@@ -36,6 +37,12 @@ void loadLanguage(const QString& language, const QString& country = {}) {
   test::await(kavo::l10n::S::load(locale));
 }
 
+// English is back after a test that loads a language, however the test ends.
+class LanguageTest : public ::testing::Test {
+ protected:
+  veyrun_test::Restorer english{[] { loadLanguage("en"); }};
+};
+
 // Loads a catalogue by its data-file name ("de", "zh_CN").
 void loadCatalogueNamed(const QString& name) {
   loadLanguage(name.section('_', 0, 0), name.section('_', 1));
@@ -54,7 +61,8 @@ struct GermanFormattedRow {
   QString expected;
 };
 
-class GermanFormattedTest : public ::testing::TestWithParam<GermanFormattedRow> {};
+class GermanFormattedTest : public LanguageTest,
+                            public ::testing::WithParamInterface<GermanFormattedRow> {};
 
 TEST_P(GermanFormattedTest, buildsTheGermanText) {
   const GermanFormattedRow& row = GetParam();
@@ -334,7 +342,9 @@ const GermanPlainRow germanPlainRows[] = {
      "Aktualisierung der Kalibrierungsdatei, bitte bleiben Sie verbunden..."},
 };
 
-TEST(GermanPlainTest, pinnedTextsStandAsGiven) {
+class GermanPlainTest : public LanguageTest {};
+
+TEST_F(GermanPlainTest, pinnedTextsStandAsGiven) {
   loadLanguage("de");
   for (const GermanPlainRow& row : germanPlainRows) {
     QString expected = QString::fromUtf8(row.text);
@@ -346,7 +356,7 @@ TEST(GermanPlainTest, pinnedTextsStandAsGiven) {
   }
 }
 
-TEST(GermanPlainTest, countDownLinesJoinWithOneBlankAtEachSeam) {
+TEST_F(GermanPlainTest, countDownLinesJoinWithOneBlankAtEachSeam) {
   loadLanguage("de");
   EXPECT_EQ(GermanS().startWorkCountDownNoteStill1() + GermanS().startWorkCountDownNoteStill2() +
                 GermanS().startWorkCountDownNoteStill3(),
@@ -358,7 +368,7 @@ TEST(GermanPlainTest, countDownLinesJoinWithOneBlankAtEachSeam) {
             "befinden.");
 }
 
-TEST(GermanPlainTest, moduleScreensShowTheAppCataloguesGermanEntries) {
+TEST_F(GermanPlainTest, moduleScreensShowTheAppCataloguesGermanEntries) {
   loadLanguage("de");
   EXPECT_EQ(kavo::l10n::S().on(), "Ein");
   EXPECT_EQ(kavo::l10n::S::lookupByName("on").value_or(""), "Ein");
@@ -366,7 +376,9 @@ TEST(GermanPlainTest, moduleScreensShowTheAppCataloguesGermanEntries) {
 }
 
 // Arguments of English and German alike: inserted once, as they stand.
-TEST(GermanArgumentTest, argumentsStayLiteralInEnglishAndGerman) {
+class GermanArgumentTest : public LanguageTest {};
+
+TEST_F(GermanArgumentTest, argumentsStayLiteralInEnglishAndGerman) {
   struct Language {
     const char* name;
     const char* before;
@@ -391,7 +403,8 @@ struct GermanCountRow {
   const char* expected;
 };
 
-class GermanCountTest : public ::testing::TestWithParam<GermanCountRow> {};
+class GermanCountTest : public LanguageTest,
+                        public ::testing::WithParamInterface<GermanCountRow> {};
 
 TEST_P(GermanCountTest, onlyOneTakesTheOneForm) {
   const GermanCountRow& row = GetParam();
@@ -414,7 +427,7 @@ struct GermanNameRow {
   const char* resolved;  // "" for none: the texts are English
 };
 
-class GermanNameTest : public ::testing::TestWithParam<GermanNameRow> {};
+class GermanNameTest : public LanguageTest, public ::testing::WithParamInterface<GermanNameRow> {};
 
 TEST_P(GermanNameTest, resolvesAsTheLoaderDoes) {
   const GermanNameRow& row = GetParam();
@@ -429,7 +442,7 @@ INSTANTIATE_TEST_SUITE_P(Names, GermanNameTest,
                                            GermanNameRow{"de-AT", "de"}, GermanNameRow{"DE", "de"},
                                            GermanNameRow{"de_LI", "de"}, GermanNameRow{"deu", ""}));
 
-TEST(GermanNameTest, austrianAndSwissLocalesLoadTheGermanCatalogue) {
+TEST_F(GermanNameTest, austrianAndSwissLocalesLoadTheGermanCatalogue) {
   for (const char* country : {"AT", "CH"}) {
     loadLanguage("de", country);
     EXPECT_EQ(GermanS().changeLog(), germanText("Änderungsprotokoll")) << country;
@@ -474,7 +487,9 @@ QStringList keyListOrder() {
   return keys;
 }
 
-TEST(EveryCatalogueTest, holdsTheKeyTableInItsOrder) {
+class EveryCatalogueTest : public LanguageTest {};
+
+TEST_F(EveryCatalogueTest, holdsTheKeyTableInItsOrder) {
   const QStringList order = keyListOrder();
   ASSERT_EQ(order.size(), 827);
   QStringList checked;
@@ -502,7 +517,7 @@ TEST(EveryCatalogueTest, holdsTheKeyTableInItsOrder) {
   std::cout << "catalogues checked: " << checked.join(", ").toStdString() << "\n";
 }
 
-TEST(EveryCatalogueTest, answersExactKeysAndFixedTextsIgnoreTheirArgument) {
+TEST_F(EveryCatalogueTest, answersExactKeysAndFixedTextsIgnoreTheirArgument) {
   QStringList formatted;
   {
     QFile file(QString(VEYRUN_INTL_DIR) + "/keys.json");
@@ -554,7 +569,7 @@ class GermanCatalogueLookup : public veyrun::MessageLookup {
   }
 };
 
-class EveryCatalogueFlavorTest : public ::testing::Test {
+class EveryCatalogueFlavorTest : public LanguageTest {
  protected:
   EveryCatalogueFlavorTest() {
     veyrun::Messages::install(std::make_shared<GermanCatalogueLookup>());

@@ -37,7 +37,10 @@ class KavoStartupTest : public ::testing::Test {
     veyrun::Global::install(
         std::make_unique<veyrun::Global>(veyrun::test::globalDeps(folders, secrets)));
   }
+  // Whatever a test registered goes on every exit, a failed assertion's included.
   ~KavoStartupTest() override {
+    KavoRoutes::clearPages();
+    veyrun::Routes::clearRegistrations();
     veyrun::Global::install(nullptr);
     veyrun::F::resetForTest();
   }
@@ -92,7 +95,6 @@ TEST_F(KavoStartupTest, TheShellsCompositionOffersThePointMeasurementPage) {
   EXPECT_EQ(labels.scheme(), QStringLiteral("qrc"));
   EXPECT_TRUE(labels.path().startsWith(QStringLiteral("/kavo/assets/images/")));
   kavo.reset();
-  KavoRoutes::clearPages();
 }
 
 // The coordinate-system page is in the module's route table with its QML in the app's
@@ -110,7 +112,6 @@ TEST_F(KavoStartupTest, TheShellsCompositionOffersTheCoordinateSystemPage) {
   EXPECT_EQ(spec->page.page, QUrl(QStringLiteral("qrc:/kavo/ui/coord/system/CoordSystemPage.qml")));
   EXPECT_EQ(spec->page.properties.value("createMode"), QVariant(true));
   kavo.reset();
-  KavoRoutes::clearPages();
 }
 
 // The project pages are in the module's route table with their QML in the app's resources,
@@ -137,7 +138,6 @@ TEST_F(KavoStartupTest, TheShellsCompositionOffersTheProjectPages) {
   ASSERT_TRUE(detail);
   EXPECT_EQ(detail->page.properties.value("projectId"), QVariant(QStringLiteral("p-1")));
   kavo.reset();
-  KavoRoutes::clearPages();
 }
 
 // The CORS settings page is in the module's route table with its QML in the app's resources,
@@ -165,7 +165,6 @@ TEST_F(KavoStartupTest, TheShellsCompositionOffersTheCorsPageAndTheStatusWindow)
   EXPECT_TRUE(window->entryActive());
   EXPECT_FALSE(window->isShowing());
   kavo.reset();
-  KavoRoutes::clearPages();
 }
 
 // The receiver's pages (status details, RTK settings, static station, file export, APN) are
@@ -199,7 +198,6 @@ TEST_F(KavoStartupTest, TheShellsCompositionOffersTheReceiversPages) {
   EXPECT_EQ(view->parent(), &owner);
   EXPECT_EQ(view->count(), 0);
   kavo.reset();
-  KavoRoutes::clearPages();
 }
 
 // The module started as the app starts it, on the simulated receiver of the debug page: its
@@ -238,8 +236,6 @@ TEST_F(KavoStartupTest, TheSimulatedReceiversWrongApnShowsTheHintThatOpensTheApn
   EXPECT_EQ(navigator.routes().back().page.page,
             QUrl(QStringLiteral("qrc:/kavo/ui/settings/apn/ApnSettingsPage.qml")));
   kavo.reset();
-  KavoRoutes::clearPages();
-  veyrun::Routes::clearRegistrations();
 }
 
 }  // namespace

@@ -90,7 +90,10 @@ TEST_F(ScreenSaverKeepAwakeTest, WithoutTheServiceItDoesNothingAndSaysSoOnce) {
 TEST_F(ScreenSaverKeepAwakeTest, TheAppsLayerUsesTheSessionBus) {
   bus.exportAsSession();
   test::FakeScreenSaver saver(bus.connect("saver"));
-  auto hold = KeepAwake::instance().hold(QStringLiteral("download"));
+  // As the app's composition makes it.
+  ScreenSaverKeepAwake screenSaver;
+  KeepAwake layer(screenSaver);
+  auto hold = layer.hold(QStringLiteral("download"));
   EXPECT_TRUE(test::waitUntil([&] { return saver.calls == QStringList{"Inhibit"}; }));
   hold.reset();
   EXPECT_TRUE(test::waitUntil([&] { return saver.held.isEmpty(); }));

@@ -17,7 +17,6 @@
 #include "ui/dev_upgrade/SlamFirmwareController.h"
 #include "utils/KeepAwake.h"
 #include "widgets/dialog/OvDialog.h"
-#include "widgets/dialog/QtTimerSource.h"
 #include "widgets/overlay/ToastService.h"
 
 namespace veyrun {
@@ -35,21 +34,16 @@ QObject* SlamFirmwarePages::to() const {
 
 namespace {
 
-QtTimerSource& pageTimers() {
-  static QtTimerSource timers;
-  return timers;
-}
-
 // The upgrade page's services of the run; none until the firmware repository is up.
-std::optional<DevUpgradePageDeps> upgradePageDeps() {
+std::optional<DevUpgradePageDeps> upgradePageDeps(TimerSource& timers, KeepAwake& keepAwake) {
   auto* firmware = SlamFirmwareRepo::installed();
   if (!firmware) return std::nullopt;
   return DevUpgradePageDeps{
       .firmware = *firmware,
       .dialogs = OvDialog::instance(),
       .overlay = ToastService::instance(),
-      .timers = pageTimers(),
-      .keepAwake = KeepAwake::instance(),
+      .timers = timers,
+      .keepAwake = keepAwake,
       .webDav = WebDavSettings::fromPreferences(Global::instance().prefs()),
       .documents = [] { return AppFolders::current().documents; },
       .currentWifiName = []() -> QCoro::Task<std::optional<QString>> {
@@ -62,7 +56,8 @@ std::optional<DevUpgradePageDeps> upgradePageDeps() {
 
 }  // namespace
 
-void composeFirmwarePages(ControllerRegistry& controllers, QQmlContext& context) {
+void composeFirmwarePages(ControllerRegistry& controllers, QQmlContext& context,
+                          TimerSource& timers, KeepAwake& keepAwake) {
   // A scanner argument only; for anything else the builder gives no page.
   Routes::registerArgumentPage(
       QStringLiteral("/upgrade"), [](const QVariant& argument) -> std::optional<PageSpec> {
@@ -71,19 +66,22 @@ void composeFirmwarePages(ControllerRegistry& controllers, QQmlContext& context)
         return PageSpec{QUrl(QStringLiteral("qrc:/ui/dev_upgrade/DevUpgradePage.qml")),
                         {{QStringLiteral("device"), QVariant::fromValue<QObject*>(device)}}};
       });
-  context.setContextProperty(QStringLiteral("devUpgradePages"),
-                             new DevUpgradePages(upgradePageDeps, &context));
+  context.setContextProperty(
+      QStringLiteral("devUpgradePages"),
+      new DevUpgradePages([&timers, &keepAwake] { return upgradePageDeps(timers, keepAwake); },
+                          &context));
   Routes::registerPage(QStringLiteral("/slamFirmware"),
                        {QUrl(QStringLiteral("qrc:/ui/dev_upgrade/SlamFirmware.qml")), {}});
   controllers.registerFactory(
-      QString::fromLatin1(SlamFirmwareController::registryName), []() -> std::unique_ptr<QObject> {
+      QString::fromLatin1(SlamFirmwareController::registryName),
+      [&timers]() -> std::unique_ptr<QObject> {
         auto* firmware = SlamFirmwareRepo::installed();
         if (!firmware) return nullptr;
         auto controller = std::make_unique<SlamFirmwareController>(SlamFirmwareControllerDeps{
             .firmware = *firmware,
             .dialogs = OvDialog::instance(),
             .toasts = ToastService::instance(),
-            .timers = pageTimers(),
+            .timers = timers,
             .isOnline = [] { return ConnectionController::instance().getOnline(); },
         });
         controller->onInit();

@@ -28,7 +28,6 @@
 #include "utils/Throttle.h"
 #include "utils/location/LocationController.h"
 #include "widgets/dialog/OvDialog.h"
-#include "widgets/dialog/QtTimerSource.h"
 #include "widgets/overlay/ToastService.h"
 
 namespace veyrun {
@@ -36,7 +35,8 @@ namespace {
 
 // What every entry of the run shares: the press throttle on the app's clock and the toasts.
 struct DeviceHomeRun {
-  QtTimerSource timers;
+  explicit DeviceHomeRun(TimerSource& timers) : timers(timers) {}
+  TimerSource& timers;
   Throttle throttle{timers};
   ServiceToastLayer toasts{ToastService::instance()};
 };
@@ -54,13 +54,12 @@ void setBottomBar(bool visible) {
 
 }  // namespace
 
-HomePageBaseFactory deviceHomeBase(CloudHttpClient& cloud,
+HomePageBaseFactory deviceHomeBase(CloudHttpClient& cloud, TimerSource& timers,
                                    std::function<WorkScreens*()> workScreens) {
-  return [&cloud, workScreens]() -> std::unique_ptr<HomePageBase> {
+  return [&cloud, &timers, workScreens]() -> std::unique_ptr<HomePageBase> {
     return std::make_unique<HomePageState>(
         ControllerRegistry::instance(),
-        [&cloud, workScreens] {
-          static QtTimerSource timers;
+        [&cloud, &timers, workScreens] {
           SlamRepository& repository = SlamRepository::instance();
           return std::make_unique<SlamDevicePageController>(SlamDevicePageDeps{
               .repository = repository,
@@ -112,10 +111,10 @@ HomePageBaseFactory deviceHomeBase(CloudHttpClient& cloud,
   };
 }
 
-void composeDeviceHome(Navigator& navigator, QQmlContext& context) {
+void composeDeviceHome(Navigator& navigator, QQmlContext& context, TimerSource& timers) {
   Routes::registerPage(QString::fromLatin1(DeviceHomeView::routeName),
                        {QUrl(QStringLiteral("qrc:/ui/home/DeviceHomeGrid.qml")), {}});
-  auto run = std::make_shared<DeviceHomeRun>();
+  auto run = std::make_shared<DeviceHomeRun>(timers);
   const QPointer<Navigator> shown(&navigator);
   const auto push = [shown](const QString& name, const QVariant& argument) {
     return shown && shown->pushNamed(name, argument);

@@ -34,7 +34,6 @@
 #include "widgets/UiDimens.h"
 #include "widgets/dialog/OvDialog.h"
 #include "widgets/dialog/QmlDialogLayer.h"
-#include "widgets/dialog/QtTimerSource.h"
 #include "widgets/overlay/ToastService.h"
 
 namespace veyrun {
@@ -45,10 +44,18 @@ const QString workPageControllerName = QStringLiteral("SlamPageController");
 
 // The run's adaptors the stand-by pages work through; the work screens own them.
 struct WorkScreensRun {
-  QtTimerSource timers;
+  WorkScreensRun(TimerSource& timers, SlamDeviceWaring::CurrentDevice currentDevice,
+                 RtkOdometryWaring::PositionRead position, RtkReceiverFeed* receiver)
+      : timers(timers), waring(timers, std::move(currentDevice), std::move(position), receiver) {}
+
+  TimerSource& timers;
   ServiceToastLayer toasts{ToastService::instance()};
   OvDialogSlamDialogs dialogs{OvDialog::instance()};
   ProcSystemMemory memory;
+  // The warning sources every banner of the run registers with, reachable while the work
+  // screens live.
+  WaringSources waring;
+  WaringSources::Installation waringInstalled{waring};
   std::unique_ptr<ShellSlamWorkDialogs> workDialogs;
   std::unique_ptr<EngineWorkPageViewer> viewer;
   // Goes first: its open parts use the members above.
@@ -101,11 +108,15 @@ void startJobOnWorkPage(SlamDevice& device) {
 
 }  // namespace
 
-WorkScreens& composeWorkScreens(Navigator& navigator, QQmlContext& context, SlamDataHelper& hub,
+WorkScreens& composeWorkScreens(Navigator& navigator, QQmlContext& context,
+                                WorkScreensServices runServices, SlamDataHelper& hub,
                                 std::function<QString(kavo::GpsState)> fixName,
                                 std::function<CloudEnginManager&()> engine,
                                 WorkScreensLinks links) {
-  auto run = std::make_shared<WorkScreensRun>();
+  // The odometry warning hears the RTK module's receiver.
+  auto run = std::make_shared<WorkScreensRun>(
+      runServices.timers, [] { return SlamRepository::instance().currentDevice(); },
+      [engine]() -> std::optional<Point3D> { return engine().findCurrentPos(); }, links.receiver);
   const WebDavSettings webDav =
       links.webDav.value_or(WebDavSettings::fromPreferences(Global::instance().prefs()));
   // The shell sets its dialog layer after the work screens are made.
@@ -129,19 +140,9 @@ WorkScreens& composeWorkScreens(Navigator& navigator, QQmlContext& context, Slam
   };
   WorkScreens& screens =
       WorkScreens::compose(navigator, context, std::move(services), &shareOfRun, fixName);
-  // The warning sources of the run, the odometry hearing the RTK module's receiver.
-  // Made before the sources' own holder is first touched, so that it is destroyed after the
-  // sources at the end of the process.
-  static QtTimerSource waringTimers;
-  if (!WaringSources::isInstalled()) {
-    WaringSources::install(std::make_unique<WaringSources>(
-        waringTimers, [] { return SlamRepository::instance().currentDevice(); },
-        [engine]() -> std::optional<Point3D> { return engine().findCurrentPos(); },
-        links.receiver));
-  }
   run->parts = std::make_unique<WorkPageParts>(WorkPagePartsDeps{
       .controllers = ControllerRegistry::instance(),
-      .waringSources = []() -> WaringSources& { return WaringSources::instance(); },
+      .waringSources = [held = run.get()]() -> WaringSources& { return held->waring; },
       .timers = run->timers,
       .memory = run->memory,
       .lossRates =
@@ -170,7 +171,7 @@ WorkScreens& composeWorkScreens(Navigator& navigator, QQmlContext& context, Slam
           .workDialogs = *run->workDialogs,
           .dialogs = run->dialogs,
           .ovDialog = OvDialog::instance(),
-          .keepAwake = KeepAwake::instance(),
+          .keepAwake = runServices.keepAwake,
           .orientation = ScreenOrientation::instance(),
           .isPhone =
               [root = QPointer<QQmlContext>(&context)] {
@@ -210,8 +211,8 @@ WorkScreens& composeWorkScreens(Navigator& navigator, QQmlContext& context, Slam
               },
           .cacheFolder = AppFolders::current().cache,
           // The module the scanner datagram link fills for the current scanner.
-          .rtkModule = [](SlamDevice& device) -> RtkModule* {
-            return RtkManager::instance().getRtkModule(SlamRtkDevice(device));
+          .rtkModule = [&rtk = runServices.rtk](SlamDevice& device) -> RtkModule* {
+            return rtk.getRtkModule(SlamRtkDevice(device));
           },
           .isDev = Global::instance().env() == Env::DEV,
       },

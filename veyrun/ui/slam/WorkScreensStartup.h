@@ -13,14 +13,25 @@ class QQmlContext;
 namespace veyrun {
 
 class CloudEnginManager;
+class KeepAwake;
 class Navigator;
+class RtkManager;
 class RtkReceiverFeed;
 class SlamDataHelper;
+class TimerSource;
 class WorkScreens;
 
 // Where the work screens reach the scanner's file service and the RTK module's receiver: none
 // takes the file service's settings from the preferences, and without a receiver the odometry
 // warning never fires. The receiver outlives the run.
+// The run's services the work screens hold on to, all of which outlive them: the app's one
+// timer source, the scanner datagram link and the display's keep-awake.
+struct WorkScreensServices {
+  TimerSource& timers;
+  RtkManager& rtk;
+  KeepAwake& keepAwake;
+};
+
 struct WorkScreensLinks {
   std::optional<WebDavSettings> webDav = std::nullopt;
   RtkReceiverFeed* receiver = nullptr;
@@ -32,10 +43,12 @@ struct WorkScreensLinks {
 // composition, before the scanner layer has started; the services are looked up when used.
 // `fixName` is the RTK module's label of a fix quality: the module links after this library.
 // `viewer` is the app's one viewer facade, which the desktop home shares, and `hub` the run's
-// live data, which outlives the work screens. Also registers the
+// live data, which outlives the work screens. The work screens own the run's warning sources
+// and install them while they live. Also registers the
 // work page on "/slam" (`workPages` in the context) and the work screens' own dialogs on the
 // shell's dialog layer.
-WorkScreens& composeWorkScreens(Navigator& navigator, QQmlContext& context, SlamDataHelper& hub,
+WorkScreens& composeWorkScreens(Navigator& navigator, QQmlContext& context,
+                                WorkScreensServices runServices, SlamDataHelper& hub,
                                 std::function<QString(kavo::GpsState)> fixName,
                                 std::function<CloudEnginManager&()> viewer,
                                 WorkScreensLinks links = {});

@@ -162,9 +162,11 @@ TEST_F(LoggerTest, FolderThatCannotBeMadeStillLogsToTheConsole) {
   EXPECT_EQ(record["data"].toArray(), QJsonArray{"still here"}) << out;
 }
 
-TEST_F(LoggerTest, FatalWritesItsRecordThenEndsWithStatusOne) {
+// The relay's record of a video side of unknown type.
+TEST_F(LoggerTest, FatalRecordCarriesItsDataAndAStacktrace) {
   Init(dir.path(), "info", false, nullptr);
-  EXPECT_EXIT(LogFatal("connect type error"), ::testing::ExitedWithCode(1), "");
+  writeLog(LogLevel::Fatal, {}, toLogArray("connect type error"), std::source_location::current());
+  FlushLog();
   const auto list = records();
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0]["level"].toString(), "fatal");

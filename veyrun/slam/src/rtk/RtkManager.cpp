@@ -10,8 +10,9 @@
 #include "kavo/common/log/LogWriteExt.h"
 #include "slam/models/SlamRtkSupport.h"
 #include "slam/src/rtk/RtkDatagram.h"
+#include "utils/AppInstance.h"
 #include "utils/log/LogUtils.h"
-#include "widgets/dialog/QtTimerSource.h"
+#include "widgets/dialog/TimerSource.h"
 
 namespace veyrun {
 
@@ -28,11 +29,7 @@ RtkManager::RtkManager(TimerSource& timers, RtkLinkSettings settings, RtkModule:
 RtkManager::~RtkManager() = default;
 
 RtkManager& RtkManager::instance() {
-  // Never released: the link runs until the process ends.
-  static auto* const sourceOfTimers = new QtTimerSource();
-  static auto* const manager = new RtkManager(*sourceOfTimers, RtkLinkSettings{},
-                                              [] { return QDateTime::currentDateTime(); });
-  return *manager;
+  return AppInstance<RtkManager>::get();
 }
 
 void RtkManager::switchDevice(std::shared_ptr<RtkLinkDevice> device) {

@@ -29,7 +29,7 @@ struct RtkLinkSettings {
 
 // The UDP link to the current scanner's receiver relay: "Hello" every 3 s to the connected
 // current scanner, and the relayed receiver text decoded into that scanner's module. Started by
-// the first RTK-capable scanner and never stopped. UI thread only.
+// the first RTK-capable scanner and stopped when it goes. UI thread only.
 class RtkManager : public QObject {
   Q_OBJECT
 
@@ -42,7 +42,8 @@ class RtkManager : public QObject {
              QObject* parent = nullptr);
   ~RtkManager() override;
 
-  // The process's link over the Qt timers and the system clock; made on first use.
+  // The link the app's composition owns and installs (AppInstance) for the pages that reach it
+  // by name; the process stops when none is installed.
   [[nodiscard]] static RtkManager& instance();
 
   // Makes the scanner current; an RTK-capable one gets its module emptied (or made) and starts

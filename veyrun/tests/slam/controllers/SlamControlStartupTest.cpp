@@ -18,12 +18,14 @@
 #include "api/FakeCloud.h"
 #include "api/HttpManager.h"
 #include "app/Global.h"
+#include "route/Navigator.h"
 #include "slam/controllers/ConnectionController.h"
 #include "slam/controllers/DeviceInfoList.h"
 #include "slam/controllers/NetworkManagerWifi.h"
 #include "slam/controllers/SlamControllerFactory.h"
 #include "slam/controllers/SlamDeviceStore.h"
 #include "slam/controllers/SlamRepository.h"
+#include "slam/firmware/FirmwareUpdateDialog.h"
 #include "slam/firmware/SlamFirmwareRepo.h"
 #include "slam/helper/CalibrationHelper.h"
 #include "slam/service/HttpPortRegistrar.h"
@@ -32,11 +34,14 @@
 #include "slam/service/SlamDeviceManager.h"
 #include "slam/service/SlamHttp.h"
 #include "slam/src/protocol/SlamRpc.h"
+#include "slam/src/rtk/RtkManager.h"
 #include "support/ManualTimerSource.h"
 #include "support/TestGlobal.h"
 #include "support/TestTimeout.h"
 #include "utils/AppInstance.h"
+#include "utils/KeepAwake.h"
 #include "widgets/dialog/OvDialog.h"
+#include "widgets/dialog/QtTimerSource.h"
 #include "widgets/overlay/ToastService.h"
 
 namespace veyrun {
@@ -71,13 +76,31 @@ class SlamControlStartupTest : public ::testing::Test {
   }
   void TearDown() override { endRun(); }
 
-  // The run's services go newest first, then the global state, which writes its preferences.
-  static void endRun() {
-    SlamRepository::install(nullptr);
-    SlamFirmwareRepo::install(nullptr);
-    CalibrationHelper::install(nullptr);
-    ConnectionController::install(nullptr);
-    SlamDeviceStore::install(nullptr);
+  // As main builds them: the device cloud's base read when each request is made.
+  SlamRepository& startLayer() {
+    const auto airportUrl = [] { return Global::instance().airportUrl(); };
+    airport.emplace(api::HttpManager::getInstance(), airportUrl);
+    quietAirport.emplace(api::HttpManager::getInstance(), airportUrl,
+                         api::AirportCloudClient::FailureToasts::silent);
+    control.emplace(SlamControlStartup::Links{.devices = devices,
+                                              .wifi = wifi,
+                                              .cloud = *airport,
+                                              .quietCloud = *quietAirport,
+                                              .timers = layerTimers,
+                                              .rtk = rtk,
+                                              .navigator = navigator,
+                                              .keepAwake = keepAwake,
+                                              .firmwareDialogs = firmwareDialogs});
+    return control->repository();
+  }
+  void endLayer() {
+    control.reset();
+    quietAirport.reset();
+    airport.reset();
+  }
+  // The run's services go, then the global state, which writes its preferences.
+  void endRun() {
+    endLayer();
     Global::install(nullptr);
   }
 
@@ -100,6 +123,15 @@ class SlamControlStartupTest : public ::testing::Test {
   // No system bus here: the layer starts without Wi-Fi, as on a desktop without NetworkManager.
   NetworkManagerWifi wifi{QDBusConnection::connectToBus(
       "unix:path=" + folders.path("no-system-bus"), QStringLiteral("startup-test-no-bus"))};
+  QtTimerSource layerTimers;
+  RtkManager rtk{layerTimers, RtkLinkSettings{}, [] { return QDateTime::currentDateTime(); }};
+  Navigator navigator;
+  RecordingKeepAwake awake;
+  KeepAwake keepAwake{awake};
+  FirmwareDialogLayer firmwareDialogs;
+  std::optional<api::AirportCloudClient> airport;
+  std::optional<api::AirportCloudClient> quietAirport;
+  std::optional<SlamControlStartup> control;
 };
 
 TEST_F(SlamControlStartupTest, theStoresUploadGoesToTheDeviceCloudAndAcceptedEntriesLeaveTheFile) {
@@ -113,12 +145,7 @@ TEST_F(SlamControlStartupTest, theStoresUploadGoesToTheDeviceCloudAndAcceptedEnt
                             {"body_has", QJsonObject{{"serial_no", "SORVIK000002"}}},
                             {"json", QJsonObject{{"status", 4}, {"message", "unknown device"}}}}});
 
-  // As main builds them: the device cloud's base read when each request is made.
-  const auto airportUrl = [] { return Global::instance().airportUrl(); };
-  api::AirportCloudClient airport(api::HttpManager::getInstance(), airportUrl);
-  api::AirportCloudClient quietAirport(api::HttpManager::getInstance(), airportUrl,
-                                       api::AirportCloudClient::FailureToasts::silent);
-  SlamControlStartup::start(devices, wifi, airport, quietAirport);
+  startLayer();
   const auto summary = test::await(SlamDeviceStore::instance().uploadSlamDevicesInfo());
   ASSERT_TRUE(summary.has_value());
   EXPECT_EQ(summary->sent, 2);
@@ -146,6 +173,25 @@ TEST_F(SlamControlStartupTest, theStoresUploadGoesToTheDeviceCloudAndAcceptedEnt
   EXPECT_FALSE(stored.contains("dc-token-start"));
 }
 
+// A layer is made on what it is given when it is made, and nothing of it outlives it: a second
+// layer of the same process sends the upload token the preferences hold by then.
+TEST_F(SlamControlStartupTest, aLaterLayerUploadsWithWhatItWasMadeOn) {
+  const QJsonObject entry{{"device_type", "PELLAR"}, {"id", "id-1"}, {"sn", "PELLAR220400001"}};
+  Global::instance().prefs().setText(
+      DeviceInfoList::key, QJsonDocument(QJsonArray{entry}).toJson(QJsonDocument::Compact));
+  startLayer();
+  endLayer();
+
+  Global::instance().prefs().setText(QString::fromLatin1(SlamControlStartup::uploadTokenKey),
+                                     "second-token");
+  startLayer();
+  const auto summary = test::await(SlamDeviceStore::instance().uploadSlamDevicesInfo());
+  ASSERT_TRUE(summary.has_value());
+  const auto requests = cloud.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].value("json").toObject().value("save_token").toString(), "second-token");
+}
+
 TEST_F(SlamControlStartupTest, openingAScannerRunsItsChecksOnTheAppsDialogQueue) {
   emulator::ScannerEmulator scanner{{.model = emulator::ScannerModel::pellar}};
   ASSERT_TRUE(scanner.start()) << scanner.errorString().toStdString();
@@ -155,11 +201,7 @@ TEST_F(SlamControlStartupTest, openingAScannerRunsItsChecksOnTheAppsDialogQueue)
        {"data", QJsonObject{{"totalSpace", 61035}, {"freeSpace", 4095}, {"status", 1}}}});
   shortStorage.sticky = true;
   scanner.script().add("/slam/get_sd_card_status", shortStorage);
-  const auto airportUrl = [] { return Global::instance().airportUrl(); };
-  api::AirportCloudClient airport(api::HttpManager::getInstance(), airportUrl);
-  api::AirportCloudClient quietAirport(api::HttpManager::getInstance(), airportUrl,
-                                       api::AirportCloudClient::FailureToasts::silent);
-  SlamRepository& repository = SlamControlStartup::start(devices, wifi, airport, quietAirport);
+  SlamRepository& repository = startLayer();
 
   // The scanner's controller on the emulator; the checks are the ones the app composed. Without
   // a serial number the calibration step, which would use the file service's fixed port, ends.

@@ -44,33 +44,43 @@ class MqttPushClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(broker.start()) << broker.log().toStdString();
-    PushClient::setSettings({.serverUri = broker.serverUri(), .passwordSuffix = "Abc123xyz"});
+    push.emplace([this] { return current; },
+                 MqttSettings{.serverUri = broker.serverUri(), .passwordSuffix = "Abc123xyz"});
     ASSERT_TRUE(recorder.start()) << broker.log().toStdString();
   }
   void TearDown() override {
-    PushClient::shutdown();
+    push.reset();
+    // The switch holds for the process; the next test starts with it off.
+    PushClient::setPublishing(false);
     if (HasFailure()) std::cerr << broker.log().toStdString();
   }
 
+  // The scanner the publisher reads as current from now on.
+  void setCurrent(std::optional<PushDevice> device) {
+    current = std::move(device);
+    push->currentDeviceChanged();
+  }
   // Follows the device and waits until its client is connected.
   void follow(const PushDevice& device) {
-    PushClient::setCurrentDevice(device);
-    test::await(PushClient::init());
-    ASSERT_NE(PushClient::tool(), nullptr);
-    ASSERT_TRUE(waitUntil([] { return PushClient::tool()->isConnected(); }, longWait));
+    setCurrent(device);
+    test::await(push->init());
+    ASSERT_NE(push->tool(), nullptr);
+    ASSERT_TRUE(waitUntil([this] { return push->tool()->isConnected(); }, longWait));
   }
 
   void publishAll(const QList<SlamAlgData>& values) {
-    for (const SlamAlgData& value : values) PushClient::publishData(value);
+    for (const SlamAlgData& value : values) push->publishData(value);
   }
 
   MqttTestBroker broker;
   MqttSubRecorder recorder{broker, "/slam/#"};
+  std::optional<PushDevice> current;
+  std::optional<PushClient> push;
 };
 
 TEST_F(MqttPushClientTest, publishesCloudsPosesAndFramesOnTheirTopicsOnly) {
-  PushClient::setCurrentDevice(PushDevice{"QUILLON0001", SlamDeviceType::quillon});
-  EXPECT_EQ(PushClient::tool(), nullptr);  // nothing connects before init
+  setCurrent(PushDevice{"QUILLON0001", SlamDeviceType::quillon});
+  EXPECT_EQ(push->tool(), nullptr);  // nothing connects before init
   follow({"QUILLON0001", SlamDeviceType::quillon});
   PushClient::setPublishing(true);
   publishAll(everyType());
@@ -91,7 +101,7 @@ TEST_F(MqttPushClientTest, sendsNothingWhilePublishingIsOff) {
   publishAll(everyType());
   PushClient::setPublishing(true);
   const SlamAlgData marker{SlamDataType::pose, posePayload(42.0)};
-  PushClient::publishData(marker);
+  push->publishData(marker);
 
   ASSERT_TRUE(waitUntil([&] { return !recorder.messages().isEmpty(); }, longWait));
   EXPECT_EQ(recorder.messages(),
@@ -102,7 +112,7 @@ TEST_F(MqttPushClientTest, scannerWithoutSerialUsesTheStandInId) {
   follow({"", SlamDeviceType::tormund});
   EXPECT_TRUE(broker.log().contains("as device_SLAM_TORMUND_slam_88888888 (p1"));
   PushClient::setPublishing(true);
-  PushClient::publishData({SlamDataType::pose, posePayload(3.0)});
+  push->publishData({SlamDataType::pose, posePayload(3.0)});
   ASSERT_TRUE(waitUntil([&] { return !recorder.messages().isEmpty(); }, longWait));
   EXPECT_EQ(recorder.messages().front().topic, "/slam/tormund/88888888/stream/pose");
 }
@@ -115,12 +125,12 @@ TEST_F(MqttPushClientTest, changingTheScannerReplacesTheClient) {
     return broker.log().contains("Received DISCONNECT from device_SLAM_QUILLON_QUILLON0003");
   }));
   EXPECT_TRUE(broker.log().contains("as device_SLAM_SORVIK_SORVIK0003 (p1"));
-  PushClient::publishData({SlamDataType::pose, posePayload(4.0)});
+  push->publishData({SlamDataType::pose, posePayload(4.0)});
   ASSERT_TRUE(waitUntil([&] { return !recorder.messages().isEmpty(); }, longWait));
   EXPECT_EQ(recorder.messages().front().topic, "/slam/sorvik/SORVIK0003/stream/pose");
 
-  PushClient::setCurrentDevice(std::nullopt);
-  EXPECT_EQ(PushClient::tool(), nullptr);
+  setCurrent(std::nullopt);
+  EXPECT_EQ(push->tool(), nullptr);
   EXPECT_TRUE(waitUntil([&] {
     return broker.log().contains("Received DISCONNECT from device_SLAM_SORVIK_SORVIK0003");
   }));
@@ -139,17 +149,17 @@ class MqttPushClientBadSerialTest : public MqttPushClientTest,
                                     public ::testing::WithParamInterface<BadSerialRow> {};
 
 TEST_P(MqttPushClientBadSerialTest, refusesTheScannerBeforeAnyTopic) {
-  PushClient::setCurrentDevice(PushDevice{GetParam().sn, SlamDeviceType::quillon});
-  test::await(PushClient::init());
+  setCurrent(PushDevice{GetParam().sn, SlamDeviceType::quillon});
+  test::await(push->init());
   PushClient::setPublishing(true);
   publishAll(everyType());
-  EXPECT_EQ(PushClient::tool(), nullptr);
+  EXPECT_EQ(push->tool(), nullptr);
   EXPECT_EQ(PushClient::topicFor({GetParam().sn, SlamDeviceType::quillon}, SlamDataType::pose),
             std::nullopt);
 
   // A good scanner afterwards is published, and it is the only client the broker saw.
   follow({"QUILLON0004", SlamDeviceType::quillon});
-  PushClient::publishData({SlamDataType::pose, posePayload(5.0)});
+  push->publishData({SlamDataType::pose, posePayload(5.0)});
   ASSERT_TRUE(waitUntil([&] { return !recorder.messages().isEmpty(); }, longWait));
   EXPECT_EQ(recorder.messages().size(), 1);
   EXPECT_EQ(broker.count("as device_SLAM_"), 1);

@@ -62,22 +62,26 @@ class SlamDataHelperPublishTest : public ::testing::Test {
                       .frame = scanner.dataPorts().port(DataPort::frame)};
     settings.documentsFolder = [this] { return folders.get().documents; };
     client = std::make_unique<SlamCloudPointDataClient>(std::move(settings));
+    push.emplace(
+        [] {
+          return std::optional<PushDevice>(PushDevice{serial, SlamDeviceType::quillon});
+        },
+        MqttSettings{.serverUri = broker.serverUri(), .passwordSuffix = "E2eSuffix"});
     helper = std::make_unique<SlamDataHelper>(
         httpServers, *client,
-        SlamDataHelper::Deps{.publish = &PushClient::publishData,
-                             .startPublisher = &PushClient::init,
-                             .supportFolder = [this] { return folders.get().appSupport; }});
+        SlamDataHelper::Deps{
+            .publish = [this](const SlamAlgData& data) { push->publishData(data); },
+            .startPublisher = [this] { return push->init(); },
+            .supportFolder = [this] { return folders.get().appSupport; }});
     client->setPayloadCallback([this](SlamDataType type, const QByteArray& payload) {
       helper->onReceivedTcpData(type, payload);
     });
     shownWatch =
         helper->pointCloudStream().listen([this](const SlamAlgData& data) { shown.append(data); });
 
-    PushClient::setSettings({.serverUri = broker.serverUri(), .passwordSuffix = "E2eSuffix"});
-    PushClient::setCurrentDevice(PushDevice{serial, SlamDeviceType::quillon});
     test::await(helper->init());
-    ASSERT_NE(PushClient::tool(), nullptr);
-    ASSERT_TRUE(waitUntil([] { return PushClient::tool()->isConnected(); }, longWait));
+    ASSERT_NE(push->tool(), nullptr);
+    ASSERT_TRUE(waitUntil([this] { return push->tool()->isConnected(); }, longWait));
     PushClient::setPublishing(true);
 
     client->connect("127.0.0.1");
@@ -96,7 +100,10 @@ class SlamDataHelperPublishTest : public ::testing::Test {
   }
   void TearDown() override {
     client->disconnect();
-    PushClient::shutdown();
+    helper.reset();
+    push.reset();
+    // The switch holds for the process; the next test starts with it off.
+    PushClient::setPublishing(false);
     if (HasFailure()) std::cerr << broker.log().toStdString();
   }
 
@@ -106,6 +113,7 @@ class SlamDataHelperPublishTest : public ::testing::Test {
   emulator::ScannerEmulator scanner{{.dataPorts = emulator::DataPortsConfig{0, 0, 0}}};
   HttpServerManager httpServers{{.bindAddress = QHostAddress::LocalHost, .ephemeralPorts = true}};
   std::unique_ptr<SlamCloudPointDataClient> client;
+  std::optional<PushClient> push;
   std::unique_ptr<SlamDataHelper> helper;
   QList<SlamAlgData> shown;
   Subscription shownWatch;

@@ -262,7 +262,7 @@ TEST_F(DevUpgradePageControllerTest, aScannerOnTheLatestReleaseOffersNoUpgrade) 
 TEST_F(DevUpgradePageControllerTest, theRoutesTakeAScannerOrNoArgument) {
   QQmlEngine engine;
   ControllerRegistry controllers;
-  composeFirmwarePages(controllers, *engine.rootContext());
+  composeFirmwarePages(controllers, *engine.rootContext(), timers, keepAwake);
   EXPECT_TRUE(Routes::route("/slamFirmware").has_value());
 
   const auto page = Routes::onGenerateRoute(

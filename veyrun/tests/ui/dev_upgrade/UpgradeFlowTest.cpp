@@ -38,6 +38,7 @@
 #include "slam/service/ServiceBrowser.h"
 #include "slam/service/SlamDeviceManager.h"
 #include "slam/src/protocol/SlamRpc.h"
+#include "slam/src/rtk/RtkManager.h"
 #include "support/ManualTimerSource.h"
 #include "support/TestGlobal.h"
 #include "ui/dev_upgrade/DevUpgradePageController.h"
@@ -47,6 +48,7 @@
 #include "widgets/UiDimens.h"
 #include "widgets/dialog/OvDialog.h"
 #include "widgets/dialog/QmlDialogLayer.h"
+#include "widgets/dialog/QtTimerSource.h"
 #include "widgets/overlay/ToastService.h"
 
 namespace veyrun {
@@ -93,10 +95,18 @@ class UpgradeFlowTest : public test::ControllerFixture {
     release.md5 = test::md5Of(packageBytes);
     SlamFirmwareStore::instance().setSoftwareVersion(SlamFirmwareType::pellar, release);
 
-    repository = &SlamControlStartup::start(devices, wifiLayer, deviceCloud, releaseCloud);
-    composeFirmwarePages(controllers, *engine.rootContext());
-    FirmwareStartup::composeShell(navigator, *engine.rootContext());
-    SlamControlStartup::composeShell(navigator);
+    control.emplace(SlamControlStartup::Links{.devices = devices,
+                                              .wifi = wifiLayer,
+                                              .cloud = deviceCloud,
+                                              .quietCloud = releaseCloud,
+                                              .timers = layerTimers,
+                                              .rtk = rtk,
+                                              .navigator = navigator,
+                                              .keepAwake = keepAwake,
+                                              .firmwareDialogs = firmwareDialogs});
+    repository = &control->repository();
+    composeFirmwarePages(controllers, *engine.rootContext(), layerTimers, keepAwake);
+    FirmwareStartup::composeShell(*engine.rootContext(), firmwareDialogs);
 
     dialogs.attachLayer(layer);
     view.rootContext()->setContextProperty("dialogLayer", &layer);
@@ -125,13 +135,9 @@ class UpgradeFlowTest : public test::ControllerFixture {
     page.reset();
     if (repository) repository->setCurrentDevice(nullptr);
     dialogs.detachLayer();
-    FirmwareStartup::setRoutePusher({});
     Routes::clearRegistrations();
-    SlamRepository::install(nullptr);
-    SlamFirmwareRepo::install(nullptr);
-    CalibrationHelper::install(nullptr);
-    ConnectionController::install(nullptr);
-    SlamDeviceStore::install(nullptr);
+    repository = nullptr;
+    control.reset();
     Global::install(nullptr);
   }
 
@@ -231,9 +237,14 @@ class UpgradeFlowTest : public test::ControllerFixture {
   // No system bus: no Wi-Fi name is known, as on this desktop today.
   NetworkManagerWifi wifiLayer{QDBusConnection::connectToBus(
       "unix:path=" + folders.path("no-system-bus"), QStringLiteral("upgrade-flow-no-bus"))};
+  // The scanner layer's timers and datagram link, as the composition gives them.
+  QtTimerSource layerTimers;
+  RtkManager rtk{layerTimers, RtkLinkSettings{}, [] { return QDateTime::currentDateTime(); }};
+  FirmwareDialogLayer firmwareDialogs;
   QQmlEngine engine;
   ControllerRegistry controllers;
   Navigator navigator;
+  std::optional<SlamControlStartup> control;
   QmlDialogLayer layer;
   UiDimens dimens;
   QQuickView view;

@@ -13,6 +13,7 @@
 #include "ui/home/HomePageState.h"
 #include "ui/home/SlamDevicePageController.h"
 #include "utils/AppInstance.h"
+#include "widgets/dialog/QtTimerSource.h"
 #include "widgets/overlay/ToastService.h"
 
 namespace veyrun {
@@ -83,9 +84,11 @@ TEST_F(DeviceHomeCompositionTest, anEntryOfTheComposedGridOpensItsScannerThrough
   home->initState({});
   ASSERT_NO_FATAL_FAILURE(connectDevice(*other));
 
+  // The app's one timer source, which the entries' press throttle runs on.
+  QtTimerSource runTimers;
   Navigator navigator;
   QQmlEngine engine;
-  composeDeviceHome(navigator, *engine.rootContext());
+  composeDeviceHome(navigator, *engine.rootContext(), runTimers);
   ASSERT_TRUE(Routes::route(QString::fromLatin1(DeviceHomeView::routeName)).has_value());
   auto* pages = qobject_cast<DeviceHomePages*>(
       engine.rootContext()->contextProperty("deviceHomePages").value<QObject*>());

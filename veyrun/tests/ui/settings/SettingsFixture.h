@@ -18,8 +18,10 @@
 #include "slam/controllers/DeviceInfoUploader.h"
 #include "slam/controllers/FakeWifiState.h"
 #include "slam/controllers/SlamDeviceStore.h"
+#include "slam/src/rtk/RtkManager.h"
 #include "support/ManualTimerSource.h"
 #include "ui/settings/RegularSettingsController.h"
+#include "utils/AppInstance.h"
 #include "widgets/dialog/FakeDialogLayer.h"
 #include "widgets/dialog/OvDialog.h"
 #include "widgets/overlay/ToastService.h"
@@ -160,6 +162,9 @@ class SettingsFixture : public ControllerFixture {
   ToastService overlay{timers};
   ControllerRegistry controllers;
   Navigator navigator;
+  // The run's scanner datagram link, which the settings composition reaches by name.
+  RtkManager rtk{timers, RtkLinkSettings{}, [] { return QDateTime::currentDateTime(); }};
+  AppInstance<RtkManager>::Scope rtkInstalled{rtk};
   DatabaseHelper database;
   DatabaseDeviceTable table{database};
   QuietCloud cloud;

@@ -48,7 +48,7 @@ class WorkPageShellTest : public test::WorkPageWorld {
  protected:
   WorkScreensLinks links() override { return {.receiver = &receiverFeed}; }
   void composeMore(Navigator& navigator, QQmlContext& context) override {
-    composeFirmwarePages(ControllerRegistry::instance(), context);
+    composeFirmwarePages(ControllerRegistry::instance(), context, layerTimers, keepAwake);
     composeSettingsShell(navigator, context, [this]() -> CloudEnginManager& { return *engine; });
   }
 
@@ -133,7 +133,7 @@ TEST_F(WorkPageShellTest, theStatusItemsShowTheFixOfTheScannersRtkModule) {
   EXPECT_FALSE(slamPage->page().gnss() && slamPage->page().gnss()->quality);
 
   // What the scanner datagram link decodes into the current scanner's module.
-  RtkModule* module = RtkManager::instance().getRtkModule(SlamRtkDevice(*device));
+  RtkModule* module = rtk.getRtkModule(SlamRtkDevice(*device));
   ASSERT_NE(module, nullptr);
   module->addRtkData(ggaSentence(4, 12));
   ASSERT_TRUE(waitUntil([&] { return text("rtkFixName") == "Fixed"; }, test::shortWait));

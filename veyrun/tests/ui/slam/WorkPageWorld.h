@@ -30,6 +30,7 @@
 #include "slam/controllers/SlamControlStartup.h"
 #include "slam/controllers/SlamDeviceStore.h"
 #include "slam/controllers/SlamRepository.h"
+#include "slam/firmware/FirmwareUpdateDialog.h"
 #include "slam/firmware/SlamFirmwareRepo.h"
 #include "slam/helper/CalibrationHelper.h"
 #include "slam/helper/HttpServerManager.h"
@@ -41,6 +42,7 @@
 #include "slam/service/SlamDeviceManager.h"
 #include "slam/src/protocol/SlamCloudPointDataClient.h"
 #include "slam/src/protocol/SlamRpc.h"
+#include "slam/src/rtk/RtkManager.h"
 #include "support/ManualTimerSource.h"
 #include "support/QuickWaits.h"
 #include "support/TestGlobal.h"
@@ -49,7 +51,9 @@
 #include "ui/slam/WorkScreensStartup.h"
 #include "ui/slam/control/SlamPageController.h"
 #include "ui/slam/settings/SlamSettingsController.h"
-#include "ui/slam/waring/WaringSources.h"
+#include "utils/AppInstance.h"
+#include "utils/KeepAwake.h"
+#include "widgets/dialog/QtTimerSource.h"
 
 namespace veyrun::test {
 
@@ -94,7 +98,6 @@ class WorkPageWorld : public WorkScreenFixture {
     ASSERT_FALSE(HasFatalFailure());
     l10n::installMessageSeam({}, {});
     Routes::clearRegistrations();
-    WaringSources::resetForTests();
     SlamSettingsController::resetForTests();
     Global::install(std::make_unique<Global>(globalDeps(folders, secrets)));
     engine = std::make_unique<CloudEnginManager>(
@@ -105,12 +108,23 @@ class WorkPageWorld : public WorkScreenFixture {
     navigator = &shell.navigator;
     root = &shell.context;
     composeWorkScreens(
-        shell.navigator, shell.context, liveHub(), &kavo::GpsStateExt::displayName,
-        [this]() -> CloudEnginManager& { return *engine; }, links());
+        shell.navigator, shell.context,
+        {.timers = shell.timers, .rtk = rtk, .keepAwake = keepAwake}, liveHub(),
+        &kavo::GpsStateExt::displayName, [this]() -> CloudEnginManager& { return *engine; },
+        links());
     composeMore(shell.navigator, shell.context);
     run->openShell({});
     ASSERT_NE(root, nullptr);
-    repository = &SlamControlStartup::start(devices, wifiLayer, deviceCloud, deviceCloud);
+    control.emplace(SlamControlStartup::Links{.devices = devices,
+                                              .wifi = wifiLayer,
+                                              .cloud = deviceCloud,
+                                              .quietCloud = deviceCloud,
+                                              .timers = layerTimers,
+                                              .rtk = rtk,
+                                              .navigator = shell.navigator,
+                                              .keepAwake = keepAwake,
+                                              .firmwareDialogs = firmwareDialogs});
+    repository = &control->repository();
 
     useModel(quillonModel);
     ASSERT_FALSE(HasFatalFailure());
@@ -153,12 +167,8 @@ class WorkPageWorld : public WorkScreenFixture {
     WorkScreenFixture::TearDown();
     engine.reset();
     Routes::clearRegistrations();
-    SlamRepository::install(nullptr);
-    SlamFirmwareRepo::install(nullptr);
-    CalibrationHelper::install(nullptr);
-    ConnectionController::install(nullptr);
-    SlamDeviceStore::install(nullptr);
-    WaringSources::resetForTests();
+    repository = nullptr;
+    control.reset();
     Global::install(nullptr);
   }
 
@@ -236,9 +246,12 @@ class WorkPageWorld : public WorkScreenFixture {
   std::map<QString, QString> secrets;
   testing::FakeViewer fake{QString::fromUtf8(FAKE_RAVLO_UI_PATH)};
   std::unique_ptr<CloudEnginManager> engine;
+  // No scanner is published from these pages' runs.
+  PushClient push{[] { return std::optional<PushDevice>(); }};
   SlamDataHelper appHub{HttpServerManager::getInstance(),
                         SlamCloudPointDataClient::getInstance(),
-                        {.publish = &PushClient::publishData, .startPublisher = &PushClient::init}};
+                        {.publish = [this](const SlamAlgData& data) { push.publishData(data); },
+                         .startPublisher = [this] { return push.init(); }}};
   PageQuietBrowser browser;
   PageFreePorts ports;
   PageIdleCloud deviceCloud;
@@ -251,7 +264,15 @@ class WorkPageWorld : public WorkScreenFixture {
                             managerTimers};
   NetworkManagerWifi wifiLayer{QDBusConnection::connectToBus(
       "unix:path=" + folders.path("no-system-bus"), QStringLiteral("work-page-no-bus"))};
+  // The scanner layer's timers and datagram link outlive the run, as the composition's do.
+  QtTimerSource layerTimers;
+  RtkManager rtk{layerTimers, RtkLinkSettings{}, [] { return QDateTime::currentDateTime(); }};
+  AppInstance<RtkManager>::Scope rtkInstalled{rtk};
+  RecordingKeepAwake awake;
+  KeepAwake keepAwake{awake};
+  FirmwareDialogLayer firmwareDialogs;
   std::unique_ptr<AppLifetime> run;
+  std::optional<SlamControlStartup> control;
   Navigator* navigator = nullptr;
   QQmlContext* root = nullptr;
   SlamRepository* repository = nullptr;

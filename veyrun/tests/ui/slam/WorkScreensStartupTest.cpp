@@ -18,6 +18,8 @@
 #include "slam/helper/HttpServerManager.h"
 #include "slam/helper/SlamDataHelper.h"
 #include "slam/src/protocol/SlamCloudPointDataClient.h"
+#include "slam/src/rtk/RtkManager.h"
+#include "support/ManualTimerSource.h"
 #include "support/TestGlobal.h"
 #include "ui/slam/WorkScreens.h"
 #include "ui/slam/settings/SlamSettingsController.h"
@@ -25,6 +27,7 @@
 #include "ui/slam/waring/WaringSources.h"
 #include "ui/status/RemainPhotoCountCubit.h"
 #include "ui/status/SlamFloatingStatus.h"
+#include "utils/KeepAwake.h"
 
 namespace veyrun {
 namespace {
@@ -38,62 +41,70 @@ struct NoLibraryViewer {
   CloudEnginManager engine;
 };
 
-TEST(WorkScreensStartup, theShellHoldsOneCountAndOnePillAndGivesCaptureItsPage) {
+// The global state and an empty route table for one test, both put back on every exit.
+class WorkScreensStartup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Global::install(std::make_unique<Global>(test::globalDeps(folders, secrets)));
+    Routes::clearRegistrations();
+    viewer.emplace(folders);
+  }
+  void TearDown() override {
+    viewer.reset();
+    Global::install(nullptr);
+    Routes::clearRegistrations();
+  }
+
+  WorkScreens& compose(const ShellParts& shell) {
+    return composeWorkScreens(shell.navigator, shell.context,
+                              {.timers = shell.timers, .rtk = rtk, .keepAwake = keepAwake}, hub,
+                              &kavo::GpsStateExt::displayName,
+                              [this]() -> CloudEnginManager& { return viewer->engine; });
+  }
+
   test::TempFolders folders;
   std::map<QString, QString> secrets;
-  Global::install(std::make_unique<Global>(test::globalDeps(folders, secrets)));
-  Routes::clearRegistrations();
-  NoLibraryViewer viewer(folders);
-  SlamDataHelper hub(HttpServerManager::getInstance(), SlamCloudPointDataClient::getInstance(), {});
-  const auto viewerOfTest = [&viewer]() -> CloudEnginManager& { return viewer.engine; };
-  WorkScreens* composed = nullptr;
-  QVariant count;
-  QVariant pill;
-  {
-    AppLifetime run(StartupHooks{});
-    const ShellParts shell = run.parts();
-    composed = &composeWorkScreens(shell.navigator, shell.context, hub,
-                                   &kavo::GpsStateExt::displayName, viewerOfTest);
-    count = shell.context.contextProperty(QStringLiteral("remainPhotoCount"));
-    pill = shell.context.contextProperty(QStringLiteral("slamFloatingStatus"));
-    ASSERT_NE(composed, nullptr);
-    auto* cubit = qobject_cast<RemainPhotoCountCubit*>(count.value<QObject*>());
-    ASSERT_EQ(cubit, &composed->remainPhotos());
-    EXPECT_EQ(cubit->count(), 0);
-    EXPECT_EQ(qobject_cast<SlamFloatingStatus*>(pill.value<QObject*>()), &composed->floating());
-    EXPECT_FALSE(composed->floating().shown());
-    EXPECT_EQ(composed->fixNames()(kavo::GpsState::fixedSolution), "Fixed");
-    const auto capture = Routes::route(QStringLiteral("/capture"));
-    ASSERT_TRUE(capture);
-    EXPECT_EQ(capture->page.page, QUrl(QStringLiteral("qrc:/ui/capture/CapturePage.qml")));
-    // Without a stand-by page there is no test-shot controller, and its page has none either.
-    QObject* captureState = composed->openCapture();
-    ASSERT_NE(captureState, nullptr);
-    EXPECT_EQ(captureState->property("controller").value<QObject*>(), nullptr);
-    EXPECT_EQ(composed->openStandby(nullptr), nullptr);
-  }
-  Global::install(nullptr);
-  Routes::clearRegistrations();
+  std::optional<NoLibraryViewer> viewer;
+  SlamDataHelper hub{HttpServerManager::getInstance(), SlamCloudPointDataClient::getInstance(), {}};
+  test::ManualTimerSource linkTimers;
+  RtkManager rtk{linkTimers, RtkLinkSettings{}, [] { return QDateTime::currentDateTime(); }};
+  RecordingKeepAwake awake;
+  KeepAwake keepAwake{awake};
+};
+
+TEST_F(WorkScreensStartup, theShellHoldsOneCountAndOnePillAndGivesCaptureItsPage) {
+  AppLifetime run(StartupHooks{});
+  const ShellParts shell = run.parts();
+  WorkScreens* composed = &compose(shell);
+  const QVariant count = shell.context.contextProperty(QStringLiteral("remainPhotoCount"));
+  const QVariant pill = shell.context.contextProperty(QStringLiteral("slamFloatingStatus"));
+  ASSERT_NE(composed, nullptr);
+  auto* cubit = qobject_cast<RemainPhotoCountCubit*>(count.value<QObject*>());
+  ASSERT_EQ(cubit, &composed->remainPhotos());
+  EXPECT_EQ(cubit->count(), 0);
+  EXPECT_EQ(qobject_cast<SlamFloatingStatus*>(pill.value<QObject*>()), &composed->floating());
+  EXPECT_FALSE(composed->floating().shown());
+  EXPECT_EQ(composed->fixNames()(kavo::GpsState::fixedSolution), "Fixed");
+  const auto capture = Routes::route(QStringLiteral("/capture"));
+  ASSERT_TRUE(capture);
+  EXPECT_EQ(capture->page.page, QUrl(QStringLiteral("qrc:/ui/capture/CapturePage.qml")));
+  // Without a stand-by page there is no test-shot controller, and its page has none either.
+  QObject* captureState = composed->openCapture();
+  ASSERT_NE(captureState, nullptr);
+  EXPECT_EQ(captureState->property("controller").value<QObject*>(), nullptr);
+  EXPECT_EQ(composed->openStandby(nullptr), nullptr);
 }
 
 // The work page's parts on the shell's composition: a banner registers with the run's warning
 // sources while it is open, and the settings menu's page area is one registered controller.
-TEST(WorkScreensStartup, theWorkPagePartsComeFromTheRunsRegistryAndWarningSources) {
-  test::TempFolders folders;
-  std::map<QString, QString> secrets;
-  Global::install(std::make_unique<Global>(test::globalDeps(folders, secrets)));
-  Routes::clearRegistrations();
-  NoLibraryViewer viewer(folders);
-  SlamDataHelper hub(HttpServerManager::getInstance(), SlamCloudPointDataClient::getInstance(), {});
-  const auto viewerOfTest = [&viewer]() -> CloudEnginManager& { return viewer.engine; };
-  WaringSources::resetForTests();
-  QObject* parts = nullptr;
+// The sources are the run's: none is left installed once it has ended.
+TEST_F(WorkScreensStartup, theWorkPagePartsComeFromTheRunsRegistryAndWarningSources) {
   {
     AppLifetime run(StartupHooks{});
     const ShellParts shell = run.parts();
-    composeWorkScreens(shell.navigator, shell.context, hub, &kavo::GpsStateExt::displayName,
-                       viewerOfTest);
-    parts = shell.context.contextProperty(QStringLiteral("workPageParts")).value<QObject*>();
+    compose(shell);
+    QObject* parts =
+        shell.context.contextProperty(QStringLiteral("workPageParts")).value<QObject*>();
     ASSERT_NE(parts, nullptr);
     ASSERT_TRUE(WaringSources::isInstalled());
     QObject* banner = nullptr;
@@ -112,9 +123,7 @@ TEST(WorkScreensStartup, theWorkPagePartsComeFromTheRunsRegistryAndWarningSource
     EXPECT_EQ(ControllerRegistry::instance().find(QStringLiteral("SlamSettingsController")),
               nullptr);
   }
-  WaringSources::resetForTests();
-  Global::install(nullptr);
-  Routes::clearRegistrations();
+  EXPECT_FALSE(WaringSources::isInstalled());
 }
 
 // "/slam" on the shell's composition: a scanner gives the work page with the scanner and the

@@ -1,16 +1,6 @@
 #include "ui/slam/waring/WaringSources.h"
 
-#include <QtGlobal>
-
 namespace veyrun {
-namespace {
-
-std::unique_ptr<WaringSources>& installedSources() {
-  static std::unique_ptr<WaringSources> sources;
-  return sources;
-}
-
-}  // namespace
 
 WaringSources::WaringSources(TimerSource& timers, SlamDeviceWaring::CurrentDevice currentDevice,
                              RtkOdometryWaring::PositionRead position, RtkReceiverFeed* receiver)
@@ -18,21 +8,11 @@ WaringSources::WaringSources(TimerSource& timers, SlamDeviceWaring::CurrentDevic
       odometryWaring(timers, std::move(position), receiver) {}
 
 WaringSources& WaringSources::instance() {
-  auto& sources = installedSources();
-  if (!sources) qFatal("WaringSources::instance() before install");
-  return *sources;
+  return AppInstance<WaringSources>::get();
 }
 
 bool WaringSources::isInstalled() {
-  return installedSources() != nullptr;
-}
-
-void WaringSources::install(std::unique_ptr<WaringSources> sources) {
-  installedSources() = std::move(sources);
-}
-
-void WaringSources::resetForTests() {
-  installedSources().reset();
+  return AppInstance<WaringSources>::find() != nullptr;
 }
 
 }  // namespace veyrun

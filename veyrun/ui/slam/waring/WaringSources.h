@@ -1,28 +1,27 @@
 #pragma once
 
-#include <memory>
-
 #include "ui/slam/waring/listener/RtkOdometryWaring.h"
 #include "ui/slam/waring/listener/SlamDeviceWaring.h"
+#include "utils/AppInstance.h"
 
 namespace veyrun {
 
-// The app-wide warning sources. The shell installs them once; every banner registers with
-// the same two. UI thread only.
+// The app-wide warning sources. The work screens own them and install them while they live;
+// every banner registers with the same two. UI thread only.
 class WaringSources {
  public:
+  // Keeps the sources installed while it lives; the ones installed before come back after it.
+  using Installation = AppInstance<WaringSources>::Scope;
+
   WaringSources(TimerSource& timers, SlamDeviceWaring::CurrentDevice currentDevice,
                 RtkOdometryWaring::PositionRead position, RtkReceiverFeed* receiver);
 
   [[nodiscard]] SlamDeviceWaring& device() { return deviceWaring; }
   [[nodiscard]] RtkOdometryWaring& odometry() { return odometryWaring; }
 
-  // The installed sources; calling it before install is a programming error and aborts.
+  // The installed sources; calling it while none is installed is a programming error and aborts.
   [[nodiscard]] static WaringSources& instance();
   [[nodiscard]] static bool isInstalled();
-  static void install(std::unique_ptr<WaringSources> sources);
-  // Drops the installed sources, so that each test starts from fresh ones.
-  static void resetForTests();
 
  private:
   SlamDeviceWaring deviceWaring;

@@ -51,7 +51,6 @@ struct RecordingListener final : WaringListener {
 class WaringServiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    WaringSources::resetForTests();
     sources = std::make_unique<WaringSources>(
         timers, [this] { return device; }, [this] { return positions.read(); }, &receiver);
   }
