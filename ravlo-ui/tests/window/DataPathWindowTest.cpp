@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -266,7 +268,16 @@ TEST_F(DataPathWindowTest, DracoPayloadDeclaringMorePointsThanItHoldsIsRefusedAt
       0x3f, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x40, 0x40, 0x00, 0x00, 0x80, 0x3f, 0x0b};
   StdoutCapture capture;
   EXPECT_FALSE(apiPushCompressCloudData(payload.data(), static_cast<std::int32_t>(payload.size())));
-  EXPECT_EQ(capture.stop(), "Draco decode cloud data fail, please check the soruce data\n");
+  const std::string log = capture.stop();
+  // The render thread reports its camera on its own time; any other line is the decoder's.
+  std::istringstream lines(log);
+  std::vector<std::string> decoderLines;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("camera focal distance = ", 0) != 0) decoderLines.push_back(line);
+  }
+  EXPECT_EQ(decoderLines,
+            std::vector<std::string>{"Draco decode cloud data fail, please check the soruce data"})
+      << log;
 }
 
 TEST_F(DataPathWindowTest, FullBlockBecomesAnOutOfCoreTreeWhoseFilesTheViewLoads) {
