@@ -34,6 +34,8 @@ struct StorageStatus {
 
   // "total:<t>MB, free:<f>MB, used:<u>MB, status <s> ", "null" for absent values.
   [[nodiscard]] QString toString() const;
+
+  bool operator==(const StorageStatus&) const = default;
 };
 
 }  // namespace veyrun

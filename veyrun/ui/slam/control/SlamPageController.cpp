@@ -66,16 +66,12 @@ void SlamPageController::setState(State next) {
 }
 
 std::optional<StorageStatus> SlamPageController::storageStatus() const {
-  if (!state.storage) return std::nullopt;
-  const State::Storage& read = *state.storage;
-  return StorageStatus(read.totalSpace, read.freeSpace, read.usedSpace, read.status);
+  return state.storage;
 }
 
 SlamPageController::State SlamPageController::withStorage() const {
   State next = state;
-  const std::optional<StorageStatus> read = device.storageStatus();
-  next.storage.reset();
-  if (read) next.storage = {read->totalSpace, read->freeSpace, read->usedSpace, read->status};
+  next.storage = device.storageStatus();
   return next;
 }
 

@@ -120,15 +120,8 @@ class SlamPageController : public QObject, public SlamPageRepoSink, public TaskO
     int deviceTemperature = -999;
     BatteryStage batteryStage = BatteryStage::low;
     int batteryPercent = 0;
-    // The storage record's figures: the record itself has no comparison.
-    struct Storage {
-      std::optional<qint64> totalSpace;
-      std::optional<qint64> freeSpace;
-      std::optional<qint64> usedSpace;
-      std::optional<qint64> status;
-      bool operator==(const Storage&) const = default;
-    };
-    std::optional<Storage> storage;
+    // The device's last storage reading.
+    std::optional<StorageStatus> storage;
     bool operator==(const State&) const = default;
   };
   void setState(State next);
