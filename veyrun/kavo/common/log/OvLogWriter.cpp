@@ -9,6 +9,9 @@
 #include <vector>
 
 #include <pthread.h>
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -29,9 +32,12 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t queueLimit = 1 << 16;
 constexpr qsizetype queueTextLimit = qsizetype(1) << 24;
 // Lines come in bursts: once woken by a first line, the thread lets lines gather this long,
-// unless a flush, the exit or a full queue calls it earlier, so that one write and one wake-up
-// carry the whole burst and callers in the burst never pay for waking it.
+// unless a flush, the exit, a full queue or a whole hand-off calls it earlier, so that one
+// write and one wake-up carry many lines and most callers in a burst never pay for waking it.
 constexpr std::chrono::milliseconds batchWait{1};
+// A long burst is handed over in parts of this many lines, so the thread writes one part
+// while callers queue the next, and the text it reads is still in a nearby cache.
+constexpr std::size_t handOffLines = 256;
 // How long the exit waits for lines still queued.
 constexpr std::chrono::milliseconds exitWait{3000};
 
@@ -127,7 +133,8 @@ struct OvLogWriter::Queue {
   veyrun::Error<LogFileError> failure{LogFileError::WriteFailed, {}};
   unsigned flushWaiters = 0;
   bool failing = false;
-  bool idle = false;
+  bool idle = false;       // the thread waits for a first line
+  bool gathering = false;  // the thread lets lines gather
   bool stopping = false;
   bool stopped = false;    // no thread: lines are written on the spot
   bool abandoned = false;  // the thread hung at exit: lines are dropped
@@ -137,11 +144,24 @@ struct OvLogWriter::Queue {
   [[nodiscard]] bool full() const {
     return pending.lines.size() >= queueLimit || pending.text.size() >= queueTextLimit;
   }
+  [[nodiscard]] bool handOffReady() const { return pending.lines.size() >= handOffLines; }
 };
 
 namespace {
 // The thread of the writer running on this thread, if any.
 thread_local const OvLogWriter* runningWriter = nullptr;
+
+// The queue's lock is held for a copy or a swap only: a caller that finds it taken spins
+// briefly rather than sleeping, which would cost more than the whole wait.
+std::unique_lock<std::mutex> lockQueue(std::mutex& mutex) {
+  for (int tries = 0; tries < 200; ++tries) {
+    if (mutex.try_lock()) return std::unique_lock(mutex, std::adopt_lock);
+#if defined(__SSE2__)
+    _mm_pause();
+#endif
+  }
+  return std::unique_lock(mutex);
+}
 
 // Appends text as UTF-8 without a string of its own.
 void appendUtf8(QByteArray& bytes, QStringView text) {
@@ -233,7 +253,7 @@ void OvLogWriter::saveTimed(qint64 madeAt, TimeText timeText,
 
 void OvLogWriter::enqueue(LogLine line, std::initializer_list<QStringView> parts) {
   Queue& q = *queue;
-  std::unique_lock lock(q.mutex);
+  std::unique_lock lock = lockQueue(q.mutex);
   if (q.stopped) {
     LogBatch alone;
     alone.add(std::move(line), parts);
@@ -253,10 +273,11 @@ void OvLogWriter::enqueue(LogLine line, std::initializer_list<QStringView> parts
   }
   q.pending.add(std::move(line), parts);
   ++q.queuedCount;
-  const bool first = q.idle && q.pending.lines.size() == 1;
+  const std::size_t queued = q.pending.lines.size();
+  const bool wakeThread = (q.idle && queued == 1) || (q.gathering && queued == handOffLines);
   lock.unlock();
   // Woken with the lock free, the thread does not stop at once on the caller's mutex.
-  if (first) q.wake.notify_one();
+  if (wakeThread) q.wake.notify_one();
 }
 
 veyrun::Result<void, LogFileError> OvLogWriter::flush(std::chrono::milliseconds limit) {
@@ -323,7 +344,11 @@ void OvLogWriter::run() {
     q.idle = true;
     q.wake.wait(lock, [&] { return !q.pending.lines.empty() || q.stopping; });
     q.idle = false;
-    q.wake.wait_for(lock, batchWait, [&] { return q.flushWaiters > 0 || q.stopping || q.full(); });
+    q.gathering = true;
+    q.wake.wait_for(lock, batchWait, [&] {
+      return q.flushWaiters > 0 || q.stopping || q.full() || q.handOffReady();
+    });
+    q.gathering = false;
     if (q.pending.lines.empty()) break;
     batch.swap(q.pending);
     q.room.notify_all();
