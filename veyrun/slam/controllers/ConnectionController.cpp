@@ -78,7 +78,7 @@ void ConnectionController::install(std::unique_ptr<ConnectionController> control
   installedConnectionController() = std::move(controller);
 }
 
-QCoro::Task<bool> ConnectionController::boundedIsOnline() {
+QCoro::Task<std::optional<bool>> ConnectionController::boundedIsOnline() {
   auto timer = std::make_shared<QTimer>();
   timer->setSingleShot(true);
   timer->start(onlineLimit);
@@ -86,14 +86,16 @@ QCoro::Task<bool> ConnectionController::boundedIsOnline() {
   detach(forwardOnlineAnswer(&wifiState, timer, answer));
   // The answer may already have come synchronously and restarted the timer at 0.
   co_await qCoro(timer.get(), &QTimer::timeout);
-  co_return answer->value_or(false);
+  co_return *answer;
 }
 
 QCoro::Task<bool> ConnectionController::getOnline() {
   QPointer<ConnectionController> self(this);
-  const bool isOnline = co_await boundedIsOnline();
+  const std::optional<bool> answer = co_await boundedIsOnline();
+  const bool isOnline = answer.value_or(false);
   if (!self) co_return isOnline;
   state.online = isOnline;
+  if (answer) state.onlineKnown = true;
   co_return isOnline;
 }
 
@@ -158,6 +160,7 @@ QCoro::Task<> ConnectionController::handleNetState(NetState netState) {
       state = {.online = false, .currentWifi = std::nullopt};
       break;
   }
+  state.onlineKnown = true;
   emit changed();
 }
 

@@ -47,6 +47,9 @@ class ConnectionController final : public QObject, public Receiver {
   static void install(std::unique_ptr<ConnectionController> controller);
 
   [[nodiscard]] bool online() const { return state.online; }
+  // Whether the service has answered an online check, or a network change came, yet; until
+  // then `online` is only a guess.
+  [[nodiscard]] bool onlineKnown() const { return state.onlineKnown; }
   [[nodiscard]] const std::optional<QString>& currentWifi() const { return state.currentWifi; }
 
   // Asks the service and stores the answer; false when it gives none within the limit.
@@ -75,10 +78,12 @@ class ConnectionController final : public QObject, public Receiver {
   struct State {
     bool online = false;
     std::optional<QString> currentWifi;
+    bool onlineKnown = false;
   };
 
   [[nodiscard]] QCoro::Task<bool> matchesCurrentWifi(std::optional<QString> ssid);
-  [[nodiscard]] QCoro::Task<bool> boundedIsOnline();
+  // The service's answer, or none within the limit.
+  [[nodiscard]] QCoro::Task<std::optional<bool>> boundedIsOnline();
 
   WifiStateService& wifiState;
   std::chrono::milliseconds onlineLimit;

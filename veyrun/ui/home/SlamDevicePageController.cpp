@@ -128,7 +128,9 @@ void SlamDevicePageController::scheduleRegistrationTick() {
 
 void SlamDevicePageController::onRegistrationTick() {
   const std::optional<QString> id = deps.installationId ? deps.installationId() : std::nullopt;
-  if (!id) {
+  // A start-up check still out is no answer yet: a slow network service must not count as
+  // offline and cost the run its registration.
+  if (!id || !deps.connection.onlineKnown()) {
     scheduleRegistrationTick();
     return;
   }

@@ -46,15 +46,26 @@ using test::waitUntil;
 
 constexpr const char* installation = "INSTALL-0001";
 
-// The probe's answer as the test sets it: online or a socket failure.
+// The probe's answer as the test sets it: online or a socket failure. While held, lookups
+// answer only once the test lets go, as a network service slow at start does.
 class SwitchedResolver final : public HostResolver {
  public:
+  SwitchedResolver() { gate.setSingleShot(true); }
   QCoro::Task<HostLookup> lookup(QString name) override {
     EXPECT_EQ(name, QStringLiteral("probe.veyrun.test"));
+    if (held) co_await qCoro(&gate, &QTimer::timeout);
     if (!online) co_return tl::unexpected(HostLookupFailure{.message = "no network"});
     co_return QList<QHostAddress>{QHostAddress(QStringLiteral("127.0.0.1"))};
   }
+  void letGo() {
+    held = false;
+    gate.start(0);
+  }
   bool online = true;
+  bool held = false;
+
+ private:
+  QTimer gate;
 };
 
 class GrantedLocation final : public LocationPlatform {
@@ -161,10 +172,11 @@ class SlamDevicePageControllerTest : public test::ControllerFixture {
     repository.reset();
   }
 
-  void makeController() {
+  void makeController() { makeController(*connection); }
+  void makeController(ConnectionController& over) {
     controller = std::make_unique<SlamDevicePageController>(SlamDevicePageDeps{
         .repository = *repository,
-        .connection = *connection,
+        .connection = over,
         .cloud = airport,
         .location = location,
         .timers = clock,
@@ -321,6 +333,31 @@ TEST_F(SlamDevicePageControllerTest, anIdKnownWhileOfflineIsNeverRegisteredByThi
   runFor(4s);
   EXPECT_TRUE(cloudSettlesAt(0));
   EXPECT_EQ(cloudPaths(), QStringList{});
+}
+
+TEST_F(SlamDevicePageControllerTest, anIdKnownBeforeTheFirstOnlineAnswerIsRegisteredOnceItComes) {
+  resolver.held = true;
+  // Its own start-up check, like the app's, gets no answer within the limit.
+  ConnectionController slowStart(
+      helper, [](Receiver&) {}, 300ms);
+  id = QString::fromLatin1(installation);
+  makeController(slowStart);
+  controller->onInit();
+  // The page's own check ran out of time too and set its retry beside the registration tick.
+  ASSERT_TRUE(waitUntil([&] { return clock.pendingCount() == 2; }));
+  runFor(2s);
+  EXPECT_FALSE(slowStart.onlineKnown());
+  EXPECT_TRUE(cloudSettlesAt(0));
+  resolver.letGo();
+  // The retry's check is answered; a tick after it registers.
+  runFor(2s);
+  ASSERT_TRUE(waitUntil([&] { return slowStart.onlineKnown(); }));
+  runFor(2s);
+  ASSERT_TRUE(cloudSettlesAt(1));
+  EXPECT_EQ(cloudPaths(), QStringList{"/aiot/api/device/slam/info"});
+  runFor(5s);
+  EXPECT_TRUE(cloudSettlesAt(1));
+  controller.reset();
 }
 
 TEST_F(SlamDevicePageControllerTest, offlineAtStartTheRefreshRunsOnceWhenOnlineAndIsNotRetried) {
@@ -503,7 +540,8 @@ TEST_F(SlamDevicePageControllerTest, theHomeStateRegistersItsControllersAndRunsT
   EXPECT_EQ(clock.pendingCount(), 0u);
 }
 
-TEST_F(SlamDevicePageControllerTest, theHomeFollowsItsRouteAndKeepsTheFirmwareControllerRegistered) {
+TEST_F(SlamDevicePageControllerTest,
+       theHomeFollowsItsRouteAndKeepsTheFirmwareControllerRegistered) {
   ControllerRegistry registry;
   int firmwareControllers = 0;
   registry.registerFactory(QString::fromLatin1(SlamFirmwareController::registryName),
