@@ -294,7 +294,8 @@ TEST_F(DataPathWindowTest, FullBlockBecomesAnOutOfCoreTreeWhoseFilesTheViewLoads
   };
   // Tiles of 40,000 points 0.5 apart on a 10 x 10 field around the origin: every point
   // outlasts the search resolution, so the searcher's block fills at the pace of the cuts.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(80);
+  const auto deadline =
+      std::chrono::steady_clock::now() + veyrun_test::scaled(std::chrono::seconds(80));
   bool pushed = true;
   for (int k = 0; pushed && !built() && std::chrono::steady_clock::now() < deadline; ++k) {
     const int tile = k % 100;
@@ -302,6 +303,8 @@ TEST_F(DataPathWindowTest, FullBlockBecomesAnOutOfCoreTreeWhoseFilesTheViewLoads
                           100.0f * static_cast<float>(tile / 10 - 5), 0.0f));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  // On a loaded machine the pushes may end while the tree is still being built.
+  (void)waitUntil(built, veyrun_test::scaled(std::chrono::seconds(60)));
   // A camera change asks for the node files in view; the display set loads them. A query
   // that a newer change overtakes reports nothing, so the camera moves once per wait.
   const auto listed = std::regex("ooc search finished, got [1-9]\\d* files\n");

@@ -340,7 +340,14 @@ TEST_F(StartupProcessTest, aKilledPreferenceWriteLeavesALockTheNextStartRemoves)
     child.start(QCoreApplication::applicationFilePath(),
                 {"--gtest_filter=PreferencesWriterChild.writesUntilKilled"});
     ASSERT_TRUE(child.waitForStarted(veyrun_test::scaledMs(5000)));
-    ASSERT_TRUE(child.waitForReadyRead(veyrun_test::scaledMs(30000)));
+    // The test framework's banner comes first: only "writing" says the file holds the key.
+    QByteArray told;
+    const auto deadline = std::chrono::steady_clock::now() + veyrun_test::scaled(30s);
+    while (!told.contains("writing\n") && std::chrono::steady_clock::now() < deadline &&
+           child.waitForReadyRead(veyrun_test::scaledMs(30000))) {
+      told += child.readAllStandardOutput();
+    }
+    ASSERT_TRUE(told.contains("writing\n")) << told.toStdString();
     child.waitForFinished(int(QRandomGenerator::global()->bounded(1, 300)));
     ASSERT_EQ(child.state(), QProcess::Running) << "the writer ended by itself";
     ::kill(pid_t(child.processId()), SIGKILL);
