@@ -141,7 +141,7 @@ VeyrunComposition::VeyrunComposition(ShellParts parts)
               .publish = [this](const SlamAlgData& data) { push.publishData(data); },
               .startPublisher = [this] { return push.init(); }}),
       appViewer([this]() -> CloudEnginManager& { return viewer.engine(); }),
-      kavo(parts.app, parts.navigator, parts.context),
+      kavo(parts.app, parts.navigator, parts.context, parts.timers),
       receiverFeed(kavo::KavoReceiverFeed::ofInstalledRepository()),
       workScreens(composeWorkScreens(parts.navigator, parts.context,
                                      {.timers = parts.timers, .rtk = rtk, .keepAwake = keepAwake},
@@ -154,31 +154,32 @@ VeyrunComposition::VeyrunComposition(ShellParts parts)
       [shown = QPointer<Navigator>(&navigator)](const QString& route) {
         if (shown) shown->pushNamed(route);
       });
-  auto& accountPages = AccountPages::compose(navigator, context);
+  TimerSource& timers = parts.timers;
+  auto& accountPages = AccountPages::compose(navigator, context, timers);
   MyPages::compose(
-      navigator, context, parts.app, accountPages,
+      navigator, context, timers, parts.app, accountPages,
       [](QObject& page) { new SlamMixin(SlamRepository::instance(), &page); },
       [] {
         LogExportPage::show(
             {.layer = kavo::ModalLayer::instance(), .toasts = ToastService::instance()});
       });
-  ProjectPages::compose(navigator, context);
+  ProjectPages::compose(navigator, context, timers);
   // The service staff's scanner tools; the user page's debug entry pushes "/debug".
-  DiagnosticsPages::compose(navigator, context, hub);
+  DiagnosticsPages::compose(navigator, context, timers, hub);
   // The receiver debug page "/bluetooth", which the diagnostics entry page pushes.
-  KavoDebugPages::compose(navigator, context);
-  SlamBtDebugPages::compose(navigator, context);
+  KavoDebugPages::compose(navigator, context, timers);
+  SlamBtDebugPages::compose(navigator, context, timers);
   FirmwareStartup::composeShell(context, firmwareDialogs);
-  composeFirmwarePages(ControllerRegistry::instance(), context, parts.timers, keepAwake);
+  composeFirmwarePages(ControllerRegistry::instance(), context, timers, keepAwake);
   composeDesktopPages(ControllerRegistry::instance(), parts.app, Global::instance(), context);
   // The device home runs under the desktop console.
-  composeHomePage(context, hub, appViewer,
-                  deviceHomeBase(quietAirportCloud, parts.timers,
-                                 [screens = &workScreens] { return screens; }));
-  composeDeviceHome(navigator, context, parts.timers);
-  composeSettingsShell(navigator, context, appViewer);
-  composeRtkSettingsPages(navigator, context);
-  composeAddDevicePage(context);
+  composeHomePage(
+      context, hub, timers, appViewer,
+      deviceHomeBase(quietAirportCloud, timers, [screens = &workScreens] { return screens; }));
+  composeDeviceHome(navigator, context, timers);
+  composeSettingsShell(navigator, context, timers, rtk, appViewer);
+  composeRtkSettingsPages(navigator, context, timers);
+  composeAddDevicePage(context, timers);
   QObject::connect(&endSignals, &EndSignals::received, &parts.closeGuard,
                    &WindowCloseGuard::exitWithoutAsking);
 }

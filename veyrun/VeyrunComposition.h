@@ -19,7 +19,6 @@
 #include "slam/helper/SlamDataHelper.h"
 #include "slam/src/rtk/RtkManager.h"
 #include "ui/home/HostResolver.h"
-#include "utils/AppInstance.h"
 #include "utils/KeepAwake.h"
 #include "utils/ScreenSaverKeepAwake.h"
 
@@ -99,9 +98,8 @@ class VeyrunComposition final : public AppComposition {
   KeepAwake keepAwake{screenSaver};
   // Where the window shows the one open firmware update dialog.
   FirmwareDialogLayer firmwareDialogs;
-  // The scanner datagram link, which the RTK settings pages reach by name.
+  // The scanner datagram link of the work screens, the scanner layer and the RTK data page.
   RtkManager rtk;
-  AppInstance<RtkManager>::Scope rtkInstalled{rtk};
   // Republishes the current scanner's live data once the device layer has started.
   PushClient push;
   // The device cloud; the quiet one shows no refusal to the user (the release lookups).

@@ -12,8 +12,9 @@ KavoSeams withStatusWindow(KavoSeams seams, StatusWindow& window) {
 
 }  // namespace
 
-KavoModule::KavoModule(Settings settings)
-    : receivers(KavoRepositoryDeps{.timers = timers,
+KavoModule::KavoModule(veyrun::TimerSource& timers, Settings settings)
+    : timers(timers),
+      receivers(KavoRepositoryDeps{.timers = timers,
                                    .apnDatabase = settings.apnDatabase,
                                    .measurers = PointMeasureHelper::factory(),
                                    .ntrip = {}}),

@@ -7,14 +7,17 @@
 #include "kavo/rtk/device/KavoRepository.h"
 #include "kavo/ui/status/StatusFloatingWindow.h"
 #include "utils/AppInstance.h"
-#include "widgets/dialog/QtTimerSource.h"
+
+namespace veyrun {
+class TimerSource;
+}  // namespace veyrun
 
 namespace kavo {
 
 // The module's process-wide objects for one run, each owned here once and reachable through
 // its instance() while this lives. They go in a fixed order: the module start and the app's
-// handle first, then the repository with its receiver, and the timers last, so no timer or
-// stream outlives what it calls. UI thread only.
+// handle first, then the repository with its receiver; the run's timers outlive them all, so no
+// timer or stream outlives what it calls. UI thread only.
 class KavoModule {
  public:
   struct Settings {
@@ -25,7 +28,8 @@ class KavoModule {
     std::function<QString()> casterHost;
   };
 
-  explicit KavoModule(Settings settings);
+  // `timers` outlive the module.
+  KavoModule(veyrun::TimerSource& timers, Settings settings);
   ~KavoModule();
   KavoModule(const KavoModule&) = delete;
   KavoModule& operator=(const KavoModule&) = delete;
@@ -37,7 +41,7 @@ class KavoModule {
   [[nodiscard]] StatusFloatingWindow& statusWindow() { return floatingWindow; }
 
  private:
-  veyrun::QtTimerSource timers;
+  veyrun::TimerSource& timers;
   KavoRepository receivers;
   veyrun::AppInstance<KavoRepository>::Scope repositoryInstalled{receivers};
   StatusFloatingWindow floatingWindow{timers, receivers};

@@ -52,7 +52,7 @@ KavoStartup::Registrations::Registrations() {
 }
 
 KavoStartup::KavoStartup(veyrun::AppController& app, veyrun::Navigator& navigator,
-                         QQmlContext& context)
+                         QQmlContext& context, veyrun::TimerSource& timers)
     : navigator(navigator),
       services(KavoServices::production(connectivity)),
       projectScreens(
@@ -71,9 +71,9 @@ KavoStartup::KavoStartup(veyrun::AppController& app, veyrun::Navigator& navigato
               [screens = &projectScreens](std::function<void(const RtkProject&)> chosen) {
                 screens->selectProject(std::move(chosen));
               }}),
-      module(KavoModule::Settings{.seams = services.seams(dialogs),
-                                  .apnDatabase = &services.apnDatabase(),
-                                  .casterHost = &firstCasterHost}),
+      module(timers, KavoModule::Settings{.seams = services.seams(dialogs),
+                                          .apnDatabase = &services.apnDatabase(),
+                                          .casterHost = &firstCasterHost}),
       measurePages(
           MeasurePages::Deps{.makeBloc = [] { return std::make_unique<PointMeasureBloc>(); },
                              .speech = services.tts().engine(),

@@ -19,6 +19,7 @@ class QQmlContext;
 namespace veyrun {
 class AppController;
 class Navigator;
+class TimerSource;
 }  // namespace veyrun
 
 namespace kavo {
@@ -29,8 +30,9 @@ namespace kavo {
 // use. The members are made in the order they depend on each other. UI thread only.
 class KavoStartup {
  public:
-  // `app`, `navigator` and `context` outlive this.
-  KavoStartup(veyrun::AppController& app, veyrun::Navigator& navigator, QQmlContext& context);
+  // `app`, `navigator`, `context` and the run's `timers` outlive this.
+  KavoStartup(veyrun::AppController& app, veyrun::Navigator& navigator, QQmlContext& context,
+              veyrun::TimerSource& timers);
   KavoStartup(const KavoStartup&) = delete;
   KavoStartup& operator=(const KavoStartup&) = delete;
 

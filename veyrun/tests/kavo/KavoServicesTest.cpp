@@ -21,6 +21,7 @@
 #include "route/Routes.h"
 #include "support/TestGlobal.h"
 #include "support/TestTimeout.h"
+#include "widgets/dialog/QtTimerSource.h"
 
 namespace kavo::test {
 namespace {
@@ -44,6 +45,8 @@ class KavoServicesTest : public ::testing::Test {
   veyrun::test::TempFolders folders;
   std::map<QString, QString> secrets;
   orvel_aiot::test::FakeAiotCloud cloud;
+  // The run's timers, which outlive the module.
+  veyrun::QtTimerSource timers;
 };
 
 TEST_F(KavoServicesTest, theShellsModuleStartRunsTheComposedServices) {
@@ -51,7 +54,7 @@ TEST_F(KavoServicesTest, theShellsModuleStartRunsTheComposedServices) {
   veyrun::Navigator navigator;
   QQmlEngine engine;
   std::optional<KavoStartup> kavo;
-  kavo.emplace(app, navigator, *engine.rootContext());
+  kavo.emplace(app, navigator, *engine.rootContext(), timers);
   KavoServices& services = KavoServices::instance();
   EXPECT_EQ(services.reports().aiotClient(), nullptr) << "only the consent starts them";
   EXPECT_FALSE(services.tts().enabled().has_value());

@@ -23,6 +23,7 @@
 #include "support/TestGlobal.h"
 #include "support/TestTimeout.h"
 #include "utils/AppInstance.h"
+#include "widgets/dialog/QtTimerSource.h"
 
 namespace kavo::test {
 namespace {
@@ -47,6 +48,8 @@ class KavoStartupTest : public ::testing::Test {
 
   veyrun::test::TempFolders folders;
   std::map<QString, QString> secrets;
+  // The run's timers, which outlive the module.
+  veyrun::QtTimerSource timers;
 };
 
 TEST_F(KavoStartupTest, TheShellsInitKavoStartsTheComposedModule) {
@@ -54,7 +57,7 @@ TEST_F(KavoStartupTest, TheShellsInitKavoStartsTheComposedModule) {
   veyrun::Navigator navigator;
   QQmlEngine engine;
   std::optional<KavoStartup> kavo;
-  kavo.emplace(app, navigator, *engine.rootContext());
+  kavo.emplace(app, navigator, *engine.rootContext(), timers);
   // The window's content finds the module's modal layer, the run's installed one.
   EXPECT_EQ(engine.rootContext()->contextProperty("kavoModal").value<QObject*>(),
             &ModalLayer::instance());
@@ -84,7 +87,7 @@ TEST_F(KavoStartupTest, TheShellsCompositionOffersThePointMeasurementPage) {
   veyrun::Navigator navigator;
   QQmlEngine engine;
   std::optional<KavoStartup> kavo;
-  kavo.emplace(app, navigator, *engine.rootContext());
+  kavo.emplace(app, navigator, *engine.rootContext(), timers);
   auto* pages = engine.rootContext()->contextProperty("measurePages").value<QObject*>();
   ASSERT_NE(pages, nullptr);
   const auto spec = veyrun::Routes::onGenerateRoute({QStringLiteral("/PointMeasurePage"), {}});
@@ -104,7 +107,7 @@ TEST_F(KavoStartupTest, TheShellsCompositionOffersTheCoordinateSystemPage) {
   veyrun::Navigator navigator;
   QQmlEngine engine;
   std::optional<KavoStartup> kavo;
-  kavo.emplace(app, navigator, *engine.rootContext());
+  kavo.emplace(app, navigator, *engine.rootContext(), timers);
   EXPECT_NE(engine.rootContext()->contextProperty("coordSystemScreens").value<QObject*>(), nullptr);
   const auto spec = veyrun::Routes::onGenerateRoute(
       {QStringLiteral("/coord/CoordSystemPage"), QVariantMap{{"createMode", true}}});
@@ -121,7 +124,7 @@ TEST_F(KavoStartupTest, TheShellsCompositionOffersTheProjectPages) {
   veyrun::Navigator navigator;
   QQmlEngine engine;
   std::optional<KavoStartup> kavo;
-  kavo.emplace(app, navigator, *engine.rootContext());
+  kavo.emplace(app, navigator, *engine.rootContext(), timers);
   EXPECT_NE(engine.rootContext()->contextProperty("projectScreens").value<QObject*>(), nullptr);
   const std::vector<std::pair<QString, QString>> pages{
       {"/allProjectsPage", "qrc:/kavo/ui/project/AllProjectsPage.qml"},
@@ -150,7 +153,7 @@ TEST_F(KavoStartupTest, TheShellsCompositionOffersTheCorsPageAndTheStatusWindow)
   veyrun::Navigator navigator;
   QQmlEngine engine;
   std::optional<KavoStartup> kavo;
-  kavo.emplace(app, navigator, *engine.rootContext());
+  kavo.emplace(app, navigator, *engine.rootContext(), timers);
   EXPECT_NE(engine.rootContext()->contextProperty("corsPages").value<QObject*>(), nullptr);
   const auto spec = veyrun::Routes::onGenerateRoute({QStringLiteral("/CORSSettingsPage"), {}});
   ASSERT_TRUE(spec);
@@ -175,7 +178,7 @@ TEST_F(KavoStartupTest, TheShellsCompositionOffersTheReceiversPages) {
   veyrun::Navigator navigator;
   QQmlEngine engine;
   std::optional<KavoStartup> kavo;
-  kavo.emplace(app, navigator, *engine.rootContext());
+  kavo.emplace(app, navigator, *engine.rootContext(), timers);
   const std::vector<std::pair<QString, QString>> pages{
       {"/StatusDetailsPage", "qrc:/kavo/ui/status/StatusDetailsPage.qml"},
       {"/RTKSettingsPage", "qrc:/kavo/ui/settings/RTKSettingsPage.qml"},
@@ -211,7 +214,7 @@ TEST_F(KavoStartupTest, TheSimulatedReceiversWrongApnShowsTheHintThatOpensTheApn
   veyrun::Navigator navigator;
   QQmlEngine engine;
   std::optional<KavoStartup> kavo;
-  kavo.emplace(app, navigator, *engine.rootContext());
+  kavo.emplace(app, navigator, *engine.rootContext(), timers);
   ASSERT_TRUE(navigator.pushNamed("/"));
   kavo->start(false);
   RtkHelper::instance().connectTestDevice();

@@ -16,7 +16,6 @@
 #include "ui/home/WifiStateHelper.h"
 #include "utils/BluetoothHelper.h"
 #include "utils/QtBluetoothAdapterSource.h"
-#include "widgets/dialog/QtTimerSource.h"
 #include "widgets/overlay/ToastService.h"
 
 namespace veyrun {
@@ -25,7 +24,7 @@ namespace {
 // What the Bluetooth tab uses for the run; made on the first opening of the tab.
 class AddDeviceServices : public QObject {
  public:
-  explicit AddDeviceServices(QObject* parent) : QObject(parent) {}
+  AddDeviceServices(TimerSource& timers, QObject* parent) : QObject(parent), timers(timers) {}
 
   std::unique_ptr<BtScanController> makeBtScan() {
     if (!adapter) adapter = std::make_unique<QtBluetoothAdapterSource>();
@@ -53,7 +52,7 @@ class AddDeviceServices : public QObject {
  private:
   std::unique_ptr<QtBluetoothAdapterSource> adapter;
   QtBleScanSource scanner;
-  QtTimerSource timers;
+  TimerSource& timers;
   RepositoryRegistrar registrar{[] { return &SlamRepository::instance(); }};
   std::optional<ServiceToastLayer> toasts;
 };
@@ -106,10 +105,10 @@ QObject* AddDevicePages::btScan(QObject* owner) {
   return controller;
 }
 
-void composeAddDevicePage(QQmlContext& context) {
+void composeAddDevicePage(QQmlContext& context, TimerSource& timers) {
   Routes::registerPage(QStringLiteral("/addDevice"),
                        PageSpec{QUrl(QStringLiteral("qrc:/ui/addDevice/AddDevicePage.qml")), {}});
-  auto* services = new AddDeviceServices(&context);
+  auto* services = new AddDeviceServices(timers, &context);
   context.setContextProperty(
       QStringLiteral("addDevicePages"),
       new AddDevicePages([services] { return services->makeBtScan(); }, &context));

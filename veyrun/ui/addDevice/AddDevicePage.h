@@ -14,6 +14,7 @@ class QQmlContext;
 namespace veyrun {
 
 class SlamRepository;
+class TimerSource;
 
 // A scanner that answered with its own serial number goes to the repository's known devices;
 // the repository is looked up at that moment, and none stores nothing.
@@ -76,7 +77,8 @@ class AddDevicePages : public QObject {
 };
 
 // Registers "/addDevice" and the page's factory on the app's computer: QtBluetooth's adapter
-// and search, the provisioning links, the scanners' HTTP client and the known-device store.
-void composeAddDevicePage(QQmlContext& context);
+// and search, the provisioning links, the scanners' HTTP client, the known-device store and the
+// run's `timers`, which outlive `context`.
+void composeAddDevicePage(QQmlContext& context, TimerSource& timers);
 
 }  // namespace veyrun

@@ -23,7 +23,7 @@ namespace {
 // first page.
 class KavoDebugServices : public QObject {
  public:
-  explicit KavoDebugServices(QObject* parent) : QObject(parent) {}
+  KavoDebugServices(TimerSource& timers, QObject* parent) : QObject(parent), bluetooth(timers) {}
 
   std::unique_ptr<KavoDebugController> makeController() {
     if (!toasts) toasts.emplace(ToastService::instance());
@@ -99,10 +99,10 @@ QObject* KavoDebugPages::scanner(QObject* owner, QObject* controller) {
   return picker;
 }
 
-void KavoDebugPages::compose(Navigator& navigator, QQmlContext& context) {
+void KavoDebugPages::compose(Navigator& navigator, QQmlContext& context, TimerSource& timers) {
   Routes::registerPage(QStringLiteral("/bluetooth"),
                        PageSpec{QUrl(QStringLiteral("qrc:/ui/bluetooth/KavoDebugPage.qml")), {}});
-  auto* services = new KavoDebugServices(&context);
+  auto* services = new KavoDebugServices(timers, &context);
   context.setContextProperty(
       QStringLiteral("kavoDebugPages"),
       new KavoDebugPages(

@@ -14,6 +14,7 @@ namespace veyrun {
 
 class Navigator;
 class QmlDialogLayer;
+class TimerSource;
 
 // What "/bluetooth" makes its controller and its device picker from. The page's QML asks for
 // both with itself as owner, so they go with the page.
@@ -36,9 +37,9 @@ class KavoDebugPages : public QObject {
   // A standard dialog titled `title` with one line per text; both buttons close it.
   Q_INVOKABLE void showLines(const QString& title, const QStringList& lines);
 
-  // Registers "/bluetooth" and puts the production factories in the context as
-  // "kavoDebugPages".
-  static void compose(Navigator& navigator, QQmlContext& context);
+  // Registers "/bluetooth" and puts the production factories, on the run's `timers` (which
+  // outlive `context`), in the context as "kavoDebugPages".
+  static void compose(Navigator& navigator, QQmlContext& context, TimerSource& timers);
 
  private:
   ControllerFactory makeController;

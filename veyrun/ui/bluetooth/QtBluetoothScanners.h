@@ -7,16 +7,17 @@
 #include "slam/src/protocol/gatt/QtBleScanSource.h"
 #include "ui/bluetooth/BluetoothScanner.h"
 #include "utils/QtBluetoothAdapterSource.h"
-#include "widgets/dialog/QtTimerSource.h"
+#include "widgets/dialog/TimerSource.h"
 
 namespace veyrun {
 
 // The computer's Bluetooth side of the debug pages' device pickers: the adapter (made when the
-// first picker opens), the scan and the timers. The scanner form takes the scanners' name
-// prefixes. UI thread only.
+// first picker opens) and the scan, on the run's timers. The scanner form takes the scanners'
+// name prefixes. UI thread only; `timers` outlive this.
 class QtBluetoothScanners : public QObject {
  public:
-  explicit QtBluetoothScanners(QObject* parent = nullptr) : QObject(parent) {}
+  explicit QtBluetoothScanners(TimerSource& timers, QObject* parent = nullptr)
+      : QObject(parent), timers(timers) {}
 
   [[nodiscard]] std::unique_ptr<BluetoothScanner> make(BluetoothScannerForm form,
                                                        BluetoothScanner::OnPicked onPicked);
@@ -24,7 +25,7 @@ class QtBluetoothScanners : public QObject {
  private:
   std::unique_ptr<QtBluetoothAdapterSource> adapter;
   QtBleScanSource scan;
-  QtTimerSource timers;
+  TimerSource& timers;
 };
 
 }  // namespace veyrun

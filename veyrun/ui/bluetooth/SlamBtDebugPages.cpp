@@ -40,8 +40,8 @@ void SlamBtDebugPages::back() {
   if (navigator) navigator->pop();
 }
 
-void SlamBtDebugPages::compose(Navigator& navigator, QQmlContext& context) {
-  auto* bluetooth = new QtBluetoothScanners(&context);
+void SlamBtDebugPages::compose(Navigator& navigator, QQmlContext& context, TimerSource& timers) {
+  auto* bluetooth = new QtBluetoothScanners(timers, &context);
   context.setContextProperty(
       QStringLiteral("slamBtDebugPages"),
       new SlamBtDebugPages(

@@ -13,6 +13,7 @@ class QQmlContext;
 namespace veyrun {
 
 class Navigator;
+class TimerSource;
 
 // What the scanner Bluetooth LE debug page makes its controller and its device picker from.
 // The page's QML asks for both with itself as owner, so they go with the page.
@@ -34,8 +35,9 @@ class SlamBtDebugPages : public QObject {
   Q_INVOKABLE QObject* scanner(QObject* owner, QObject* controller);
   Q_INVOKABLE void back();
 
-  // Puts the production factories in the context as "slamBtDebugPages".
-  static void compose(Navigator& navigator, QQmlContext& context);
+  // Puts the production factories, on the run's `timers` (which outlive `context`), in the
+  // context as "slamBtDebugPages".
+  static void compose(Navigator& navigator, QQmlContext& context, TimerSource& timers);
 
  private:
   ControllerFactory makeController;

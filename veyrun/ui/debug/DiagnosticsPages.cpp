@@ -34,7 +34,6 @@
 #include "ui/slam/SlamPages.h"
 #include "ui/status/SlamFloatingStatus.h"
 #include "widgets/dialog/OvDialog.h"
-#include "widgets/dialog/QtTimerSource.h"
 #include "widgets/overlay/ToastService.h"
 
 namespace veyrun {
@@ -93,11 +92,9 @@ void DiagnosticsPages::registerPages() {
 }
 
 DiagnosticsPages& DiagnosticsPages::compose(Navigator& navigator, QQmlContext& context,
-                                            SlamDataHelper& hub) {
-  auto timers = std::make_unique<QtTimerSource>();
-  TimerSource& runTimers = *timers;
+                                            TimerSource& timers, SlamDataHelper& hub) {
   auto* pages = new DiagnosticsPages(
-      [&navigator, &runTimers, &context, &hub]() -> std::optional<DiagnosticsDeps> {
+      [&navigator, &timers, &context, &hub]() -> std::optional<DiagnosticsDeps> {
         // The scanner services start after the shell is composed.
         ConnectionController* connection = ConnectionController::installedController();
         if (!connection) return std::nullopt;
@@ -105,7 +102,7 @@ DiagnosticsPages& DiagnosticsPages::compose(Navigator& navigator, QQmlContext& c
             .navigator = navigator,
             .dialogs = OvDialog::instance(),
             .toasts = ToastService::instance(),
-            .timers = runTimers,
+            .timers = timers,
             .preferences = Global::instance().prefs(),
             .prefixes = slamWifiConfig(),
             .repository = SlamRepository::instance(),
@@ -117,15 +114,14 @@ DiagnosticsPages& DiagnosticsPages::compose(Navigator& navigator, QQmlContext& c
                 [](std::chrono::milliseconds limit) {
                   return Global::instance().getNetworkTime(limit);
                 },
-            .statusView = [&runTimers](std::shared_ptr<SlamDevice> device)
+            .statusView = [&timers](std::shared_ptr<SlamDevice> device)
                 -> QCoro::Task<std::unique_ptr<QObject>> {
               CalibrationHelper* calibration = co_await CalibrationHelper::getInstance();
               auto* gen2 = dynamic_cast<SlamSeries2nd*>(device.get());
               if (!calibration || !gen2) co_return std::unique_ptr<QObject>();
               auto made = std::make_unique<work::SlamStatusMainController>(
-                  *gen2,
-                  work::statusViewDeps(Global::instance(), runTimers, ToastService::instance(),
-                                       ChannelRegistry::instance(), calibration->tool()));
+                  *gen2, work::statusViewDeps(Global::instance(), timers, ToastService::instance(),
+                                              ChannelRegistry::instance(), calibration->tool()));
               made->onInit();
               co_return std::unique_ptr<QObject>(std::move(made));
             },
@@ -150,7 +146,6 @@ DiagnosticsPages& DiagnosticsPages::compose(Navigator& navigator, QQmlContext& c
         };
       },
       &navigator);
-  pages->ownTimers = std::move(timers);
   context.setContextProperty(QStringLiteral("diagnosticsPages"), pages);
   registerPages();
   return *pages;

@@ -65,9 +65,10 @@ class DiagnosticsPages : public QObject {
 
   // "/debug", "/testPage", "/slamTest", "/slamTcpCloud", "/apiTest" and "/batteryState".
   static void registerPages();
-  // The run's pages over the app's services and the run's live data `hub`, which outlives them,
-  // owned by the navigator, with their context property.
-  static DiagnosticsPages& compose(Navigator& navigator, QQmlContext& context, SlamDataHelper& hub);
+  // The run's pages over the app's services, the run's `timers` and live data `hub`, which
+  // outlive them, owned by the navigator, with their context property.
+  static DiagnosticsPages& compose(Navigator& navigator, QQmlContext& context, TimerSource& timers,
+                                   SlamDataHelper& hub);
 
   Q_INVOKABLE QObject* debugPage(QObject* owner);
   Q_INVOKABLE QObject* commandPage(QObject* owner);
@@ -87,7 +88,6 @@ class DiagnosticsPages : public QObject {
 
  private:
   DepsSource source;
-  std::unique_ptr<TimerSource> ownTimers;
 };
 
 }  // namespace veyrun

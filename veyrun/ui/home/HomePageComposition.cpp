@@ -11,13 +11,13 @@ QUrl homePageUrl() {
   return QUrl(QStringLiteral("qrc:/ui/home/HomePage.qml"));
 }
 
-void composeHomePage(QQmlContext& context, SlamDataHelper& hub,
+void composeHomePage(QQmlContext& context, SlamDataHelper& hub, TimerSource& timers,
                      std::function<CloudEnginManager&()> viewer, HomePageBaseFactory makeBase) {
   ShellController::registerDesktopPage(DesktopMenuKey::home, homePageUrl());
   // Parented to the root context, the services outlive the app-wide controller registry,
   // whose clearing at the end of the run destroys the page's registered controllers first.
   auto* services =
-      new HomePageServices(context, hub, std::move(viewer), std::move(makeBase), &context);
+      new HomePageServices(context, hub, timers, std::move(viewer), std::move(makeBase), &context);
   context.setContextProperty(QStringLiteral("homePageServices"), services);
 }
 

@@ -24,7 +24,6 @@
 #include "ui/home/WallClock.h"
 #include "utils/Detached.h"
 #include "widgets/dialog/OvDialog.h"
-#include "widgets/dialog/QtTimerSource.h"
 #include "widgets/overlay/ToastService.h"
 
 namespace veyrun {
@@ -47,12 +46,13 @@ NetworkDeviceSource networkDevices() {
 
 }  // namespace
 
-HomePageServices::HomePageServices(QQmlContext& context, SlamDataHelper& hub,
+HomePageServices::HomePageServices(QQmlContext& context, SlamDataHelper& hub, TimerSource& timers,
                                    std::function<CloudEnginManager&()> viewer,
                                    HomePageBaseFactory makeBase, QObject* parent)
     : QObject(parent),
       context(context),
       hub(hub),
+      timers(timers),
       viewer(std::move(viewer)),
       makeBase(std::move(makeBase)) {}
 
@@ -64,7 +64,6 @@ HomePageServices::~HomePageServices() {
 
 HomeDesktopPageState* HomePageServices::state() {
   if (page) return page.get();
-  timers = std::make_unique<QtTimerSource>();
   clock = std::make_unique<SystemWallClock>();
   engine = &viewer();
   onTop = std::make_unique<MainWindowOnTop>();
@@ -86,7 +85,7 @@ HomeDesktopPageState* HomePageServices::state() {
                    .appWindow = *onTop,
                    .subscriber = *subscriber,
                    .snackbar = *snackbar,
-                   .timers = *timers,
+                   .timers = timers,
                    .clock = *clock,
                    .models = slamConfigs(),
                    .settings = PreviewSettings::defaults()},
@@ -95,7 +94,7 @@ HomeDesktopPageState* HomePageServices::state() {
                          .http = SlamHttp::instance(),
                          .snackbar = *snackbar,
                          .toasts = ToastService::instance(),
-                         .timers = *timers,
+                         .timers = timers,
                          .onReceivedTcpData =
                              [&hub](SlamDataType type, const QByteArray& payload) {
                                hub.onReceivedTcpData(type, payload);

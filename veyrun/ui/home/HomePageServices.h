@@ -15,10 +15,10 @@ class CloudEnginManager;
 class HomeDesktopPageState;
 class MainWindowOnTop;
 class PreviewWindow;
-class QtTimerSource;
 class SlamDataHelper;
 class SubscriptionClientSubscriber;
 class SystemWallClock;
+class TimerSource;
 class ToastSnackbar;
 
 // The production objects behind the desktop home page, made when the page first asks for
@@ -31,8 +31,8 @@ class HomePageServices : public QObject {
  public:
   // `viewer`: the app's one viewer facade, which the work page shares. `makeBase`: the device
   // home's state that the page runs, none without one.
-  // `hub`: the run's live data, which outlives the services.
-  HomePageServices(QQmlContext& context, SlamDataHelper& hub,
+  // `hub` and `timers`: the run's live data and timers, which outlive the services.
+  HomePageServices(QQmlContext& context, SlamDataHelper& hub, TimerSource& timers,
                    std::function<CloudEnginManager&()> viewer, HomePageBaseFactory makeBase = {},
                    QObject* parent = nullptr);
   ~HomePageServices() override;
@@ -42,9 +42,9 @@ class HomePageServices : public QObject {
  private:
   QQmlContext& context;
   SlamDataHelper& hub;
+  TimerSource& timers;
   std::function<CloudEnginManager&()> viewer;
   HomePageBaseFactory makeBase;
-  std::unique_ptr<QtTimerSource> timers;
   std::unique_ptr<SystemWallClock> clock;
   CloudEnginManager* engine = nullptr;
   std::unique_ptr<MainWindowOnTop> onTop;

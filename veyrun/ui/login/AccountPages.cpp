@@ -19,7 +19,6 @@
 #include "ui/my/privacy/AgreementLine.h"
 #include "ui/my/privacy/PrivacyController.h"
 #include "widgets/dialog/OvDialog.h"
-#include "widgets/dialog/QtTimerSource.h"
 #include "widgets/overlay/ToastService.h"
 
 namespace veyrun {
@@ -72,12 +71,11 @@ void AccountPages::registerPages() {
                        {QUrl(QStringLiteral("qrc:/widgets/ShowWebView/ShowWebViewPage.qml")), {}});
 }
 
-AccountPages& AccountPages::compose(Navigator& navigator, QQmlContext& context) {
-  auto timers = std::make_unique<QtTimerSource>();
+AccountPages& AccountPages::compose(Navigator& navigator, QQmlContext& context,
+                                    TimerSource& timers) {
   auto* pages = new AccountPages(navigator, OvDialog::instance(), Global::instance(),
                                  PhoneNumberUtil::withLibPhoneNumber(), ToastService::instance(),
-                                 *timers, &navigator);
-  pages->ownTimers = std::move(timers);
+                                 timers, &navigator);
   context.setContextProperty(QStringLiteral("accountPages"), pages);
   registerPages();
   return *pages;

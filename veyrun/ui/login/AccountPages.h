@@ -43,9 +43,9 @@ class AccountPages : public QObject {
   // "/login", "/register", the password reset's three screens, "/modifyPassword", "/privacy"
   // and "/showWebView" in the shell's route table.
   static void registerPages();
-  // Makes the account pages' side for the run, owned by the navigator, and gives QML its
-  // context property.
-  static AccountPages& compose(Navigator& navigator, QQmlContext& context);
+  // Makes the account pages' side for the run on `timers`, which outlive the navigator, owned
+  // by the navigator, and gives QML its context property.
+  static AccountPages& compose(Navigator& navigator, QQmlContext& context, TimerSource& timers);
 
   [[nodiscard]] LoginPageLayout& layout() { return *shared; }
   [[nodiscard]] QObject* layoutObject() const;
@@ -75,8 +75,6 @@ class AccountPages : public QObject {
   PhoneNumberUtil phoneUtil;
   ToastService& toasts;
   TimerSource& timers;
-  // The run's timers when the composition made them.
-  std::unique_ptr<TimerSource> ownTimers;
   [[nodiscard]] AccountScreenDeps screenDeps();
   LoginPageLayout* shared;
   QNetworkAccessManager* network;

@@ -10,7 +10,6 @@
 #include "route/Routes.h"
 #include "ui/login/AccountPages.h"
 #include "widgets/dialog/OvDialog.h"
-#include "widgets/dialog/QtTimerSource.h"
 #include "widgets/overlay/ToastService.h"
 
 namespace veyrun {
@@ -35,21 +34,20 @@ void MyPages::registerPages() {
                        {QUrl(QStringLiteral("qrc:/ui/my/safeCenter/SafeCenterPage.qml")), {}});
 }
 
-MyPages& MyPages::compose(Navigator& navigator, QQmlContext& context, AppController& app,
-                          AccountPages& account, std::function<void(QObject& page)> watchDevice,
+MyPages& MyPages::compose(Navigator& navigator, QQmlContext& context, TimerSource& timers,
+                          AppController& app, AccountPages& account,
+                          std::function<void(QObject& page)> watchDevice,
                           std::function<void()> exportLog) {
-  auto timers = std::make_unique<QtTimerSource>();
   auto* pages = new MyPages(Deps{.navigator = navigator,
                                  .dialogs = OvDialog::instance(),
                                  .global = Global::instance(),
                                  .toasts = ToastService::instance(),
-                                 .timers = *timers,
+                                 .timers = timers,
                                  .registry = ControllerRegistry::instance(),
                                  .app = app,
                                  .account = account,
                                  .watchDevice = std::move(watchDevice)},
                             &navigator);
-  pages->ownTimers = std::move(timers);
   pages->exportLog = std::move(exportLog);
   context.setContextProperty(QStringLiteral("myPages"), pages);
   registerPages();

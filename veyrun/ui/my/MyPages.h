@@ -44,10 +44,12 @@ class MyPages : public QObject {
 
   // "/my" and "/safeCenter" in the shell's route table.
   static void registerPages();
-  // The run's side over the app's services, owned by the navigator, with its context property.
-  // `exportLog` runs the safety centre's log export; without it the row only logs.
-  static MyPages& compose(Navigator& navigator, QQmlContext& context, AppController& app,
-                          AccountPages& account, std::function<void(QObject& page)> watchDevice,
+  // The run's side over the app's services and `timers`, which outlive the navigator, owned by
+  // the navigator, with its context property. `exportLog` runs the safety centre's log export;
+  // without it the row only logs.
+  static MyPages& compose(Navigator& navigator, QQmlContext& context, TimerSource& timers,
+                          AppController& app, AccountPages& account,
+                          std::function<void(QObject& page)> watchDevice,
                           std::function<void()> exportLog = {});
 
   // The views of the two pages, owned by `owner`.
@@ -57,8 +59,6 @@ class MyPages : public QObject {
  private:
   Deps deps;
   std::function<void()> exportLog;
-  // The run's timers when the composition made them.
-  std::unique_ptr<TimerSource> ownTimers;
 };
 
 }  // namespace veyrun

@@ -26,7 +26,6 @@
 #include "ui/projectList/ProjectSearchPage.h"
 #include "utils/Throttle.h"
 #include "widgets/dialog/OvDialog.h"
-#include "widgets/dialog/QtTimerSource.h"
 #include "widgets/overlay/ToastService.h"
 
 namespace veyrun {
@@ -38,11 +37,10 @@ T* ownedByPage(T* controller) {
   return controller;
 }
 
-// The run's timers and throttle of the project screens, owned by the navigator.
+// The project screens' throttle on the run's timers, owned by the navigator.
 struct ProjectShell : QObject {
-  using QObject::QObject;
-  QtTimerSource timers;
-  Throttle throttle{timers};
+  ProjectShell(TimerSource& timers, QObject* parent) : QObject(parent), throttle(timers) {}
+  Throttle throttle;
 };
 
 }  // namespace
@@ -97,9 +95,10 @@ QObject* ProjectPages::fileListView(QObject* page, QObject* detail) {
   return fileListFor(page, *shown->project());
 }
 
-ProjectPages& ProjectPages::compose(Navigator& navigator, QQmlContext& context) {
-  auto* shell = new ProjectShell(&navigator);
-  auto* lifecycle = new PageLifecycle(navigator, shell->timers, &navigator);
+ProjectPages& ProjectPages::compose(Navigator& navigator, QQmlContext& context,
+                                    TimerSource& timers) {
+  auto* shell = new ProjectShell(timers, &navigator);
+  auto* lifecycle = new PageLifecycle(navigator, timers, &navigator);
   PageLifecycle::install(lifecycle);
   QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, lifecycle,
                    [lifecycle, watched = false](QWindow* window) mutable {
@@ -109,7 +108,7 @@ ProjectPages& ProjectPages::compose(Navigator& navigator, QQmlContext& context) 
                      lifecycle->setWindowActive(true);
                    });
   const auto storeOf = [] { return ObjectStore::of(Global::instance().realm()); };
-  const auto depsFor = [shell, &navigator, storeOf](QObject* page) {
+  const auto depsFor = [shell, &timers, &navigator, storeOf](QObject* page) {
     auto* mixin = new SlamMixin(SlamRepository::instance(), page);
     const QPointer<SlamMixin> held(mixin);
     return ProjectScreenDeps{
@@ -125,7 +124,7 @@ ProjectPages& ProjectPages::compose(Navigator& navigator, QQmlContext& context) 
         .syncHelper = ProjectSyncHelper::getInstance(),
         .connection = ConnectionController::instance(),
         .toasts = ToastService::instance(),
-        .timers = shell->timers,
+        .timers = timers,
         .throttle = shell->throttle,
         .navigator = navigator,
         .dialogs = OvDialog::instance(),

@@ -34,8 +34,9 @@ class ProjectPages : public QObject {
 
   // "/projectList" and "/searchProject" in the shell's route table.
   static void registerPages();
-  // The run's side over the app's services, owned by the navigator, with its context property.
-  static ProjectPages& compose(Navigator& navigator, QQmlContext& context);
+  // The run's side over the app's services and `timers`, which outlive the navigator, owned by
+  // the navigator, with its context property.
+  static ProjectPages& compose(Navigator& navigator, QQmlContext& context, TimerSource& timers);
 
   // The list screen's controller, owned by `page`.
   Q_INVOKABLE QObject* listView(QObject* page);

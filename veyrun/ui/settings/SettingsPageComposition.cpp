@@ -15,33 +15,21 @@
 #include "ui/settings/SettingsPage.h"
 #include "ui/settings/rtk/SlamRtkDataComposition.h"
 #include "widgets/dialog/OvDialog.h"
-#include "widgets/dialog/QtTimerSource.h"
 #include "widgets/overlay/ToastService.h"
 
 namespace veyrun {
-namespace {
 
-// What the settings pages keep for the run: their timers.
-class SettingsServices : public QObject {
- public:
-  explicit SettingsServices(QObject* parent) : QObject(parent) {}
-  QtTimerSource timers;
-};
-
-}  // namespace
-
-void composeSettingsShell(Navigator& navigator, QQmlContext& context,
-                          std::function<CloudEnginManager&()> viewer) {
-  auto* services = new SettingsServices(&context);
-  composeRtkDataPages(navigator, context, RtkManager::instance());
+void composeSettingsShell(Navigator& navigator, QQmlContext& context, TimerSource& timers,
+                          RtkManager& rtk, std::function<CloudEnginManager&()> viewer) {
+  composeRtkDataPages(navigator, context, rtk);
   composeSettingsPages(
       context,
-      [services, &navigator, viewer = std::move(viewer)]() -> std::optional<RegularSettingsDeps> {
+      [&timers, &navigator, viewer = std::move(viewer)]() -> std::optional<RegularSettingsDeps> {
         return RegularSettingsDeps{
             .controllers = ControllerRegistry::instance(),
             .dialogs = OvDialog::instance(),
             .toasts = ToastService::instance(),
-            .timers = services->timers,
+            .timers = timers,
             .navigator = navigator,
             .store = SlamDeviceStore::instance(),
             .isPellarWifi =

@@ -10,7 +10,6 @@
 #include "kavo/common/log/LogWriteExt.h"
 #include "slam/models/SlamRtkSupport.h"
 #include "slam/src/rtk/RtkDatagram.h"
-#include "utils/AppInstance.h"
 #include "utils/log/LogUtils.h"
 #include "widgets/dialog/TimerSource.h"
 
@@ -27,10 +26,6 @@ RtkManager::RtkManager(TimerSource& timers, RtkLinkSettings settings, RtkModule:
     : QObject(parent), timers(timers), settings(std::move(settings)), clock(std::move(clock)) {}
 
 RtkManager::~RtkManager() = default;
-
-RtkManager& RtkManager::instance() {
-  return AppInstance<RtkManager>::get();
-}
 
 void RtkManager::switchDevice(std::shared_ptr<RtkLinkDevice> device) {
   currentDevice = std::move(device);

@@ -42,10 +42,6 @@ class RtkManager : public QObject {
              QObject* parent = nullptr);
   ~RtkManager() override;
 
-  // The link the app's composition owns and installs (AppInstance) for the pages that reach it
-  // by name; the process stops when none is installed.
-  [[nodiscard]] static RtkManager& instance();
-
   // Makes the scanner current; an RTK-capable one gets its module emptied (or made) and starts
   // the link when none runs.
   void switchDevice(std::shared_ptr<RtkLinkDevice> device);

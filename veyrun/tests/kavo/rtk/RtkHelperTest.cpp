@@ -16,6 +16,7 @@
 #include "slam/service/ble/FakeGattPeer.h"
 #include "support/TestGlobal.h"
 #include "support/TestTimeout.h"
+#include "widgets/dialog/QtTimerSource.h"
 
 namespace kavo::test {
 namespace {
@@ -33,8 +34,8 @@ class RtkHelperTest : public ::testing::Test {
     auto deps = veyrun::test::globalDeps(folders, secrets);
     deps.settings.casterHost = QStringLiteral("127.0.0.1");
     global = std::make_unique<veyrun::Global>(std::move(deps));
-    module.emplace(KavoModule::Settings{
-        .seams = {}, .casterHost = [this] { return global->rtkList().front().host; }});
+    const auto firstCaster = [this] { return global->rtkList().front().host; };
+    module.emplace(moduleTimers, KavoModule::Settings{.seams = {}, .casterHost = firstCaster});
     script->services = veyrun::emulator::receiverServices();
     auto device = std::make_unique<FakeGattPeer>(script, clock);
     peer = device.get();
@@ -45,6 +46,7 @@ class RtkHelperTest : public ::testing::Test {
   veyrun::test::TempFolders folders;
   std::map<QString, QString> secrets;
   std::unique_ptr<veyrun::Global> global;
+  veyrun::QtTimerSource moduleTimers;
   std::optional<KavoModule> module;
   SteppedClock clock;
   std::shared_ptr<PeerScript> script = std::make_shared<PeerScript>();

@@ -132,6 +132,11 @@ class StatusHarness : public QObject {
   }
   // Switches the app's language while the dialog is open.
   Q_INVOKABLE void setLanguage(const QString& language) { worlds.back()->setLanguage(language); }
+  // The language is the process's, not the world's: English again for what runs next. Before
+  // the first world nothing has changed it.
+  Q_INVOKABLE void restoreEnglish() {
+    if (!worlds.empty()) worlds.back()->setLanguage(QStringLiteral("en"));
+  }
   Q_INVOKABLE void advance(int milliseconds) {
     worlds.back()->scanner.timers.advance(std::chrono::milliseconds(milliseconds));
   }

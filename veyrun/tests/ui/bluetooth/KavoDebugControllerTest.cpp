@@ -22,6 +22,7 @@
 #include "support/TestTimeout.h"
 #include "ui/addDevice/BtScanDoubles.h"
 #include "ui/bluetooth/ReceiverGattBridge.h"
+#include "widgets/dialog/QtTimerSource.h"
 
 namespace veyrun::test {
 namespace {
@@ -37,8 +38,9 @@ class KavoDebugControllerTest : public ::testing::Test {
     auto deps = globalDeps(folders, secrets);
     deps.settings.casterHost = QStringLiteral("127.0.0.1");
     global = std::make_unique<Global>(std::move(deps));
-    module.emplace(kavo::KavoModule::Settings{
-        .seams = {}, .casterHost = [this] { return global->rtkList().front().host; }});
+    const auto firstCaster = [this] { return global->rtkList().front().host; };
+    module.emplace(moduleTimers,
+                   kavo::KavoModule::Settings{.seams = {}, .casterHost = firstCaster});
     script->services = emulator::receiverServices();
     static_cast<void>(receiver.connect());
     errors = std::make_shared<ErrorFile>(folders.path("app"));
@@ -101,6 +103,7 @@ class KavoDebugControllerTest : public ::testing::Test {
   std::map<QString, QString> secrets;
   std::unique_ptr<SecureStore> store = std::make_unique<MemorySecureStore>(secrets);
   std::unique_ptr<Global> global;
+  QtTimerSource moduleTimers;
   std::optional<kavo::KavoModule> module;
   emulator::TestCaster caster;
   quint16 casterPort = 0;

@@ -28,6 +28,7 @@
 #include "ui/bluetooth/ReceiverGattBridge.h"
 #include "widgets/dialog/BaseDialog.h"
 #include "widgets/dialog/QmlDialogLayer.h"
+#include "widgets/dialog/QtTimerSource.h"
 
 namespace veyrun::test {
 namespace {
@@ -45,8 +46,9 @@ class KavoDebugQuickTest : public ::testing::Test {
     auto deps = globalDeps(folders, secrets);
     deps.settings.casterHost = QStringLiteral("127.0.0.1");
     global = std::make_unique<Global>(std::move(deps));
-    module.emplace(kavo::KavoModule::Settings{
-        .seams = {}, .casterHost = [this] { return global->rtkList().front().host; }});
+    const auto firstCaster = [this] { return global->rtkList().front().host; };
+    module.emplace(moduleTimers,
+                   kavo::KavoModule::Settings{.seams = {}, .casterHost = firstCaster});
     script->services = emulator::receiverServices();
     static_cast<void>(receiver.connect());
     pages = std::make_unique<KavoDebugPages>(
@@ -134,6 +136,7 @@ class KavoDebugQuickTest : public ::testing::Test {
   std::map<QString, QString> secrets;
   MemorySecureStore store{secrets};
   std::unique_ptr<Global> global;
+  QtTimerSource moduleTimers;
   std::optional<kavo::KavoModule> module;
   ReceiverSimulator receiver;
   SteppedClock clock;
@@ -221,9 +224,10 @@ TEST_F(KavoDebugQuickTest, linesAreColouredAndTheGgaSwitchFiltersTheReceivedBox)
 TEST_F(KavoDebugQuickTest, compositionRegistersTheRouteAndItsFactories) {
   Routes::clearRegistrations();
   ASSERT_TRUE(Routes::routeNames().contains("/bluetooth"));
+  QtTimerSource pageTimers;
   Navigator navigator;
   QQmlEngine engine;
-  KavoDebugPages::compose(navigator, *engine.rootContext());
+  KavoDebugPages::compose(navigator, *engine.rootContext(), pageTimers);
   const std::optional<Route> route = Routes::route("/bluetooth");
   ASSERT_TRUE(route.has_value());
   EXPECT_EQ(route->page.page, QUrl("qrc:/ui/bluetooth/KavoDebugPage.qml"));

@@ -33,6 +33,7 @@
 #include "widgets/AppStyles.h"
 #include "widgets/ControlTexts.h"
 #include "widgets/UiDimens.h"
+#include "widgets/dialog/QtTimerSource.h"
 
 namespace veyrun {
 namespace {
@@ -419,10 +420,12 @@ namespace {
 
 TEST(DiagnosticsCompositionTest, theShellsCompositionRegistersTheSixRoutesOnTheirPageFiles) {
   Routes::clearRegistrations();
+  QtTimerSource timers;
   QQmlEngine engine;
   Navigator navigator;
   SlamDataHelper hub(HttpServerManager::getInstance(), SlamCloudPointDataClient::getInstance(), {});
-  DiagnosticsPages& pages = DiagnosticsPages::compose(navigator, *engine.rootContext(), hub);
+  DiagnosticsPages& pages =
+      DiagnosticsPages::compose(navigator, *engine.rootContext(), timers, hub);
   EXPECT_EQ(engine.rootContext()->contextProperty("diagnosticsPages").value<QObject*>(), &pages);
   const std::vector<std::pair<QString, QString>> routes{
       {"/debug", "ui/debug/DebugPage.qml"},

@@ -28,6 +28,7 @@
 #include "ui/login/LoginPageLayout.h"
 #include "utils/AppInstance.h"
 #include "widgets/dialog/OvDialog.h"
+#include "widgets/dialog/QtTimerSource.h"
 #include "widgets/intl_input_phone_number/src/widgets/InputWidgetState.h"
 #include "widgets/overlay/ToastService.h"
 
@@ -153,9 +154,11 @@ TEST_F(LoginKeyringTest, aPhoneSignInAsTheAppComposesItKeepsTheTokenInTheSecretS
                                         {"message", "ok"},
                                         {"data", QJsonObject{{"token", "dc-token-49"}}}}}}});
 
+  // The run's timers that the composed pages run on.
+  QtTimerSource pageTimers;
   QQmlEngine engine;
   Navigator navigator;
-  AccountPages& pages = AccountPages::compose(navigator, *engine.rootContext());
+  AccountPages& pages = AccountPages::compose(navigator, *engine.rootContext(), pageTimers);
   ASSERT_TRUE(navigator.pushNamed("/"));
   ASSERT_TRUE(navigator.pushNamed("/login"));
   pages.layout().setIsByPhone(true);

@@ -23,6 +23,7 @@
 #include "ui/my/user_page/UserPageState.h"
 #include "utils/AppInstance.h"
 #include "widgets/dialog/OvDialog.h"
+#include "widgets/dialog/QtTimerSource.h"
 #include "widgets/overlay/ToastService.h"
 
 namespace veyrun {
@@ -76,11 +77,13 @@ TEST_F(UserPageKeyringTest, theComposedUserPageSignsOutOfTheSecretService) {
   ToastService toasts(timers);
   const AppInstance<ToastService>::Scope toastsInstalled(toasts);
   AppController app(Global::instance());
+  // The run's timers that the composed pages run on.
+  QtTimerSource pageTimers;
   QQmlEngine engine;
   Navigator navigator;
-  AccountPages& account = AccountPages::compose(navigator, *engine.rootContext());
+  AccountPages& account = AccountPages::compose(navigator, *engine.rootContext(), pageTimers);
   int watched = 0;
-  MyPages& pages = MyPages::compose(navigator, *engine.rootContext(), app, account,
+  MyPages& pages = MyPages::compose(navigator, *engine.rootContext(), pageTimers, app, account,
                                     [&watched](QObject&) { ++watched; });
   EXPECT_EQ(engine.rootContext()->contextProperty("myPages").value<QObject*>(), &pages);
   ASSERT_TRUE(navigator.pushNamed("/"));

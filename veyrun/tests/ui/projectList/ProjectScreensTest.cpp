@@ -25,6 +25,7 @@
 #include "widgets/ControlTexts.h"
 #include "widgets/UiDimens.h"
 #include "widgets/UrlOpener.h"
+#include "widgets/dialog/QtTimerSource.h"
 
 namespace veyrun {
 namespace {
@@ -476,10 +477,11 @@ namespace {
 TEST(ProjectPagesCompositionTest, theRunsCompositionRegistersBothPagesForTheNavigator) {
   Routes::clearRegistrations();
   Routes::registerPage("/", {QUrl("qrc:/home.qml"), {}});
+  QtTimerSource timers;
   Navigator navigator;
   navigator.pushNamed("/");
   QQmlEngine engine;
-  ProjectPages& composed = ProjectPages::compose(navigator, *engine.rootContext());
+  ProjectPages& composed = ProjectPages::compose(navigator, *engine.rootContext(), timers);
   EXPECT_EQ(engine.rootContext()->contextProperty("projectPages").value<QObject*>(), &composed);
   ASSERT_NE(PageLifecycle::installed(), nullptr);
   ASSERT_TRUE(navigator.pushNamed("/projectList"));

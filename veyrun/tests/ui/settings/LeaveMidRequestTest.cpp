@@ -45,6 +45,7 @@
 #include "widgets/UiDimens.h"
 #include "widgets/UrlOpener.h"
 #include "widgets/dialog/QmlDialogLayer.h"
+#include "widgets/dialog/QtTimerSource.h"
 
 namespace veyrun {
 namespace {
@@ -129,7 +130,7 @@ class LeaveMidRequestTest : public test::SettingsFixture,
     root.setContextProperty("appStyles", &styles);
     root.setContextProperty("controlTexts", &texts);
     root.setContextProperty("controls", &controlFactory);
-    composeSettingsShell(navigator, root, [this]() -> CloudEnginManager& {
+    composeSettingsShell(navigator, root, pageTimers, rtk, [this]() -> CloudEnginManager& {
       if (!appViewer) {
         appViewer.emplace(ViewerSettings{.libraryPath = FAKE_RAVLO_UI_PATH,
                                          .cacheFolder = folders.path("viewer-cache")},
@@ -418,6 +419,8 @@ class LeaveMidRequestTest : public test::SettingsFixture,
                                   .hooks = {},
                                   .exitApp = {}}};
   test::ManualTimerSource guardTimers;
+  // The run's timers that the composed settings pages run on.
+  QtTimerSource pageTimers;
   BackGuard guard{guardTimers};
   BackGuard slamGuard{guardTimers};
   NoUrlOpener opener;

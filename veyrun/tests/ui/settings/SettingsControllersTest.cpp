@@ -27,6 +27,7 @@
 #include "ui/settings/camera/SorvikCameraController.h"
 #include "utils/AppInstance.h"
 #include "widgets/NumberStepController.h"
+#include "widgets/dialog/QtTimerSource.h"
 #include "widgets/intl_input_phone_number/src/widgets/CountrySearchListModel.h"
 
 namespace veyrun {
@@ -739,19 +740,22 @@ class SettingsRouteTest : public test::SettingsFixture {
   void SetUp() override {
     test::SettingsFixture::SetUp();
     Routes::clearRegistrations();
-    composeSettingsShell(navigator, *engine.rootContext(), [this]() -> CloudEnginManager& {
-      if (!appViewer) {
-        appViewer.emplace(ViewerSettings{.libraryPath = FAKE_RAVLO_UI_PATH,
-                                         .cacheFolder = folders.path("viewer-cache")},
-                          prefs);
-      }
-      return *appViewer;
-    });
+    composeSettingsShell(
+        navigator, *engine.rootContext(), pageTimers, rtk, [this]() -> CloudEnginManager& {
+          if (!appViewer) {
+            appViewer.emplace(ViewerSettings{.libraryPath = FAKE_RAVLO_UI_PATH,
+                                             .cacheFolder = folders.path("viewer-cache")},
+                              prefs);
+          }
+          return *appViewer;
+        });
   }
   void TearDown() override {
     Routes::clearRegistrations();
     test::SettingsFixture::TearDown();
   }
+  // The run's timers that the composed settings pages run on.
+  QtTimerSource pageTimers;
   QQmlEngine engine;
   std::optional<CloudEnginManager> appViewer;
 };

@@ -162,9 +162,8 @@ class SettingsFixture : public ControllerFixture {
   ToastService overlay{timers};
   ControllerRegistry controllers;
   Navigator navigator;
-  // The run's scanner datagram link, which the settings composition reaches by name.
+  // The run's scanner datagram link, which the settings composition is handed.
   RtkManager rtk{timers, RtkLinkSettings{}, [] { return QDateTime::currentDateTime(); }};
-  AppInstance<RtkManager>::Scope rtkInstalled{rtk};
   DatabaseHelper database;
   DatabaseDeviceTable table{database};
   QuietCloud cloud;

@@ -428,7 +428,7 @@ TEST_F(WorkPageFlowTest, theWorkingViewEmbedsInAnotherScreenOverTheControllerItR
 
 TEST_F(WorkPageFlowTest, theTcpStreamPageShowsTheWorkingViewOverItsSampleScanner) {
   // The diagnostics beside the work screens, as main composes them.
-  DiagnosticsPages::compose(*navigator, *root, liveHub());
+  DiagnosticsPages::compose(*navigator, *root, layerTimers, liveHub());
   auto& registry = ControllerRegistry::instance();
   const QString name = QString::fromLatin1(SlamPage::controllerName);
   std::unique_ptr<QObject> host = placeOverTheWindow(*root, *view, "TcpPageHost.qml");
@@ -450,7 +450,7 @@ TEST_F(WorkPageFlowTest, theTcpStreamPageShowsTheWorkingViewOverItsSampleScanner
 }
 
 TEST_F(WorkPageFlowTest, theDiagnosticsJobConfigurationShowsTheDialogAndStartsNothing) {
-  DiagnosticsPages::compose(*navigator, *root, liveHub());
+  DiagnosticsPages::compose(*navigator, *root, layerTimers, liveHub());
   auto* diagnostics =
       qobject_cast<DiagnosticsPages*>(root->contextProperty("diagnosticsPages").value<QObject*>());
   ASSERT_NE(diagnostics, nullptr);

@@ -49,7 +49,8 @@ class WorkPageShellTest : public test::WorkPageWorld {
   WorkScreensLinks links() override { return {.receiver = &receiverFeed}; }
   void composeMore(Navigator& navigator, QQmlContext& context) override {
     composeFirmwarePages(ControllerRegistry::instance(), context, layerTimers, keepAwake);
-    composeSettingsShell(navigator, context, [this]() -> CloudEnginManager& { return *engine; });
+    composeSettingsShell(navigator, context, layerTimers, rtk,
+                         [this]() -> CloudEnginManager& { return *engine; });
   }
 
   [[nodiscard]] StandByController* standBy() const {

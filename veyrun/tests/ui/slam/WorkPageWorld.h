@@ -267,7 +267,6 @@ class WorkPageWorld : public WorkScreenFixture {
   // The scanner layer's timers and datagram link outlive the run, as the composition's do.
   QtTimerSource layerTimers;
   RtkManager rtk{layerTimers, RtkLinkSettings{}, [] { return QDateTime::currentDateTime(); }};
-  AppInstance<RtkManager>::Scope rtkInstalled{rtk};
   RecordingKeepAwake awake;
   KeepAwake keepAwake{awake};
   FirmwareDialogLayer firmwareDialogs;

@@ -12,7 +12,6 @@
 #include "slam/controllers/SlamDevice.h"
 #include "ui/settings/rtk/CorsSettingForm.h"
 #include "ui/settings/rtk/RtkNtripStatusController.h"
-#include "widgets/dialog/QtTimerSource.h"
 #include "widgets/overlay/ToastService.h"
 
 namespace veyrun {
@@ -22,13 +21,6 @@ QPointer<SlamDevice>& storedSettingsDevice() {
   static QPointer<SlamDevice> device;
   return device;
 }
-
-// What the pages keep for the run.
-class RtkSettingsServices : public QObject {
- public:
-  explicit RtkSettingsServices(QObject* parent) : QObject(parent) {}
-  QtTimerSource timers;
-};
 
 }  // namespace
 
@@ -105,9 +97,8 @@ void RtkSettingsPages::back() {
   deps.navigator.pop();
 }
 
-void composeRtkSettingsPages(Navigator& navigator, QQmlContext& context) {
+void composeRtkSettingsPages(Navigator& navigator, QQmlContext& context, TimerSource& timers) {
   RtkSettingsPages::registerRoute();
-  auto* services = new RtkSettingsServices(&context);
   auto* pages = new RtkSettingsPages(
       RtkSettingsPagesDeps{
           .configs = []() -> kavo::KavoConfigManager& {
@@ -119,12 +110,11 @@ void composeRtkSettingsPages(Navigator& navigator, QQmlContext& context) {
           .toasts = []() -> ToastService& { return ToastService::instance(); },
           .modal = []() -> kavo::ModalLayer& { return kavo::ModalLayer::instance(); },
           .navigator = navigator,
-          .timers = services->timers,
+          .timers = timers,
           .scannerOf = &slamScannerAccess,
-          .makeStatus =
-              [services](SlamDevice* device, QObject* parent) {
-                return makeNtripStatus(device, services->timers, parent);
-              }},
+          .makeStatus = [&timers](
+                            SlamDevice* device,
+                            QObject* parent) { return makeNtripStatus(device, timers, parent); }},
       &context);
   context.setContextProperty(QStringLiteral("rtkSettingsPages"), pages);
 }

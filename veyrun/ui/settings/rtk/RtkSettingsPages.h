@@ -78,7 +78,8 @@ class RtkSettingsPages : public QObject {
 // The NTRIP status panel's controller of `device` on `timers`, reading from now.
 [[nodiscard]] QObject* makeNtripStatus(SlamDevice* device, TimerSource& timers, QObject* parent);
 
-// Registers the route and puts `rtkSettingsPages` on the shell over the run's services.
-void composeRtkSettingsPages(Navigator& navigator, QQmlContext& context);
+// Registers the route and puts `rtkSettingsPages` on the shell over the run's services and
+// `timers`, which outlive `context`.
+void composeRtkSettingsPages(Navigator& navigator, QQmlContext& context, TimerSource& timers);
 
 }  // namespace veyrun

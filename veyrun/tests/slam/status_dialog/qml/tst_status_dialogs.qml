@@ -33,6 +33,10 @@ Item {
         function initTestCase() {
             uiDimens.setWindowSize(testWindow.width, testWindow.height)
         }
+        // However a test ends, even at a failed check, the app is back in English after it.
+        function cleanup() {
+            harness.restoreEnglish()
+        }
 
         function open(model, connected, language, env) {
             harness.open(model, connected, language, env)
@@ -111,7 +115,6 @@ Item {
             compare(middle(close) < middle(box), row.mirrored)
             compare(middle(findChild(dialog, "statusCornerPicture")) < middle(box), row.mirrored)
             harness.saveScreenshot(dialog, "pellar-" + row.language + "-direction")
-            harness.setLanguage("en")
         }
 
         function test_pellarInChineseSharesALineBetweenTwoRows() {
