@@ -87,7 +87,7 @@ function(veyrun_add_gtest target)
     DISCOVERY_TIMEOUT ${VEYRUN_DISCOVERY_TIMEOUT}
     PROPERTIES
       LABELS "${area}"
-      ENVIRONMENT "${platform}"
+      ENVIRONMENT "${platform};${VEYRUN_QML_TEST_ENVIRONMENT}"
       TIMEOUT ${VEYRUN_GTEST_TIMEOUT})
   list(LENGTH ARG_LABEL label_count)
   if(label_count GREATER 1)
