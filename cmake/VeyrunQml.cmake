@@ -61,7 +61,12 @@ endfunction()
 
 # veyrun_qml_test_imports(): at the end of the calling folder, every test added there finds
 # the app's modules; GoogleTest cases get the same through veyrun_add_gtest.
-set(VEYRUN_QML_TEST_ENVIRONMENT "QML_IMPORT_PATH=${VEYRUN_QML_DIR}" CACHE INTERNAL "")
+# No disk cache of compiled QML: the tests share one application name, so every binary of every
+# clone shares one cache folder, keyed by URL, and one qrc: path holds different sources in
+# different builds. A unit compiled from another build's source was taken by its URL and refused
+# only after its imports were read, which Qt 6.4's type loader does not survive.
+set(VEYRUN_QML_TEST_ENVIRONMENT "QML_IMPORT_PATH=${VEYRUN_QML_DIR};QML_DISABLE_DISK_CACHE=1"
+  CACHE INTERNAL "")
 function(veyrun_qml_test_imports)
   cmake_language(DEFER CALL veyrun_qml_folder_test_imports)
 endfunction()
