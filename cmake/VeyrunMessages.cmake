@@ -45,6 +45,7 @@ function(veyrun_add_messages target)
   target_include_directories(${target} PUBLIC "${include_root}")
   # The type registration includes SQml.h by its bare name.
   target_include_directories(${target} PRIVATE "${out}")
+  string(REPLACE "." "/" uri_path "${ARG_QML_URI}")
   # No plugin: the app and the tests register the module through
   # SQml::registerQmlModule, so nothing depends on a plugin being found.
   qt_add_qml_module(${target}
@@ -52,6 +53,9 @@ function(veyrun_add_messages target)
     VERSION 1.0
     NO_PLUGIN
     RESOURCE_PREFIX /qt/qml
-    OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/qml/${ARG_FAMILY}"
+    OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/qml/${ARG_FAMILY}/${uri_path}"
     SOURCES "${out}/SQml.h" "${out}/SQml.cpp")
+  # Below a folder of its own, in the shape of its URI, where qmllint finds it.
+  set_property(GLOBAL APPEND PROPERTY VEYRUN_QML_LINT_IMPORTS
+    "${CMAKE_CURRENT_BINARY_DIR}/qml/${ARG_FAMILY}")
 endfunction()

@@ -85,21 +85,26 @@ function(veyrun_add_gtest target)
     DISCOVERY_MODE PRE_TEST
     NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT ${VEYRUN_DISCOVERY_TIMEOUT}
-    PROPERTIES
-      LABELS "${area}"
-      ENVIRONMENT "${platform}"
-      TIMEOUT ${VEYRUN_GTEST_TIMEOUT})
-  list(LENGTH ARG_LABEL label_count)
-  if(label_count GREATER 1)
-    # Discovery writes each property value unquoted, so a list of labels would fall apart
-    # there; the full list is set afterwards on the tests discovery named.
-    set(labels_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake")
-    file(WRITE "${labels_file}"
-      "foreach(test IN LISTS ${target}_TESTS)\n"
-      "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${ARG_LABEL}\")\n"
-      "endforeach()\n")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_file}")
-  endif()
+    PROPERTIES TIMEOUT ${VEYRUN_GTEST_TIMEOUT})
+  veyrun_discovered_test_lists(${target}
+    LABELS ${ARG_LABEL}
+    ENVIRONMENT ${platform} ${VEYRUN_QML_TEST_ENVIRONMENT})
+endfunction()
+
+# veyrun_discovered_test_lists(<target> LABELS ... ENVIRONMENT ...): the full lists on every
+# test the discovery of <target> named. Discovery writes each property value unquoted, so a
+# list would fall apart there (an environment would keep its first entry only); a file run
+# after discovery sets them instead.
+function(veyrun_discovered_test_lists target)
+  cmake_parse_arguments(ARG "" "" "LABELS;ENVIRONMENT" ${ARGN})
+  set(lists_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_lists.cmake")
+  file(WRITE "${lists_file}"
+    "foreach(test IN LISTS ${target}_TESTS)\n"
+    "  set_tests_properties(\"\${test}\" PROPERTIES\n"
+    "    LABELS [==[${ARG_LABELS}]==]\n"
+    "    ENVIRONMENT [==[${ARG_ENVIRONMENT}]==])\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${lists_file}")
 endfunction()
 
 # veyrun_lifetime_rows(<target> <regex>...): the tests of the target whose names match one of

@@ -75,6 +75,9 @@ AppLifetime::AppLifetime(StartupHooks hooks)
                        {QUrl(QStringLiteral("qrc:/app/qml/HomeMenuPage.qml")), {}});
   QObject::connect(&appController, &AppController::textsLoaded, &controlTexts,
                    &ControlTexts::refresh);
+  // Each feature's QML module keeps its qmldir at its folder's path in the resources; Qt 6.4
+  // does not look at the resource root by itself.
+  engine.addImportPath(QStringLiteral("qrc:/"));
   QQmlContext& context = *engine.rootContext();
   context.setContextProperty(QStringLiteral("navigator"), &navigator);
   context.setContextProperty(QStringLiteral("appTheme"), &appTheme);

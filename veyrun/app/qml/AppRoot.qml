@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "../../widgets/qml"
+import widgets
 import "../../slam/firmware"
 import "../../ui/status"
 import "../../kavo/ui/common"

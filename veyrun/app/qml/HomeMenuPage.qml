@@ -1,5 +1,5 @@
 import QtQuick
-import "../../widgets/qml"
+import widgets
 
 // The page of "/": the desktop shell, inert under the consent window until the
 // user agrees.

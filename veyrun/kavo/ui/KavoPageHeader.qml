@@ -1,5 +1,5 @@
 import QtQuick
-import "../../widgets/qml"
+import widgets
 import "ThemeColor.js" as ThemeColor
 
 // The module's page header: a dark band 44 units high with the back icon at the left, which

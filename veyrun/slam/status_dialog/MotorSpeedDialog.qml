@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import "../../widgets/qml"
+import widgets
 
 // The motor-speed dialog: one decimal entry checked as the operator types, Cancel and
 // Confirm. A tap outside or the back key closes it.

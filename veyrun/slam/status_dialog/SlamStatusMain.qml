@@ -1,5 +1,5 @@
 import QtQuick
-import "../../widgets/slam"
+import widgets
 
 // The main status view of a second-generation scanner; a diagnostics screen appends its own
 // buttons as children. The motor-speed dialog and the battery view open over the window.

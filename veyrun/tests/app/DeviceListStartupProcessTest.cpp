@@ -25,7 +25,10 @@ TEST_F(DeviceListStartupProcessTest, theDeviceListStartsAndRegistersTheInstallat
   ASSERT_TRUE(
       waitUntil([&] { return !requestsTo("/aiot/api/device/slam/save").empty(); }, test::longWait))
       << console().toStdString() << appLog().join('\n').toStdString();
-  EXPECT_TRUE(console().contains("timer check wifi")) << console().toStdString();
+  // The app prints the line before the save goes out, but the console comes through a pipe
+  // this process reads in its own time, later than the fake's log can show the save.
+  EXPECT_TRUE(waitUntil([&] { return console().contains("timer check wifi"); }, test::longWait))
+      << console().toStdString();
   // Nothing more comes for a while: the registration ran once.
   EXPECT_FALSE(waitUntil(
       [&] {

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veyrun.L10n
-import "../../widgets/qml"
+import widgets
 
 // The about page: the product header, the logo, and the installed package's
 // version and build number.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Veyrun.L10n
-import "../../widgets/qml"
+import widgets
 
 // The page that adds a scanner: joining its access point, giving it a network over
 // Bluetooth, or touching it with an NFC phone, one tab each.

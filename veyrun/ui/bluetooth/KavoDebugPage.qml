@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "../../widgets/qml"
+import widgets
 
 // "/bluetooth": the receiver debug page. One KAVO100 linked over Bluetooth LE per visit, what
 // it says above, what the app writes below, and single commands. Leaving ends the link.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "../../widgets/qml"
+import widgets
 
 // The scanner Bluetooth LE debug page: one provisioning connection driven by hand, what the
 // link reports in the received box. Leaving ends the connection.

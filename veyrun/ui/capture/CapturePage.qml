@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Veyrun.L10n
-import "../../widgets/qml"
+import widgets
 
 // "/capture": the test shot's pictures in a looping carousel with dots, in a square frame on
 // a dark page. A picture that did not come shows the download-failed box.

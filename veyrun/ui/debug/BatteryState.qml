@@ -1,5 +1,5 @@
 import QtQuick
-import "../../widgets/slam"
+import widgets
 
 // The battery page ("/batteryState"): the second-generation battery view over a fixed record.
 Rectangle {

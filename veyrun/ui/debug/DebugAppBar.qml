@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "../../widgets/qml"
+import widgets
 
 // The diagnostics pages' app bar: a back button and the page's title on the dark surface.
 Rectangle {

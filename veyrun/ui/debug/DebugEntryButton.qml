@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "../../widgets/qml"
+import widgets
 
 // One entry of the diagnostics entry page: a flat full-width button, the label at the left in
 // white at 60 % opacity, a small grey forward arrow at the right.

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import "../../slam/status_dialog"
 import "../settings"
-import "../../widgets/qml"
+import widgets
 
 // The command page of a second-generation scanner ("/slamTest"): a top row with the device
 // sheet's button and, for such a current scanner, its status view and the command items.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import "../slam"
-import "../../widgets/qml"
+import widgets
 
 // The TCP stream test ("/slamTcpCloud"): the typed address, "连接", the work page's working
 // view over the sample scanner, and what the data hub

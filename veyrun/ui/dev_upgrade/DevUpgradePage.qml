@@ -1,6 +1,6 @@
 import QtQuick
 import Veyrun.L10n
-import "../../widgets/qml"
+import widgets
 
 // The upgrade page of one scanner: the header picture, the two versions, the change-log
 // button and "Upgrade now"; the page's result dialog counts the restart down.

@@ -1,6 +1,6 @@
 import QtQuick
 import Veyrun.L10n
-import "../../widgets/qml"
+import widgets
 
 // The firmware list: the title bar with its back button, per family the latest release, a
 // check mark or the Download button, and the refresh button; a tap on a card shows the change

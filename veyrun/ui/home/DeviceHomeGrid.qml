@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../../widgets/qml"
+import widgets
 
 // The device home of the phone and tablet layouts: the known scanners as a grid, the firmware
 // and add-device buttons, the delete selection with its bar and confirmation, and the empty

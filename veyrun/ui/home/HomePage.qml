@@ -4,7 +4,7 @@ import QtQuick.Dialogs
 import QtQuick.Layouts
 import Veyrun.L10n
 import "../slam"
-import "../../widgets/qml"
+import widgets
 
 // The desktop preview console: the mode switch with one panel per connection mode at the
 // left, the viewer's view settings at the right and the button that opens or closes the

@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import Veyrun.L10n
-import "../../widgets/qml"
-import "../../widgets/intl_input_phone_number/src/widgets"
+import widgets
+import widgets.intl_input_phone_number
 
 // The forgotten-password screen: the phone number or e-mail address for the code. Every decision is the view's (ForgetController).
 Item {

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "../../widgets/qml"
+import widgets
 
 // The frame of an account screen: the background picture over the whole screen, the back
 // header, the app name and version at the top left, and at the bottom the white sheet with

@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import Veyrun.L10n
-import "../../widgets/qml"
-import "../../widgets/intl_input_phone_number/src/widgets"
+import widgets
+import widgets.intl_input_phone_number
 import "../my/privacy"
 
 // The sign-in screen: phone number or e-mail, password, the agreement tick, and the links to

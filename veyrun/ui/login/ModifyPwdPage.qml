@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import Veyrun.L10n
-import "../../widgets/qml"
-import "../../widgets/intl_input_phone_number/src/widgets"
+import widgets
+import widgets.intl_input_phone_number
 
 // The change-password screen: the account, the old password and the new one twice. Every
 // decision is the view's (ModifyPwdController).

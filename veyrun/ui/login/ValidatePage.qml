@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import Veyrun.L10n
-import "../../widgets/qml"
-import "../../widgets/intl_input_phone_number/src/widgets"
+import widgets
+import widgets.intl_input_phone_number
 
 // The code screen: the address the code goes to, the code with its "Send", and the check. Every decision is the view's (ValidateController).
 Item {

@@ -1,6 +1,6 @@
 import QtQuick
 import Veyrun.L10n
-import "../../widgets/qml"
+import widgets
 
 // The detail page of one record: title, the basic rows and the file list section; side by side
 // in the tablet layout. Pushed without a route name, with the record's id.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Veyrun.L10n
-import "../../widgets/qml"
+import widgets
 
 // The file section of a project's detail page: title and refresh button, size and count, and
 // the tree's tiles. Everything it shows comes from its ProjectFileListController.

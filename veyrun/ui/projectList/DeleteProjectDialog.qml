@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import "../../widgets/qml"
+import widgets
 
 // The delete question over its DeleteProjectDialog: warning sign, title, text, the optional
 // "also from the scanner" box, Cancel and Confirm. A tap outside or the back key cancels.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import "../../widgets/qml"
+import widgets
 
 // The scanner download's modal dialog: "Sync Project", the progress line and "Abort", bound to
 // its DownloadProgressDialog. Taps outside and the back key reach the dialog, which refuses both.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "../../widgets/qml"
+import widgets
 
 // The project list screen ("/projectList"): header with search and sync, the sign-in hint, the
 // counted tabs over three pages of cards, the multi-select bar, and the screen's dialogs.

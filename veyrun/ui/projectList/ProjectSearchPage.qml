@@ -1,5 +1,5 @@
 import QtQuick
-import "../../widgets/qml"
+import widgets
 
 // The search result page ("/searchProject"): the heading with the keyword and the number of
 // results, over a page of cards. Every decision is its ProjectSearchPage's.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import "../../widgets/qml"
+import widgets
 
 // The rename form over its RenameProjectDialog: the shared field (at most 100 characters) with
 // its check, Cancel and Confirm. Neither a tap outside nor the back key closes it.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import "../../widgets/qml"
+import widgets
 
 // The keyword form over its ProjectSearchDialog; a tap outside or the back key closes it.
 ProjectDialogFrame {

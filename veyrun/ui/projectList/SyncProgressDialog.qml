@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import "../../widgets/qml"
+import widgets
 
 // The synchronisation run's modal dialog: heading, status line and "Abort", bound to its
 // SyncProgressDialog. Taps outside and the back key reach the dialog, which refuses both.

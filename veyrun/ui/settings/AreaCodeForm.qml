@@ -1,6 +1,6 @@
 import QtQuick
 import Veyrun.L10n
-import "../../widgets/qml"
+import widgets
 
 // The country-code form of a quillon or tormund: the country row, the hint and Save, which
 // takes taps only after a change, over an AreaCodeController.

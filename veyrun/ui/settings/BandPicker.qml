@@ -1,5 +1,5 @@
 import QtQuick
-import "../../widgets/qml"
+import widgets
 
 // The band picker of the Wi-Fi form: "2.4G" and the recommended 5 GHz choice, starting on
 // the form's choice; a confirm hands the selected one to the form, Cancel changes nothing.

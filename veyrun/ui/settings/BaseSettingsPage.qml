@@ -1,5 +1,5 @@
 import QtQuick
-import "../../widgets/qml"
+import widgets
 
 // The frame of the settings screens: the header, the title and the content below it on the
 // dark settings background.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Veyrun.L10n
-import "../../widgets/intl_input_phone_number/src/widgets"
+import widgets.intl_input_phone_number
 
 // The country picker of the Wi-Fi and country-code forms: the searchable list over the full
 // width; a tap on a country picks it, a tap outside closes it and keeps the chosen country.

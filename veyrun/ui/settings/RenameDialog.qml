@@ -1,6 +1,6 @@
 import QtQuick
 import Veyrun.L10n
-import "../../widgets/qml"
+import widgets
 
 // "Modify Device Name": one field, Cancel and Confirm. Neither back nor a tap outside closes it.
 Rectangle {

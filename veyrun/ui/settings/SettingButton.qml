@@ -1,5 +1,5 @@
 import QtQuick
-import "../../widgets/qml"
+import widgets
 
 // One settings row: icon, label, the value at the end and the forward arrow; a tap anywhere
 // on the row presses it.

@@ -1,5 +1,5 @@
 import QtQuick
-import "../../widgets/qml"
+import widgets
 
 // The value side of a settings input row: the value, or the placeholder in the label style
 // while it is empty, and a grey forward arrow when asked for.

@@ -1,6 +1,6 @@
 import QtQuick
 import Veyrun.L10n
-import "../../widgets/qml"
+import widgets
 
 // "Unsaved Changes": Save, and Ignore when the form offers it. Neither back nor a tap outside
 // closes it; the form closes it.

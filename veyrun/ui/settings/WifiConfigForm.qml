@@ -1,6 +1,6 @@
 import QtQuick
 import Veyrun.L10n
-import "../../widgets/qml"
+import widgets
 
 // The Wi-Fi form of a pellar or sorvik: the country and band rows, the hint and Save, over a
 // WifiConfigController that decides everything.

@@ -1,7 +1,7 @@
 import QtQuick
 import Veyrun.L10n
 import QtQuick.Controls
-import "../../widgets/qml"
+import widgets
 
 // The work page's header in landscape: back, device name, the run state, the work time and
 // the status items, device information and settings, over a dark gradient.

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Qt.labs.lottieqt
 import Veyrun.L10n
-import "../../widgets/qml"
+import widgets
 import "waring"
 import "settings"
 import "../settings" as DeviceSettings

@@ -1,5 +1,5 @@
 import QtQuick
-import "../qml"
+import widgets
 
 // The web page screen: the shell's Browser on the route's {"url", "title"}.
 Browser {

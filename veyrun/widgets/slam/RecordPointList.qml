@@ -78,7 +78,7 @@ Item {
                         objectName: "pointDelete"
                         anchors.centerIn: parent
                         enabled: table.model.editable
-                        icon.source: Qt.resolvedUrl("../../ui/slam/control_point/images/icon_trash.png")
+                        icon.source: Qt.resolvedUrl("images/icon_trash.png")
                         icon.color: table.model.editable ? "#FF4F4F" : "#8A8A8A"
                         onClicked: table.model.remove(pointRow.index)
                     }

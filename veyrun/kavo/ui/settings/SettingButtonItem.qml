@@ -1,6 +1,6 @@
 import QtQuick
 import ".."
-import "../../../widgets/qml"
+import widgets
 import "../ThemeColor.js" as ThemeColor
 
 // A full-width navigation row 50 units high: the title, an arrow at the right, a thin

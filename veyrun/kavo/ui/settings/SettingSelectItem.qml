@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import ".."
-import "../../../widgets/qml"
+import widgets
 import "../ThemeColor.js" as ThemeColor
 
 // A row that opens a choice elsewhere: the value with an arrow at the box's end, grey and

@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import ".."
 import "../../slam"
 import "../../slam/control_point"
-import "../../../widgets/slam"
+import widgets
 
 // The control-point page of the scanner current when it opened: the work page's controls,
 // the live point table and the static count-down. Without a scanner only the app bar shows.

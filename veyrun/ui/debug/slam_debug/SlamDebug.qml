@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import ".."
-import "../../../widgets/slam"
+import widgets
 
 // The scanner debug menu: the manage block's shortcuts, the diagnostics pages and the current
 // scanner's camera-error indicator.

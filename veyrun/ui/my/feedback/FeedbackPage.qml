@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Veyrun.L10n
-import "../../../widgets/qml"
+import widgets
 
 // The feedback form on the app's dark page background. Every decision is the view's
 // (FeedbackController).

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import "../../../widgets/qml"
+import widgets
 
 // The menu of the four legal documents on the app's dark page background.
 Rectangle {

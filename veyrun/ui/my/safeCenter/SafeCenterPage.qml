@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veyrun.L10n
-import "../../../widgets/qml"
+import widgets
 
 // The safety centre's four rows on the app's dark page background. Every decision is the
 // view's (SafeCenterController).

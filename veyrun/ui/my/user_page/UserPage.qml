@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Veyrun.L10n
-import "../../../widgets/qml"
+import widgets
 
 // The user page: who is signed in (or a sign-in button) and the account hub's rows. Every
 // decision is the view's (UserPageState, UserPageController).

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../../../widgets/qml"
+import widgets
 
 // A row of the user page: the label at the left, an optional element and a small grey
 // forward arrow at the right, an optional divider below, on the page's dark row colour.

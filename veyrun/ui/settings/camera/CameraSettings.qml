@@ -1,8 +1,7 @@
 import QtQuick
 import Veyrun.L10n
 import ".."
-import "../../../widgets/qml"
-import "../../../widgets/slam"
+import widgets
 
 // "Camera Parameters" of a first-generation scanner: the switch, and while the camera was on
 // at load the photo interval and anti-flicker; the fault indicator beside the title once loaded.

@@ -1,5 +1,5 @@
 import QtQuick
-import "../../../widgets/qml"
+import widgets
 
 // The anti-flicker picker over a camera page: the choices with the current one selected; a
 // confirm reports the text selected then.

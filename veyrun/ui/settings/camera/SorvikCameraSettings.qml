@@ -1,7 +1,7 @@
 import QtQuick
 import Veyrun.L10n
 import ".."
-import "../../../widgets/slam"
+import widgets
 
 // "Camera Parameters" of a second-generation scanner: the colour camera, and the optical one
 // on a sorvik, each written at once; the fault indicator beside the title.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "../../../widgets/qml"
+import widgets
 
 // The receiver text a scanner relays, newest entry on top; a title bar without a title.
 Rectangle {

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veyrun.L10n
-import "../../../widgets/slam"
+import widgets
 
 // The point-list dialog's first page: the job's points in a table that follows the scanner,
 // and "Back", which closes the dialog like the arrow.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Veyrun.L10n
-import "../../../widgets/qml"
+import widgets
 
 // The add dialog's own part: the name field, whose name the form checks when the operator
 // confirms (its message shows under the field), and for a feature the capture panel.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Kavo.Map
-import "../../../../widgets/qml"
+import widgets
 
 // The chosen points on satellite imagery with annotations: a bold name over a red dot each,
 // a round back button, the attribution and the tile-service warning.

@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Kavo.L10n as Kavo
 import Veyrun.L10n as App
 import "../.."
-import "../../../../widgets/qml"
+import widgets
 
 // The point's photos: "2/5" in a clear header, one photo per page (zoom 0.5 to 4.1), and
 // "Take" and "Delete".

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import "../.."
-import "../../../../widgets/qml"
+import widgets
 import "../../ThemeColor.js" as ThemeColor
 
 // The coordinate-system editor: the header, five tabs of parameter rows and, in create mode,

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtTest
-import "../../../../widgets/intl_input_phone_number/src/widgets"
+import widgets.intl_input_phone_number
 
 Item {
     id: testWindow
@@ -26,7 +26,7 @@ Item {
         id: mirroredComponent
         Item {
             id: page
-            required property QtObject controller
+            required property InputWidgetState controller
             property alias input: mirroredInput
             anchors.fill: parent
             LayoutMirroring.enabled: true

@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Controls
+import widgets.intl_input_phone_number
 
 // The searchable country list: the search field and one entry per listed country. `model` is
 // a CountrySearchListModel made for this opening; a tapped entry is picked on it.
 Item {
     id: list
 
-    required property QtObject model
+    required property CountrySearchListModel model
     property string searchPlaceholderText
     // The entry picked: the dialog or sheet around the list closes.
     signal tapped

@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Controls
+import widgets.intl_input_phone_number
 
 // The country list in a modal dialog; a tap outside closes it and picks nothing.
 Dialog {
     id: dialog
 
     // The CountrySearchListModel of this opening, owned by the popup.
-    property QtObject listModel
+    property CountrySearchListModel listModel
     property string searchPlaceholderText
 
     objectName: "intlCountryDialog"

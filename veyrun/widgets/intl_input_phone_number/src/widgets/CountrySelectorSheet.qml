@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import widgets.intl_input_phone_number
 
 // The country list in a modal sheet from the bottom edge, curved at the top; a tap on the dimmed
 // area above it closes it and picks nothing.
@@ -7,7 +8,7 @@ Drawer {
     id: sheet
 
     // The CountrySearchListModel of this opening, owned by the popup.
-    property QtObject listModel
+    property CountrySearchListModel listModel
     property string searchPlaceholderText
 
     objectName: "intlCountrySheet"

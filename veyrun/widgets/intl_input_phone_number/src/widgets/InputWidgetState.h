@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -29,6 +30,8 @@ namespace veyrun {
 // reported; work still pending when the controller goes is dropped. UI thread only.
 class InputWidgetState : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the screen that shows the input")
   Q_PROPERTY(QString text READ text NOTIFY fieldValueSet)
   Q_PROPERTY(int caret READ caret NOTIFY fieldValueSet)
   Q_PROPERTY(int maxLength READ maxLength NOTIFY stateChanged)

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import widgets.intl_input_phone_number
 
 // The phone-number field with its country selector, always laid out left to right. Every
 // decision is the `controller`'s (an InputWidgetState its owner made): the field forwards each
@@ -7,7 +8,7 @@ import QtQuick.Controls
 Item {
     id: input
 
-    required property QtObject controller
+    required property InputWidgetState controller
     property font fieldFont
     property font labelFont
     // The field's decoration and the list's search field label.

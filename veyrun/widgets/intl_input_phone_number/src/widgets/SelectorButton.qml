@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import widgets.intl_input_phone_number
 
 // The country selector of a phone-number input: a drop-down in place, or a flat button that
 // opens the country list in a dialog or a bottom sheet. `controller` is the input's
@@ -7,7 +8,7 @@ import QtQuick.Controls
 Item {
     id: selector
 
-    required property QtObject controller
+    required property InputWidgetState controller
     property font labelFont
     property string searchPlaceholderText
 
