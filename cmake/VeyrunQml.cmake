@@ -97,7 +97,6 @@ function(veyrun_qml_lint target)
   if(ARG_LINT_PENDING)
     set_tests_properties(${test} PROPERTIES DISABLED ON)
   endif()
-  set_property(GLOBAL APPEND PROPERTY VEYRUN_QML_MODULES ${target})
   # The catalogue folders are known once every folder is read.
   cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]]
     CALL veyrun_qml_lint_imports [[${target}]])")

@@ -128,8 +128,8 @@ void SlamDevicePageController::scheduleRegistrationTick() {
 
 void SlamDevicePageController::onRegistrationTick() {
   const std::optional<QString> id = deps.installationId ? deps.installationId() : std::nullopt;
-  // A start-up check still out is no answer yet: a slow network service must not count as
-  // offline and cost the run its registration.
+  // Until the network check has answered, `online` is only a guess: the tick waits for the
+  // answer, so a slow network service does not cost the run its registration.
   if (!id || !deps.connection.onlineKnown()) {
     scheduleRegistrationTick();
     return;
