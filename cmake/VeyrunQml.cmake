@@ -48,6 +48,8 @@ function(veyrun_add_qml_module target)
     file(CONFIGURE OUTPUT "${import_cpp}" CONTENT
       "#include <QtQml/qqmlextensionplugin.h>\nQ_IMPORT_QML_PLUGIN(${uri_id}Plugin)\n")
     add_library(${target}_qml_import OBJECT "${import_cpp}")
+    # Its one object is named by path where other folders link it, so no unity batch.
+    set_target_properties(${target}_qml_import PROPERTIES UNITY_BUILD OFF AUTOMOC OFF)
     target_link_libraries(${target}_qml_import PRIVATE Qt6::Qml)
     target_link_libraries(${target} INTERFACE
       "$<TARGET_OBJECTS:${target}_qml_import>" ${target}plugin)

@@ -78,15 +78,14 @@ AppLifetime::AppLifetime(StartupHooks hooks)
   // Each feature's QML module keeps its qmldir at its folder's path in the resources; Qt 6.4
   // does not look at the resource root by itself.
   engine.addImportPath(QStringLiteral("qrc:/"));
-  QQmlContext& context = *engine.rootContext();
-  context.setContextProperty(QStringLiteral("navigator"), &navigator);
-  context.setContextProperty(QStringLiteral("appTheme"), &appTheme);
-  context.setContextProperty(QStringLiteral("dialogLayer"), &dialogLayer);
-  context.setContextProperty(QStringLiteral("toastService"), &toasts);
-  context.setContextProperty(QStringLiteral("uiDimens"), &uiDimens);
-  context.setContextProperty(QStringLiteral("appStyles"), &appStyles);
-  context.setContextProperty(QStringLiteral("controlTexts"), &controlTexts);
-  context.setContextProperty(QStringLiteral("controls"), &controls);
+  Navigator::provide(engine, navigator);
+  AppTheme::provide(engine, appTheme);
+  QmlDialogLayer::provide(engine, dialogLayer);
+  ToastService::provide(engine, toasts);
+  UiDimens::provide(engine, uiDimens);
+  AppStyles::provide(engine, appStyles);
+  ControlTexts::provide(engine, controlTexts);
+  ControlFactory::provide(engine, controls);
 }
 
 ShellParts AppLifetime::parts() {
@@ -109,7 +108,7 @@ void AppLifetime::openShell(ShellHooks hooks) {
                           .controllers = ControllerRegistry::instance(),
                           .pages = ShellController::registeredDesktopPages(),
                           .hooks = std::move(hooks)});
-  engine.rootContext()->setContextProperty(QStringLiteral("shell"), &*shell);
+  ShellController::provide(engine, *shell);
 }
 
 void AppLifetime::start(std::function<void()> startDevices) {

@@ -4,11 +4,12 @@
 #include <QObject>
 
 #include "app/AppController.h"
+#include "widgets/EngineProvided.h"
 
 namespace veyrun {
 
 // The app-wide look; the font follows the language.
-class AppTheme : public QObject {
+class AppTheme : public QObject, public EngineProvided<AppTheme> {
   Q_OBJECT
   Q_PROPERTY(QString fontFamily READ fontFamily NOTIFY fontFamilyChanged)
   Q_PROPERTY(QColor primary READ primary CONSTANT)

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import "qml"
+import widgets
 
 ApplicationWindow {
     id: root
@@ -8,26 +9,26 @@ ApplicationWindow {
     height: 834
     title: Qt.application.displayName
     color: "black"
-    font.family: appTheme.fontFamily
+    font.family: AppTheme.fontFamily
 
     AppRoot {
         anchors.fill: parent
     }
 
     Connections {
-        target: closeGuard
-        function onCloseRequested() { if (!closeGuard.questionTaken) exitDialog.open() }
+        target: CloseGuard
+        function onCloseRequested() { if (!CloseGuard.questionTaken) exitDialog.open() }
     }
 
     Dialog {
         id: exitDialog
         anchors.centerIn: parent
         modal: true
-        title: closeGuard.exitQuestion
+        title: CloseGuard.exitQuestion
         footer: DialogButtonBox {
-            Button { text: closeGuard.confirmText; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
-            Button { text: closeGuard.cancelText; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+            Button { text: CloseGuard.confirmText; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
+            Button { text: CloseGuard.cancelText; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
         }
-        onAccepted: closeGuard.confirmExit()
+        onAccepted: CloseGuard.confirmExit()
     }
 }

@@ -66,7 +66,7 @@ QCoro::Task<bool> AppStartup::initMain(QQmlApplicationEngine& engine, QUrl rootQ
     co_return false;
   }
   if (hooks.modulesStarted) hooks.modulesStarted();
-  engine.rootContext()->setContextProperty(QStringLiteral("closeGuard"), &guard);
+  WindowCloseGuard::provide(engine, guard);
   engine.load(rootQml);
   const auto roots = engine.rootObjects();
   auto* window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());

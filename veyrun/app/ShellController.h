@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "widgets/EngineProvided.h"
 #include "widgets/dialog/AgreePolicyController.h"
 #include "widgets/dialog/PrivacyTokenModel.h"
 #include "widgets/dialog/TimerSource.h"
@@ -73,7 +74,7 @@ struct ShellDeps {
 // The root page "/": the consent gate in front of the desktop shell, the
 // one-time start of the plug-in services, the offline tip and the desktop
 // menu. The QML shell only binds to it. UI thread only.
-class ShellController : public QObject {
+class ShellController : public QObject, public EngineProvided<ShellController> {
   Q_OBJECT
   Q_PROPERTY(bool inputEnabled READ inputEnabled NOTIFY stateChanged)
   Q_PROPERTY(bool consentVisible READ consentVisible NOTIFY stateChanged)

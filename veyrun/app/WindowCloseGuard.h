@@ -4,11 +4,13 @@
 #include <QPointer>
 #include <QQuickWindow>
 
+#include "widgets/EngineProvided.h"
+
 namespace veyrun {
 
 // Close protection of the main window: a close request never closes the
 // window; it is reported, and the app decides (the exit question).
-class WindowCloseGuard : public QObject {
+class WindowCloseGuard : public QObject, public EngineProvided<WindowCloseGuard> {
   Q_OBJECT
   Q_PROPERTY(QString exitQuestion READ exitQuestion CONSTANT)
   Q_PROPERTY(QString confirmText READ confirmText CONSTANT)

@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include "route/Route.h"
+#include "widgets/EngineProvided.h"
 
 namespace veyrun {
 
@@ -18,7 +19,7 @@ class NavigatorObserver {
 
 // The root navigator's stack of routes. The QML page stack follows its signals.
 // It never pops its last route. UI thread only.
-class Navigator : public QObject {
+class Navigator : public QObject, public EngineProvided<Navigator> {
   Q_OBJECT
 
  public:

@@ -6,6 +6,7 @@
 #include <QVariantMap>
 
 #include "utils/ScreenUnits.h"
+#include "widgets/EngineProvided.h"
 
 namespace veyrun {
 
@@ -64,7 +65,7 @@ struct InputDecoration {
 
 // The shared styles of the app's pages and dialogs, scaled to the window's
 // design units. QML binds to the maps; every value is decided here. UI thread only.
-class AppStyles : public QObject {
+class AppStyles : public QObject, public EngineProvided<AppStyles> {
   Q_OBJECT
   Q_PROPERTY(QVariantMap inputDecoration READ inputDecoration NOTIFY changed)
   Q_PROPERTY(double standardFontSize READ standardFontSize NOTIFY changed)

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "widgets/BrowserController.h"
+#include "widgets/EngineProvided.h"
 #include "widgets/NumberStepController.h"
 #include "widgets/PageHeaderController.h"
 
@@ -19,7 +20,7 @@ class UrlOpener;
 // to the toast layer, and web pages on the browser opener. Pages get it from
 // QML; each controller is owned by the item (or object) passed as `owner`.
 // Every reference outlives the factory. UI thread only.
-class ControlFactory : public QObject {
+class ControlFactory : public QObject, public EngineProvided<ControlFactory> {
   Q_OBJECT
 
  public:

@@ -3,12 +3,14 @@
 #include <QObject>
 #include <QString>
 
+#include "widgets/EngineProvided.h"
+
 namespace veyrun {
 
 // The few catalogue texts the shared controls show themselves (button labels
 // and tooltips). Read at every access; refresh() tells QML once the catalogue
 // of a new language is in. UI thread only.
-class ControlTexts : public QObject {
+class ControlTexts : public QObject, public EngineProvided<ControlTexts> {
   Q_OBJECT
   Q_PROPERTY(QString cancel READ cancel NOTIFY changed)
   Q_PROPERTY(QString confirm READ confirm NOTIFY changed)

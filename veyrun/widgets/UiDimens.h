@@ -4,6 +4,7 @@
 #include <QSizeF>
 
 #include "utils/ScreenUnits.h"
+#include "widgets/EngineProvided.h"
 
 namespace veyrun {
 
@@ -15,7 +16,7 @@ enum class DeviceType { phone, tablet };
 // and sp that turn design units into logical pixels, and the device type. The
 // root item reports every size change, so a resize that changes the screen
 // class changes the design size. UI thread only.
-class UiDimens : public QObject {
+class UiDimens : public QObject, public EngineProvided<UiDimens> {
   Q_OBJECT
   Q_PROPERTY(double w READ w NOTIFY changed)
   Q_PROPERTY(double h READ h NOTIFY changed)

@@ -13,8 +13,8 @@ import "../../kavo/ui/status" as KavoStatus
 Item {
     id: appRoot
 
-    onWidthChanged: uiDimens.setWindowSize(width, height)
-    onHeightChanged: uiDimens.setWindowSize(width, height)
+    onWidthChanged: UiDimens.setWindowSize(width, height)
+    onHeightChanged: UiDimens.setWindowSize(width, height)
 
     StackView {
         id: pageStack
@@ -23,7 +23,7 @@ Item {
     }
 
     Connections {
-        target: navigator
+        target: Navigator
         function onPushed(page, properties) { pageStack.push(page, properties, StackView.Immediate) }
         function onPopped() { pageStack.pop(StackView.Immediate) }
         function onReplacedTop(page, properties) { pageStack.replace(page, properties, StackView.Immediate) }
@@ -57,7 +57,7 @@ Item {
 
     DialogHost {
         anchors.fill: parent
-        queueLayer: dialogLayer
+        queueLayer: DialogLayer
     }
 
     // The firmware update dialog, above the queued dialogs it holds back.
@@ -79,16 +79,16 @@ Item {
 
     ToastLayer {
         anchors.fill: parent
-        service: toastService
+        service: ToastService
     }
 
     Shortcut {
         sequence: "Escape"
-        onActivated: appRoot.modalTakesBack() || shell.pressKey(Qt.Key_Escape)
+        onActivated: appRoot.modalTakesBack() || Shell.pressKey(Qt.Key_Escape)
     }
     Shortcut {
         sequence: "Back"
-        onActivated: appRoot.modalTakesBack() || shell.pressKey(Qt.Key_Back)
+        onActivated: appRoot.modalTakesBack() || Shell.pressKey(Qt.Key_Back)
     }
 
     // A modal of the module takes the back key while it shows.
@@ -97,7 +97,7 @@ Item {
     }
 
     Component.onCompleted: {
-        uiDimens.setWindowSize(width, height)
-        shell.openRoot()
+        UiDimens.setWindowSize(width, height)
+        Shell.openRoot()
     }
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
+import widgets
 
 // The desktop shell: blurred background, side menu and the three page slots.
 Item {
@@ -45,19 +46,19 @@ Item {
             objectName: "sidebar"
             Layout.preferredWidth: 50
             Layout.fillHeight: true
-            selected: shell.currentPage
-            onSelect: (key) => shell.selectMenu(key)
+            selected: Shell.currentPage
+            onSelect: (key) => Shell.selectMenu(key)
         }
 
         StackLayout {
             objectName: "desktopPages"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            currentIndex: shell.currentPage
+            currentIndex: Shell.currentPage
 
-            Loader { objectName: "homeSlot"; source: shell.homePage }
-            Loader { objectName: "settingsSlot"; source: shell.settingsPage }
-            Loader { objectName: "aboutSlot"; source: shell.aboutPage }
+            Loader { objectName: "homeSlot"; source: Shell.homePage }
+            Loader { objectName: "settingsSlot"; source: Shell.settingsPage }
+            Loader { objectName: "aboutSlot"; source: Shell.aboutPage }
         }
     }
 }

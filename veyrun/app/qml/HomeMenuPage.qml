@@ -8,13 +8,13 @@ Item {
 
     DesktopUI {
         anchors.fill: parent
-        enabled: shell.inputEnabled
+        enabled: Shell.inputEnabled
     }
 
     MouseArea {
         objectName: "inputBlocker"
         anchors.fill: parent
-        visible: !shell.inputEnabled
+        visible: !Shell.inputEnabled
         acceptedButtons: Qt.AllButtons
         hoverEnabled: true
         onWheel: (wheel) => { wheel.accepted = true }
@@ -23,11 +23,11 @@ Item {
     AgreePolicyWindow {
         objectName: "consentWindow"
         anchors.fill: parent
-        visible: shell.consentVisible
-        consent: shell.consent
-        tokens: shell.consentTokens
+        visible: Shell.consentVisible
+        consent: Shell.consent
+        tokens: Shell.consentTokens
     }
 
     // After the first layout, so that the width is the window's.
-    Component.onCompleted: Qt.callLater(() => shell.onReady(page.width))
+    Component.onCompleted: Qt.callLater(() => Shell.onReady(page.width))
 }

@@ -9,27 +9,27 @@ Rectangle {
 
     property string title
     // What the back icon does; closing the top route unless a page needs more.
-    property var backAction: function() { navigator.pop() }
+    property var backAction: function() { Navigator.pop() }
 
-    implicitHeight: 44 * uiDimens.w
+    implicitHeight: 44 * UiDimens.w
     color: ThemeColor.dark
 
     Text {
         objectName: "kavoHeaderTitle"
         anchors.centerIn: parent
-        width: parent.width - 2 * 44 * uiDimens.w
+        width: parent.width - 2 * 44 * UiDimens.w
         horizontalAlignment: Text.AlignHCenter
         elide: Text.ElideRight
         text: header.title
         textFormat: Text.PlainText
         color: "white"
-        font.pixelSize: 15 * uiDimens.sp
+        font.pixelSize: 15 * UiDimens.sp
     }
 
     Item {
         objectName: "kavoHeaderBack"
-        width: 44 * uiDimens.w
-        height: 44 * uiDimens.w
+        width: 44 * UiDimens.w
+        height: 44 * UiDimens.w
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import widgets
 
 // The Controls row of a status view: the motor-speed field while the scanner is not working,
 // the raw-data log switch while it works.
@@ -8,7 +9,7 @@ Item {
     id: controls
 
     property var view
-    readonly property real scale: uiDimens.currentScale
+    readonly property real scale: UiDimens.currentScale
 
     implicitHeight: Math.max(speedRow.implicitHeight, logRow.implicitHeight)
 

@@ -1,4 +1,5 @@
 import QtQuick
+import widgets
 
 // The frame of a status dialog over the window: a dimmed barrier, the white box (30 units
 // from the sides on phones, the right 42 % of the screen on tablets), the corner picture and
@@ -8,7 +9,7 @@ Item {
 
     property bool tall: true
     default property alias content: body.data
-    readonly property real scale: uiDimens.currentScale
+    readonly property real scale: UiDimens.currentScale
 
     signal closeClicked()
 
@@ -29,10 +30,10 @@ Item {
         radius: 10
         clip: true
         // Tablets: at the reading direction's end, the right or, right to left, the left.
-        x: uiDimens.isPhone ? 30 : frame.LayoutMirroring.enabled ? 0 : frame.width * 0.58
-        width: uiDimens.isPhone ? frame.width - 60 : frame.width * 0.42
-        y: uiDimens.isPhone ? (frame.tall ? frame.height * 0.12 : (frame.height - 250) / 2) : 0
-        height: uiDimens.isPhone ? (frame.tall ? frame.height * 0.77 : 250) : frame.height
+        x: UiDimens.isPhone ? 30 : frame.LayoutMirroring.enabled ? 0 : frame.width * 0.58
+        width: UiDimens.isPhone ? frame.width - 60 : frame.width * 0.42
+        y: UiDimens.isPhone ? (frame.tall ? frame.height * 0.12 : (frame.height - 250) / 2) : 0
+        height: UiDimens.isPhone ? (frame.tall ? frame.height * 0.77 : 250) : frame.height
 
         Image {
             objectName: "statusBackground"

@@ -1,4 +1,5 @@
 import QtQuick
+import widgets
 
 // The header of a status dialog: its title, then the firmware and calibration lines in blue.
 // Each line is as wide as the header, so it starts at the reading side.
@@ -6,7 +7,7 @@ Column {
     id: header
 
     property var dialog
-    readonly property real scale: uiDimens.currentScale
+    readonly property real scale: UiDimens.currentScale
 
     spacing: 2
 

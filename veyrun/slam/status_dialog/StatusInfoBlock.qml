@@ -1,4 +1,5 @@
 import QtQuick
+import widgets
 
 // One titled section of a status view: its rows in a wrapping flow, or its error lines, or
 // the controls the view passes in. 20 units each side, 10 below.
@@ -7,7 +8,7 @@ Column {
 
     property var section: ({})
     property Component controls: null
-    readonly property real scale: uiDimens.currentScale
+    readonly property real scale: UiDimens.currentScale
     readonly property real innerWidth: width - 40
 
     signal safetyClicked()
@@ -55,7 +56,7 @@ Column {
             wrapMode: Text.Wrap
             color: "#FF1744"
             font.bold: true
-            font.pixelSize: uiDimens.isPhone ? 12 : 16
+            font.pixelSize: UiDimens.isPhone ? 12 : 16
             lineHeight: 1.3
         }
     }

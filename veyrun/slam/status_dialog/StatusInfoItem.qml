@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import widgets
 
 // One labelled value row: the label in grey, the value right-aligned in bold black, or the
 // safety-status button in its place. The row is as wide as its section, or 45 % of it
@@ -9,7 +10,7 @@ Item {
 
     property var row: ({})
     property real sectionWidth: 0
-    readonly property real scale: uiDimens.currentScale
+    readonly property real scale: UiDimens.currentScale
     readonly property real rowWidth: content.width
 
     signal safetyClicked()

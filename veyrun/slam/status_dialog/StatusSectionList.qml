@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import widgets
 
 // The scrolling list of a status view's sections, its scroll bar always shown, 60 units of
 // space after the last one; anything given as children follows the sections.
@@ -9,7 +10,7 @@ Flickable {
     property var view
     property var sections: []
     default property alias extraChildren: extras.data
-    readonly property real scale: uiDimens.currentScale
+    readonly property real scale: UiDimens.currentScale
 
     signal safetyClicked()
 

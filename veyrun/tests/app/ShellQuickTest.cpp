@@ -119,15 +119,15 @@ class ShellHarness : public QObject {
     connect(&world.navigator, &Navigator::pushed, this, &ShellHarness::changed);
     connect(&world.navigator, &Navigator::popped, this, &ShellHarness::changed);
     QQmlContext& context = *engine->rootContext();
-    context.setContextProperty(QStringLiteral("navigator"), &world.navigator);
-    context.setContextProperty(QStringLiteral("shell"), &world.shell);
-    context.setContextProperty(QStringLiteral("appTheme"), &world.theme);
-    context.setContextProperty(QStringLiteral("dialogLayer"), &world.layer);
-    context.setContextProperty(QStringLiteral("toastService"), &world.toasts);
+    Navigator::provide(*context.engine(), world.navigator);
+    ShellController::provide(*context.engine(), world.shell);
+    AppTheme::provide(*context.engine(), world.theme);
+    QmlDialogLayer::provide(*context.engine(), world.layer);
+    ToastService::provide(*context.engine(), world.toasts);
     context.setContextProperty(QStringLiteral("kavoModal"), &world.modal);
-    context.setContextProperty(QStringLiteral("uiDimens"), &world.dimens);
-    context.setContextProperty(QStringLiteral("appStyles"), &world.styles);
-    context.setContextProperty(QStringLiteral("controlTexts"), &world.texts);
+    UiDimens::provide(*context.engine(), world.dimens);
+    AppStyles::provide(*context.engine(), world.styles);
+    ControlTexts::provide(*context.engine(), world.texts);
     Q_EMIT changed();
   }
   Q_INVOKABLE void advance(int milliseconds) {

@@ -168,9 +168,9 @@ class Setup : public QObject {
     harness.reset();
     QQmlContext& context = *engine->rootContext();
     context.setContextProperty(QStringLiteral("harness"), &harness);
-    context.setContextProperty(QStringLiteral("uiDimens"), &dimens);
-    context.setContextProperty(QStringLiteral("appStyles"), &styles);
-    context.setContextProperty(QStringLiteral("controlTexts"), &texts);
+    UiDimens::provide(*context.engine(), dimens);
+    AppStyles::provide(*context.engine(), styles);
+    ControlTexts::provide(*context.engine(), texts);
   }
 
  private:

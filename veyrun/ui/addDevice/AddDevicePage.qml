@@ -9,14 +9,14 @@ Rectangle {
     id: page
     objectName: "addDevicePage"
 
-    readonly property real w: uiDimens.w
-    readonly property bool phone: uiDimens.isPhone
+    readonly property real w: UiDimens.w
+    readonly property bool phone: UiDimens.isPhone
     readonly property real tabsHeight: 30 * w * (phone ? 1 : 1.3)
     readonly property real topInset: 0
     property int currentTab: 0
     // Set once the Bluetooth tab was first shown; its state then lives as long as the page.
     property bool bluetoothOpened: false
-    readonly property QtObject header: controls.pageHeader(page)
+    readonly property QtObject header: ControlFactory.pageHeader(page)
 
     color: "#FF0F153E"
     onCurrentTabChanged: if (currentTab === 1) bluetoothOpened = true
@@ -57,7 +57,7 @@ Rectangle {
                         visible: tab.index !== 1
                         text: tab.index === 0 ? "WLAN" : "NFC"
                         color: tab.selected ? "white" : Qt.rgba(1, 1, 1, 0.5)
-                        font.pixelSize: 14 * uiDimens.sp
+                        font.pixelSize: 14 * UiDimens.sp
                     }
                     BluetoothIcon {
                         anchors.centerIn: parent

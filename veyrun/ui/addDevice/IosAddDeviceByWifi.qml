@@ -1,5 +1,6 @@
 import QtQuick
 import Veyrun.L10n
+import widgets
 
 // How to join a scanner's own access point: pick the model, read its network name's form.
 Item {
@@ -7,7 +8,7 @@ Item {
     objectName: "wifiGuidePage"
 
     property bool phone: true
-    readonly property real w: uiDimens.w
+    readonly property real w: UiDimens.w
     readonly property QtObject guide: addDevicePages.guide(guidePage)
 
     Column {
@@ -24,7 +25,7 @@ Item {
             text: S.addDevicePage
             color: "white"
             font.bold: true
-            font.pixelSize: (guidePage.phone ? 18 : 24) * uiDimens.sp
+            font.pixelSize: (guidePage.phone ? 18 : 24) * UiDimens.sp
         }
         Rectangle {
             width: parent.width
@@ -51,7 +52,7 @@ Item {
                             anchors.centerIn: parent
                             text: row.modelData
                             color: "white"
-                            font.pixelSize: 14 * uiDimens.sp
+                            font.pixelSize: 14 * UiDimens.sp
                         }
                         TapHandler { onTapped: guidePage.guide.select(row.index) }
                     }
@@ -74,7 +75,7 @@ Item {
             text: S.addDevicePageWifiConnect
             color: "white"
             font.bold: true
-            font.pixelSize: 20 * uiDimens.sp
+            font.pixelSize: 20 * UiDimens.sp
         }
         Text {
             textFormat: Text.PlainText
@@ -83,14 +84,14 @@ Item {
             wrapMode: Text.Wrap
             text: S.guideOfAddDeviceByWifi + ":"
             color: "white"
-            font.pixelSize: 14 * uiDimens.sp
+            font.pixelSize: 14 * UiDimens.sp
         }
         Text {
             objectName: "wifiGuideExample"
             text: guidePage.guide.exampleName
             color: "white"
             font.bold: true
-            font.pixelSize: 16 * uiDimens.sp
+            font.pixelSize: 16 * UiDimens.sp
         }
         Image {
             objectName: "wifiGuidePicture"

@@ -1,5 +1,6 @@
 import QtQuick
 import Veyrun.L10n
+import widgets
 
 // How to add a scanner by touching it with an NFC phone; the tab has no action.
 Item {
@@ -7,7 +8,7 @@ Item {
     objectName: "nfcGuidePage"
 
     property bool phone: true
-    readonly property real w: uiDimens.w
+    readonly property real w: UiDimens.w
 
     AnimatedImage {
         id: picture
@@ -34,7 +35,7 @@ Item {
             horizontalAlignment: nfcPage.phone ? Text.AlignHCenter : Text.AlignLeft
             text: S.addDevicePageNfcConnect
             color: "white"
-            font.pixelSize: (nfcPage.phone ? 14 : 20) * uiDimens.sp
+            font.pixelSize: (nfcPage.phone ? 14 : 20) * UiDimens.sp
         }
         Text {
             textFormat: Text.PlainText
@@ -43,7 +44,7 @@ Item {
             horizontalAlignment: nfcPage.phone ? Text.AlignHCenter : Text.AlignLeft
             text: S.addDevicePageNfcConnect1
             color: nfcPage.phone ? "white" : "grey"
-            font.pixelSize: 14 * uiDimens.sp
+            font.pixelSize: 14 * UiDimens.sp
         }
         Text {
             textFormat: Text.PlainText
@@ -52,7 +53,7 @@ Item {
             horizontalAlignment: nfcPage.phone ? Text.AlignHCenter : Text.AlignLeft
             text: S.addDevicePageNfcConnect2("SLAM")
             color: nfcPage.phone ? "white" : "grey"
-            font.pixelSize: 14 * uiDimens.sp
+            font.pixelSize: 14 * UiDimens.sp
         }
         Text {
             textFormat: Text.PlainText
@@ -61,7 +62,7 @@ Item {
             horizontalAlignment: nfcPage.phone ? Text.AlignHCenter : Text.AlignLeft
             text: "*" + S.nfcSupportHint("PELLAR")
             color: nfcPage.phone ? "white" : "lightgrey"
-            font.pixelSize: 14 * uiDimens.sp
+            font.pixelSize: 14 * UiDimens.sp
         }
     }
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Veyrun.L10n
+import widgets
 
 // The Bluetooth tab: find a scanner, link to it, see its network, give it one, or switch and
 // forget its saved networks. Everything shown comes from the tab's BtScanController.
@@ -10,8 +11,8 @@ Item {
 
     // The add-device page: the controller lives as long as it does.
     required property Item owner
-    readonly property real w: uiDimens.w
-    readonly property real rowHeight: 48 * w * (uiDimens.isPhone ? 1 : 1.3)
+    readonly property real w: UiDimens.w
+    readonly property real rowHeight: 48 * w * (UiDimens.isPhone ? 1 : 1.3)
     readonly property QtObject control: addDevicePages.btScan(owner)
     // The SSID the Wi-Fi dialog is for; empty for a network typed by name.
     property string dialogSsid: ""
@@ -27,7 +28,7 @@ Item {
         text: bt.control.isBluetoothOn ? S.settingsHintOfSelectBt
                                        : S.settingsPageKavoSettingBluetoothOff
         color: "white"
-        font.pixelSize: 14 * uiDimens.sp
+        font.pixelSize: 14 * UiDimens.sp
     }
 
     Item {
@@ -53,7 +54,7 @@ Item {
                      && !bt.control.hasConnection
             text: S.settingsHintOfNoDevice
             color: "white"
-            font.pixelSize: 14 * uiDimens.sp
+            font.pixelSize: 14 * UiDimens.sp
         }
         ListView {
             objectName: "btDeviceList"
@@ -139,7 +140,7 @@ Item {
                     text: bt.control.connectionName
                     color: "white"
                     font.bold: true
-                    font.pixelSize: 16 * uiDimens.sp
+                    font.pixelSize: 16 * UiDimens.sp
                 }
                 BusyIndicator {
                     objectName: "btConnecting"
@@ -166,7 +167,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: S.settingsNetworkWifi
                     color: "white"
-                    font.pixelSize: 14 * uiDimens.sp
+                    font.pixelSize: 14 * UiDimens.sp
                 }
                 Text {
                     objectName: "btWifiSettings"
@@ -175,7 +176,7 @@ Item {
                     visible: !bt.control.isConnecting
                     text: "\u2699"
                     color: "white"
-                    font.pixelSize: 20 * uiDimens.sp
+                    font.pixelSize: 20 * UiDimens.sp
                     TapHandler { onTapped: bt.openWifiDialog("") }
                 }
             }
@@ -187,7 +188,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: S.wlanConnected
                     color: Qt.rgba(1, 1, 1, 0.6)
-                    font.pixelSize: 13 * uiDimens.sp
+                    font.pixelSize: 13 * UiDimens.sp
                 }
                 Text {
                     objectName: "btHistory"
@@ -196,7 +197,7 @@ Item {
                     opacity: bt.control.isConnecting ? 0 : 1
                     text: "\u231A"
                     color: "white"
-                    font.pixelSize: 20 * uiDimens.sp
+                    font.pixelSize: 20 * UiDimens.sp
                     TapHandler { onTapped: bt.openHistory() }
                 }
             }
@@ -216,7 +217,7 @@ Item {
                         textFormat: Text.PlainText
                         text: bt.control.statusSsid
                         color: "white"
-                        font.pixelSize: 15 * uiDimens.sp
+                        font.pixelSize: 15 * UiDimens.sp
                     }
                     Text {
                         objectName: "btStatusIp"
@@ -224,7 +225,7 @@ Item {
                         visible: bt.control.statusIpText.length > 0
                         text: bt.control.statusIpText
                         color: Qt.rgba(1, 1, 1, 0.6)
-                        font.pixelSize: 12 * uiDimens.sp
+                        font.pixelSize: 12 * UiDimens.sp
                     }
                 }
             }
@@ -236,7 +237,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: S.wlanAvailable
                     color: Qt.rgba(1, 1, 1, 0.6)
-                    font.pixelSize: 13 * uiDimens.sp
+                    font.pixelSize: 13 * UiDimens.sp
                 }
                 BusyIndicator {
                     objectName: "btListLoading"
@@ -295,7 +296,7 @@ Item {
                 text: S.settingsNetworkSettingWifi
                 color: "white"
                 font.bold: true
-                font.pixelSize: 16 * uiDimens.sp
+                font.pixelSize: 16 * UiDimens.sp
             }
             Text {
                 objectName: "btDialogSsid"
@@ -303,7 +304,7 @@ Item {
                 visible: bt.dialogSsid.length > 0
                 text: bt.dialogSsid
                 color: "white"
-                font.pixelSize: 14 * uiDimens.sp
+                font.pixelSize: 14 * UiDimens.sp
             }
             Row {
                 visible: bt.dialogSsid.length === 0
@@ -368,7 +369,7 @@ Item {
                 text: S.savedNetworks
                 color: "white"
                 font.bold: true
-                font.pixelSize: 16 * uiDimens.sp
+                font.pixelSize: 16 * UiDimens.sp
             }
             ListView {
                 objectName: "btHistoryList"

@@ -112,8 +112,7 @@ void KavoDebugPages::compose(Navigator& navigator, QQmlContext& context, TimerSo
           },
           &navigator,
           [root = &context] {
-            return qobject_cast<QmlDialogLayer*>(
-                root->contextProperty(QStringLiteral("dialogLayer")).value<QObject*>());
+            return QmlDialogLayer::provided(*root->engine());
           },
           &context));
 }

@@ -11,14 +11,14 @@ Rectangle {
 
     // A CapturePageState; the page makes its own from `workScreens` when none is given.
     property QtObject pageState: null
-    property bool phone: uiDimens.isPhone
+    property bool phone: UiDimens.isPhone
     property real topInset: 0
 
     readonly property bool ownsState: pageState === null
     property QtObject shownState: pageState
     readonly property QtObject shot: shownState ? shownState.controller : null
     readonly property var slides: shot ? shot.slideSources : []
-    readonly property real side: phone ? 300 * uiDimens.w : height * 0.7
+    readonly property real side: phone ? 300 * UiDimens.w : height * 0.7
 
     color: "#05070C"
 
@@ -30,8 +30,8 @@ Rectangle {
         // Anchored, so a right-to-left language puts it at the right.
         anchors.left: parent.left
         // Whole pixels, so it stands on the same pixel grid at either edge.
-        anchors.leftMargin: Math.round(8 * uiDimens.w)
-        y: page.topInset + 8 * uiDimens.w
+        anchors.leftMargin: Math.round(8 * UiDimens.w)
+        y: page.topInset + 8 * UiDimens.w
         controller: page.shownState
         visible: page.shownState !== null
     }
@@ -57,7 +57,7 @@ Rectangle {
         anchors.centerIn: parent
         width: page.side
         height: page.side
-        radius: 16 * uiDimens.w
+        radius: 16 * UiDimens.w
         color: "#111826"
         clip: true
 
@@ -105,20 +105,20 @@ Rectangle {
                 Rectangle {
                     objectName: "captureSlideFailed"
                     anchors.fill: parent
-                    anchors.margins: 12 * uiDimens.w
+                    anchors.margins: 12 * UiDimens.w
                     visible: parent.failed
-                    radius: 8 * uiDimens.w
+                    radius: 8 * UiDimens.w
                     color: "#5A6270"
                     Text {
                         anchors.fill: parent
-                        anchors.margins: 12 * uiDimens.w
+                        anchors.margins: 12 * UiDimens.w
                         text: S.aboutPageUpgradeDownloadFailed
                         textFormat: Text.PlainText
                         color: "white"
                         wrapMode: Text.Wrap
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
-                        font.pixelSize: 14 * uiDimens.sp
+                        font.pixelSize: 14 * UiDimens.sp
                     }
                 }
             }
@@ -146,9 +146,9 @@ Rectangle {
         Rectangle {
             objectName: "capturePlaceholder"
             anchors.fill: parent
-            anchors.margins: 12 * uiDimens.w
+            anchors.margins: 12 * UiDimens.w
             visible: page.slides.length === 0
-            radius: 8 * uiDimens.w
+            radius: 8 * UiDimens.w
             color: "#2A303A"
         }
     }

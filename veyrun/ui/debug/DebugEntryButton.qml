@@ -20,7 +20,7 @@ AbstractButton {
             text: entry.label
             textFormat: Text.PlainText
             color: Qt.rgba(1, 1, 1, 0.6)
-            font.pixelSize: 16 * uiDimens.sp
+            font.pixelSize: 16 * UiDimens.sp
         }
         ReadingArrow {
             anchors.right: parent.right

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import widgets
 
 // The diagnostics entry page ("/debug"): six entries and the prefix dialog of the Wi-Fi
 // names by which a scanner's access point is known. Every decision is DebugPageController's.
@@ -49,7 +50,7 @@ Rectangle {
             label: "Slam蓝牙调试"
             onClicked: page.view.openSlamBtDebug()
         }
-        Item { width: 1; height: 20 * uiDimens.h }
+        Item { width: 1; height: 20 * UiDimens.h }
         DebugEntryButton {
             objectName: "entry_kavo"
             width: parent.width
@@ -80,8 +81,8 @@ Rectangle {
 
         Flickable {
             anchors.fill: parent
-            anchors.leftMargin: 20 * uiDimens.w
-            anchors.rightMargin: 20 * uiDimens.w
+            anchors.leftMargin: 20 * UiDimens.w
+            anchors.rightMargin: 20 * UiDimens.w
             contentHeight: sections.height
             clip: true
 

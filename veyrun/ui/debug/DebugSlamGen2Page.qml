@@ -79,8 +79,8 @@ Rectangle {
         anchors.bottom: parent.bottom
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.leftMargin: 20 * uiDimens.w
-        anchors.rightMargin: 20 * uiDimens.w
+        anchors.leftMargin: 20 * UiDimens.w
+        anchors.rightMargin: 20 * UiDimens.w
         visible: !!page.view && page.view.showsCommands
         readonly property bool withStatus: !!page.view && page.view.statusMain !== null
 
@@ -140,7 +140,7 @@ Rectangle {
             }
             ListView {
                 objectName: "deviceSheetList"
-                x: 15 * uiDimens.w * (uiDimens.isTablet ? 1.3 : 1)
+                x: 15 * UiDimens.w * (UiDimens.isTablet ? 1.3 : 1)
                 width: parent.width - 2 * x
                 height: Math.min(contentHeight, 320)
                 boundsBehavior: Flickable.DragAndOvershootBounds
@@ -166,11 +166,11 @@ Rectangle {
                     }
                 }
             }
-            Item { width: 1; height: 30 * uiDimens.h }
+            Item { width: 1; height: 30 * UiDimens.h }
             Button {
                 objectName: "sheetCancel"
                 width: parent.width
-                text: controlTexts.cancel
+                text: ControlTexts.cancel
                 onClicked: page.view.closeDeviceSheet()
             }
         }
@@ -191,7 +191,7 @@ Rectangle {
         }
         Loader {
             anchors.fill: parent
-            anchors.margins: 20 * uiDimens.w
+            anchors.margins: 20 * UiDimens.w
             active: parent.visible
             sourceComponent: WifiSettings {
                 device: page.view.device

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import widgets
 
 // The add dialog's form: one field, checked while the operator types; its message shows
 // under the field.
@@ -8,13 +9,13 @@ Item {
 
     property QtObject model: null
 
-    implicitWidth: 200 * uiDimens.w
-    implicitHeight: 50 * uiDimens.h + error.height
+    implicitWidth: 200 * UiDimens.w
+    implicitHeight: 50 * UiDimens.h + error.height
 
     TextField {
         id: field
         objectName: "prefixField"
-        width: 100 * uiDimens.w
+        width: 100 * UiDimens.w
         focus: true
         placeholderText: content.model ? content.model.hint : ""
         text: content.model ? content.model.text : ""

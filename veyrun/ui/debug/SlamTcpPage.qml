@@ -34,7 +34,7 @@ Rectangle {
             // Latin text and digits: left to right in every language.
             LayoutMirroring.enabled: false
             anchors.verticalCenter: parent.verticalCenter
-            width: top.width - 56 - connect.width - 20 * uiDimens.w
+            width: top.width - 56 - connect.width - 20 * UiDimens.w
             placeholderText: "TCP IP地址"
             leftPadding: 9
             rightPadding: 9
@@ -43,7 +43,7 @@ Rectangle {
             background: Rectangle { color: "white"; radius: 8; border.color: "#888888" }
             onTextEdited: if (page.view) page.view.address = text
         }
-        Item { width: 10 * uiDimens.w; height: 1 }
+        Item { width: 10 * UiDimens.w; height: 1 }
         Button {
             id: connect
             objectName: "tcpConnect"

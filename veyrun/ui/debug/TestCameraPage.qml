@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import widgets
 
 // The camera test ("/apiTest"): the log of the calls, newest first, over the eight buttons.
 Rectangle {
@@ -20,10 +21,10 @@ Rectangle {
             ListView {
                 objectName: "cameraLog"
                 anchors.fill: parent
-                anchors.leftMargin: 15 * uiDimens.w
-                anchors.rightMargin: 15 * uiDimens.w
-                anchors.topMargin: 10 * uiDimens.h
-                anchors.bottomMargin: 10 * uiDimens.h
+                anchors.leftMargin: 15 * UiDimens.w
+                anchors.rightMargin: 15 * UiDimens.w
+                anchors.topMargin: 10 * UiDimens.h
+                anchors.bottomMargin: 10 * UiDimens.h
                 clip: true
                 model: page.view ? page.view.logLines : []
                 delegate: TextEdit {

@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Veyrun.L10n
+import widgets
 
 // The desktop language page: the current language, and a menu of the
 // selectable ones in list order with the current one marked.
 Item {
     id: page
 
-    property QtObject controller: shell.desktopController
+    property QtObject controller: Shell.desktopController
 
     RowLayout {
         anchors.left: parent.left

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import widgets
 
 // The change-log dialog's body: the title in bold, then the release's text in a box between
 // 50 and 300 units high that scrolls, with its scrollbar always shown.
@@ -9,7 +10,7 @@ Column {
 
     // A ChangeLogText.
     property QtObject model: null
-    readonly property real w: uiDimens.w
+    readonly property real w: UiDimens.w
 
     spacing: 12 * w
 
@@ -22,7 +23,7 @@ Column {
         wrapMode: Text.Wrap
         color: "black"
         font.weight: 700
-        font.pixelSize: 18 * uiDimens.sp
+        font.pixelSize: 18 * UiDimens.sp
     }
 
     Flickable {
@@ -53,7 +54,7 @@ Column {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: "black"
-            font.pixelSize: 14 * uiDimens.sp
+            font.pixelSize: 14 * UiDimens.sp
         }
     }
 }

@@ -32,7 +32,7 @@ Rectangle {
         PageHeader {
             anchors.left: parent.left
             anchors.top: parent.top
-            controller: controls.pageHeader(page)
+            controller: ControlFactory.pageHeader(page)
         }
         Text {
             objectName: "upgradeTitle"

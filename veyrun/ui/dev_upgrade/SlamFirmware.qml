@@ -25,7 +25,7 @@ Rectangle {
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             width: implicitHeight
-            controller: controls.pageHeader(page)
+            controller: ControlFactory.pageHeader(page)
         }
         Text {
             objectName: "firmwareTitle"

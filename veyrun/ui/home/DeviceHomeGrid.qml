@@ -11,8 +11,8 @@ Rectangle {
     objectName: "deviceHomeGrid"
 
     readonly property QtObject home: deviceHomePages.view(page)
-    readonly property real w: uiDimens.w
-    readonly property bool phone: uiDimens.isPhone
+    readonly property real w: UiDimens.w
+    readonly property bool phone: UiDimens.isPhone
 
     color: "black"
     focus: true
@@ -215,7 +215,7 @@ Rectangle {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: "#FF666666"
-            font.pixelSize: 16 * uiDimens.sp
+            font.pixelSize: 16 * UiDimens.sp
         }
     }
 }

@@ -358,7 +358,7 @@ Item {
         StyledButton {
             objectName: "previewButton"
             Layout.fillWidth: true
-            buttonStyle: appStyles.desktopButtonStyle
+            buttonStyle: AppStyles.desktopButtonStyle
             text: page.pageState.previewButtonText
             onClicked: page.pageState.togglePreviewWindow()
         }

@@ -106,13 +106,11 @@ HomeDesktopPageState* HomePageServices::state() {
           .controllers = ControllerRegistry::instance(),
           .closeGuard =
               [root] {
-                return qobject_cast<WindowCloseGuard*>(
-                    root->contextProperty(QStringLiteral("closeGuard")).value<QObject*>());
+                return WindowCloseGuard::provided(*root->engine());
               },
           .exitApp =
               [root](int code) {
-                auto* guard = qobject_cast<WindowCloseGuard*>(
-                    root->contextProperty(QStringLiteral("closeGuard")).value<QObject*>());
+                auto* guard = WindowCloseGuard::provided(*root->engine());
                 if (guard && code == 0) {
                   guard->confirmExit();
                 } else {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import widgets
 
 // The home without any known scanner: the background picture, a gradient over its lower half
 // and the "Add Now" button, centred on a phone and at the right edge on a tablet.
@@ -7,8 +8,8 @@ Item {
     id: empty
 
     required property QtObject home
-    readonly property real w: uiDimens.w
-    readonly property bool phone: uiDimens.isPhone
+    readonly property real w: UiDimens.w
+    readonly property bool phone: UiDimens.isPhone
 
     Rectangle {
         anchors.fill: parent

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import widgets
 
 // One entry of the device grid: the card, the model picture ("?" without one), the name, the
 // serial, the checking spinner or the connected dot, and the selection mark while selecting.
@@ -10,7 +11,7 @@ Item {
     required property QtObject item
     property bool checked: false
     property bool isSelecting: false
-    readonly property real w: uiDimens.w
+    readonly property real w: UiDimens.w
 
     Image {
         objectName: "itemBackground"

@@ -11,13 +11,13 @@ Item {
     property var routeArgument
     readonly property QtObject view: accountPages.forgetView(page)
     readonly property QtObject shared: accountPages.layout
-    readonly property bool mobile: uiDimens.isPhone
-    readonly property real w: uiDimens.w
-    readonly property real fieldWidth: (uiDimens.isPhone ? 302 : 670) * w
-    readonly property real inputFont: shared.fontSize * uiDimens.sp
+    readonly property bool mobile: UiDimens.isPhone
+    readonly property real w: UiDimens.w
+    readonly property real fieldWidth: (UiDimens.isPhone ? 302 : 670) * w
+    readonly property real inputFont: shared.fontSize * UiDimens.sp
 
     focus: true
-    Component.onCompleted: shared.setScreen(!uiDimens.isPhone)
+    Component.onCompleted: shared.setScreen(!UiDimens.isPhone)
 
     Connections {
         target: page.view
@@ -33,7 +33,7 @@ Item {
         Column {
             x: page.mobile ? (parent.width - page.fieldWidth) / 2 : 40 * page.w
             width: page.mobile ? page.fieldWidth : parent.width - 80 * page.w
-            spacing: 12 * uiDimens.h
+            spacing: 12 * UiDimens.h
 
             Text {
                 objectName: "forgetTitle"
@@ -42,7 +42,7 @@ Item {
                 text: S.forgetPage
                 textFormat: Text.PlainText
                 color: "#333333"
-                font.pixelSize: 22 * uiDimens.sp
+                font.pixelSize: 22 * UiDimens.sp
                 font.bold: true
             }
             Text {
@@ -52,7 +52,7 @@ Item {
                 text: page.view.prompt
                 textFormat: Text.PlainText
                 color: "#999999"
-                font.pixelSize: 13 * uiDimens.sp
+                font.pixelSize: 13 * UiDimens.sp
             }
             InternationalPhoneNumberInput {
                 objectName: "forgetPhoneInput"
@@ -86,7 +86,7 @@ Item {
                     text: page.view.emailError
                     textFormat: Text.PlainText
                     color: "#E53935"
-                    font.pixelSize: 12 * uiDimens.sp
+                    font.pixelSize: 12 * UiDimens.sp
                 }
             }
             SizedTextButton {

@@ -15,10 +15,10 @@ Item {
     property real sheetHeight: -1
     property string appName
     property string versionText
-    readonly property bool tablet: !uiDimens.isPhone
+    readonly property bool tablet: !UiDimens.isPhone
     readonly property real computedSheetHeight: sheetHeight >= 0 ? sheetHeight
-        : tablet ? (type === 1 ? 674 : type === 2 ? 543 : 627) * uiDimens.h
-        : (type === 1 ? 558 : 538) * uiDimens.w
+        : tablet ? (type === 1 ? 674 : type === 2 ? 543 : 627) * UiDimens.h
+        : (type === 1 ? 558 : 538) * UiDimens.w
 
     Image {
         objectName: "loginBackground"
@@ -31,22 +31,22 @@ Item {
         objectName: "loginHeader"
         anchors.left: parent.left
         anchors.top: parent.top
-        controller: controls.pageHeader(frame)
+        controller: ControlFactory.pageHeader(frame)
     }
 
     Row {
         objectName: "loginAppName"
         // Anchored, so a right-to-left language puts the name at the right.
         anchors.left: parent.left
-        anchors.leftMargin: 20 * uiDimens.w
-        y: 60 * uiDimens.w
+        anchors.leftMargin: 20 * UiDimens.w
+        y: 60 * UiDimens.w
         spacing: 0
         Text {
             objectName: "loginAppNameText"
             text: frame.appName + " "
             textFormat: Text.PlainText
             color: "white"
-            font.pixelSize: 32 * uiDimens.sp
+            font.pixelSize: 32 * UiDimens.sp
             font.bold: true
         }
         Text {
@@ -55,7 +55,7 @@ Item {
             text: frame.versionText
             textFormat: Text.PlainText
             color: "white"
-            font.pixelSize: 14 * uiDimens.sp
+            font.pixelSize: 14 * UiDimens.sp
         }
     }
 
@@ -66,7 +66,7 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         height: Math.min(frame.computedSheetHeight, frame.height)
-        radius: 20 * uiDimens.w
+        radius: 20 * UiDimens.w
         color: "white"
 
         // Square lower corners under the rounded sheet.
@@ -80,9 +80,9 @@ Item {
 
         Flickable {
             anchors.fill: parent
-            anchors.topMargin: 24 * uiDimens.w
+            anchors.topMargin: 24 * UiDimens.w
             contentWidth: width
-            contentHeight: sheetContent.childrenRect.height + 24 * uiDimens.w
+            contentHeight: sheetContent.childrenRect.height + 24 * UiDimens.w
             clip: true
             boundsBehavior: Flickable.StopAtBounds
 

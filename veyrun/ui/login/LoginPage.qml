@@ -14,12 +14,12 @@ Item {
     readonly property QtObject view: accountPages.loginView(page, routeArgument)
     readonly property QtObject shared: accountPages.layout
     readonly property bool mobile: view.isMobile
-    readonly property real w: uiDimens.w
-    readonly property real fieldWidth: (uiDimens.isPhone ? 302 : 670) * w
-    readonly property real inputFont: shared.fontSize * uiDimens.sp
+    readonly property real w: UiDimens.w
+    readonly property real fieldWidth: (UiDimens.isPhone ? 302 : 670) * w
+    readonly property real inputFont: shared.fontSize * UiDimens.sp
 
     focus: true
-    Component.onCompleted: view.setTablet(!uiDimens.isPhone)
+    Component.onCompleted: view.setTablet(!UiDimens.isPhone)
 
     Connections {
         target: page.view
@@ -37,7 +37,7 @@ Item {
             objectName: "loginForm"
             x: page.mobile ? (parent.width - page.fieldWidth) / 2 : 40 * page.w
             width: page.mobile ? page.fieldWidth : parent.width - 80 * page.w
-            spacing: 12 * uiDimens.h
+            spacing: 12 * UiDimens.h
 
             Text {
                 objectName: "loginTitle"
@@ -46,7 +46,7 @@ Item {
                 text: page.view.titleText
                 textFormat: Text.PlainText
                 color: "#333333"
-                font.pixelSize: 22 * uiDimens.sp
+                font.pixelSize: 22 * UiDimens.sp
                 font.bold: true
             }
             Text {
@@ -56,7 +56,7 @@ Item {
                 text: page.view.description1
                 textFormat: Text.PlainText
                 color: "#999999"
-                font.pixelSize: 13 * uiDimens.sp
+                font.pixelSize: 13 * UiDimens.sp
             }
             Text {
                 objectName: "loginDescription2"
@@ -65,7 +65,7 @@ Item {
                 text: page.view.description2
                 textFormat: Text.PlainText
                 color: "#999999"
-                font.pixelSize: 13 * uiDimens.sp
+                font.pixelSize: 13 * UiDimens.sp
             }
 
             InternationalPhoneNumberInput {
@@ -101,7 +101,7 @@ Item {
                     text: page.view.emailError
                     textFormat: Text.PlainText
                     color: "#E53935"
-                    font.pixelSize: 12 * uiDimens.sp
+                    font.pixelSize: 12 * UiDimens.sp
                 }
             }
 
@@ -125,7 +125,7 @@ Item {
                     text: page.view.passwordError
                     textFormat: Text.PlainText
                     color: "#E53935"
-                    font.pixelSize: 12 * uiDimens.sp
+                    font.pixelSize: 12 * UiDimens.sp
                 }
             }
 

@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Controls
+import widgets
 
 // The switch between phone and e-mail identification: its icon and label name the other mode.
 Item {
     id: switcher
 
     property bool isByPhone: true
-    property real fontSize: 15 * uiDimens.sp
+    property real fontSize: 15 * UiDimens.sp
     property string emailLabel
     property string phoneLabel
     signal tapped()
@@ -21,7 +22,7 @@ Item {
 
         Image {
             anchors.verticalCenter: parent.verticalCenter
-            width: 18 * uiDimens.w
+            width: 18 * UiDimens.w
             height: width
             source: switcher.isByPhone ? "images/by_email.png" : "images/by_phone.png"
         }

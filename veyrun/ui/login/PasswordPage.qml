@@ -11,13 +11,13 @@ Item {
     property var routeArgument
     readonly property QtObject view: accountPages.passwordView(page, routeArgument)
     readonly property QtObject shared: accountPages.layout
-    readonly property bool mobile: uiDimens.isPhone
-    readonly property real w: uiDimens.w
-    readonly property real fieldWidth: (uiDimens.isPhone ? 302 : 670) * w
-    readonly property real inputFont: shared.fontSize * uiDimens.sp
+    readonly property bool mobile: UiDimens.isPhone
+    readonly property real w: UiDimens.w
+    readonly property real fieldWidth: (UiDimens.isPhone ? 302 : 670) * w
+    readonly property real inputFont: shared.fontSize * UiDimens.sp
 
     focus: true
-    Component.onCompleted: shared.setScreen(!uiDimens.isPhone)
+    Component.onCompleted: shared.setScreen(!UiDimens.isPhone)
 
     Connections {
         target: page.view
@@ -33,7 +33,7 @@ Item {
         Column {
             x: page.mobile ? (parent.width - page.fieldWidth) / 2 : 40 * page.w
             width: page.mobile ? page.fieldWidth : parent.width - 80 * page.w
-            spacing: 12 * uiDimens.h
+            spacing: 12 * UiDimens.h
 
             Text {
                 objectName: "passwordTitle"
@@ -42,7 +42,7 @@ Item {
                 text: S.passwordPage
                 textFormat: Text.PlainText
                 color: "#333333"
-                font.pixelSize: 22 * uiDimens.sp
+                font.pixelSize: 22 * UiDimens.sp
                 font.bold: true
             }
             Text {
@@ -52,7 +52,7 @@ Item {
                 text: S.passwordPageDescription
                 textFormat: Text.PlainText
                 color: "#999999"
-                font.pixelSize: 13 * uiDimens.sp
+                font.pixelSize: 13 * UiDimens.sp
             }
             Column {
                 width: page.fieldWidth
@@ -75,7 +75,7 @@ Item {
                     text: page.view.passwordError
                     textFormat: Text.PlainText
                     color: "#E53935"
-                    font.pixelSize: 12 * uiDimens.sp
+                    font.pixelSize: 12 * UiDimens.sp
                 }
             }
             Column {
@@ -99,7 +99,7 @@ Item {
                     text: page.view.confirmationError
                     textFormat: Text.PlainText
                     color: "#E53935"
-                    font.pixelSize: 12 * uiDimens.sp
+                    font.pixelSize: 12 * UiDimens.sp
                 }
             }
             SizedTextButton {

@@ -14,12 +14,12 @@ Item {
     readonly property QtObject view: accountPages.registerView(page)
     readonly property QtObject shared: accountPages.layout
     readonly property bool mobile: view.isMobile
-    readonly property real w: uiDimens.w
-    readonly property real fieldWidth: (uiDimens.isPhone ? 302 : 670) * w
-    readonly property real inputFont: shared.fontSize * uiDimens.sp
+    readonly property real w: UiDimens.w
+    readonly property real fieldWidth: (UiDimens.isPhone ? 302 : 670) * w
+    readonly property real inputFont: shared.fontSize * UiDimens.sp
 
     focus: true
-    Component.onCompleted: view.setTablet(!uiDimens.isPhone)
+    Component.onCompleted: view.setTablet(!UiDimens.isPhone)
 
     Connections {
         target: page.view
@@ -38,7 +38,7 @@ Item {
             objectName: "registerForm"
             x: page.mobile ? (parent.width - page.fieldWidth) / 2 : 40 * page.w
             width: page.mobile ? page.fieldWidth : parent.width - 80 * page.w
-            spacing: 12 * uiDimens.h
+            spacing: 12 * UiDimens.h
 
             Text {
                 objectName: "registerTitle"
@@ -47,7 +47,7 @@ Item {
                 text: page.view.titleText
                 textFormat: Text.PlainText
                 color: "#333333"
-                font.pixelSize: 22 * uiDimens.sp
+                font.pixelSize: 22 * UiDimens.sp
                 font.bold: true
             }
             Text {
@@ -57,7 +57,7 @@ Item {
                 text: page.view.description1
                 textFormat: Text.PlainText
                 color: "#999999"
-                font.pixelSize: 13 * uiDimens.sp
+                font.pixelSize: 13 * UiDimens.sp
             }
             Text {
                 objectName: "registerDescription2"
@@ -66,7 +66,7 @@ Item {
                 text: page.view.description2
                 textFormat: Text.PlainText
                 color: "#999999"
-                font.pixelSize: 13 * uiDimens.sp
+                font.pixelSize: 13 * UiDimens.sp
             }
 
             InternationalPhoneNumberInput {
@@ -102,7 +102,7 @@ Item {
                     text: page.view.emailError
                     textFormat: Text.PlainText
                     color: "#E53935"
-                    font.pixelSize: 12 * uiDimens.sp
+                    font.pixelSize: 12 * UiDimens.sp
                 }
             }
 
@@ -126,7 +126,7 @@ Item {
                     text: page.view.passwordError
                     textFormat: Text.PlainText
                     color: "#E53935"
-                    font.pixelSize: 12 * uiDimens.sp
+                    font.pixelSize: 12 * UiDimens.sp
                 }
             }
             Column {
@@ -149,7 +149,7 @@ Item {
                     text: page.view.confirmationError
                     textFormat: Text.PlainText
                     color: "#E53935"
-                    font.pixelSize: 12 * uiDimens.sp
+                    font.pixelSize: 12 * UiDimens.sp
                 }
             }
             Column {
@@ -164,14 +164,14 @@ Item {
                     placeholderText: S.loginPageFormEnterYourCode
                     inputMethodHints: Qt.ImhDigitsOnly
                     font.pixelSize: page.inputFont
-                    rightPadding: sendSuffix.width + 20 * uiDimens.w
+                    rightPadding: sendSuffix.width + 20 * UiDimens.w
                     onTextEdited: page.view.setCode(text)
                     ValidateCodeSuffix {
                         id: sendSuffix
                         objectName: "registerSend"
                         anchors.right: parent.right
                         // Off the field's edge, as the field's text is.
-                        anchors.rightMargin: 12 * uiDimens.w
+                        anchors.rightMargin: 12 * UiDimens.w
                         anchors.verticalCenter: parent.verticalCenter
                         controller: page.view.sendButton
                     }
@@ -182,7 +182,7 @@ Item {
                     text: page.view.codeError
                     textFormat: Text.PlainText
                     color: "#E53935"
-                    font.pixelSize: 12 * uiDimens.sp
+                    font.pixelSize: 12 * UiDimens.sp
                 }
             }
 

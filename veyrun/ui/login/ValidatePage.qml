@@ -11,13 +11,13 @@ Item {
     property var routeArgument
     readonly property QtObject view: accountPages.validateView(page, routeArgument)
     readonly property QtObject shared: accountPages.layout
-    readonly property bool mobile: uiDimens.isPhone
-    readonly property real w: uiDimens.w
-    readonly property real fieldWidth: (uiDimens.isPhone ? 302 : 670) * w
-    readonly property real inputFont: shared.fontSize * uiDimens.sp
+    readonly property bool mobile: UiDimens.isPhone
+    readonly property real w: UiDimens.w
+    readonly property real fieldWidth: (UiDimens.isPhone ? 302 : 670) * w
+    readonly property real inputFont: shared.fontSize * UiDimens.sp
 
     focus: true
-    Component.onCompleted: shared.setScreen(!uiDimens.isPhone)
+    Component.onCompleted: shared.setScreen(!UiDimens.isPhone)
 
     Connections {
         target: page.view
@@ -33,7 +33,7 @@ Item {
         Column {
             x: page.mobile ? (parent.width - page.fieldWidth) / 2 : 40 * page.w
             width: page.mobile ? page.fieldWidth : parent.width - 80 * page.w
-            spacing: 12 * uiDimens.h
+            spacing: 12 * UiDimens.h
 
             Text {
                 objectName: "validateTitle"
@@ -42,7 +42,7 @@ Item {
                 text: S.validatePage
                 textFormat: Text.PlainText
                 color: "#333333"
-                font.pixelSize: 22 * uiDimens.sp
+                font.pixelSize: 22 * UiDimens.sp
                 font.bold: true
             }
             Text {
@@ -52,7 +52,7 @@ Item {
                 text: S.validatePageDescription
                 textFormat: Text.PlainText
                 color: "#999999"
-                font.pixelSize: 13 * uiDimens.sp
+                font.pixelSize: 13 * UiDimens.sp
             }
             Text {
                 objectName: "validateAddress"
@@ -61,7 +61,7 @@ Item {
                 text: page.view.address
                 textFormat: Text.PlainText
                 color: "#999999"
-                font.pixelSize: 13 * uiDimens.sp
+                font.pixelSize: 13 * UiDimens.sp
             }
             Column {
                 width: page.fieldWidth
@@ -77,13 +77,13 @@ Item {
                     inputMethodHints: Qt.ImhDigitsOnly
                     font.pixelSize: page.inputFont
                     onTextEdited: page.view.setCode(text)
-                    rightPadding: validateSuffix.width + 20 * uiDimens.w
+                    rightPadding: validateSuffix.width + 20 * UiDimens.w
                     ValidateCodeSuffix {
                         id: validateSuffix
                         objectName: "validateSend"
                         anchors.right: parent.right
                         // Off the field's edge, as the field's text is.
-                        anchors.rightMargin: 12 * uiDimens.w
+                        anchors.rightMargin: 12 * UiDimens.w
                         anchors.verticalCenter: parent.verticalCenter
                         controller: page.view.sendButton
                     }
@@ -94,7 +94,7 @@ Item {
                     text: page.view.codeError
                     textFormat: Text.PlainText
                     color: "#E53935"
-                    font.pixelSize: 12 * uiDimens.sp
+                    font.pixelSize: 12 * UiDimens.sp
                 }
             }
             SizedTextButton {

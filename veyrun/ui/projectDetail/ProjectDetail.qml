@@ -10,8 +10,8 @@ Rectangle {
     property string projectId
     readonly property QtObject view: projectPages.detailView(page, projectId)
     readonly property QtObject files: projectPages.fileListView(page, view)
-    readonly property real w: uiDimens.w
-    readonly property bool phone: uiDimens.isPhone
+    readonly property real w: UiDimens.w
+    readonly property bool phone: UiDimens.isPhone
     // From the live catalogue, so a language switch turns them at once.
     readonly property var labels: [S.projectDetailInfoBasicDeviceSn,
         S.projectDetailInfoBasicDeviceProjectId, S.projectDetailInfoBasicDeviceSortieId,
@@ -27,7 +27,7 @@ Rectangle {
         spacing: 10 * page.w
 
         PageHeader {
-            controller: controls.pageHeader(page)
+            controller: ControlFactory.pageHeader(page)
             width: parent.width
         }
         TextEdit {
@@ -40,7 +40,7 @@ Rectangle {
             selectByMouse: true
             wrapMode: TextEdit.Wrap
             color: "white"
-            font.pixelSize: 24 * uiDimens.sp
+            font.pixelSize: 24 * UiDimens.sp
         }
         Rectangle {
             objectName: "detailBasic"
@@ -65,7 +65,7 @@ Rectangle {
                     text: S.projectDetailInfoBasic
                     textFormat: Text.PlainText
                     color: "white"
-                    font.pixelSize: 18 * uiDimens.sp
+                    font.pixelSize: 18 * UiDimens.sp
                 }
                 Repeater {
                     model: 4

@@ -9,7 +9,7 @@ Column {
     id: section
 
     property var controller
-    readonly property real w: uiDimens.w
+    readonly property real w: UiDimens.w
 
     spacing: 8 * w
 
@@ -23,7 +23,7 @@ Column {
             text: S.projectDetailInfoFile
             textFormat: Text.PlainText
             color: "white"
-            font.pixelSize: 16 * uiDimens.sp
+            font.pixelSize: 16 * UiDimens.sp
             font.bold: true
         }
         Item {
@@ -42,7 +42,7 @@ Column {
                 visible: !section.controller.isRefreshing
                 text: "\u21bb"
                 color: "white"
-                font.pixelSize: 20 * uiDimens.sp
+                font.pixelSize: 20 * UiDimens.sp
             }
             MouseArea {
                 anchors.fill: parent
@@ -94,13 +94,13 @@ Column {
                     textFormat: Text.PlainText
                     elide: Text.ElideMiddle
                     color: "white"
-                    font.pixelSize: 14 * uiDimens.sp
+                    font.pixelSize: 14 * UiDimens.sp
                 }
                 Text {
                     text: model.subtitle
                     textFormat: Text.PlainText
                     color: "#FF8C8FA4"
-                    font.pixelSize: 12 * uiDimens.sp
+                    font.pixelSize: 12 * UiDimens.sp
                 }
             }
             Text {
@@ -110,7 +110,7 @@ Column {
                 visible: model.isDirectory
                 text: model.isOpen ? "\u25be" : "\u25b8"
                 color: "white"
-                font.pixelSize: 16 * uiDimens.sp
+                font.pixelSize: 16 * UiDimens.sp
             }
             MouseArea {
                 anchors.fill: parent

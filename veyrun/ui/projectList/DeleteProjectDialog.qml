@@ -24,7 +24,7 @@ ProjectDialogFrame {
             Text {
                 text: "\u26A0"
                 color: "#FF5252"
-                font.pixelSize: 24 * uiDimens.sp
+                font.pixelSize: 24 * UiDimens.sp
             }
             Text {
                 objectName: "deleteTitle"
@@ -32,7 +32,7 @@ ProjectDialogFrame {
                 text: host.dialog.title
                 textFormat: Text.PlainText
                 color: "#333333"
-                font.pixelSize: 24 * uiDimens.sp
+                font.pixelSize: 24 * UiDimens.sp
                 font.bold: true
             }
         }
@@ -43,7 +43,7 @@ ProjectDialogFrame {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: "#333333"
-            font.pixelSize: 14 * uiDimens.sp
+            font.pixelSize: 14 * UiDimens.sp
         }
         RowLayout {
             visible: host.dialog.hasCheckBox
@@ -63,7 +63,7 @@ ProjectDialogFrame {
                 wrapMode: Text.Wrap
                 color: host.dialog.fromScanner ? "black" : "#8A000000"
                 font.bold: host.dialog.fromScanner
-                font.pixelSize: 13 * uiDimens.sp
+                font.pixelSize: 13 * UiDimens.sp
             }
         }
         RowLayout {

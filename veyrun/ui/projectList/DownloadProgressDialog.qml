@@ -28,7 +28,7 @@ Item {
         objectName: "downloadProgressDialog"
         anchors.centerIn: parent
         width: host.width * 0.8
-        height: 150 * uiDimens.currentScale
+        height: 150 * UiDimens.currentScale
         color: "white"
 
         ColumnLayout {

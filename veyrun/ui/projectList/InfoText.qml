@@ -1,4 +1,5 @@
 import QtQuick
+import widgets
 
 // One right-aligned line of a project card.
 Text {
@@ -7,6 +8,6 @@ Text {
     textFormat: Text.PlainText
     elide: Text.ElideLeft
     color: "#80FFFFFF"
-    font.pixelSize: (uiDimens.isPhone ? 13 : 14) * uiDimens.sp
-    lineHeight: uiDimens.isPhone ? 1.8 : 1.0
+    font.pixelSize: (UiDimens.isPhone ? 13 : 14) * UiDimens.sp
+    lineHeight: UiDimens.isPhone ? 1.8 : 1.0
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import widgets
 
 // The dim barrier and white box of the project screens' own dialogs. A tap on the barrier
 // reaches `outsideTapped`; the back key reaches `backPressed`.
@@ -6,9 +7,9 @@ Item {
     id: frame
 
     default property alias content: box.data
-    property real boxWidth: (uiDimens.isPhone ? parent.width - 40 * uiDimens.w : 420 * uiDimens.w)
-    property real boxHeight: 220 * uiDimens.w
-    readonly property real w: uiDimens.w
+    property real boxWidth: (UiDimens.isPhone ? parent.width - 40 * UiDimens.w : 420 * UiDimens.w)
+    property real boxHeight: 220 * UiDimens.w
+    readonly property real w: UiDimens.w
 
     signal outsideTapped()
     signal backPressed()

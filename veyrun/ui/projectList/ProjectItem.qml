@@ -1,4 +1,5 @@
 import QtQuick
+import widgets
 
 // One project card. Its texts and the lit "Modify" come from the page's row; taps go back to
 // the page of cards, which decides.
@@ -15,8 +16,8 @@ Rectangle {
     property bool canModify: false
     property bool isSelected: false
     property bool isDeleteMode: false
-    readonly property real w: uiDimens.w
-    readonly property bool phone: uiDimens.isPhone
+    readonly property real w: UiDimens.w
+    readonly property bool phone: UiDimens.isPhone
 
     radius: 12 * w
     color: "#1A2A6C"
@@ -64,7 +65,7 @@ Rectangle {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 color: "white"
-                font.pixelSize: (card.phone ? 15 : 20) * uiDimens.sp
+                font.pixelSize: (card.phone ? 15 : 20) * UiDimens.sp
             }
             Text {
                 id: size
@@ -73,7 +74,7 @@ Rectangle {
                 text: card.sizeText
                 textFormat: Text.PlainText
                 color: "#80FFFFFF"
-                font.pixelSize: 12 * uiDimens.sp
+                font.pixelSize: 12 * UiDimens.sp
             }
         }
         InfoText { objectName: "projectCardSortie"; text: card.sortieId }
@@ -88,7 +89,7 @@ Rectangle {
                 text: card.deviceSn
                 textFormat: Text.PlainText
                 color: "#3F67FF"
-                font.pixelSize: 13 * uiDimens.sp
+                font.pixelSize: 13 * UiDimens.sp
             }
             Row {
                 anchors.right: parent.right
@@ -101,7 +102,7 @@ Rectangle {
                     text: card.cards.deleteText
                     textFormat: Text.PlainText
                     color: "white"
-                    font.pixelSize: 13 * uiDimens.sp
+                    font.pixelSize: 13 * UiDimens.sp
                     MouseArea {
                         anchors.fill: parent
                         enabled: !card.isDeleteMode
@@ -120,7 +121,7 @@ Rectangle {
                         text: card.cards.modifyText
                         textFormat: Text.PlainText
                         color: card.canModify ? "white" : "#4DFFFFFF"
-                        font.pixelSize: 13 * uiDimens.sp
+                        font.pixelSize: 13 * UiDimens.sp
                     }
                     MouseArea {
                         anchors.fill: parent

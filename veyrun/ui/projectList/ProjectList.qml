@@ -9,8 +9,8 @@ Rectangle {
     id: page
 
     readonly property QtObject view: projectPages.listView(page)
-    readonly property real w: uiDimens.w
-    readonly property bool phone: uiDimens.isPhone
+    readonly property real w: UiDimens.w
+    readonly property bool phone: UiDimens.isPhone
 
     color: "#0f153e"
     focus: true
@@ -47,7 +47,7 @@ Rectangle {
             text: page.view.title
             textFormat: Text.PlainText
             color: "white"
-            font.pixelSize: 20 * uiDimens.sp
+            font.pixelSize: 20 * UiDimens.sp
             font.bold: true
         }
         Row {
@@ -199,7 +199,7 @@ Rectangle {
             text: page.view.cancelText
             textFormat: Text.PlainText
             color: "white"
-            font.pixelSize: 15 * uiDimens.sp
+            font.pixelSize: 15 * UiDimens.sp
             MouseArea { anchors.fill: parent; onClicked: page.view.cancelDeleteProject() }
         }
         Row {
@@ -219,7 +219,7 @@ Rectangle {
                 text: page.view.selectedText
                 textFormat: Text.PlainText
                 color: "white"
-                font.pixelSize: 15 * uiDimens.sp
+                font.pixelSize: 15 * UiDimens.sp
             }
         }
         Image {

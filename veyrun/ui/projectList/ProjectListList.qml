@@ -1,4 +1,5 @@
 import QtQuick
+import widgets
 
 // One page of project cards: a list on a phone, three columns otherwise; "None Available"
 // with its picture when the page is empty.
@@ -6,8 +7,8 @@ Item {
     id: page
 
     property var cards
-    readonly property real w: uiDimens.w
-    readonly property bool phone: uiDimens.isPhone
+    readonly property real w: UiDimens.w
+    readonly property bool phone: UiDimens.isPhone
 
     Column {
         objectName: "projectListEmpty"
@@ -27,7 +28,7 @@ Item {
             text: page.cards ? page.cards.emptyText : ""
             textFormat: Text.PlainText
             color: "#99FFFFFF"
-            font.pixelSize: 14 * uiDimens.sp
+            font.pixelSize: 14 * UiDimens.sp
         }
     }
 

@@ -1,4 +1,5 @@
 import QtQuick
+import widgets
 
 // One counted tab: the count over its label, and the underline that grows when it is chosen.
 Item {
@@ -7,7 +8,7 @@ Item {
     property string count
     property string label
     property bool selected: false
-    readonly property real w: uiDimens.w
+    readonly property real w: UiDimens.w
 
     signal tapped()
 
@@ -20,7 +21,7 @@ Item {
             text: tab.count
             textFormat: Text.PlainText
             color: tab.selected ? "white" : "#80FFFFFF"
-            font.pixelSize: 36 * uiDimens.sp
+            font.pixelSize: 36 * UiDimens.sp
             font.weight: Font.Black
         }
         Text {
@@ -29,7 +30,7 @@ Item {
             text: tab.label
             textFormat: Text.PlainText
             color: tab.selected ? "white" : "#80FFFFFF"
-            font.pixelSize: (uiDimens.isPhone ? 13 : 15) * uiDimens.sp
+            font.pixelSize: (UiDimens.isPhone ? 13 : 15) * UiDimens.sp
         }
         Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter

@@ -1,12 +1,13 @@
 import QtQuick
+import widgets
 
 // The three counted tabs; the screen's controller decides what a tap does.
 Item {
     id: bar
 
     property var controller
-    readonly property real w: uiDimens.w
-    readonly property bool phone: uiDimens.isPhone
+    readonly property real w: UiDimens.w
+    readonly property bool phone: UiDimens.isPhone
 
     height: 78 * w
 

@@ -8,7 +8,7 @@ Rectangle {
 
     property var routeArgument
     readonly property QtObject view: projectPages.searchView(page, routeArgument)
-    readonly property real w: uiDimens.w
+    readonly property real w: UiDimens.w
 
     color: "#0f153e"
 
@@ -16,7 +16,7 @@ Rectangle {
         id: header
         anchors.left: parent.left
         anchors.top: parent.top
-        controller: controls.pageHeader(page)
+        controller: ControlFactory.pageHeader(page)
     }
     Text {
         id: heading
@@ -29,7 +29,7 @@ Rectangle {
         textFormat: Text.PlainText
         elide: Text.ElideRight
         color: "white"
-        font.pixelSize: 16 * uiDimens.sp
+        font.pixelSize: 16 * UiDimens.sp
     }
     ProjectListList {
         objectName: "searchCards"

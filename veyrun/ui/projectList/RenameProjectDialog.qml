@@ -9,8 +9,8 @@ ProjectDialogFrame {
 
     property var dialog
 
-    boxWidth: (uiDimens.isPhone ? 400 : 600) * w + 40 * w
-    boxHeight: (uiDimens.isPhone ? 100 : 200) * w + 120 * w
+    boxWidth: (UiDimens.isPhone ? 400 : 600) * w + 40 * w
+    boxHeight: (UiDimens.isPhone ? 100 : 200) * w + 120 * w
 
     ColumnLayout {
         anchors.fill: parent
@@ -23,7 +23,7 @@ ProjectDialogFrame {
             text: host.dialog.title
             textFormat: Text.PlainText
             color: "#333333"
-            font.pixelSize: 18 * uiDimens.sp
+            font.pixelSize: 18 * UiDimens.sp
             font.bold: true
         }
         InputField {
@@ -44,7 +44,7 @@ ProjectDialogFrame {
             visible: text !== ""
             textFormat: Text.PlainText
             color: "red"
-            font.pixelSize: 12 * uiDimens.sp
+            font.pixelSize: 12 * UiDimens.sp
         }
         Item { Layout.fillHeight: true }
         RowLayout {

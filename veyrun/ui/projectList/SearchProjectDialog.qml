@@ -23,7 +23,7 @@ ProjectDialogFrame {
             text: host.dialog.title
             textFormat: Text.PlainText
             color: "#333333"
-            font.pixelSize: 18 * uiDimens.sp
+            font.pixelSize: 18 * UiDimens.sp
             font.bold: true
         }
         Text {
@@ -33,7 +33,7 @@ ProjectDialogFrame {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: "#666666"
-            font.pixelSize: 13 * uiDimens.sp
+            font.pixelSize: 13 * UiDimens.sp
         }
         InputField {
             objectName: "searchField"
@@ -50,7 +50,7 @@ ProjectDialogFrame {
             visible: text !== ""
             textFormat: Text.PlainText
             color: "red"
-            font.pixelSize: 12 * uiDimens.sp
+            font.pixelSize: 12 * UiDimens.sp
         }
         Item { Layout.fillHeight: true }
         RowLayout {

@@ -31,7 +31,7 @@ Item {
     Rectangle {
         objectName: "syncProgressDialog"
         anchors.centerIn: parent
-        width: uiDimens.isPhone ? host.width - 80 : host.width * 0.4
+        width: UiDimens.isPhone ? host.width - 80 : host.width * 0.4
         height: column.implicitHeight
         color: "white"
 

@@ -10,8 +10,8 @@ Item {
 
     // The AreaCodeController; none while the services are not up.
     property QtObject form
-    readonly property real w: uiDimens.w
-    readonly property real inset: (uiDimens.isPhone ? 15 : 0) * w
+    readonly property real w: UiDimens.w
+    readonly property real inset: (UiDimens.isPhone ? 15 : 0) * w
     readonly property bool changed: root.form ? root.form.updated : false
 
     Flickable {
@@ -47,7 +47,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 color: "white"
-                font.pixelSize: 13 * uiDimens.sp
+                font.pixelSize: 13 * UiDimens.sp
             }
         }
     }
@@ -62,7 +62,7 @@ Item {
             anchors.centerIn: parent
             width: Math.min(parent.width - 2 * root.inset, 300 * root.w)
             enabled: root.changed
-            buttonStyle: appStyles.activeButtonStyle
+            buttonStyle: AppStyles.activeButtonStyle
             text: S.save
             onClicked: root.form.save()
         }

@@ -20,7 +20,7 @@ Rectangle {
         anchors.centerIn: parent
         active: picker.visible && picker.form !== null
         sourceComponent: SelectorList {
-            height: 250 * uiDimens.w
+            height: 250 * UiDimens.w
             items: picker.form.bandOptions
             value: picker.form.bandPickerStart
             // The list closes before it confirms: it goes once the confirm is handed on.

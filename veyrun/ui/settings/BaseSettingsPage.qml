@@ -14,8 +14,8 @@ Rectangle {
     property Component indicator: null
     default property alias content: body.data
 
-    readonly property real w: uiDimens.w
-    readonly property bool phone: uiDimens.isPhone
+    readonly property real w: UiDimens.w
+    readonly property bool phone: UiDimens.isPhone
 
     color: "#FF0F153E"
 
@@ -40,7 +40,7 @@ Rectangle {
             textFormat: Text.PlainText
             color: "white"
             font.bold: true
-            font.pixelSize: (frame.phone ? 26 : 36) * uiDimens.sp
+            font.pixelSize: (frame.phone ? 26 : 36) * UiDimens.sp
         }
         Loader {
             anchors.verticalCenter: parent.verticalCenter

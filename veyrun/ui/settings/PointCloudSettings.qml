@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Veyrun.L10n
+import widgets
 
 // "Point Cloud Display": the hidden publish switch, the global preview, the render level and
 // the empty area whose five quick taps show or hide the publish switch.
@@ -32,38 +33,38 @@ BaseSettingsPage {
         }
         Rectangle {
             width: parent.width
-            height: note.implicitHeight + 12 * uiDimens.w
-            color: appStyles.vyColorTextBg
+            height: note.implicitHeight + 12 * UiDimens.w
+            color: AppStyles.vyColorTextBg
 
             Text {
                 id: note
-                x: 16 * uiDimens.w
-                width: parent.width - 32 * uiDimens.w
+                x: 16 * UiDimens.w
+                width: parent.width - 32 * UiDimens.w
                 text: S.settingsPointCloud_GlobalPreviewDescription
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: Qt.rgba(1, 1, 1, 0.4)
-                font.pixelSize: appStyles.standardFontSize - 2
+                font.pixelSize: AppStyles.standardFontSize - 2
             }
         }
         SettingDivider {}
         Rectangle {
             width: parent.width
-            height: level.implicitHeight + 24 * uiDimens.w
-            color: appStyles.vyColorTextBg
+            height: level.implicitHeight + 24 * UiDimens.w
+            color: AppStyles.vyColorTextBg
 
             Column {
                 id: level
-                x: 16 * uiDimens.w
-                y: 12 * uiDimens.w
-                width: parent.width - 32 * uiDimens.w
-                spacing: 8 * uiDimens.w
+                x: 16 * UiDimens.w
+                y: 12 * UiDimens.w
+                width: parent.width - 32 * UiDimens.w
+                spacing: 8 * UiDimens.w
 
                 Text {
                     text: S.slamSettingsPointCloudRenderPerformance
                     textFormat: Text.PlainText
                     color: Qt.rgba(1, 1, 1, 0.6)
-                    font.pixelSize: appStyles.standardFontSize
+                    font.pixelSize: AppStyles.standardFontSize
                 }
                 Row {
                     width: parent.width
@@ -77,7 +78,7 @@ BaseSettingsPage {
                             text: modelData
                             textFormat: Text.PlainText
                             color: "white"
-                            font.pixelSize: appStyles.standardFontSize - 1
+                            font.pixelSize: AppStyles.standardFontSize - 1
                         }
                     }
                 }
@@ -97,14 +98,14 @@ BaseSettingsPage {
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     color: Qt.rgba(1, 1, 1, 0.4)
-                    font.pixelSize: appStyles.standardFontSize - 2
+                    font.pixelSize: AppStyles.standardFontSize - 2
                 }
             }
         }
         Item {
             objectName: "hiddenTapArea"
-            width: uiDimens.screenWidth
-            height: 50 * uiDimens.w
+            width: UiDimens.screenWidth
+            height: 50 * UiDimens.w
 
             MouseArea {
                 anchors.fill: parent

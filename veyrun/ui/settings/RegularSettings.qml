@@ -1,6 +1,7 @@
 import QtQuick
 import Veyrun.L10n
 import "camera"
+import widgets
 
 // The route page "/settings": the general settings of one scanner, and the pages its entries
 // open over it.
@@ -12,12 +13,12 @@ Item {
     property bool shouldLeadWifi: false
     readonly property QtObject settings: settingsPages.regular(device, shouldLeadWifi, page)
 
-    implicitWidth: uiDimens.screenWidth
-    implicitHeight: uiDimens.screenHeight
+    implicitWidth: UiDimens.screenWidth
+    implicitHeight: UiDimens.screenHeight
 
     BaseSettingsPage {
         anchors.fill: parent
-        headerController: controls.pageHeader(page)
+        headerController: ControlFactory.pageHeader(page)
         title: S.settingsPage
 
         Column {

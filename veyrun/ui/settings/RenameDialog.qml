@@ -17,16 +17,16 @@ Rectangle {
     }
     Rectangle {
         anchors.centerIn: parent
-        width: Math.min(parent.width - 32 * uiDimens.w, 360 * uiDimens.w)
-        height: box.implicitHeight + 40 * uiDimens.w
+        width: Math.min(parent.width - 32 * UiDimens.w, 360 * UiDimens.w)
+        height: box.implicitHeight + 40 * UiDimens.w
         radius: 8
         color: "white"
 
         Column {
             id: box
             anchors.centerIn: parent
-            width: parent.width - 40 * uiDimens.w
-            spacing: 16 * uiDimens.w
+            width: parent.width - 40 * UiDimens.w
+            spacing: 16 * UiDimens.w
 
             Text {
                 objectName: "renameTitle"
@@ -56,17 +56,17 @@ Rectangle {
             }
             Row {
                 anchors.horizontalCenter: parent.horizontalCenter
-                spacing: 24 * uiDimens.w
+                spacing: 24 * UiDimens.w
 
                 StyledButton {
                     objectName: "renameCancel"
-                    buttonStyle: appStyles.cancelButtonStyle
+                    buttonStyle: AppStyles.cancelButtonStyle
                     text: S.cancel
                     onClicked: dialog.settings.cancelRename()
                 }
                 StyledButton {
                     objectName: "renameConfirm"
-                    buttonStyle: appStyles.activeButtonStyle
+                    buttonStyle: AppStyles.activeButtonStyle
                     text: S.confirm
                     onClicked: dialog.settings.confirmRename(field.text)
                 }

@@ -14,13 +14,13 @@ Rectangle {
 
     signal pressed()
 
-    readonly property real w: uiDimens.w
-    readonly property real iconSize: 28 * w * uiDimens.currentScale
-    readonly property real arrowSize: 12 * w * uiDimens.currentScale
+    readonly property real w: UiDimens.w
+    readonly property real iconSize: 28 * w * UiDimens.currentScale
+    readonly property real arrowSize: 12 * w * UiDimens.currentScale
 
     width: parent ? parent.width : implicitWidth
     implicitHeight: Math.max(iconSize + 24 * w, 52 * w)
-    color: appStyles.vyColorTextBg
+    color: AppStyles.vyColorTextBg
 
     Row {
         anchors.fill: parent
@@ -43,7 +43,7 @@ Rectangle {
             text: row.label
             textFormat: Text.PlainText
             color: Qt.rgba(1, 1, 1, 0.6)
-            font.pixelSize: appStyles.standardFontSize
+            font.pixelSize: AppStyles.standardFontSize
         }
         Item {
             anchors.verticalCenter: parent.verticalCenter

@@ -11,7 +11,7 @@ Item {
     property bool showArrow: true
 
     width: parent ? parent.width : implicitWidth
-    height: 45 * uiDimens.w
+    height: 45 * UiDimens.w
 
     Text {
         objectName: value.objectName + "_text"
@@ -21,10 +21,10 @@ Item {
         text: value.text !== "" ? value.text : value.placeholder
         textFormat: Text.PlainText
         elide: Text.ElideRight
-        color: value.text !== "" ? appStyles.commonValueStyle.color
-                                 : appStyles.commonLabelStyle.color
-        font.pixelSize: value.text !== "" ? appStyles.commonValueStyle.fontSize
-                                          : appStyles.commonLabelStyle.fontSize
+        color: value.text !== "" ? AppStyles.commonValueStyle.color
+                                 : AppStyles.commonLabelStyle.color
+        font.pixelSize: value.text !== "" ? AppStyles.commonValueStyle.fontSize
+                                          : AppStyles.commonLabelStyle.fontSize
     }
     ReadingArrow {
         id: arrow
@@ -32,7 +32,7 @@ Item {
         visible: value.showArrow
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
-        width: 12 * uiDimens.w
+        width: 12 * UiDimens.w
         height: width
         opacity: 0.5
         forward: true

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import widgets
 
 // A row with a label and a switch; the switch shows `checked` as its owner says and reports a
 // tap as the wish to turn it the other way.
@@ -13,22 +14,22 @@ Rectangle {
     signal toggled(bool on)
 
     width: parent ? parent.width : implicitWidth
-    implicitHeight: 52 * uiDimens.w
-    color: appStyles.vyColorTextBg
+    implicitHeight: 52 * UiDimens.w
+    color: AppStyles.vyColorTextBg
 
     Text {
         anchors.left: parent.left
-        anchors.leftMargin: 16 * uiDimens.w
+        anchors.leftMargin: 16 * UiDimens.w
         anchors.verticalCenter: parent.verticalCenter
         text: row.label
         textFormat: Text.PlainText
         color: Qt.rgba(1, 1, 1, 0.6)
-        font.pixelSize: appStyles.standardFontSize
+        font.pixelSize: AppStyles.standardFontSize
     }
     Switch {
         objectName: row.objectName + "_switch"
         anchors.right: parent.right
-        anchors.rightMargin: 16 * uiDimens.w
+        anchors.rightMargin: 16 * UiDimens.w
         anchors.verticalCenter: parent.verticalCenter
         checkable: false
         checked: row.checked

@@ -1,4 +1,5 @@
 import QtQuick
+import widgets
 
 // The value at the end of a settings row.
 Text {
@@ -6,5 +7,5 @@ Text {
     horizontalAlignment: Text.AlignRight
     elide: Text.ElideRight
     color: "white"
-    font.pixelSize: appStyles.standardFontSize
+    font.pixelSize: AppStyles.standardFontSize
 }

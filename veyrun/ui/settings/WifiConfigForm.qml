@@ -10,8 +10,8 @@ Item {
 
     // The WifiConfigController; none while the services are not up.
     property QtObject form
-    readonly property real w: uiDimens.w
-    readonly property real inset: (uiDimens.isPhone ? 15 : 0) * w
+    readonly property real w: UiDimens.w
+    readonly property real inset: (UiDimens.isPhone ? 15 : 0) * w
 
     Flickable {
         anchors.fill: parent
@@ -60,7 +60,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 color: "white"
-                font.pixelSize: 13 * uiDimens.sp
+                font.pixelSize: 13 * UiDimens.sp
             }
         }
     }
@@ -74,7 +74,7 @@ Item {
             objectName: "wifiSave"
             anchors.centerIn: parent
             width: Math.min(parent.width - 2 * root.inset, 300 * root.w)
-            buttonStyle: appStyles.activeButtonStyle
+            buttonStyle: AppStyles.activeButtonStyle
             text: S.save
             onClicked: if (root.form) root.form.save()
         }

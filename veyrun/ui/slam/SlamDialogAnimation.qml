@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import widgets
 
 // A general dialog for the work page's menus: no barrier colour, a tap outside leaves it
 // open, and it enters in 180 ms sliding from a tenth of its size while fading in.
@@ -7,7 +8,7 @@ Popup {
     id: dialog
     objectName: "slamDialogAnimation"
 
-    property bool phone: uiDimens.isPhone
+    property bool phone: UiDimens.isPhone
     property Component content: null
     // The slide's start as a share of the dialog's size.
     readonly property real startX: 0.1

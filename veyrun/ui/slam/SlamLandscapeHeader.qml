@@ -14,11 +14,11 @@ Item {
     // The page's settings menu, shown on a phone.
     property Component settingsMenu: null
     property real topInset: 0
-    property bool phone: uiDimens.isPhone
+    property bool phone: UiDimens.isPhone
 
-    readonly property real w: uiDimens.w
+    readonly property real w: UiDimens.w
 
-    implicitWidth: uiDimens.screenWidth
+    implicitWidth: UiDimens.screenWidth
     implicitHeight: topInset + 56 * w
 
     Rectangle {
@@ -56,7 +56,7 @@ Item {
                 }
             }
             ToolTip.visible: hovered
-            ToolTip.text: controlTexts.back
+            ToolTip.text: ControlTexts.back
             onClicked: header.status.back()
         }
 
@@ -71,7 +71,7 @@ Item {
             elide: Text.ElideRight
             color: "white"
             font.weight: Font.Medium
-            font.pixelSize: 16 * uiDimens.sp
+            font.pixelSize: 16 * UiDimens.sp
         }
 
         Flow {
@@ -116,7 +116,7 @@ Item {
                 opacity: settingsButton.down ? 0.6 : 1
             }
             ToolTip.visible: hovered
-            ToolTip.text: controlTexts.settingsPage
+            ToolTip.text: ControlTexts.settingsPage
             onClicked: header.status.openSettings(header.phone)
         }
     }

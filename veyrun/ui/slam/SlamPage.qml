@@ -23,7 +23,7 @@ Item {
     property QtObject settingsPart: null
     property QtObject renamePart: null
 
-    readonly property real w: uiDimens.w
+    readonly property real w: UiDimens.w
     readonly property bool landscape: width > height
     readonly property QtObject controller: slam ? slam.controller : null
     readonly property QtObject layers: slam ? slam.view : null
@@ -263,9 +263,9 @@ Item {
         PageHeaderSlamSetting {
             id: header
             width: parent.width
-            controller: controls.slamSettingHeader(page)
+            controller: ControlFactory.slamSettingHeader(page)
             title: page.layers ? page.layers.title : "--"
-            titleStyle: ({ color: "white", fontSize: (uiDimens.isPhone ? 20 : 31) * uiDimens.sp,
+            titleStyle: ({ color: "white", fontSize: (UiDimens.isPhone ? 20 : 31) * UiDimens.sp,
                            weight: Font.Normal })
             onSettingsClicked: page.slam.openSettings()
             AbstractButton {

@@ -1,5 +1,6 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
+import widgets
 
 // The work page's status items: the RTK fix (scanners with an RTK module), the free storage
 // and the battery, as a column (portrait) or a row (the landscape header).
@@ -11,7 +12,7 @@ Flow {
     required property QtObject status
     property bool vertical: true
 
-    readonly property real w: uiDimens.w
+    readonly property real w: UiDimens.w
 
     flow: vertical ? Flow.TopToBottom : Flow.LeftToRight
     spacing: 10 * w
@@ -51,7 +52,7 @@ Flow {
                 text: items.status.satelliteText
                 textFormat: Text.PlainText
                 color: items.status.rtkColor
-                font.pixelSize: 10 * uiDimens.sp
+                font.pixelSize: 10 * UiDimens.sp
             }
         }
         Text {
@@ -61,7 +62,7 @@ Flow {
             textFormat: Text.PlainText
             color: items.status.fixColor
             font.bold: items.status.fixBold
-            font.pixelSize: 11 * uiDimens.sp
+            font.pixelSize: 11 * UiDimens.sp
             lineHeight: 1.1
         }
     }
@@ -89,7 +90,7 @@ Flow {
                     textFormat: Text.PlainText
                     color: "white"
                     font.bold: true
-                    font.pixelSize: 12 * uiDimens.sp
+                    font.pixelSize: 12 * UiDimens.sp
                 }
                 Text {
                     objectName: "freeUnitText"
@@ -97,7 +98,7 @@ Flow {
                     text: items.status.freeUnitText
                     textFormat: Text.PlainText
                     color: "#B4C3D8"
-                    font.pixelSize: 9 * uiDimens.sp
+                    font.pixelSize: 9 * UiDimens.sp
                 }
             }
             Rectangle {

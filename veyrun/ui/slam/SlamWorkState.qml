@@ -1,4 +1,5 @@
 import QtQuick
+import widgets
 
 // The run state and, while a job runs, the scanner's temperature.
 Row {
@@ -8,7 +9,7 @@ Row {
     // A SlamStatusBarController.
     required property QtObject status
 
-    spacing: 5 * uiDimens.w
+    spacing: 5 * UiDimens.w
 
     Text {
         objectName: "workStateText"
@@ -16,7 +17,7 @@ Row {
         text: workState.status.stateText
         textFormat: Text.PlainText
         color: workState.status.stateColor
-        font.pixelSize: 13 * uiDimens.sp
+        font.pixelSize: 13 * UiDimens.sp
     }
     Text {
         objectName: "temperatureText"
@@ -25,6 +26,6 @@ Row {
         text: workState.status.temperatureText
         textFormat: Text.PlainText
         color: workState.status.temperatureColor
-        font.pixelSize: 13 * uiDimens.sp
+        font.pixelSize: 13 * UiDimens.sp
     }
 }

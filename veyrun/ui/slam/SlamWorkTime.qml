@@ -1,4 +1,5 @@
 import QtQuick
+import widgets
 
 // The running job's work time behind a red dot; shown only while the scanner works.
 Row {
@@ -9,11 +10,11 @@ Row {
     required property QtObject status
 
     visible: status.showWorkTime
-    spacing: 3 * uiDimens.w
+    spacing: 3 * UiDimens.w
 
     Rectangle {
         anchors.verticalCenter: parent.verticalCenter
-        width: 14 * uiDimens.w
+        width: 14 * UiDimens.w
         height: width
         radius: width / 2
         color: "#FF3B30"
@@ -24,6 +25,6 @@ Row {
         text: workTime.status.workTimeText
         textFormat: Text.PlainText
         color: "#B4C3D8"
-        font.pixelSize: 14 * uiDimens.sp
+        font.pixelSize: 14 * UiDimens.sp
     }
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import "control_point"
+import widgets
 
 // The working view: the viewer's area (the native viewer draws its own window), the view
 // buttons, start/stop, the control-point controls while working, the sliding view panel and
@@ -14,7 +15,7 @@ Rectangle {
     property bool portrait: height >= width
     property real headerHeight: 60
 
-    readonly property real w: uiDimens.w
+    readonly property real w: UiDimens.w
     readonly property QtObject state: slam ? slam.working : null
     readonly property QtObject controller: slam ? slam.controller : null
     readonly property QtObject points: slam ? slam.recordPointControls : null
@@ -64,7 +65,7 @@ Rectangle {
     SlamWorkButton {
         objectName: "workButton"
         size: 60 * view.w
-        fontSize: 12 * uiDimens.sp
+        fontSize: 12 * UiDimens.sp
         isWorking: view.working
         x: view.portrait ? (view.width - width) / 2
                          : view.mirrored ? 24 * view.w : view.width - width - 24 * view.w
@@ -129,7 +130,7 @@ Rectangle {
     // Phone-sized windows only: tablets follow the device's own orientation.
     SlamViewCircleButton {
         objectName: "rotationButton"
-        visible: uiDimens.isPhone
+        visible: UiDimens.isPhone
         anchors.right: parent.right
         anchors.rightMargin: 16 * view.w
         y: view.height - height - (view.portrait ? 130 : 40) * view.w

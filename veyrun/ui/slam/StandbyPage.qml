@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Veyrun.L10n
+import widgets
 
 // The stand-by page of a connected scanner that is not working: the model's picture, and
 // while connected the test-shot button and "Start work". Phones stack both at the bottom
@@ -11,9 +12,9 @@ Rectangle {
 
     // A StandbyPageState.
     required property QtObject pageState
-    property bool phone: uiDimens.isPhone
+    property bool phone: UiDimens.isPhone
 
-    readonly property real w: uiDimens.w
+    readonly property real w: UiDimens.w
     readonly property QtObject standBy: pageState ? pageState.standBy : null
     readonly property QtObject shot: pageState ? pageState.capture : null
     readonly property bool connected: standBy ? standBy.isConnected : false
@@ -55,7 +56,7 @@ Rectangle {
         y: page.phone ? page.height - height - 40 * page.w
                       : shotButton.y + (shotButton.height - height) / 2
         text: S.deviceControlTestStartWork
-        font.pixelSize: 16 * uiDimens.sp
+        font.pixelSize: 16 * UiDimens.sp
         contentItem: Text {
             text: startButton.text
             font: startButton.font

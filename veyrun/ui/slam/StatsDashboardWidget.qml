@@ -1,4 +1,5 @@
 import QtQuick
+import widgets
 
 // The statistics dashboard: the live stream's package counters and, in development builds,
 // the memory figures.
@@ -9,40 +10,40 @@ Rectangle {
     // A StatsDashboardController.
     property QtObject controller: null
 
-    width: 160 * uiDimens.w
-    height: column.implicitHeight + 15 * uiDimens.w
-    radius: 5 * uiDimens.w
+    width: 160 * UiDimens.w
+    height: column.implicitHeight + 15 * UiDimens.w
+    radius: 5 * UiDimens.w
     color: Qt.rgba(0, 0, 0, 0.5)
 
     component Heading: Text {
-        topPadding: 5 * uiDimens.w
-        bottomPadding: 3 * uiDimens.w
+        topPadding: 5 * UiDimens.w
+        bottomPadding: 3 * UiDimens.w
         color: "white"
-        font.pixelSize: 11 * uiDimens.sp
+        font.pixelSize: 11 * UiDimens.sp
     }
     component Figure: Row {
         property string label
         property string value
         property string name
         Text {
-            width: Math.max(50 * uiDimens.w, implicitWidth)
+            width: Math.max(50 * UiDimens.w, implicitWidth)
             color: "white"
-            font.pixelSize: 9 * uiDimens.sp
+            font.pixelSize: 9 * UiDimens.sp
             text: parent.label + ": "
         }
         Text {
             objectName: parent.name
             color: "white"
-            font.pixelSize: 9 * uiDimens.sp
+            font.pixelSize: 9 * UiDimens.sp
             text: parent.value
         }
     }
 
     Column {
         id: column
-        x: 10 * uiDimens.w
-        y: 5 * uiDimens.w
-        width: parent.width - 20 * uiDimens.w
+        x: 10 * UiDimens.w
+        y: 5 * UiDimens.w
+        width: parent.width - 20 * UiDimens.w
 
         Heading { text: "Package" }
         Figure {

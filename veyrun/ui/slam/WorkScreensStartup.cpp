@@ -123,8 +123,7 @@ WorkScreens& composeWorkScreens(Navigator& navigator, QQmlContext& context,
   QQmlContext* root = &context;
   run->workDialogs = std::make_unique<ShellSlamWorkDialogs>(
       [root] {
-        return qobject_cast<QmlDialogLayer*>(
-            root->contextProperty(QStringLiteral("dialogLayer")).value<QObject*>());
+        return QmlDialogLayer::provided(*root->engine());
       },
       []() -> Preferences& { return Global::instance().getConfig(); });
   StandbyPageServices services{
@@ -176,8 +175,7 @@ WorkScreens& composeWorkScreens(Navigator& navigator, QQmlContext& context,
           .isPhone =
               [root = QPointer<QQmlContext>(&context)] {
                 auto* dimens =
-                    root ? qobject_cast<UiDimens*>(
-                               root->contextProperty(QStringLiteral("uiDimens")).value<QObject*>())
+                    root ? UiDimens::provided(*root->engine())
                          : nullptr;
                 return dimens != nullptr && dimens->isPhone();
               },

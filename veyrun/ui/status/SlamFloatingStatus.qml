@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import widgets
 
 // The pill of photos still to save, over every page. It can be dragged; when dropped it
 // snaps to the nearer side within the margins (the floating status decides where).
@@ -11,7 +12,7 @@ Item {
     required property QtObject status
     required property QtObject remainPhotos
 
-    readonly property real w: uiDimens.w
+    readonly property real w: UiDimens.w
 
     Loader {
         id: loader
@@ -82,7 +83,7 @@ Item {
                         text: floatingLayer.remainPhotos.count
                         textFormat: Text.PlainText
                         color: "white"
-                        font.pixelSize: 14 * uiDimens.sp
+                        font.pixelSize: 14 * UiDimens.sp
                     }
                 }
 
@@ -107,7 +108,7 @@ Item {
                     text: floatingLayer.remainPhotos.count
                     textFormat: Text.PlainText
                     color: "white"
-                    font.pixelSize: 14 * uiDimens.sp
+                    font.pixelSize: 14 * UiDimens.sp
                 }
             }
 

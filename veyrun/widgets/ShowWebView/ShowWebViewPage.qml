@@ -8,6 +8,6 @@ Browser {
     property var routeArgument
     readonly property var shown: accountPages.webViewArgument(routeArgument)
 
-    headerController: controls.pageHeader(page)
-    controller: controls.browser(shown.url, shown.title, page)
+    headerController: ControlFactory.pageHeader(page)
+    controller: ControlFactory.browser(shown.url, shown.title, page)
 }

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include "widgets/EngineProvided.h"
 #include "widgets/dialog/DialogLayer.h"
 
 namespace veyrun {
@@ -13,7 +14,7 @@ namespace veyrun {
 // for the QML body to bind to. It hands the queue's dismissal back as soon as
 // the dialog asks to close, since the QML body closes without animation.
 // UI thread only.
-class QmlDialogLayer : public QObject, public DialogLayer {
+class QmlDialogLayer : public QObject, public DialogLayer, public EngineProvided<QmlDialogLayer> {
   Q_OBJECT
   Q_PROPERTY(bool showing READ showing NOTIFY currentChanged)
   Q_PROPERTY(BaseDialog* dialog READ dialog NOTIFY currentChanged)

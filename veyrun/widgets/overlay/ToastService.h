@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 
+#include "widgets/EngineProvided.h"
 #include "widgets/dialog/TimerSource.h"
 #include "widgets/overlay/BusyHold.h"
 
@@ -25,7 +26,7 @@ enum class ToastPlacement { bottom, center, top };
 // status text and progress. The overlay stays while any of its users holds it, so
 // one user's end never closes another's. The QML layer only binds to it; texts
 // are plain. UI thread only.
-class ToastService : public QObject {
+class ToastService : public QObject, public EngineProvided<ToastService> {
   Q_OBJECT
   Q_PROPERTY(bool toastVisible READ toastVisible NOTIFY toastChanged)
   Q_PROPERTY(QString toastText READ toastText NOTIFY toastChanged)

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import widgets as Widgets
 
 // The consent window: modal, neither a tap beside it nor the back key closes it.
 Item {
@@ -24,8 +25,8 @@ Item {
         id: box
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.leftMargin: 27 * uiDimens.w
-        anchors.rightMargin: 27 * uiDimens.w
+        anchors.leftMargin: 27 * Widgets.UiDimens.w
+        anchors.rightMargin: 27 * Widgets.UiDimens.w
         anchors.verticalCenter: parent.verticalCenter
         height: Math.min(content.implicitHeight + 48, window.height - 48)
         radius: 8
@@ -42,12 +43,12 @@ Item {
                 Layout.alignment: Qt.AlignHCenter
                 text: window.consent ? window.consent.title : ""
                 textFormat: Text.PlainText
-                color: appStyles.titleStyle.color
-                font.pixelSize: appStyles.titleStyle.fontSize
-                font.weight: appStyles.titleStyle.weight
+                color: Widgets.AppStyles.titleStyle.color
+                font.pixelSize: Widgets.AppStyles.titleStyle.fontSize
+                font.weight: Widgets.AppStyles.titleStyle.weight
             }
 
-            Item { implicitHeight: 20 * uiDimens.w }
+            Item { implicitHeight: 20 * Widgets.UiDimens.w }
 
             Flickable {
                 id: summaryView
@@ -67,21 +68,21 @@ Item {
                 }
             }
 
-            Item { implicitHeight: 30 * uiDimens.w }
+            Item { implicitHeight: 30 * Widgets.UiDimens.w }
 
             RowLayout {
                 Layout.fillWidth: true
 
                 StyledButton {
                     objectName: "disagreeButton"
-                    buttonStyle: appStyles.cancelButtonStyle
+                    buttonStyle: Widgets.AppStyles.cancelButtonStyle
                     text: window.consent ? window.consent.disagreeText : ""
                     onClicked: window.consent.disagree()
                 }
                 Item { Layout.fillWidth: true }
                 StyledButton {
                     objectName: "agreeButton"
-                    buttonStyle: appStyles.confirmButtonStyle
+                    buttonStyle: Widgets.AppStyles.confirmButtonStyle
                     text: window.consent ? window.consent.agreeText : ""
                     onClicked: window.consent.agree()
                 }

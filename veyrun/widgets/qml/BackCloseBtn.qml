@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import widgets as Widgets
 
 // A white back arrow that closes the current route at once.
 ItemDelegate {
@@ -9,7 +10,7 @@ ItemDelegate {
     // A PageHeaderController; its close() pops the route without the guard.
     required property QtObject controller
 
-    readonly property real w: uiDimens.w
+    readonly property real w: Widgets.UiDimens.w
 
     // Whole pixels, as the arrow: at either edge it then stands the same, seen in a mirror.
     width: Math.round(60 * w)

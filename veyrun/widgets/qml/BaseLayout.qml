@@ -1,4 +1,5 @@
 import QtQuick
+import widgets as Widgets
 
 // The frame of a settings page: header, large title (and the device error
 // indicator when given) and the content, at fixed places on the dark background.
@@ -10,22 +11,22 @@ Rectangle {
     property string title
     property Component errorState: null
     default property alias content: contentArea.data
-    property bool phone: uiDimens.isPhone
+    property bool phone: Widgets.UiDimens.isPhone
     // The screen's top inset; a desktop window has none.
     property real topInset: 0
 
-    readonly property real w: uiDimens.w
+    readonly property real w: Widgets.UiDimens.w
 
     color: "#FF0F153E"
-    implicitWidth: uiDimens.screenWidth
-    implicitHeight: uiDimens.screenHeight
+    implicitWidth: Widgets.UiDimens.screenWidth
+    implicitHeight: Widgets.UiDimens.screenHeight
 
     PageHeader {
         objectName: "layoutHeader"
         // Anchored, as the title: a right-to-left language puts them at the right.
         anchors.left: parent.left
         anchors.leftMargin: layout.phone ? 0 : 15 * layout.w
-        y: layout.phone ? layout.topInset : 20 * uiDimens.h
+        y: layout.phone ? layout.topInset : 20 * Widgets.UiDimens.h
         width: layout.width
         controller: layout.headerController
         phone: layout.phone
@@ -44,7 +45,7 @@ Rectangle {
             textFormat: Text.PlainText
             color: "white"
             font.weight: Font.Bold
-            font.pixelSize: (layout.phone ? 26 : 36) * uiDimens.sp
+            font.pixelSize: (layout.phone ? 26 : 36) * Widgets.UiDimens.sp
         }
         Loader {
             anchors.verticalCenter: parent.verticalCenter
@@ -57,6 +58,6 @@ Rectangle {
         objectName: "layoutContent"
         y: 138 * layout.w
         width: layout.width
-        height: uiDimens.screenHeight - 90 * layout.w
+        height: Widgets.UiDimens.screenHeight - 90 * layout.w
     }
 }

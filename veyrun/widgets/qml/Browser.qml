@@ -1,4 +1,5 @@
 import QtQuick
+import widgets as Widgets
 
 // The web page screen: the page's title as heading and its address, which
 // the system's browser shows (there is no web engine in the app). The address
@@ -20,7 +21,7 @@ BaseLayout {
         textFormat: Text.PlainText
         wrapMode: Text.WrapAnywhere
         color: page.controller.canOpen ? "#FF8FA8FF" : Qt.rgba(1, 1, 1, 0.6)
-        font.pixelSize: 16 * uiDimens.sp
+        font.pixelSize: 16 * Widgets.UiDimens.sp
         font.underline: page.controller.canOpen
 
         MouseArea {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import widgets as Widgets
 
 // The rounded confirmation dialog of deletions: title (after `leading`), the
 // caller's content, then Cancel, which closes it, and Confirm, which calls
@@ -14,15 +15,15 @@ Popup {
     property var confirmAction: null
     // Laid out in a ColumnLayout: wrapping texts take Layout.fillWidth.
     default property alias content: contentColumn.data
-    property bool phone: uiDimens.isPhone
+    property bool phone: Widgets.UiDimens.isPhone
 
-    readonly property real w: uiDimens.w
+    readonly property real w: Widgets.UiDimens.w
 
     modal: true
     closePolicy: Popup.NoAutoClose
     anchors.centerIn: Overlay.overlay
-    width: phone ? (parent ? parent.width : uiDimens.screenWidth) - 40 * w : 400 * w
-    height: Math.min(implicitHeight, (parent ? parent.height : uiDimens.screenHeight) - 40 * w)
+    width: phone ? (parent ? parent.width : Widgets.UiDimens.screenWidth) - 40 * w : 400 * w
+    height: Math.min(implicitHeight, (parent ? parent.height : Widgets.UiDimens.screenHeight) - 40 * w)
     leftPadding: 26 * w
     rightPadding: 26 * w
     topPadding: 20 * w
@@ -61,7 +62,7 @@ Popup {
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     color: "#FF333333"
-                    font.pixelSize: 24 * uiDimens.sp
+                    font.pixelSize: 24 * Widgets.UiDimens.sp
                     font.weight: Font.Bold
                 }
             }
@@ -84,15 +85,15 @@ Popup {
                 Item { Layout.fillWidth: true }
                 StyledButton {
                     objectName: "roundedCancel"
-                    buttonStyle: appStyles.cancelButtonStyle
-                    text: controlTexts.cancel
+                    buttonStyle: Widgets.AppStyles.cancelButtonStyle
+                    text: Widgets.ControlTexts.cancel
                     onClicked: dialog.close()
                 }
                 Item { Layout.fillWidth: true }
                 StyledButton {
                     objectName: "roundedConfirm"
-                    buttonStyle: appStyles.activeButtonStyle
-                    text: controlTexts.confirm
+                    buttonStyle: Widgets.AppStyles.activeButtonStyle
+                    text: Widgets.ControlTexts.confirm
                     enabled: dialog.confirmAction !== null && dialog.confirmAction !== undefined
                     onClicked: dialog.confirmAction()
                 }

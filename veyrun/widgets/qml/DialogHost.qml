@@ -1,4 +1,5 @@
 import QtQuick
+import widgets as Widgets
 
 // The dialog queue's layer: the dialog on screen over a barrier that ignores taps.
 Item {
@@ -24,7 +25,7 @@ Item {
         objectName: "dialogBody"
         anchors.centerIn: parent
         // A phone keeps 40 px free at each side, a larger screen 30 % of its width.
-        width: uiDimens.isPhone ? host.width - 80 : host.width * 0.4
+        width: Widgets.UiDimens.isPhone ? host.width - 80 : host.width * 0.4
         height: implicitHeight
         dialog: host.queueLayer.dialog
         singleLineTitle: host.queueLayer.isSimple

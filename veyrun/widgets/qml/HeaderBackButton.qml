@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import widgets as Widgets
 
 // The back button of the page headers: "images/headback.png" in a 50 × 50 w
 // tap area; the controller's guard decides whether a tap counts.
@@ -8,8 +9,8 @@ ItemDelegate {
 
     // A PageHeaderController.
     required property QtObject controller
-    property bool phone: uiDimens.isPhone
-    readonly property real w: uiDimens.w
+    property bool phone: Widgets.UiDimens.isPhone
+    readonly property real w: Widgets.UiDimens.w
 
     width: 50 * w
     height: 50 * w

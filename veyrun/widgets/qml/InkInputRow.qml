@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import widgets as Widgets
 
 // A settings row: the label at the left and, pushed to the right, a dark
 // rounded input box that shows `trailing`; a tap on the box calls tap().
@@ -10,14 +11,14 @@ Item {
     // The label's box width; below 0 the label takes its natural width.
     property real labelWidth: -1
     default property alias trailing: trailingHolder.data
-    property bool phone: uiDimens.isPhone
+    property bool phone: Widgets.UiDimens.isPhone
 
-    readonly property real w: uiDimens.w
+    readonly property real w: Widgets.UiDimens.w
     readonly property bool hasLabelWidth: labelWidth >= 0
 
     signal tap()
 
-    implicitWidth: uiDimens.screenWidth
+    implicitWidth: Widgets.UiDimens.screenWidth
     implicitHeight: 45 * w
 
     Text {
@@ -29,8 +30,8 @@ Item {
         text: inputRow.label
         textFormat: Text.PlainText
         elide: Text.ElideRight
-        color: appStyles.commonLabelStyle.color
-        font.pixelSize: appStyles.commonLabelStyle.fontSize
+        color: Widgets.AppStyles.commonLabelStyle.color
+        font.pixelSize: Widgets.AppStyles.commonLabelStyle.fontSize
     }
 
     ItemDelegate {
@@ -39,7 +40,7 @@ Item {
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         width: inputRow.hasLabelWidth ? inputRow.width - inputRow.labelWidth
-                                      : (inputRow.phone ? 260 * inputRow.w : uiDimens.screenWidth - 300 * inputRow.w)
+                                      : (inputRow.phone ? 260 * inputRow.w : Widgets.UiDimens.screenWidth - 300 * inputRow.w)
         height: 45 * inputRow.w
         padding: 0
         leftPadding: 20 * inputRow.w

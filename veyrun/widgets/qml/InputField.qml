@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import widgets as Widgets
 
 // The shared text field: plain text, not obscured, validated once the user
 // has typed. Its decoration (underline on a phone, filled outline otherwise)
@@ -19,11 +20,11 @@ Column {
     // The user changed the text (not a binding or the caller).
     signal edited(string text)
 
-    readonly property var decoration: appStyles.inputDecoration
+    readonly property var decoration: Widgets.AppStyles.inputDecoration
     readonly property string errorText: input.edited && validator ? validator(input.text) : ""
 
     // The form field's width where the caller sets none: 302 units on phones, 670 otherwise.
-    width: uiDimens.isPhone ? 302 : 670
+    width: Widgets.UiDimens.isPhone ? 302 : 670
     spacing: 2
 
     TextField {
@@ -39,7 +40,7 @@ Column {
         inputMethodHints: field.keyboardHints
         placeholderText: field.label
         placeholderTextColor: field.decoration.hint
-        font.pixelSize: appStyles.standardFontSize
+        font.pixelSize: Widgets.AppStyles.standardFontSize
         leftPadding: field.decoration.leftPadding
         rightPadding: field.decoration.rightPadding
         topPadding: field.decoration.outlined ? field.decoration.topPadding : 4

@@ -1,4 +1,5 @@
 import QtQuick
+import widgets as Widgets
 
 // A settings row of a label and its value, 24 h high; the value reads "-"
 // when there is none. `isFull` makes it 0.9 of the screen width, otherwise its
@@ -10,10 +11,10 @@ Row {
     property var value
     property bool isFull: false
 
-    readonly property real w: uiDimens.w
+    readonly property real w: Widgets.UiDimens.w
 
-    width: isFull ? uiDimens.screenWidth * 0.9 : implicitWidth
-    height: 24 * uiDimens.h
+    width: isFull ? Widgets.UiDimens.screenWidth * 0.9 : implicitWidth
+    height: 24 * Widgets.UiDimens.h
     spacing: 10 * w
 
     Text {
@@ -24,14 +25,14 @@ Row {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: "#FF8C8FA4"
-        font.pixelSize: 12 * uiDimens.sp
+        font.pixelSize: 12 * Widgets.UiDimens.sp
     }
     Text {
         objectName: "labelValueValue"
         anchors.verticalCenter: parent.verticalCenter
-        text: appStyles.labelValueText(row.value)
+        text: Widgets.AppStyles.labelValueText(row.value)
         textFormat: Text.PlainText
         color: "white"
-        font.pixelSize: 12 * uiDimens.sp
+        font.pixelSize: 12 * Widgets.UiDimens.sp
     }
 }

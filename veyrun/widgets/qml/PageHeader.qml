@@ -1,4 +1,5 @@
 import QtQuick
+import widgets as Widgets
 
 // A page's header: the guarded back button, then an empty title row.
 Item {
@@ -6,10 +7,10 @@ Item {
 
     // A PageHeaderController; it decides whether the tap closes the route.
     required property QtObject controller
-    property bool phone: uiDimens.isPhone
-    readonly property real w: uiDimens.w
+    property bool phone: Widgets.UiDimens.isPhone
+    readonly property real w: Widgets.UiDimens.w
 
-    implicitWidth: uiDimens.screenWidth
+    implicitWidth: Widgets.UiDimens.screenWidth
     implicitHeight: 50 * w
 
     Row {
@@ -31,7 +32,7 @@ Item {
             text: ""
             textFormat: Text.PlainText
             color: "white"
-            font.pixelSize: 16 * uiDimens.sp
+            font.pixelSize: 16 * Widgets.UiDimens.sp
             verticalAlignment: Text.AlignVCenter
         }
     }

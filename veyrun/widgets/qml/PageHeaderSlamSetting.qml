@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import widgets as Widgets
 
 // The work page's header: back button, one-line title, the caller's trailing
 // row and the settings button; `center` lies centred over the bar.
@@ -10,18 +11,18 @@ Item {
     required property QtObject controller
     property string title
     // A text style map: color, fontSize, weight.
-    property var titleStyle: ({ color: "white", fontSize: 16 * uiDimens.sp, weight: Font.Normal })
+    property var titleStyle: ({ color: "white", fontSize: 16 * Widgets.UiDimens.sp, weight: Font.Normal })
     property Component center: null
     default property alias trailing: trailingRow.data
-    property bool phone: uiDimens.isPhone
+    property bool phone: Widgets.UiDimens.isPhone
 
-    readonly property real w: uiDimens.w
+    readonly property real w: Widgets.UiDimens.w
     readonly property real scale: phone ? 1 : 1.3
 
     // The settings button (the click callback of the work page).
     signal settingsClicked()
 
-    implicitWidth: uiDimens.screenWidth
+    implicitWidth: Widgets.UiDimens.screenWidth
     implicitHeight: 50 * scale * w
 
     Row {
@@ -78,7 +79,7 @@ Item {
                 }
             }
             ToolTip.visible: hovered
-            ToolTip.text: controlTexts.settingsPage
+            ToolTip.text: Widgets.ControlTexts.settingsPage
             onClicked: header.settingsClicked()
         }
     }

@@ -1,4 +1,5 @@
 import QtQuick
+import widgets as Widgets
 
 // The consent summary as plain Text pieces in a Flow; link pieces are tappable.
 Flow {
@@ -35,7 +36,7 @@ Flow {
                 text: cell.piece
                 textFormat: Text.PlainText
                 wrapMode: Text.WrapAnywhere
-                color: cell.isLink ? appTheme.primary : "#666666"
+                color: cell.isLink ? Widgets.AppTheme.primary : "#666666"
                 font.pixelSize: 14
                 font.underline: cell.isLink
             }

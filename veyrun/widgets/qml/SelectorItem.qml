@@ -1,4 +1,5 @@
 import QtQuick
+import widgets as Widgets
 
 // One entry of a single-choice list.
 Item {
@@ -9,7 +10,7 @@ Item {
 
     signal tap()
 
-    readonly property real w: uiDimens.w
+    readonly property real w: Widgets.UiDimens.w
 
     implicitHeight: 45 * w
 

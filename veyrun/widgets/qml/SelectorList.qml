@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import widgets as Widgets
 
 // A single-choice list with Cancel and Confirm, shown as its own dialog route.
 Rectangle {
@@ -8,10 +9,10 @@ Rectangle {
     // The caller's dialog route closes on closeRoute(); confirmed() follows it.
     property var items: []
     property string value
-    property bool phone: uiDimens.isPhone
-    property real screenWidth: uiDimens.screenWidth
-    property string cancelText: controlTexts.cancel
-    property string confirmText: controlTexts.confirm
+    property bool phone: Widgets.UiDimens.isPhone
+    property real screenWidth: Widgets.UiDimens.screenWidth
+    property string cancelText: Widgets.ControlTexts.cancel
+    property string confirmText: Widgets.ControlTexts.confirm
     // The selected text; starts as `value` and only taps change it.
     property string selectedText
 
@@ -20,7 +21,7 @@ Rectangle {
 
     Component.onCompleted: selectedText = value
 
-    readonly property real w: uiDimens.w
+    readonly property real w: Widgets.UiDimens.w
 
     width: (phone ? screenWidth - 32 * w : 300 * w)
     implicitHeight: 300 * w
@@ -55,7 +56,7 @@ Rectangle {
             StyledButton {
                 objectName: "selectorCancel"
                 anchors.centerIn: parent
-                buttonStyle: appStyles.cancelButtonStyle
+                buttonStyle: Widgets.AppStyles.cancelButtonStyle
                 text: list.cancelText
                 onClicked: list.closeRoute()
             }
@@ -66,7 +67,7 @@ Rectangle {
             StyledButton {
                 objectName: "selectorConfirm"
                 anchors.centerIn: parent
-                buttonStyle: appStyles.activeButtonStyle
+                buttonStyle: Widgets.AppStyles.activeButtonStyle
                 text: list.confirmText
                 onClicked: {
                     list.closeRoute()

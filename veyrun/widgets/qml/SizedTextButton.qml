@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import widgets as Widgets
 
 // A wide rounded text button; disabled until a press action is given.
 Button {
@@ -7,8 +8,8 @@ Button {
 
     // Called on press; without it the button is disabled.
     property var pressAction: null
-    property bool phone: uiDimens.isPhone
-    readonly property real w: uiDimens.w
+    property bool phone: Widgets.UiDimens.isPhone
+    readonly property real w: Widgets.UiDimens.w
     // Replaces the default background when set; a set `width` replaces the default width.
     property var color: undefined
 
@@ -16,8 +17,8 @@ Button {
 
     enabled: pressAction !== null && pressAction !== undefined
     implicitWidth: (phone ? 302 : 670) * w
-    topPadding: 10 * uiDimens.h
-    bottomPadding: 10 * uiDimens.h
+    topPadding: 10 * Widgets.UiDimens.h
+    bottomPadding: 10 * Widgets.UiDimens.h
 
     background: Rectangle {
         radius: (button.phone ? 10 : 60) * button.w
@@ -31,7 +32,7 @@ Button {
         text: button.text
         textFormat: Text.PlainText
         color: "white"
-        font.pixelSize: (button.phone ? 16 : 20) * uiDimens.sp
+        font.pixelSize: (button.phone ? 16 : 20) * Widgets.UiDimens.sp
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }

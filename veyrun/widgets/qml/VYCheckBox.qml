@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import widgets as Widgets
 
 // The app's check box: flips its own state and reports the new value.
 AbstractButton {
@@ -13,7 +14,7 @@ AbstractButton {
     checkable: true
     implicitWidth: 30
     implicitHeight: 30
-    padding: 6 * uiDimens.w
+    padding: 6 * Widgets.UiDimens.w
 
     Component.onCompleted: checked = value
 

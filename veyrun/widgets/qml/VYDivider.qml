@@ -1,9 +1,10 @@
 import QtQuick
+import widgets as Widgets
 
 // The line between VYTextButton rows, on the same dark panel colour.
 Rectangle {
-    implicitHeight: Math.max(1, uiDimens.h)
-    color: appStyles.vyColorTextBg
+    implicitHeight: Math.max(1, Widgets.UiDimens.h)
+    color: Widgets.AppStyles.vyColorTextBg
 
     Rectangle {
         anchors.fill: parent

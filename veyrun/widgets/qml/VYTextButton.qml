@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import widgets as Widgets
 
 // A full-width flat button row on the dark panel colour: the label at the
 // left, the trailing element at the right. Rows and VYDividers in a column
@@ -9,14 +10,14 @@ AbstractButton {
     id: row
 
     property string label
-    property real fontSize: 14 * uiDimens.sp
+    property real fontSize: 14 * Widgets.UiDimens.sp
     default property alias trailing: trailingHolder.data
 
     padding: 16
     implicitHeight: contentItem.implicitHeight + topPadding + bottomPadding
 
     background: Rectangle {
-        color: appStyles.vyColorTextBg
+        color: Widgets.AppStyles.vyColorTextBg
         Rectangle {
             anchors.fill: parent
             color: "white"
@@ -41,7 +42,7 @@ AbstractButton {
             implicitWidth: childrenRect.width
             implicitHeight: childrenRect.height
         }
-        Item { implicitWidth: 10 * uiDimens.w }
+        Item { implicitWidth: 10 * Widgets.UiDimens.w }
         Text { text: ""; textFormat: Text.PlainText }
     }
 }

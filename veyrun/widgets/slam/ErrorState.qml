@@ -1,4 +1,5 @@
 import QtQuick
+import widgets as Widgets
 
 // The fault indicator beside a title: a red warning icon, visible while its state reports a
 // fault; a tap lists the faults in a dialog.
@@ -8,8 +9,8 @@ Item {
     // An ErrorStateController, or null for no indicator.
     property QtObject controller
 
-    implicitWidth: 28 * uiDimens.w
-    implicitHeight: 28 * uiDimens.w
+    implicitWidth: 28 * Widgets.UiDimens.w
+    implicitHeight: 28 * Widgets.UiDimens.w
 
     Image {
         objectName: "errorStateIcon"

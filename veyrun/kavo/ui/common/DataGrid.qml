@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import "../ThemeColor.js" as ThemeColor
+import widgets
 
 // The module's read-only data grid over a DataGridStateManager: a title row, a frozen first
 // column (a second table kept in step through syncView), row check boxes with a check-all box
@@ -15,7 +16,7 @@ Item {
     LayoutMirroring.childrenInherit: true
 
     required property var stateManager
-    property real rowHeight: 40 * uiDimens.w
+    property real rowHeight: 40 * UiDimens.w
     property bool scaleToWidth: false
     readonly property int frozenCount: stateManager ? stateManager.frozenCount() : 0
 
@@ -25,7 +26,7 @@ Item {
         if (!stateManager) return 0
         const total = scaleToWidth ? unitsTotal() : 0
         const units = stateManager.columnWidth(column)
-        return scaleToWidth && total > 0 ? units / total * grid.width : units * uiDimens.w
+        return scaleToWidth && total > 0 ? units / total * grid.width : units * UiDimens.w
     }
     function unitsTotal() {
         let sum = 0
@@ -59,8 +60,8 @@ Item {
                     Text {
                         objectName: "dataGridTitle"
                         anchors.fill: parent
-                        anchors.leftMargin: 4 * uiDimens.w
-                        anchors.rightMargin: 2 * uiDimens.w
+                        anchors.leftMargin: 4 * UiDimens.w
+                        anchors.rightMargin: 2 * UiDimens.w
                         verticalAlignment: Text.AlignVCenter
                         text: grid.stateManager.columnTitle(index + grid.frozenCount)
                         textFormat: Text.PlainText
@@ -69,7 +70,7 @@ Item {
                         elide: Text.ElideRight
                         lineHeight: 0.9
                         font.bold: true
-                        font.pixelSize: 12 * uiDimens.sp
+                        font.pixelSize: 12 * UiDimens.sp
                     }
                 }
             }
@@ -94,7 +95,7 @@ Item {
                     text: grid.stateManager ? grid.stateManager.columnTitle(0) : ""
                     textFormat: Text.PlainText
                     font.bold: true
-                    font.pixelSize: 12 * uiDimens.sp
+                    font.pixelSize: 12 * UiDimens.sp
                 }
             }
         }
@@ -118,8 +119,8 @@ Item {
         }
         Row {
             anchors.fill: parent
-            anchors.leftMargin: 4 * uiDimens.w
-            anchors.rightMargin: 8 * uiDimens.w
+            anchors.leftMargin: 4 * UiDimens.w
+            anchors.rightMargin: 8 * UiDimens.w
             CheckBox {
                 objectName: "dataGridRowCheck"
                 visible: cell.checkable
@@ -135,9 +136,9 @@ Item {
                 textFormat: Text.PlainText
                 // A narrow column's value shrinks a little before it is cut.
                 fontSizeMode: Text.HorizontalFit
-                minimumPixelSize: 9 * uiDimens.sp
+                minimumPixelSize: 9 * UiDimens.sp
                 elide: Text.ElideRight
-                font.pixelSize: 12 * uiDimens.sp
+                font.pixelSize: 12 * UiDimens.sp
             }
         }
     }
@@ -170,7 +171,7 @@ Item {
         anchors.right: parent.right
         anchors.top: titles.bottom
         anchors.bottom: parent.bottom
-        width: 24 * uiDimens.w
+        width: 24 * UiDimens.w
         visible: body.contentWidth > body.width + 1 && !body.atXEnd
         gradient: Gradient {
             orientation: Gradient.Horizontal
@@ -179,12 +180,12 @@ Item {
         }
         Text {
             anchors.right: parent.right
-            anchors.rightMargin: 2 * uiDimens.w
+            anchors.rightMargin: 2 * UiDimens.w
             y: (grid.rowHeight - height) / 2
             text: "›"
             color: ThemeColor.primary
             font.bold: true
-            font.pixelSize: 20 * uiDimens.sp
+            font.pixelSize: 20 * UiDimens.sp
         }
     }
 

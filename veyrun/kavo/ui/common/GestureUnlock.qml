@@ -1,6 +1,7 @@
 import QtQuick
 import Kavo.Ui
 import "../ThemeColor.js" as ThemeColor
+import widgets
 
 // Slide to confirm: a knob 50 units wide dragged from the left end of a stadium track to
 // the right end. Released short of the end it springs back over 250 ms; at the end it calls
@@ -18,7 +19,7 @@ Item {
 
     GestureUnlockState {
         id: knobState
-        blockSize: 50 * uiDimens.w
+        blockSize: 50 * UiDimens.w
         onUnlocked: control.unlock()
     }
 
@@ -42,7 +43,7 @@ Item {
         text: control.text
         textFormat: Text.PlainText
         color: ThemeColor.primary
-        font.pixelSize: 14 * uiDimens.sp
+        font.pixelSize: 14 * UiDimens.sp
     }
     Rectangle {
         objectName: "gestureKnob"

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import widgets
 
 // The module's message dialog card: the title, an optional content, cancel and confirm.
 Item {
@@ -12,9 +13,9 @@ Item {
     Rectangle {
         objectName: "kavoDialogCard"
         anchors.centerIn: parent
-        width: Math.min(parent.width - 2 * 30 * uiDimens.w, 315 * uiDimens.w)
-        height: cardColumn.implicitHeight + 40 * uiDimens.w
-        radius: 10 * uiDimens.w
+        width: Math.min(parent.width - 2 * 30 * UiDimens.w, 315 * UiDimens.w)
+        height: cardColumn.implicitHeight + 40 * UiDimens.w
+        radius: 10 * UiDimens.w
         color: "white"
 
         // Taps on the card are not taps on the barrier.
@@ -23,8 +24,8 @@ Item {
         Column {
             id: cardColumn
             anchors.centerIn: parent
-            width: parent.width - 40 * uiDimens.w
-            spacing: 20 * uiDimens.w
+            width: parent.width - 40 * UiDimens.w
+            spacing: 20 * UiDimens.w
 
             Text {
                 objectName: "kavoDialogTitle"
@@ -34,7 +35,7 @@ Item {
                 text: messageDialog.dialog ? messageDialog.dialog.title : ""
                 textFormat: Text.PlainText
                 font.bold: true
-                font.pixelSize: 18 * uiDimens.sp
+                font.pixelSize: 18 * UiDimens.sp
                 color: "#333333"
             }
 
@@ -51,12 +52,12 @@ Item {
 
             Row {
                 anchors.horizontalCenter: parent.horizontalCenter
-                spacing: 30 * uiDimens.w
+                spacing: 30 * UiDimens.w
 
                 Button {
                     objectName: "kavoDialogCancel"
-                    width: 100 * uiDimens.w
-                    height: 35 * uiDimens.w
+                    width: 100 * UiDimens.w
+                    height: 35 * UiDimens.w
                     flat: true
                     background: Rectangle {
                         radius: height / 2
@@ -66,14 +67,14 @@ Item {
                     contentItem: Image {
                         source: "../../assets/images/icon_light_cancle.svg"
                         fillMode: Image.PreserveAspectFit
-                        sourceSize.height: 20 * uiDimens.w
+                        sourceSize.height: 20 * UiDimens.w
                     }
                     onClicked: messageDialog.dialog.cancel()
                 }
                 Button {
                     objectName: "kavoDialogConfirm"
-                    width: 100 * uiDimens.w
-                    height: 35 * uiDimens.w
+                    width: 100 * UiDimens.w
+                    height: 35 * UiDimens.w
                     flat: true
                     background: Rectangle {
                         radius: height / 2
@@ -83,7 +84,7 @@ Item {
                     contentItem: Image {
                         source: "../../assets/images/icon_light_ok.svg"
                         fillMode: Image.PreserveAspectFit
-                        sourceSize.height: 20 * uiDimens.w
+                        sourceSize.height: 20 * UiDimens.w
                     }
                     onClicked: messageDialog.dialog.confirm()
                 }

@@ -1,4 +1,5 @@
 import QtQuick
+import widgets
 
 // A message dialog's content that is only a text.
 Text {
@@ -6,6 +7,6 @@ Text {
     horizontalAlignment: Text.AlignHCenter
     wrapMode: Text.Wrap
     textFormat: Text.PlainText
-    font.pixelSize: 15 * uiDimens.sp
+    font.pixelSize: 15 * UiDimens.sp
     color: "#666666"
 }

@@ -6,6 +6,7 @@ import Kavo.L10n as Kavo
 import ".."
 import "../settings"
 import "../ThemeColor.js" as ThemeColor
+import widgets
 
 // Point creation ("New Point"): the name, the point type, the coordinate form and its three
 // rows, and Save over the bottom edge. The page's controller does the rest.
@@ -28,15 +29,15 @@ Rectangle {
         anchors.top: header.bottom
         anchors.bottom: parent.bottom
         width: parent.width
-        contentHeight: rows.implicitHeight + 2 * 20 * uiDimens.w
+        contentHeight: rows.implicitHeight + 2 * 20 * UiDimens.w
         clip: true
 
         ColumnLayout {
             id: rows
-            x: 20 * uiDimens.w
-            y: 20 * uiDimens.w
-            width: page.width - 2 * 20 * uiDimens.w
-            spacing: 20 * uiDimens.w
+            x: 20 * UiDimens.w
+            y: 20 * UiDimens.w
+            width: page.width - 2 * 20 * UiDimens.w
+            spacing: 20 * UiDimens.w
 
             SettingTextFieldItem {
                 id: nameRow
@@ -92,14 +93,14 @@ Rectangle {
                 }
             }
             // Room under the last row, so that the button does not cover it.
-            Item { Layout.preferredHeight: 60 * uiDimens.w }
+            Item { Layout.preferredHeight: 60 * UiDimens.w }
         }
     }
 
     CommonButton {
         objectName: "saveButton"
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 20 * uiDimens.w
+        anchors.bottomMargin: 20 * UiDimens.w
         width: parent.width
         text: Kavo.S.save
         enabled: page.controller.canSave

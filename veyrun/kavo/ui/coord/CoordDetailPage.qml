@@ -6,6 +6,7 @@ import ".."
 import "../common"
 import "photo"
 import "../ThemeColor.js" as ThemeColor
+import widgets
 
 // Point details: the 13 rows of the stored point, following its changes, over the photo
 // thumbnail and "Modify".
@@ -38,10 +39,10 @@ Rectangle {
     RowLayout {
         id: bar
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 10 * uiDimens.w
-        x: 10 * uiDimens.w
-        width: parent.width - 2 * 10 * uiDimens.w
-        height: 60 * uiDimens.w
+        anchors.bottomMargin: 10 * UiDimens.w
+        x: 10 * UiDimens.w
+        width: parent.width - 2 * 10 * UiDimens.w
+        height: 60 * UiDimens.w
         spacing: 0
         Item {
             Layout.fillWidth: true

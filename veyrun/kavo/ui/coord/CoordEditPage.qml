@@ -6,6 +6,7 @@ import Kavo.L10n as Kavo
 import ".."
 import "../settings"
 import "../ThemeColor.js" as ThemeColor
+import widgets
 
 // Point editing: the greyed name, the point type that cannot change, the phase centre
 // height and Save, which closes the page at once.
@@ -17,7 +18,7 @@ Rectangle {
 
     color: ThemeColor.background
     // A point gone meanwhile has nothing to edit.
-    Component.onCompleted: if (!controller) Qt.callLater(navigator.pop)
+    Component.onCompleted: if (!controller) Qt.callLater(Navigator.pop)
 
     KavoPageHeader {
         id: header
@@ -29,10 +30,10 @@ Rectangle {
     ColumnLayout {
         visible: page.controller !== null
         anchors.top: header.bottom
-        anchors.topMargin: 20 * uiDimens.w
-        x: 20 * uiDimens.w
-        width: page.width - 2 * 20 * uiDimens.w
-        spacing: 20 * uiDimens.w
+        anchors.topMargin: 20 * UiDimens.w
+        x: 20 * UiDimens.w
+        width: page.width - 2 * 20 * UiDimens.w
+        spacing: 20 * UiDimens.w
 
         SettingTextFieldItem {
             objectName: "nameRow"
@@ -60,13 +61,13 @@ Rectangle {
             onEdited: (text) => page.controller.editHeight(text)
         }
         FormatterBinding { id: heightFilter; target: heightRow.field; kind: "floatNumber" }
-        Item { Layout.preferredHeight: 60 * uiDimens.w }
+        Item { Layout.preferredHeight: 60 * UiDimens.w }
     }
 
     CommonButton {
         objectName: "saveButton"
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 20 * uiDimens.w
+        anchors.bottomMargin: 20 * UiDimens.w
         width: parent.width
         text: Kavo.S.save
         enabled: page.controller !== null

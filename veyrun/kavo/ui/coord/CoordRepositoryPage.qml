@@ -5,6 +5,7 @@ import Kavo.L10n as Kavo
 import ".."
 import "../common"
 import "../ThemeColor.js" as ThemeColor
+import widgets
 
 // The point list ("Repository"): the count with the delete icon, the grid of the current
 // project's points, "New" and "Exhibition point". The page's controller does the rest.
@@ -27,40 +28,40 @@ Rectangle {
         id: band
         anchors.top: header.bottom
         width: parent.width
-        height: 71 * uiDimens.w
+        height: 71 * UiDimens.w
         color: ThemeColor.background
 
         Row {
             anchors.left: parent.left
-            anchors.leftMargin: 20 * uiDimens.w
+            anchors.leftMargin: 20 * UiDimens.w
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 8 * uiDimens.w
+            spacing: 8 * UiDimens.w
             Text {
                 objectName: "pointCount"
                 text: page.controller.count
                 font.bold: true
-                font.pixelSize: 30 * uiDimens.sp
+                font.pixelSize: 30 * UiDimens.sp
             }
             Text {
                 anchors.baseline: parent.children[0].baseline
                 text: Kavo.S.total
                 textFormat: Text.PlainText
                 color: ThemeColor.textSecondary
-                font.pixelSize: 13 * uiDimens.sp
+                font.pixelSize: 13 * UiDimens.sp
             }
         }
         Item {
             objectName: "deleteIcon"
             readonly property bool active: page.controller.canDelete
             anchors.right: parent.right
-            anchors.rightMargin: 10 * uiDimens.w
+            anchors.rightMargin: 10 * UiDimens.w
             anchors.verticalCenter: parent.verticalCenter
-            width: 44 * uiDimens.w
-            height: 44 * uiDimens.w
+            width: 44 * UiDimens.w
+            height: 44 * UiDimens.w
             opacity: active ? 1 : 0.3
             Image {
                 anchors.fill: parent
-                anchors.margins: 10 * uiDimens.w
+                anchors.margins: 10 * UiDimens.w
                 source: "../../assets/images/icon_delete_coord.svg"
                 sourceSize: Qt.size(width, height)
                 fillMode: Image.PreserveAspectFit
@@ -78,7 +79,7 @@ Rectangle {
         objectName: "pointGrid"
         anchors.top: band.bottom
         anchors.bottom: buttons.top
-        anchors.bottomMargin: 10 * uiDimens.w
+        anchors.bottomMargin: 10 * UiDimens.w
         width: parent.width
         stateManager: page.controller.grid
         onLoaded: page.controller.gridLoaded()
@@ -87,7 +88,7 @@ Rectangle {
     RowLayout {
         id: buttons
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 20 * uiDimens.w
+        anchors.bottomMargin: 20 * UiDimens.w
         width: parent.width
         spacing: 0
         CommonButton {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import "../ThemeColor.js" as ThemeColor
+import widgets
 
 // The export's progress card: title, picture, message line (three lines at most), a bar
 // that runs until the end, and the closing button once the export has ended.
@@ -12,9 +13,9 @@ Item {
     Rectangle {
         objectName: "exportProgressCard"
         anchors.centerIn: parent
-        width: Math.min(parent.width - 2 * 30 * uiDimens.w, 315 * uiDimens.w)
-        height: column.implicitHeight + 40 * uiDimens.w
-        radius: 10 * uiDimens.w
+        width: Math.min(parent.width - 2 * 30 * UiDimens.w, 315 * UiDimens.w)
+        height: column.implicitHeight + 40 * UiDimens.w
+        radius: 10 * UiDimens.w
         color: "white"
 
         MouseArea { anchors.fill: parent }
@@ -22,8 +23,8 @@ Item {
         Column {
             id: column
             anchors.centerIn: parent
-            width: parent.width - 40 * uiDimens.w
-            spacing: 16 * uiDimens.w
+            width: parent.width - 40 * UiDimens.w
+            spacing: 16 * UiDimens.w
 
             Text {
                 objectName: "exportProgressTitle"
@@ -32,13 +33,13 @@ Item {
                 text: card.progress.title
                 textFormat: Text.PlainText
                 font.bold: true
-                font.pixelSize: 18 * uiDimens.sp
+                font.pixelSize: 18 * UiDimens.sp
                 color: ThemeColor.textPrimary
             }
             Image {
                 objectName: "exportProgressImage"
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: 80 * uiDimens.w
+                width: 80 * UiDimens.w
                 height: width
                 fillMode: Image.PreserveAspectFit
                 source: "../../assets/images/" + card.progress.imageSource
@@ -52,7 +53,7 @@ Item {
                 elide: Text.ElideRight
                 text: card.progress.message
                 textFormat: Text.PlainText
-                font.pixelSize: 13 * uiDimens.sp
+                font.pixelSize: 13 * UiDimens.sp
                 color: ThemeColor.textSecondary
             }
             ProgressBar {

@@ -5,6 +5,7 @@ import Kavo.L10n as Kavo
 import ".."
 import "../settings"
 import "../ThemeColor.js" as ThemeColor
+import widgets
 
 // "File Export": the project and the content format, and the export button at the foot.
 // The progress dialog opens from the controller on the export's start.
@@ -25,9 +26,9 @@ Rectangle {
 
     ColumnLayout {
         anchors.top: header.bottom
-        anchors.topMargin: 20 * uiDimens.w
-        x: 20 * uiDimens.w
-        width: page.width - 2 * 20 * uiDimens.w
+        anchors.topMargin: 20 * UiDimens.w
+        x: 20 * UiDimens.w
+        width: page.width - 2 * 20 * UiDimens.w
         spacing: 0
 
         SettingSelectItem {
@@ -49,7 +50,7 @@ Rectangle {
     CommonButton {
         objectName: "exportButton"
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 20 * uiDimens.w
+        anchors.bottomMargin: 20 * UiDimens.w
         width: parent.width
         text: Kavo.S["export"]
         enabled: page.controller.canExport

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
 import Kavo.L10n as Kavo
 import ".."
+import widgets
 
 // Which height the measurement asks for: the drawing with its labels in Chinese or English.
 // The page slides in from the right over 300 ms while it fades in and the screen under it,
@@ -50,14 +51,14 @@ Item {
             id: header
             width: parent.width
             title: Kavo.S.antennaSketchMap
-            backAction: function() { transition.run(0, function() { navigator.pop() }) }
+            backAction: function() { transition.run(0, function() { Navigator.pop() }) }
         }
 
         Item {
             anchors.top: header.bottom
-            anchors.topMargin: 20 * uiDimens.w
+            anchors.topMargin: 20 * UiDimens.w
             anchors.bottom: parent.bottom
-            anchors.bottomMargin: 20 * uiDimens.w
+            anchors.bottomMargin: 20 * UiDimens.w
             width: parent.width
 
             Image {

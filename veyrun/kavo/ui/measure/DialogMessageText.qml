@@ -1,5 +1,6 @@
 import QtQuick
 import "../ThemeColor.js" as ThemeColor
+import widgets
 
 // The plain-text content of a module message dialog.
 Text {
@@ -8,5 +9,5 @@ Text {
     wrapMode: Text.Wrap
     textFormat: Text.PlainText
     color: ThemeColor.textPrimary
-    font.pixelSize: 14 * uiDimens.sp
+    font.pixelSize: 14 * UiDimens.sp
 }

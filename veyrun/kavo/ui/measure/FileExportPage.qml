@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import Kavo.L10n as Kavo
 import ".."
 import "../settings"
+import widgets
 
 // A fixed form: three rows showing "84" and the export button, none of which acts yet.
 Rectangle {
@@ -21,14 +22,14 @@ Rectangle {
         anchors.top: header.bottom
         anchors.bottom: exportButton.top
         width: parent.width
-        contentHeight: rows.implicitHeight + 20 * uiDimens.w + 60 * uiDimens.w
+        contentHeight: rows.implicitHeight + 20 * UiDimens.w + 60 * UiDimens.w
         clip: true
 
         ColumnLayout {
             id: rows
-            x: 20 * uiDimens.w
-            y: 20 * uiDimens.w
-            width: page.width - 2 * 20 * uiDimens.w
+            x: 20 * UiDimens.w
+            y: 20 * UiDimens.w
+            width: page.width - 2 * 20 * UiDimens.w
             spacing: 0
 
             SettingSelectItem {
@@ -56,7 +57,7 @@ Rectangle {
         id: exportButton
         objectName: "exportButton"
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 10 * uiDimens.w
+        anchors.bottomMargin: 10 * UiDimens.w
         width: parent.width
         text: Kavo.S.export
     }

@@ -2,6 +2,7 @@ import QtQuick
 import Kavo.L10n as Kavo
 import "../common"
 import "../ThemeColor.js" as ThemeColor
+import widgets
 
 // The measurement's progress on the module's modal layer: the count against the total
 // ("--" while either is 0) and the slide that cancels.
@@ -13,9 +14,9 @@ Item {
     Rectangle {
         objectName: "progressCard"
         anchors.centerIn: parent
-        width: Math.min(parent.width - 2 * 30 * uiDimens.w, 315 * uiDimens.w)
-        height: content.implicitHeight + 40 * uiDimens.w
-        radius: 12 * uiDimens.w
+        width: Math.min(parent.width - 2 * 30 * UiDimens.w, 315 * UiDimens.w)
+        height: content.implicitHeight + 40 * UiDimens.w
+        radius: 12 * UiDimens.w
         color: Qt.rgba(1, 1, 1, 229 / 255)
         border.color: "#263F67FF"
 
@@ -25,8 +26,8 @@ Item {
         Column {
             id: content
             anchors.centerIn: parent
-            width: parent.width - 40 * uiDimens.w
-            spacing: 20 * uiDimens.w
+            width: parent.width - 40 * UiDimens.w
+            spacing: 20 * UiDimens.w
 
             Text {
                 objectName: "progressTitle"
@@ -35,7 +36,7 @@ Item {
                 text: Kavo.S.measuring
                 textFormat: Text.PlainText
                 font.bold: true
-                font.pixelSize: 18 * uiDimens.sp
+                font.pixelSize: 18 * UiDimens.sp
                 color: ThemeColor.textPrimary
             }
             Row {
@@ -46,7 +47,7 @@ Item {
                     text: dialog.controller.progressCount > 0 ? dialog.controller.progressCount : "--"
                     textFormat: Text.PlainText
                     font.bold: true
-                    font.pixelSize: 40 * uiDimens.sp
+                    font.pixelSize: 40 * UiDimens.sp
                     color: ThemeColor.primary
                 }
                 Text {
@@ -55,7 +56,7 @@ Item {
                     text: "\u2009/" + (dialog.controller.progressTotal > 0
                                        ? dialog.controller.progressTotal : "--")
                     textFormat: Text.PlainText
-                    font.pixelSize: 18 * uiDimens.sp
+                    font.pixelSize: 18 * UiDimens.sp
                     color: ThemeColor.textHint
                 }
             }

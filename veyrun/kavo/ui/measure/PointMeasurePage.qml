@@ -6,6 +6,7 @@ import Kavo.L10n as Kavo
 import ".."
 import "../settings"
 import "../ThemeColor.js" as ThemeColor
+import widgets
 
 // Point measurement: the point's name, the number of samples, the smoothing and the phase
 // centre height, and the start button over the bottom edge. The page's controller does the
@@ -29,21 +30,21 @@ Rectangle {
         anchors.top: header.bottom
         anchors.bottom: parent.bottom
         width: parent.width
-        contentHeight: rows.implicitHeight + 2 * 20 * uiDimens.w
+        contentHeight: rows.implicitHeight + 2 * 20 * UiDimens.w
         clip: true
 
         ColumnLayout {
             id: rows
-            x: 20 * uiDimens.w
-            y: 20 * uiDimens.w
-            width: page.width - 2 * 20 * uiDimens.w
+            x: 20 * UiDimens.w
+            y: 20 * UiDimens.w
+            width: page.width - 2 * 20 * UiDimens.w
             spacing: 0
 
             SettingTextFieldItem {
                 id: nameRow
                 objectName: "pointNameRow"
                 Layout.fillWidth: true
-                Layout.bottomMargin: 20 * uiDimens.w
+                Layout.bottomMargin: 20 * UiDimens.w
                 fieldName: "pointNameField"
                 label: Kavo.S.pointName
                 errorText: page.controller.nameError
@@ -53,7 +54,7 @@ Rectangle {
             SettingTabSelectItem {
                 objectName: "samplingRow"
                 Layout.fillWidth: true
-                Layout.bottomMargin: 20 * uiDimens.w
+                Layout.bottomMargin: 20 * UiDimens.w
                 label: Kavo.S.samplingTimes
                 tabs: page.controller.samplingTabs
                 selectedIndex: page.controller.samplingIndex
@@ -70,7 +71,7 @@ Rectangle {
                 id: heightRow
                 objectName: "heightRow"
                 Layout.fillWidth: true
-                Layout.bottomMargin: 20 * uiDimens.w
+                Layout.bottomMargin: 20 * UiDimens.w
                 fieldName: "heightField"
                 label: Kavo.S.phraseCenterHeightM
                 text: page.controller.heightText
@@ -79,8 +80,8 @@ Rectangle {
 
                 ToolButton {
                     objectName: "schematicHelp"
-                    width: 44 * uiDimens.w
-                    height: 44 * uiDimens.w
+                    width: 44 * UiDimens.w
+                    height: 44 * UiDimens.w
                     onClicked: page.controller.openSchematic()
                     contentItem: Text {
                         text: "?"
@@ -89,7 +90,7 @@ Rectangle {
                         verticalAlignment: Text.AlignVCenter
                         color: "white"
                         font.bold: true
-                        font.pixelSize: 16 * uiDimens.sp
+                        font.pixelSize: 16 * UiDimens.sp
                     }
                     background: Rectangle {
                         radius: width / 2
@@ -104,14 +105,14 @@ Rectangle {
                 kind: "antennaHeight"
             }
             // Room under the last row, so that the button does not cover it.
-            Item { Layout.preferredHeight: 80 * uiDimens.w }
+            Item { Layout.preferredHeight: 80 * UiDimens.w }
         }
     }
 
     CommonButton {
         objectName: "startButton"
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 20 * uiDimens.w
+        anchors.bottomMargin: 20 * UiDimens.w
         width: parent.width
         text: page.controller.isMeasuring ? Kavo.S.measuring : Kavo.S.start
         enabled: page.controller.canStart

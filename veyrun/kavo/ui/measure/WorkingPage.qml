@@ -2,6 +2,7 @@ import QtQuick
 import Qt.labs.lottieqt
 import Kavo.L10n as Kavo
 import ".."
+import widgets
 
 // The static station's working screen: an embossed disc with the looping working animation
 // and "working" over it, and "End Work" across a bottom strip of 60 units.
@@ -25,7 +26,7 @@ Item {
             height: width
             radius: width / 2
             // Light from the top left: a bright rim above a darker body reads as raised.
-            border.width: 3 * uiDimens.w
+            border.width: 3 * UiDimens.w
             border.color: "#E8EEFF"
             gradient: Gradient {
                 GradientStop { position: 0.0; color: "#6F8CFF" }
@@ -72,9 +73,9 @@ Item {
             color: "white"
             style: Text.Raised
             styleColor: "#2A46C8"
-            font.pixelSize: 22 * uiDimens.sp
+            font.pixelSize: 22 * UiDimens.sp
             fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: 12 * uiDimens.sp
+            minimumPixelSize: 12 * UiDimens.sp
         }
     }
 
@@ -82,7 +83,7 @@ Item {
         id: strip
         anchors.bottom: parent.bottom
         width: parent.width
-        height: 60 * uiDimens.w
+        height: 60 * UiDimens.w
 
         CommonButton {
             objectName: "stopWorkButton"

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Kavo.L10n as Kavo
 import ".."
 import "../ThemeColor.js" as ThemeColor
+import widgets
 
 // The project list: the total banner, the list heading with the delete control, and one row
 // per project. The page's controller decides; this only lays out and binds.
@@ -27,10 +28,10 @@ Rectangle {
         objectName: "projectTotal"
         anchors.top: header.bottom
         width: parent.width
-        height: 110 * uiDimens.w
+        height: 110 * UiDimens.w
         Image {
             anchors.fill: parent
-            anchors.margins: 10 * uiDimens.w
+            anchors.margins: 10 * UiDimens.w
             source: "../../assets/images/project_sum_bg.svg"
             fillMode: Image.Stretch
         }
@@ -41,14 +42,14 @@ Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: page.controller.total
                 font.bold: true
-                font.pixelSize: 32 * uiDimens.sp
+                font.pixelSize: 32 * UiDimens.sp
                 color: "white"
             }
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: Kavo.S.projectSum
                 textFormat: Text.PlainText
-                font.pixelSize: 14 * uiDimens.sp
+                font.pixelSize: 14 * UiDimens.sp
                 color: "white"
             }
         }
@@ -63,26 +64,26 @@ Rectangle {
         Item {
             id: heading
             width: parent.width
-            height: 44 * uiDimens.w
+            height: 44 * UiDimens.w
             Text {
                 anchors.left: parent.left
-                anchors.leftMargin: 16 * uiDimens.w
+                anchors.leftMargin: 16 * UiDimens.w
                 anchors.verticalCenter: parent.verticalCenter
                 text: Kavo.S.projectList
                 textFormat: Text.PlainText
                 font.bold: true
-                font.pixelSize: 16 * uiDimens.sp
+                font.pixelSize: 16 * UiDimens.sp
                 color: ThemeColor.textPrimary
             }
             Item {
                 objectName: "projectDeleteButton"
                 anchors.right: parent.right
-                width: 44 * uiDimens.w
-                height: 44 * uiDimens.w
+                width: 44 * UiDimens.w
+                height: 44 * UiDimens.w
                 opacity: page.controller.hasChecked ? 1 : 0.38
                 Image {
                     anchors.centerIn: parent
-                    width: 22 * uiDimens.w
+                    width: 22 * UiDimens.w
                     height: width
                     source: "../../assets/images/icon_delete.svg"
                     sourceSize.width: width
@@ -103,7 +104,7 @@ Rectangle {
             width: parent.width
             clip: true
             model: page.controller.rows
-            footer: Item { width: list.width; height: 40 * uiDimens.w }
+            footer: Item { width: list.width; height: 40 * UiDimens.w }
             delegate: ProjectListItem {
                 width: list.width
                 objectName: "projectRow" + index

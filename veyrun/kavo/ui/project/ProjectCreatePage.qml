@@ -6,6 +6,7 @@ import Kavo.L10n as Kavo
 import ".."
 import "../settings"
 import "../ThemeColor.js" as ThemeColor
+import widgets
 
 // "New Project": name, operator and note, the creation time, and "Next" to the coordinate
 // system. The page's controller writes each edit into the project builder.
@@ -28,14 +29,14 @@ Rectangle {
         anchors.top: header.bottom
         anchors.bottom: nextButton.top
         width: parent.width
-        contentHeight: rows.implicitHeight + 2 * 20 * uiDimens.w
+        contentHeight: rows.implicitHeight + 2 * 20 * UiDimens.w
         clip: true
 
         ColumnLayout {
             id: rows
-            x: 20 * uiDimens.w
-            y: 20 * uiDimens.w
-            width: page.width - 2 * 20 * uiDimens.w
+            x: 20 * UiDimens.w
+            y: 20 * UiDimens.w
+            width: page.width - 2 * 20 * UiDimens.w
             spacing: 0
 
             SettingTextFieldItem {
@@ -80,7 +81,7 @@ Rectangle {
                 enabled: false
                 text: page.controller.creationDateText
             }
-            Item { Layout.preferredHeight: 60 * uiDimens.w }
+            Item { Layout.preferredHeight: 60 * UiDimens.w }
         }
     }
 
@@ -88,7 +89,7 @@ Rectangle {
         id: nextButton
         objectName: "nextButton"
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 20 * uiDimens.w
+        anchors.bottomMargin: 20 * UiDimens.w
         width: parent.width
         text: Kavo.S.nextStep
         enabled: page.controller.canProceed

@@ -5,6 +5,7 @@ import Kavo.L10n as Kavo
 import ".."
 import "../settings"
 import "../ThemeColor.js" as ThemeColor
+import widgets
 
 // "Project Details": the project's rows, its coordinate system, and making it current.
 Rectangle {
@@ -27,14 +28,14 @@ Rectangle {
         anchors.top: header.bottom
         anchors.bottom: applyButton.top
         width: parent.width
-        contentHeight: rows.implicitHeight + 2 * 20 * uiDimens.w
+        contentHeight: rows.implicitHeight + 2 * 20 * UiDimens.w
         clip: true
 
         ColumnLayout {
             id: rows
-            x: 20 * uiDimens.w
-            y: 20 * uiDimens.w
-            width: page.width - 2 * 20 * uiDimens.w
+            x: 20 * UiDimens.w
+            y: 20 * UiDimens.w
+            width: page.width - 2 * 20 * UiDimens.w
             spacing: 0
 
             SettingTextItem {
@@ -67,7 +68,7 @@ Rectangle {
                 title: Kavo.S.coordinateSystem
                 onTapped: page.controller.openCoordinateSystem()
             }
-            Item { Layout.preferredHeight: 60 * uiDimens.w }
+            Item { Layout.preferredHeight: 60 * UiDimens.w }
         }
     }
 
@@ -75,7 +76,7 @@ Rectangle {
         id: applyButton
         objectName: "applyButton"
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 20 * uiDimens.w
+        anchors.bottomMargin: 20 * UiDimens.w
         width: parent.width
         text: page.controller.applyText
         enabled: page.controller.canApply

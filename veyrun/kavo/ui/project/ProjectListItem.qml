@@ -2,6 +2,7 @@ import QtQuick
 import Kavo.L10n as Kavo
 import ".."
 import "../ThemeColor.js" as ThemeColor
+import widgets
 
 // One project row: folder icon, "Current" tag and name, the point badge and the time, and
 // the check control (none on the current project). Reads its model roles.
@@ -18,7 +19,7 @@ Item {
     signal opened()
     signal toggled()
 
-    implicitHeight: 64 * uiDimens.w
+    implicitHeight: 64 * UiDimens.w
 
     InkWellButton {
         id: body
@@ -35,30 +36,30 @@ Item {
             Image {
                 id: folder
                 anchors.left: parent.left
-                anchors.leftMargin: 16 * uiDimens.w
+                anchors.leftMargin: 16 * UiDimens.w
                 anchors.verticalCenter: parent.verticalCenter
-                width: 32 * uiDimens.w
+                width: 32 * UiDimens.w
                 height: width
                 source: "../../assets/images/icon_project_folder.svg"
                 sourceSize.width: width
             }
             Column {
                 anchors.left: folder.right
-                anchors.leftMargin: 10 * uiDimens.w
+                anchors.leftMargin: 10 * UiDimens.w
                 anchors.right: parent.right
-                anchors.rightMargin: 4 * uiDimens.w
+                anchors.rightMargin: 4 * UiDimens.w
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 6 * uiDimens.w
+                spacing: 6 * UiDimens.w
                 Row {
                     width: parent.width
-                    spacing: 6 * uiDimens.w
+                    spacing: 6 * UiDimens.w
                     Rectangle {
                         id: tag
                         objectName: "currentTag"
                         visible: row.isCurrent
-                        width: tagText.implicitWidth + 8 * uiDimens.w
-                        height: tagText.implicitHeight + 2 * uiDimens.w
-                        radius: 3 * uiDimens.w
+                        width: tagText.implicitWidth + 8 * UiDimens.w
+                        height: tagText.implicitHeight + 2 * UiDimens.w
+                        radius: 3 * UiDimens.w
                         color: "#FF4D1A"
                         Text {
                             id: tagText
@@ -66,7 +67,7 @@ Item {
                             text: Kavo.S.currentMark
                             textFormat: Text.PlainText
                             color: "white"
-                            font.pixelSize: 11 * uiDimens.sp
+                            font.pixelSize: 11 * UiDimens.sp
                         }
                     }
                     Text {
@@ -77,7 +78,7 @@ Item {
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         color: ThemeColor.textPrimary
-                        font.pixelSize: 15 * uiDimens.sp
+                        font.pixelSize: 15 * UiDimens.sp
                     }
                 }
                 Item {
@@ -85,9 +86,9 @@ Item {
                     height: badge.height
                     Rectangle {
                         id: badge
-                        width: badgeText.implicitWidth + 8 * uiDimens.w
-                        height: badgeText.implicitHeight + 2 * uiDimens.w
-                        radius: 3 * uiDimens.w
+                        width: badgeText.implicitWidth + 8 * UiDimens.w
+                        height: badgeText.implicitHeight + 2 * UiDimens.w
+                        radius: 3 * UiDimens.w
                         color: ThemeColor.inputBackground
                         Text {
                             id: badgeText
@@ -96,7 +97,7 @@ Item {
                             text: row.pointText
                             textFormat: Text.PlainText
                             color: ThemeColor.textSecondary
-                            font.pixelSize: 11 * uiDimens.sp
+                            font.pixelSize: 11 * UiDimens.sp
                         }
                     }
                     Text {
@@ -105,7 +106,7 @@ Item {
                         anchors.verticalCenter: badge.verticalCenter
                         text: row.timeText
                         color: ThemeColor.textHint
-                        font.pixelSize: 12 * uiDimens.sp
+                        font.pixelSize: 12 * UiDimens.sp
                     }
                 }
             }
@@ -116,12 +117,12 @@ Item {
         objectName: "projectCheck"
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
-        width: 44 * uiDimens.w
-        height: 44 * uiDimens.w
+        width: 44 * UiDimens.w
+        height: 44 * UiDimens.w
         Image {
             anchors.centerIn: parent
             visible: !row.isCurrent
-            width: 20 * uiDimens.w
+            width: 20 * UiDimens.w
             height: width
             sourceSize.width: width
             source: row.isChecked ? "../../assets/images/icon_project_selected.svg"

@@ -1,5 +1,6 @@
 import QtQuick
 import "../settings"
+import widgets
 
 // The select dialog's list: one 45-unit row per project, the last tapped one marked.
 Column {
@@ -15,7 +16,7 @@ Column {
         DialogSelectItem {
             objectName: "projectSelectRow" + model.index
             width: list.width
-            implicitHeight: 45 * uiDimens.w
+            implicitHeight: 45 * UiDimens.w
             index: model.index
             text: model.modelData
             selected: list.content.selected === model.index

@@ -1,6 +1,7 @@
 import QtQuick
 import ".."
 import "../ThemeColor.js" as ThemeColor
+import widgets
 
 // A row of a choice list in a dialog: the text on one line (blue and semi-bold when
 // selected) and a check only when selected; a tap reports the row's index.
@@ -13,7 +14,7 @@ InkWellButton {
 
     signal chosen(int index)
 
-    implicitHeight: 44 * uiDimens.w
+    implicitHeight: 44 * UiDimens.w
     onTapped: row.chosen(row.index)
 
     Item {
@@ -21,7 +22,7 @@ InkWellButton {
         height: row.height
         Text {
             anchors.left: parent.left
-            anchors.leftMargin: 16 * uiDimens.w
+            anchors.leftMargin: 16 * UiDimens.w
             anchors.right: check.left
             anchors.verticalCenter: parent.verticalCenter
             elide: Text.ElideRight
@@ -30,17 +31,17 @@ InkWellButton {
             textFormat: Text.PlainText
             color: row.selected ? ThemeColor.primary : ThemeColor.textPrimary
             font.weight: row.selected ? Font.DemiBold : Font.Normal
-            font.pixelSize: 14 * uiDimens.sp
+            font.pixelSize: 14 * UiDimens.sp
         }
         Image {
             id: check
             objectName: "dialogSelectCheck"
             visible: row.selected
             anchors.right: parent.right
-            anchors.rightMargin: 16 * uiDimens.w
+            anchors.rightMargin: 16 * UiDimens.w
             anchors.verticalCenter: parent.verticalCenter
-            width: 20 * uiDimens.w
-            height: 20 * uiDimens.w
+            width: 20 * UiDimens.w
+            height: 20 * UiDimens.w
             sourceSize: Qt.size(width, height)
             source: "../../assets/images/icon_dialog_selected.svg"
         }

@@ -13,23 +13,23 @@ InkWellButton {
     property Component accessory: arrowComponent
 
     radius: 0
-    implicitHeight: 50 * uiDimens.w
+    implicitHeight: 50 * UiDimens.w
 
     Item {
         width: row.width
         height: row.height
         Text {
             anchors.left: parent.left
-            anchors.leftMargin: 16 * uiDimens.w
+            anchors.leftMargin: 16 * UiDimens.w
             anchors.verticalCenter: parent.verticalCenter
             text: row.title
             textFormat: Text.PlainText
             color: ThemeColor.textPrimary
-            font.pixelSize: 14 * uiDimens.sp
+            font.pixelSize: 14 * UiDimens.sp
         }
         Loader {
             anchors.right: parent.right
-            anchors.rightMargin: 16 * uiDimens.w
+            anchors.rightMargin: 16 * UiDimens.w
             anchors.verticalCenter: parent.verticalCenter
             sourceComponent: row.accessory
         }
@@ -44,8 +44,8 @@ InkWellButton {
     Component {
         id: arrowComponent
         ReadingArrow {
-            width: 16 * uiDimens.w
-            height: 16 * uiDimens.w
+            width: 16 * UiDimens.w
+            height: 16 * UiDimens.w
             forward: true
             source: Qt.resolvedUrl("../../assets/images/icon_select_right.svg")
         }

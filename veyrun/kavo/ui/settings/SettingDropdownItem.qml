@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import "../ThemeColor.js" as ThemeColor
+import widgets
 
 // A drop-down row: shows `valueText` and offers `items` (each {"value", "text"}, and "add"
 // true for an entry that adds, drawn with the add icon); a choice reports its value.
@@ -31,31 +32,31 @@ SettingItem {
                 width: ListView.view ? ListView.view.width : implicitWidth
                 highlighted: box.highlightedIndex === index
                 contentItem: RowLayout {
-                    spacing: 6 * uiDimens.w
+                    spacing: 6 * UiDimens.w
                     Text {
                         Layout.fillWidth: true
                         text: modelData.text
                         textFormat: Text.PlainText
                         color: ThemeColor.textPrimary
-                        font.pixelSize: 14 * uiDimens.sp
+                        font.pixelSize: 14 * UiDimens.sp
                         elide: Text.ElideRight
                     }
                     Image {
                         objectName: "settingDropdownAdd"
                         visible: modelData.add === true
                         source: "../../assets/images/icon_add.svg"
-                        sourceSize.width: 20 * uiDimens.w
-                        sourceSize.height: 20 * uiDimens.w
+                        sourceSize.width: 20 * UiDimens.w
+                        sourceSize.height: 20 * UiDimens.w
                     }
                 }
             }
             contentItem: Text {
-                leftPadding: 12 * uiDimens.w
+                leftPadding: 12 * UiDimens.w
                 verticalAlignment: Text.AlignVCenter
                 text: box.displayText
                 textFormat: Text.PlainText
                 color: ThemeColor.textPrimary
-                font.pixelSize: 14 * uiDimens.sp
+                font.pixelSize: 14 * UiDimens.sp
                 elide: Text.ElideRight
             }
             background: Item {}

@@ -29,26 +29,26 @@ SettingItem {
         Text {
             objectName: "settingSelectValue"
             anchors.left: parent.left
-            anchors.leftMargin: 12 * uiDimens.w
+            anchors.leftMargin: 12 * UiDimens.w
             anchors.right: arrow.left
             anchors.verticalCenter: parent.verticalCenter
             elide: Text.ElideRight
             text: row.value
             textFormat: Text.PlainText
             color: row.enabled ? ThemeColor.textPrimary : ThemeColor.textHint
-            font.pixelSize: 14 * uiDimens.sp
+            font.pixelSize: 14 * UiDimens.sp
         }
         ReadingArrow {
             id: arrow
             objectName: "settingSelectArrow"
             anchors.right: parent.right
-            anchors.rightMargin: 8 * uiDimens.w
+            anchors.rightMargin: 8 * UiDimens.w
             anchors.verticalCenter: parent.verticalCenter
-            width: 16 * uiDimens.w
-            height: 16 * uiDimens.w
+            width: 16 * UiDimens.w
+            height: 16 * UiDimens.w
             forward: true
             source: Qt.resolvedUrl("../../assets/images/icon_select_right.svg")
         }
     }
-    Row { id: trailingRow; spacing: 4 * uiDimens.w }
+    Row { id: trailingRow; spacing: 4 * UiDimens.w }
 }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import ".."
 import "../ThemeColor.js" as ThemeColor
+import widgets
 
 // A settings row of tabs: the tab at `selectedIndex` white on blue (a tap on it does nothing),
 // every other one a tappable text in `tabColor` that reports its index through `select`.
@@ -17,12 +18,12 @@ ColumnLayout {
     signal select(int index)
 
     Layout.fillHeight: false
-    spacing: 4 * uiDimens.w
+    spacing: 4 * UiDimens.w
 
-    Text { text: row.label; textFormat: Text.PlainText; color: row.labelColor; font.pixelSize: 13 * uiDimens.sp }
+    Text { text: row.label; textFormat: Text.PlainText; color: row.labelColor; font.pixelSize: 13 * UiDimens.sp }
     Row {
-        Layout.preferredHeight: 44 * uiDimens.w
-        spacing: 6 * uiDimens.w
+        Layout.preferredHeight: 44 * UiDimens.w
+        spacing: 6 * UiDimens.w
         Repeater {
             model: row.tabs
             InkWellButton {
@@ -31,15 +32,15 @@ ColumnLayout {
                 required property int index
                 readonly property bool selected: index === row.selectedIndex
                 objectName: "tab_" + modelData
-                width: tabText.implicitWidth + 24 * uiDimens.w
-                height: 36 * uiDimens.w
+                width: tabText.implicitWidth + 24 * UiDimens.w
+                height: 36 * UiDimens.w
                 enabled: !selected
                 onTapped: row.select(index)
                 Rectangle {
                     objectName: "tabBox"
                     width: tab.width
                     height: tab.height
-                    radius: 6 * uiDimens.w
+                    radius: 6 * UiDimens.w
                     color: tab.selected ? ThemeColor.primary : "transparent"
                     Text {
                         id: tabText
@@ -47,7 +48,7 @@ ColumnLayout {
                         text: tab.modelData
                         textFormat: Text.PlainText
                         color: tab.selected ? "white" : row.tabColor
-                        font.pixelSize: 14 * uiDimens.sp
+                        font.pixelSize: 14 * UiDimens.sp
                     }
                 }
             }

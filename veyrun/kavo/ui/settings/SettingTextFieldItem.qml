@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import "../ThemeColor.js" as ThemeColor
+import widgets
 
 // A settings row with a text field: the label (and an error after it) above a 44-unit box
 // holding the field, then the trailing items. `edited` carries the whole text after each edit
@@ -49,29 +50,29 @@ ColumnLayout {
 
     // A row keeps its own height inside a layout.
     Layout.fillHeight: false
-    spacing: 4 * uiDimens.w
+    spacing: 4 * UiDimens.w
 
     Row {
-        spacing: 4 * uiDimens.w
-        Text { text: row.label; textFormat: Text.PlainText; color: row.labelColor; font.pixelSize: 13 * uiDimens.sp }
+        spacing: 4 * UiDimens.w
+        Text { text: row.label; textFormat: Text.PlainText; color: row.labelColor; font.pixelSize: 13 * UiDimens.sp }
         Text {
             visible: row.errorText !== ""
             text: row.errorText
             textFormat: Text.PlainText
             color: "red"
             font.bold: true
-            font.pixelSize: 13 * uiDimens.sp
+            font.pixelSize: 13 * UiDimens.sp
         }
     }
     RowLayout {
         Layout.fillWidth: true
-        Layout.preferredHeight: 44 * uiDimens.w
-        Layout.maximumHeight: 44 * uiDimens.w
-        spacing: 8 * uiDimens.w
+        Layout.preferredHeight: 44 * UiDimens.w
+        Layout.maximumHeight: 44 * UiDimens.w
+        spacing: 8 * UiDimens.w
         Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            radius: 6 * uiDimens.w
+            radius: 6 * UiDimens.w
             color: row.boxColor
             TextField {
                 id: input
@@ -94,7 +95,7 @@ ColumnLayout {
                         row.report(text)
                 }
                 background: Rectangle {
-                    radius: 6 * uiDimens.w
+                    radius: 6 * UiDimens.w
                     color: "transparent"
                     border.width: 1
                     border.color: input.activeFocus ? ThemeColor.primary : ThemeColor.inputBackground

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Kavo.L10n as Kavo
+import widgets
 
 // The status band of the status details page in its no-data look: the caption at the top
 // left and two rows of three cells along the bottom, every value "--". It reads no receiver
@@ -17,14 +18,14 @@ Item {
         text: Kavo.S.noDevice
         textFormat: Text.PlainText
         color: "white"
-        font.pixelSize: 14 * uiDimens.sp
+        font.pixelSize: 14 * UiDimens.sp
     }
 
     ColumnLayout {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        spacing: 4 * uiDimens.w
+        spacing: 4 * UiDimens.w
 
         RowLayout {
             Layout.fillWidth: true

@@ -1,5 +1,6 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
+import widgets
 
 // One cell of the status band: the icon, 26 × 26 in the band's muted grey-blue, and beside it
 // a value box of `valueWidth` holding one bold line that shrinks from 16 to 10 to fit.
@@ -16,11 +17,11 @@ Item {
 
     Row {
         id: cellRow
-        spacing: 4 * uiDimens.w
+        spacing: 4 * UiDimens.w
 
         Item {
-            width: 26 * uiDimens.w
-            height: 26 * uiDimens.w
+            width: 26 * UiDimens.w
+            height: 26 * UiDimens.w
             Image {
                 id: cellIcon
                 anchors.fill: parent
@@ -37,16 +38,16 @@ Item {
         }
         Text {
             objectName: "statusCellValue"
-            width: cell.valueWidth * uiDimens.w
-            height: 26 * uiDimens.w
+            width: cell.valueWidth * UiDimens.w
+            height: 26 * UiDimens.w
             verticalAlignment: Text.AlignVCenter
             text: cell.value
             textFormat: Text.PlainText
             color: cell.tint
             font.bold: true
-            font.pixelSize: 16 * uiDimens.sp
+            font.pixelSize: 16 * UiDimens.sp
             fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: 10 * uiDimens.sp
+            minimumPixelSize: 10 * UiDimens.sp
             maximumLineCount: 1
             elide: Text.ElideRight
         }

@@ -5,6 +5,7 @@ import Kavo.L10n as Kavo
 import ".."
 import "rtk_data"
 import "../ThemeColor.js" as ThemeColor
+import widgets
 
 // The receiver's status details: the dark band with the header and the status band, then one
 // tab, "Data", holding the raw data view.
@@ -31,17 +32,17 @@ Rectangle {
             objectName: "statusAreaBox"
             anchors.top: header.bottom
             width: parent.width
-            height: 90 * uiDimens.w
+            height: 90 * UiDimens.w
 
             // Narrow at the top and bottom: the caption and the two rows of cells share the
             // 90 units without touching.
             StatusArea {
                 objectName: "statusArea"
                 anchors.fill: parent
-                anchors.leftMargin: 12 * uiDimens.w
-                anchors.rightMargin: 12 * uiDimens.w
-                anchors.topMargin: 4 * uiDimens.w
-                anchors.bottomMargin: 6 * uiDimens.w
+                anchors.leftMargin: 12 * UiDimens.w
+                anchors.rightMargin: 12 * UiDimens.w
+                anchors.topMargin: 4 * UiDimens.w
+                anchors.bottomMargin: 6 * UiDimens.w
             }
         }
     }

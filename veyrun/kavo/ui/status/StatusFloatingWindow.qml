@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Window
+import widgets
 
 // The floating receiver status window over every page: collapsed the fix quality and the
 // satellites in use, expanded also the receiver's error state. A tap expands or collapses
@@ -11,7 +12,7 @@ Item {
     property var window
     property int entryId: -1
     readonly property var status: window.status
-    readonly property real unit: uiDimens.w
+    readonly property real unit: UiDimens.w
     readonly property real rowHeight: 22 * unit
 
     x: window.position.x
@@ -40,7 +41,7 @@ Item {
             textFormat: Text.PlainText
             color: "white"
             font.bold: true
-            font.pixelSize: 13 * uiDimens.sp
+            font.pixelSize: 13 * UiDimens.sp
             elide: Text.ElideRight
         }
         Text {
@@ -51,7 +52,7 @@ Item {
             text: "\u25C9 " + floating.status.satellitesText
             textFormat: Text.PlainText
             color: "white"
-            font.pixelSize: 13 * uiDimens.sp
+            font.pixelSize: 13 * UiDimens.sp
         }
         Text {
             objectName: "floatingError"
@@ -62,7 +63,7 @@ Item {
             text: "\u26A0 " + floating.status.errorText
             textFormat: Text.PlainText
             color: "#FFB4B4"
-            font.pixelSize: 13 * uiDimens.sp
+            font.pixelSize: 13 * UiDimens.sp
         }
     }
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import "../../../app/qml"
+import widgets
 
 Item {
     id: testWindow
@@ -25,20 +26,20 @@ Item {
             verify(root)
             tryVerify(() => findChild(root, "sidebar") !== null, shortWait)
             // The shell's first build runs on the next turn of the loop.
-            tryVerify(() => shell.inputEnabled === agreed && shell.consentVisible === !agreed, shortWait)
+            tryVerify(() => Shell.inputEnabled === agreed && Shell.consentVisible === !agreed, shortWait)
             return root
         }
 
         function test_windowSizeSetsTheDesignSize() {
             const root = makeRoot(true)
-            compare(uiDimens.designSize, Qt.size(1194, 834))
-            verify(!uiDimens.isPhone)
+            compare(UiDimens.designSize, Qt.size(1194, 834))
+            verify(!UiDimens.isPhone)
             root.width = 400
             root.height = 700
-            compare(uiDimens.designSize, Qt.size(375, 667))
-            verify(uiDimens.isPhone)
+            compare(UiDimens.designSize, Qt.size(375, 667))
+            verify(UiDimens.isPhone)
             root.height = 300
-            compare(uiDimens.designSize, Qt.size(667, 375))
+            compare(UiDimens.designSize, Qt.size(667, 375))
             // The narrow window still shows the desktop shell.
             verify(findChild(root, "sidebar").visible)
             // A phone-size dialog keeps 40 px free at each side.
@@ -70,7 +71,7 @@ Item {
             compare(findChild(root, "consentTitle").text, "Summary of User and Privacy Agreement")
             mouseClick(findChild(root, "menuSettings"))
             mouseClick(findChild(root, "menuHelp"))
-            compare(shell.currentPage, 0)
+            compare(Shell.currentPage, 0)
             compare(findChild(root, "desktopPages").currentIndex, 0)
             keyClick(Qt.Key_Escape)
             verify(consent.visible)
@@ -84,7 +85,7 @@ Item {
             verify(!findChild(root, "consentWindow").visible)
             verify(!findChild(root, "inputBlocker").visible)
             mouseClick(findChild(root, "menuSettings"))
-            compare(shell.currentPage, 1)
+            compare(Shell.currentPage, 1)
             compare(findChild(root, "desktopPages").currentIndex, 1)
         }
 
@@ -101,7 +102,7 @@ Item {
             const rows = [["menuHelp", 2], ["menuHelp", 2], ["menuSettings", 1], ["menuHome", 0]]
             for (const row of rows) {
                 mouseClick(findChild(root, row[0]))
-                compare(shell.currentPage, row[1], row[0])
+                compare(Shell.currentPage, row[1], row[0])
                 compare(pages.currentIndex, row[1], row[0])
             }
             verify(findChild(findChild(root, "menuHome"), "selectionMark").visible)

@@ -143,8 +143,8 @@ class Setup : public QObject {
     dimens.setWindowSize(375, 667);
     rootContext = engine->rootContext();
     QQmlContext& context = *rootContext;
-    context.setContextProperty(QStringLiteral("navigator"), &navigator);
-    context.setContextProperty(QStringLiteral("uiDimens"), &dimens);
+    veyrun::Navigator::provide(*context.engine(), navigator);
+    veyrun::UiDimens::provide(*context.engine(), dimens);
     context.setContextProperty(QStringLiteral("harness"), &harness);
     context.setContextProperty(QStringLiteral("kavoQmlDir"),
                                QUrl::fromLocalFile(QString(VEYRUN_QML_SOURCE_DIR) + "/kavo/ui/"));

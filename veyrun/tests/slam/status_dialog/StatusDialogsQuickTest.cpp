@@ -192,8 +192,8 @@ class Setup : public QObject {
     l10n::installMessageSeam({}, {});
     QQmlContext& context = *engine->rootContext();
     context.setContextProperty(QStringLiteral("harness"), &harness);
-    context.setContextProperty(QStringLiteral("uiDimens"), &dimens);
-    context.setContextProperty(QStringLiteral("appStyles"), &styles);
+    UiDimens::provide(*context.engine(), dimens);
+    AppStyles::provide(*context.engine(), styles);
   }
 
  private:

@@ -64,10 +64,10 @@ class AddDevicePageQuickTest : public ::testing::Test {
     view = std::make_unique<QQuickView>();
     QQmlContext& root = *view->rootContext();
     root.setContextProperty("addDevicePages", &pages);
-    root.setContextProperty("controls", &controls);
-    root.setContextProperty("uiDimens", &dimens);
-    root.setContextProperty("appStyles", &styles);
-    root.setContextProperty("controlTexts", &texts);
+    ControlFactory::provide(*root.engine(), controls);
+    UiDimens::provide(*root.engine(), dimens);
+    AppStyles::provide(*root.engine(), styles);
+    ControlTexts::provide(*root.engine(), texts);
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->resize(width, height);
     dimens.setWindowSize(width, height);

@@ -114,9 +114,9 @@ class DiagnosticsQuickTest : public test::DiagnosticsFixture {
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     QQmlContext& root = *view->rootContext();
     root.setContextProperty("diagnosticsPages", pages.get());
-    root.setContextProperty("uiDimens", &dimens);
-    root.setContextProperty("appStyles", &styles);
-    root.setContextProperty("controlTexts", &texts);
+    UiDimens::provide(*root.engine(), dimens);
+    AppStyles::provide(*root.engine(), styles);
+    ControlTexts::provide(*root.engine(), texts);
     view->setSource(
         QUrl::fromLocalFile(QDir(QString::fromUtf8(VEYRUN_SOURCE_DIR)).filePath("ui/" + file)));
     ASSERT_EQ(view->status(), QQuickView::Ready)

@@ -24,25 +24,6 @@
 namespace veyrun {
 namespace {
 
-// What the pages find as `shell` in the app.
-class ShellStandIn : public QObject {
-  Q_OBJECT
-  Q_PROPERTY(QObject* desktopController READ desktopController NOTIFY changed)
-
- public:
-  [[nodiscard]] QObject* desktopController() const { return desktop; }
-  void setDesktopController(QObject* controller) {
-    desktop = controller;
-    Q_EMIT changed();
-  }
-
- Q_SIGNALS:
-  void changed();
-
- private:
-  QObject* desktop = nullptr;
-};
-
 // One test function's app: global state in a temporary folder, the app
 // controller and the desktop controller made as the shell makes it.
 struct PagesWorld {
@@ -63,6 +44,8 @@ class PagesHarness : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString appLocale READ appLocale NOTIFY changed)
   Q_PROPERTY(QString storedLanguage READ storedLanguage NOTIFY changed)
+  // The desktop controller the shell gives the settings page.
+  Q_PROPERTY(QObject* desktopController READ desktopController NOTIFY changed)
 
  public:
   // A fresh app in `language`-`country`; earlier worlds stay until the end,
@@ -71,7 +54,6 @@ class PagesHarness : public QObject {
     worlds.push_back(std::make_unique<PagesWorld>(SupportedLocale{language, country}));
     PagesWorld& world = *worlds.back();
     connect(&world.app, &AppController::localeChanged, this, &PagesHarness::changed);
-    shell.setDesktopController(&world.desktop);
     Q_EMIT changed();
   }
   // Saves what the window shows when VEYRUN_DESKTOP_PAGES_SCREENSHOTS names a
@@ -91,6 +73,9 @@ class PagesHarness : public QObject {
     return QFontDatabase::families(QFontDatabase::Arabic);
   }
 
+  [[nodiscard]] QObject* desktopController() const {
+    return worlds.empty() ? nullptr : &worlds.back()->desktop;
+  }
   [[nodiscard]] QString appLocale() const {
     return worlds.empty() ? QString() : worlds.back()->app.localeName();
   }
@@ -100,7 +85,6 @@ class PagesHarness : public QObject {
                : worlds.back()->global.prefs().text(QStringLiteral("languageCode")).value_or("");
   }
 
-  ShellStandIn shell;
   // The installed package as the about page reads it.
   AboutPageFactory pages{[] { return PackageInfo{"veyrun", "3.2.1", "3021"}; }};
 
@@ -122,7 +106,6 @@ class Setup : public QObject {
     harness.reset(QStringLiteral("en"), {});
     QQmlContext& context = *engine->rootContext();
     context.setContextProperty(QStringLiteral("harness"), &harness);
-    context.setContextProperty(QStringLiteral("shell"), &harness.shell);
     context.setContextProperty(QStringLiteral("desktopPages"), &harness.pages);
   }
 

@@ -436,10 +436,10 @@ class DevUpgradePageQuickTest : public DevUpgradePageControllerTest {
     view = std::make_unique<QQuickView>();
     QQmlContext& root = *view->rootContext();
     root.setContextProperty("devUpgradePages", &pages);
-    root.setContextProperty("controls", &controls);
-    root.setContextProperty("dialogLayer", &layer);
-    root.setContextProperty("toastService", &overlay);
-    root.setContextProperty("uiDimens", &dimens);
+    ControlFactory::provide(*root.engine(), controls);
+    QmlDialogLayer::provide(*root.engine(), layer);
+    ToastService::provide(*root.engine(), overlay);
+    UiDimens::provide(*root.engine(), dimens);
     root.setContextProperty("scannerDevice", QVariant::fromValue<QObject*>(device.get()));
     root.setContextProperty(
         "upgradePageUrl",

@@ -103,10 +103,10 @@ class SlamFirmwareQuickTest : public test::ControllerFixture {
     view = std::make_unique<QQuickView>();
     QQmlContext& context = *view->rootContext();
     context.setContextProperty("slamFirmwarePages", &pages);
-    context.setContextProperty("controls", &controls);
-    context.setContextProperty("dialogLayer", &layer);
-    context.setContextProperty("toastService", &toasts);
-    context.setContextProperty("uiDimens", &dimens);
+    ControlFactory::provide(*context.engine(), controls);
+    QmlDialogLayer::provide(*context.engine(), layer);
+    ToastService::provide(*context.engine(), toasts);
+    UiDimens::provide(*context.engine(), dimens);
     context.setContextProperty(
         "firmwarePageUrl",
         QUrl::fromLocalFile(

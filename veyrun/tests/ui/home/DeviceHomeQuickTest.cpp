@@ -100,11 +100,11 @@ class DeviceHomeQuickTest : public test::DeviceEntryFixture {
     view = std::make_unique<QQuickView>();
     QQmlContext& root = *view->rootContext();
     root.setContextProperty("deviceHomePages", &pages);
-    root.setContextProperty("uiDimens", &dimens);
-    root.setContextProperty("appStyles", &styles);
-    root.setContextProperty("controlTexts", &texts);
-    root.setContextProperty("dialogLayer", &qmlLayer);
-    root.setContextProperty("toastService", &overlay);
+    UiDimens::provide(*root.engine(), dimens);
+    AppStyles::provide(*root.engine(), styles);
+    ControlTexts::provide(*root.engine(), texts);
+    QmlDialogLayer::provide(*root.engine(), qmlLayer);
+    ToastService::provide(*root.engine(), overlay);
     root.setContextProperty(
         "deviceHomeUrl",
         QUrl::fromLocalFile(
@@ -411,7 +411,7 @@ TEST(DeviceEntryViewTest, aModelWithoutItsPictureShowsTheQuestionMarkAndNoNameNo
   UiDimens dimens;
   EntryStandIn entry;
   QQuickView view;
-  view.rootContext()->setContextProperty("uiDimens", &dimens);
+  UiDimens::provide(*view.rootContext()->engine(), dimens);
   view.setInitialProperties({{"item", QVariant::fromValue<QObject*>(&entry)}});
   view.setSource(QUrl::fromLocalFile(
       QDir(QString::fromUtf8(VEYRUN_SOURCE_DIR)).filePath("ui/home/SlamItem.qml")));

@@ -146,7 +146,7 @@ class Setup : public QObject {
     veyrun::l10n::installMessageSeam({}, {});
     engine->rootContext()->setContextProperty(QStringLiteral("harness"), &harness);
     engine->rootContext()->setContextProperty(QStringLiteral("homePageServices"), &harness);
-    engine->rootContext()->setContextProperty(QStringLiteral("appStyles"), &styles);
+    AppStyles::provide(*engine->rootContext()->engine(), styles);
   }
 
  private:

@@ -180,9 +180,11 @@ class AccountHarness : public QObject {
     if (context) {
       context->setContextProperty(QStringLiteral("accountPages"), &world().pages);
       context->setContextProperty(QStringLiteral("myPages"), &world().my);
-      context->setContextProperty(QStringLiteral("controls"), &world().controls);
-      context->setContextProperty(QStringLiteral("toastService"), &world().toasts);
-      context->setContextProperty(QStringLiteral("navigator"), &world().navigator);
+      // Singletons are made once per engine: the new world's objects replace the last one's.
+      context->engine()->clearSingletons();
+      ControlFactory::provide(*context->engine(), world().controls);
+      ToastService::provide(*context->engine(), world().toasts);
+      Navigator::provide(*context->engine(), world().navigator);
     }
     Q_EMIT changed();
   }
@@ -334,9 +336,9 @@ class Setup : public QObject {
     harness.useContext(&context);
     harness.reset(false);
     context.setContextProperty(QStringLiteral("harness"), &harness);
-    context.setContextProperty(QStringLiteral("uiDimens"), &dimens);
-    context.setContextProperty(QStringLiteral("appStyles"), &styles);
-    context.setContextProperty(QStringLiteral("controlTexts"), &texts);
+    UiDimens::provide(*context.engine(), dimens);
+    AppStyles::provide(*context.engine(), styles);
+    ControlTexts::provide(*context.engine(), texts);
   }
 
  private:

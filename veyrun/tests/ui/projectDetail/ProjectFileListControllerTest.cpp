@@ -296,8 +296,8 @@ class ProjectFileListViewTest : public ProjectFileListControllerTest,
   void show() {
     l10n::installMessageSeam({}, {});
     dimens.setWindowSize(GetParam().width, GetParam().height);
-    view.rootContext()->setContextProperty("uiDimens", &dimens);
-    view.rootContext()->setContextProperty("appStyles", &styles);
+    UiDimens::provide(*view.rootContext()->engine(), dimens);
+    AppStyles::provide(*view.rootContext()->engine(), styles);
     view.rootContext()->setContextProperty("fileListController", controller.get());
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(GetParam().width, GetParam().height);

@@ -25,7 +25,7 @@ class DialogView {
   void show(const QString& file, const QString& name, QObject* controller) {
     l10n::installMessageSeam({}, {});
     dimens.setWindowSize(800, 600);
-    view.rootContext()->setContextProperty("uiDimens", &dimens);
+    UiDimens::provide(*view.rootContext()->engine(), dimens);
     view.rootContext()->setContextProperty(name, controller);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(800, 600);

@@ -79,12 +79,12 @@ class ProjectScreensTest : public test::ProjectScreenFixture {
     view = std::make_unique<QQuickView>();
     QQmlContext& context = *view->rootContext();
     context.setContextProperty("projectPages", pages.get());
-    context.setContextProperty("uiDimens", &dimens);
-    context.setContextProperty("appStyles", &styles);
-    context.setContextProperty("controlTexts", &texts);
-    context.setContextProperty("controls", &controls);
-    context.setContextProperty("navigator", &navigator);
-    context.setContextProperty("toastService", &toastService);
+    UiDimens::provide(*context.engine(), dimens);
+    AppStyles::provide(*context.engine(), styles);
+    ControlTexts::provide(*context.engine(), texts);
+    ControlFactory::provide(*context.engine(), controls);
+    Navigator::provide(*context.engine(), navigator);
+    ToastService::provide(*context.engine(), toastService);
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->resize(size.width, size.height);
     view->setSource(QUrl::fromLocalFile(QDir(QString::fromUtf8(VEYRUN_PROJECT_SCREENS_QML_DIR))

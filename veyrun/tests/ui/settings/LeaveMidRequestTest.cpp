@@ -122,14 +122,14 @@ class LeaveMidRequestTest : public test::SettingsFixture,
   void showRoot() {
     view = std::make_unique<QQuickView>();
     QQmlContext& root = *view->rootContext();
-    root.setContextProperty("navigator", &navigator);
-    root.setContextProperty("shell", &shell);
-    root.setContextProperty("dialogLayer", &qmlLayer);
-    root.setContextProperty("toastService", &overlay);
-    root.setContextProperty("uiDimens", &dimens);
-    root.setContextProperty("appStyles", &styles);
-    root.setContextProperty("controlTexts", &texts);
-    root.setContextProperty("controls", &controlFactory);
+    Navigator::provide(*root.engine(), navigator);
+    ShellController::provide(*root.engine(), shell);
+    QmlDialogLayer::provide(*root.engine(), qmlLayer);
+    ToastService::provide(*root.engine(), overlay);
+    UiDimens::provide(*root.engine(), dimens);
+    AppStyles::provide(*root.engine(), styles);
+    ControlTexts::provide(*root.engine(), texts);
+    ControlFactory::provide(*root.engine(), controlFactory);
     composeSettingsShell(navigator, root, pageTimers, rtk, [this]() -> CloudEnginManager& {
       if (!appViewer) {
         appViewer.emplace(ViewerSettings{.libraryPath = FAKE_RAVLO_UI_PATH,

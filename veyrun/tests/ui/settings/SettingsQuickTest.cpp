@@ -61,12 +61,12 @@ class SettingsQuickTest : public test::SettingsFixture {
     view = std::make_unique<QQuickView>();
     QQmlContext& root = *view->rootContext();
     root.setContextProperty("settingsPages", &pages);
-    root.setContextProperty("controls", &controls);
-    root.setContextProperty("dialogLayer", &qmlLayer);
-    root.setContextProperty("toastService", &overlay);
-    root.setContextProperty("uiDimens", &dimens);
-    root.setContextProperty("appStyles", &styles);
-    root.setContextProperty("controlTexts", &texts);
+    ControlFactory::provide(*root.engine(), controls);
+    QmlDialogLayer::provide(*root.engine(), qmlLayer);
+    ToastService::provide(*root.engine(), overlay);
+    UiDimens::provide(*root.engine(), dimens);
+    AppStyles::provide(*root.engine(), styles);
+    ControlTexts::provide(*root.engine(), texts);
     root.setContextProperty("scannerDevice", QVariant::fromValue<QObject*>(device.get()));
     root.setContextProperty(
         "settingsPageUrl",

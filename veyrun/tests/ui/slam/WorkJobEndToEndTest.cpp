@@ -99,8 +99,7 @@ class WorkJobEndToEndTest : public test::WorkPageWorld {
     EXPECT_TRUE(view->grabWindow().save(QDir(folderPath).filePath("work-e2e-" + name + ".png")));
   }
   [[nodiscard]] QString toastText() const {
-    return root->contextProperty("toastService")
-        .value<QObject*>()
+    return ToastService::provided(*root->engine())
         ->property("toastText")
         .toString();
   }

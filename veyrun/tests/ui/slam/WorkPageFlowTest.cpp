@@ -303,7 +303,7 @@ TEST_F(WorkPageFlowTest, aQuillonsStartAsksForTheJobConfigurationOverTheWholeWin
   tap("confirmButton");
   ASSERT_TRUE(waitUntil([&] { return shown("jobConfigNavigator") == nullptr; }));
   ASSERT_TRUE(waitUntil([&] { return scanner->requestsTo("/slam/start_work").size() == 1; }));
-  QObject* toasts = root->contextProperty("toastService").value<QObject*>();
+  QObject* toasts = ToastService::provided(*root->engine());
   EXPECT_TRUE(waitUntil([&] { return toasts->property("toastText").toString() == "Succeed!"; }));
 }
 

@@ -102,7 +102,7 @@ TEST_F(WorkPageShellTest, theFirmwareListShowsALongChangeLogToItsEndAndLeadsBack
   EXPECT_EQ(shown("changeLogTitle")->property("font").value<QFont>().weight(), 700);
   EXPECT_EQ(text("changeLogText"), release.content.value_or(QString()));
   QQuickItem* box = shown("changeLogBox");
-  const qreal w = root->contextProperty("uiDimens").value<QObject*>()->property("w").toReal();
+  const qreal w = UiDimens::provided(*root->engine())->property("w").toReal();
   EXPECT_LE(box->height(), 300 * w + 0.5);
   EXPECT_GE(box->height(), 50 * w - 0.5);
   ASSERT_GT(box->property("contentHeight").toReal(), box->height()) << "200 lines overflow";

@@ -174,7 +174,7 @@ class WorkPageWorld : public WorkScreenFixture {
 
   void resize(int width, int height) {
     view->resize(width, height);
-    auto* dimens = root->contextProperty("uiDimens").value<QObject*>();
+    auto* dimens = UiDimens::provided(*root->engine());
     QMetaObject::invokeMethod(dimens, "setWindowSize", Q_ARG(qreal, width), Q_ARG(qreal, height));
   }
   void openPage() {

@@ -83,7 +83,7 @@ class WorkPartsQuickTest : public test::WorkScreenFixture {
             },
     });
     auto* context = view.rootContext();
-    context->setContextProperty("uiDimens", &dimens);
+    UiDimens::provide(*context->engine(), dimens);
     context->setContextProperty("workPageParts", parts.get());
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.setSource(QUrl::fromLocalFile(

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import widgets
 import "../../../widgets/qml"
 import "../../support/qml/ReadingDirection.js" as Reading
 
@@ -56,7 +57,7 @@ Item {
 
         function init() {
             harness.reset()
-            uiDimens.setWindowSize(1194, 834)
+            UiDimens.setWindowSize(1194, 834)
             spy.clear()
             spy.target = null
             spy.signalName = ""
@@ -275,7 +276,7 @@ Item {
         }
 
         function test_workPageHeaderIsLowerOnAPhone() {
-            uiDimens.setWindowSize(375, 667)
+            UiDimens.setWindowSize(375, 667)
             const slam = createTemporaryObject(slamHeaderComponent, testWindow, { controller: harness.slamHeader() })
             compare(slam.height, 50)
         }
@@ -288,7 +289,7 @@ Item {
         }
 
         function test_baseLayoutPlacesHeaderTitleAndContent(row) {
-            uiDimens.setWindowSize(row.width, row.height)
+            UiDimens.setWindowSize(row.width, row.height)
             const layout = createTemporaryObject(layoutComponent, testWindow,
                                                  { headerController: harness.pageHeader(), title: "Camera",
                                                    errorState: errorStateComponent })
@@ -330,7 +331,7 @@ Item {
         }
 
         function test_inkInputRowBoxWidth(row) {
-            uiDimens.setWindowSize(row.width, row.height)
+            UiDimens.setWindowSize(row.width, row.height)
             const inkRow = createTemporaryObject(inkRowComponent, testWindow, { label: "Wi-Fi", labelWidth: row.labelWidth })
             const box = findChild(inkRow, "inkInputBox")
             compare(box.width, row.box)
@@ -423,7 +424,7 @@ Item {
             keyClick(Qt.Key_C)
             verify(!findChild(field, "inputFieldError").visible)
 
-            uiDimens.setWindowSize(375, 667)
+            UiDimens.setWindowSize(375, 667)
             verify(findChild(field, "inputFieldUnderline").visible)
             compare(input.background.radius, 0)
         }

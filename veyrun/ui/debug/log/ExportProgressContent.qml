@@ -1,5 +1,6 @@
 import QtQuick
 import "../../../kavo/ui"
+import widgets
 
 // The log export's result card: title, success picture, the archive's path
 // (three lines at most) and the closing button. Only binds to its content.
@@ -11,9 +12,9 @@ Item {
     Rectangle {
         objectName: "logExportCard"
         anchors.centerIn: parent
-        width: Math.min(parent.width - 2 * 30 * uiDimens.w, 315 * uiDimens.w)
-        height: column.implicitHeight + 40 * uiDimens.w
-        radius: 10 * uiDimens.w
+        width: Math.min(parent.width - 2 * 30 * UiDimens.w, 315 * UiDimens.w)
+        height: column.implicitHeight + 40 * UiDimens.w
+        radius: 10 * UiDimens.w
         color: "white"
 
         MouseArea { anchors.fill: parent }
@@ -21,8 +22,8 @@ Item {
         Column {
             id: column
             anchors.centerIn: parent
-            width: parent.width - 40 * uiDimens.w
-            spacing: 16 * uiDimens.w
+            width: parent.width - 40 * UiDimens.w
+            spacing: 16 * UiDimens.w
 
             Text {
                 objectName: "logExportTitle"
@@ -31,13 +32,13 @@ Item {
                 text: card.content.title
                 textFormat: Text.PlainText
                 font.bold: true
-                font.pixelSize: 18 * uiDimens.sp
+                font.pixelSize: 18 * UiDimens.sp
                 color: "#de000000"
             }
             Image {
                 objectName: "logExportImage"
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: 80 * uiDimens.w
+                width: 80 * UiDimens.w
                 height: width
                 fillMode: Image.PreserveAspectFit
                 source: "../../../kavo/assets/images/" + card.content.imageSource
@@ -51,7 +52,7 @@ Item {
                 elide: Text.ElideRight
                 text: card.content.path
                 textFormat: Text.PlainText
-                font.pixelSize: 13 * uiDimens.sp
+                font.pixelSize: 13 * UiDimens.sp
                 color: "#8a000000"
             }
             CommonButton {

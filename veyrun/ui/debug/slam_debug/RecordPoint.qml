@@ -34,7 +34,7 @@ Rectangle {
             spacing: 12
             Item {
                 Layout.alignment: Qt.AlignHCenter
-                Layout.preferredWidth: 100 * uiDimens.w
+                Layout.preferredWidth: 100 * UiDimens.w
                 Layout.preferredHeight: controls.implicitHeight
                 SlamRecordPointControls {
                     id: controls

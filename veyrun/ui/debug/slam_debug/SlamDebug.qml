@@ -32,9 +32,9 @@ Rectangle {
 
         Column {
             id: body
-            x: 10 * uiDimens.w
-            y: 10 * uiDimens.h
-            width: parent.width - 20 * uiDimens.w
+            x: 10 * UiDimens.w
+            y: 10 * UiDimens.h
+            width: parent.width - 20 * UiDimens.w
             spacing: 0
 
             Text {
@@ -45,7 +45,7 @@ Rectangle {
             Flow {
                 objectName: "manageButtons"
                 width: parent.width
-                spacing: 10 * uiDimens.w
+                spacing: 10 * UiDimens.w
                 Button { objectName: "manageAdd"; text: "添加设备"; onClicked: page.manage.addDevice() }
                 Button { objectName: "manageStandby"; text: "待机页面"; onClicked: page.manage.standBy() }
                 Button { objectName: "manageWork"; text: "直接工作"; onClicked: page.manage.directWork() }
@@ -69,7 +69,7 @@ Rectangle {
                     onClicked: page.manage.jobConfig()
                 }
             }
-            Item { width: 1; height: 20 * uiDimens.h }
+            Item { width: 1; height: 20 * UiDimens.h }
             Text {
                 text: "调试"
                 color: "white"
@@ -78,7 +78,7 @@ Rectangle {
             Flow {
                 objectName: "debugButtons"
                 width: parent.width
-                spacing: 10 * uiDimens.w
+                spacing: 10 * UiDimens.w
                 Button {
                     objectName: "debugCalib"
                     text: "标定文件"

@@ -16,7 +16,7 @@ Rectangle {
         id: header
         anchors.left: parent.left
         anchors.top: parent.top
-        controller: controls.pageHeader(page)
+        controller: ControlFactory.pageHeader(page)
     }
 
     Text {
@@ -24,26 +24,26 @@ Rectangle {
         objectName: "feedbackTitle"
         // Anchored, so a right-to-left language puts it at the right.
         anchors.left: parent.left
-        anchors.leftMargin: (uiDimens.isPhone ? 15 : 51) * uiDimens.w
+        anchors.leftMargin: (UiDimens.isPhone ? 15 : 51) * UiDimens.w
         anchors.top: header.bottom
-        anchors.topMargin: 20 * uiDimens.h
+        anchors.topMargin: 20 * UiDimens.h
         text: S.myPageFeedback
         textFormat: Text.PlainText
         color: "white"
-        font.pixelSize: (uiDimens.isPhone ? 26 : 36) * uiDimens.sp
+        font.pixelSize: (UiDimens.isPhone ? 26 : 36) * UiDimens.sp
         font.bold: true
     }
 
     Column {
         anchors.top: title.bottom
-        anchors.topMargin: 20 * uiDimens.h
+        anchors.topMargin: 20 * UiDimens.h
         anchors.horizontalCenter: parent.horizontalCenter
         width: page.width * 0.8
-        spacing: 16 * uiDimens.h
+        spacing: 16 * UiDimens.h
 
         Rectangle {
             width: parent.width
-            height: (uiDimens.isPhone ? 600 : 400) * uiDimens.h
+            height: (UiDimens.isPhone ? 600 : 400) * UiDimens.h
             color: "#1c2350"
 
             TextArea {
@@ -56,7 +56,7 @@ Rectangle {
                 placeholderTextColor: Qt.rgba(1, 1, 1, 0.3)
                 color: Qt.rgba(1, 1, 1, 0.8)
                 wrapMode: TextEdit.Wrap
-                font.pixelSize: 20 * uiDimens.sp
+                font.pixelSize: 20 * UiDimens.sp
                 background: null
                 onTextChanged: if (text !== page.view.text && !page.view.setText(text)) text = page.view.text
             }
@@ -67,7 +67,7 @@ Rectangle {
                 anchors.margins: 10
                 text: page.view.text.length + "/" + page.view.maxLength
                 color: Qt.rgba(1, 1, 1, 0.3)
-                font.pixelSize: 12 * uiDimens.sp
+                font.pixelSize: 12 * UiDimens.sp
             }
         }
 

@@ -1,4 +1,5 @@
 import QtQuick
+import widgets
 
 // The consent line: an optional check box, the lead text, then the links to the user and the
 // privacy agreement. The texts wrap beside the box, so a wrapped link starts under the lead
@@ -14,8 +15,8 @@ Row {
     // Undefined shows the catalogue's lead text; the empty text shows none.
     property var leadText: undefined
     property bool centered: false
-    readonly property bool phone: uiDimens.isPhone
-    readonly property real fontSize: (phone ? 12 : 16) * uiDimens.sp
+    readonly property bool phone: UiDimens.isPhone
+    readonly property real fontSize: (phone ? 12 : 16) * UiDimens.sp
     signal toggled(bool value)
 
     width: parent ? parent.width : implicitWidth
@@ -27,11 +28,11 @@ Row {
         id: box
         objectName: "agreementCheckBox"
         visible: line.showCheckBox
-        width: (line.phone ? 40 : 50) * uiDimens.w
+        width: (line.phone ? 40 : 50) * UiDimens.w
         height: width
         Image {
             anchors.centerIn: parent
-            width: (line.phone ? 24 : 40) * uiDimens.w
+            width: (line.phone ? 24 : 40) * UiDimens.w
             height: width
             source: line.checked ? "images/checkBox_1.png" : "images/checkBox_0.png"
         }

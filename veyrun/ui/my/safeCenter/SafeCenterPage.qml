@@ -17,7 +17,7 @@ Rectangle {
         id: header
         anchors.left: parent.left
         anchors.top: parent.top
-        controller: controls.pageHeader(page)
+        controller: ControlFactory.pageHeader(page)
     }
 
     Text {
@@ -25,20 +25,20 @@ Rectangle {
         objectName: "safeCenterTitle"
         // Anchored, so a right-to-left language puts it at the right.
         anchors.left: parent.left
-        anchors.leftMargin: (uiDimens.isPhone ? 15 : 51) * uiDimens.w
+        anchors.leftMargin: (UiDimens.isPhone ? 15 : 51) * UiDimens.w
         anchors.top: header.bottom
-        anchors.topMargin: 20 * uiDimens.h
+        anchors.topMargin: 20 * UiDimens.h
         text: S.safeCenter
         textFormat: Text.PlainText
         color: "white"
-        font.pixelSize: (uiDimens.isPhone ? 26 : 36) * uiDimens.sp
+        font.pixelSize: (UiDimens.isPhone ? 26 : 36) * UiDimens.sp
         font.bold: true
     }
 
     Column {
         objectName: "safeCenterPanel"
         anchors.top: title.bottom
-        anchors.topMargin: 30 * uiDimens.h
+        anchors.topMargin: 30 * UiDimens.h
         anchors.horizontalCenter: parent.horizontalCenter
         width: page.width * 0.6
 

@@ -18,7 +18,7 @@ Rectangle {
         id: header
         anchors.left: parent.left
         anchors.top: parent.top
-        controller: controls.pageHeader(page)
+        controller: ControlFactory.pageHeader(page)
     }
 
     Flickable {
@@ -26,20 +26,20 @@ Rectangle {
         anchors.bottom: parent.bottom
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.leftMargin: uiDimens.isPhone ? 0 : 51 * uiDimens.w
-        anchors.rightMargin: uiDimens.isPhone ? 0 : 51 * uiDimens.w
+        anchors.leftMargin: UiDimens.isPhone ? 0 : 51 * UiDimens.w
+        anchors.rightMargin: UiDimens.isPhone ? 0 : 51 * UiDimens.w
         contentHeight: content.height
         clip: true
 
         Column {
             id: content
             width: parent.width
-            spacing: 12 * uiDimens.h
+            spacing: 12 * UiDimens.h
 
             Image {
                 objectName: "userAvatar"
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: 80 * uiDimens.w
+                width: 80 * UiDimens.w
                 height: width
                 source: "images/avatar_default.png"
                 fillMode: Image.PreserveAspectFit
@@ -52,7 +52,7 @@ Rectangle {
                 text: page.user.nickname
                 textFormat: Text.PlainText
                 color: "white"
-                font.pixelSize: 22 * uiDimens.sp
+                font.pixelSize: 22 * UiDimens.sp
             }
             Text {
                 objectName: "userAccount"
@@ -62,7 +62,7 @@ Rectangle {
                 text: page.user.account
                 textFormat: Text.PlainText
                 color: Qt.rgba(1, 1, 1, 0.5)
-                font.pixelSize: 14 * uiDimens.sp
+                font.pixelSize: 14 * UiDimens.sp
             }
             Button {
                 objectName: "userSignIn"
@@ -74,13 +74,13 @@ Rectangle {
                 rightPadding: 32
                 background: Rectangle {
                     radius: height / 2
-                    color: appStyles.vyColorTextBg
+                    color: AppStyles.vyColorTextBg
                 }
                 contentItem: Text {
                     text: parent.text
                     textFormat: Text.PlainText
                     color: "white"
-                    font.pixelSize: 16 * uiDimens.sp
+                    font.pixelSize: 16 * UiDimens.sp
                     horizontalAlignment: Text.AlignHCenter
                 }
                 onClicked: page.view.signIn()
@@ -124,7 +124,7 @@ Rectangle {
                         text: page.view.versionText
                         textFormat: Text.PlainText
                         color: Qt.rgba(1, 1, 1, 0.6)
-                        font.pixelSize: 12 * uiDimens.sp
+                        font.pixelSize: 12 * UiDimens.sp
                         rightPadding: 8
                     }
                 }

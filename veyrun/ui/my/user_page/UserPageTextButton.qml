@@ -12,7 +12,7 @@ Column {
     property var textColor: undefined
     property bool showArrow: true
     property bool showDivider: false
-    property real fontSize: 14 * uiDimens.sp
+    property real fontSize: 14 * UiDimens.sp
     default property alias rightWidget: rightHolder.data
     signal tapped()
 
@@ -23,7 +23,7 @@ Column {
         width: row.width
         padding: 16
         background: Rectangle {
-            color: appStyles.vyColorTextBg
+            color: AppStyles.vyColorTextBg
             Rectangle {
                 anchors.fill: parent
                 color: "white"

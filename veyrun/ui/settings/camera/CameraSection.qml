@@ -1,6 +1,7 @@
 import QtQuick
 import Veyrun.L10n
 import ".."
+import widgets
 
 // One camera of a second-generation scanner: heading, switch and anti-flicker row.
 Column {
@@ -18,14 +19,14 @@ Column {
 
     Text {
         objectName: section.objectName + "_heading"
-        leftPadding: 16 * uiDimens.w
-        topPadding: 12 * uiDimens.w
-        bottomPadding: 8 * uiDimens.w
+        leftPadding: 16 * UiDimens.w
+        topPadding: 12 * UiDimens.w
+        bottomPadding: 8 * UiDimens.w
         text: section.heading
         textFormat: Text.PlainText
         color: "white"
         font.bold: true
-        font.pixelSize: appStyles.standardFontSize + 2
+        font.pixelSize: AppStyles.standardFontSize + 2
     }
     SettingSwitchRow {
         objectName: section.objectName + "_onOff"

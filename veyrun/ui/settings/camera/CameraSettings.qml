@@ -36,23 +36,23 @@ BaseSettingsPage {
             objectName: "intervalRow"
             visible: camera.controller.showCameraContent
             width: parent.width
-            height: 52 * uiDimens.w
-            color: appStyles.vyColorTextBg
+            height: 52 * UiDimens.w
+            color: AppStyles.vyColorTextBg
 
             Text {
                 anchors.left: parent.left
-                anchors.leftMargin: 16 * uiDimens.w
+                anchors.leftMargin: 16 * UiDimens.w
                 anchors.verticalCenter: parent.verticalCenter
                 text: S.settingPageCameraParamsLabelInterval
                 textFormat: Text.PlainText
                 color: Qt.rgba(1, 1, 1, 0.6)
-                font.pixelSize: appStyles.standardFontSize
+                font.pixelSize: AppStyles.standardFontSize
             }
             Row {
                 anchors.right: parent.right
-                anchors.rightMargin: 16 * uiDimens.w
+                anchors.rightMargin: 16 * UiDimens.w
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 8 * uiDimens.w
+                spacing: 8 * UiDimens.w
 
                 NumberStep {
                     objectName: "intervalStepper"
@@ -63,7 +63,7 @@ BaseSettingsPage {
                     text: S.settingPageCameraParamsLabelIntervalUnit
                     textFormat: Text.PlainText
                     color: "white"
-                    font.pixelSize: appStyles.standardFontSize
+                    font.pixelSize: AppStyles.standardFontSize
                 }
             }
         }
@@ -80,14 +80,14 @@ BaseSettingsPage {
             objectName: "cameraNotice"
             visible: camera.controller.showNotice
             width: parent.width
-            leftPadding: 16 * uiDimens.w
-            rightPadding: 16 * uiDimens.w
-            topPadding: 12 * uiDimens.w
+            leftPadding: 16 * UiDimens.w
+            rightPadding: 16 * UiDimens.w
+            topPadding: 12 * UiDimens.w
             text: camera.controller.noticeText
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: "red"
-            font.pixelSize: appStyles.standardFontSize
+            font.pixelSize: AppStyles.standardFontSize
         }
     }
     ExposurePicker {

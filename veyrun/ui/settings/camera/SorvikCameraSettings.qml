@@ -39,13 +39,13 @@ BaseSettingsPage {
                 objectName: "sorvikCameraWarning"
                 visible: camera.controller.cameraHasError
                 width: parent.width
-                leftPadding: 16 * uiDimens.w
-                rightPadding: 16 * uiDimens.w
+                leftPadding: 16 * UiDimens.w
+                rightPadding: 16 * UiDimens.w
                 text: S.deviceInfoErrorCameraHasErrorCantModify
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: "red"
-                font.pixelSize: appStyles.standardFontSize
+                font.pixelSize: AppStyles.standardFontSize
             }
             CameraSection {
                 objectName: "opticalCamera"

@@ -6,6 +6,7 @@ import Kavo.L10n as Kavo
 import "../../../kavo/ui"
 import "../../../kavo/ui/settings"
 import "../../../kavo/ui/ThemeColor.js" as ThemeColor
+import widgets
 
 // A scanner's RTK settings: the title bar with the data icon, the scanner's own NTRIP state,
 // the caster, its account and mount point, and "save" fixed at the foot. Lays out and binds.
@@ -32,10 +33,10 @@ Rectangle {
             objectName: "rtkDataButton"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            width: 44 * uiDimens.w
-            height: 44 * uiDimens.w
+            width: 44 * UiDimens.w
+            height: 44 * UiDimens.w
             text: "\u2263"
-            font.pixelSize: 22 * uiDimens.sp
+            font.pixelSize: 22 * UiDimens.sp
             palette.buttonText: "white"
             onClicked: rtkDataPages.open(page.device)
         }
@@ -45,15 +46,15 @@ Rectangle {
         anchors.top: header.bottom
         anchors.bottom: saveButton.top
         width: parent.width
-        contentHeight: rows.implicitHeight + 2 * 20 * uiDimens.w
+        contentHeight: rows.implicitHeight + 2 * 20 * UiDimens.w
         clip: true
         visible: page.form !== null
 
         ColumnLayout {
             id: rows
-            x: 20 * uiDimens.w
-            y: 20 * uiDimens.w
-            width: page.width - 2 * 20 * uiDimens.w
+            x: 20 * UiDimens.w
+            y: 20 * UiDimens.w
+            width: page.width - 2 * 20 * UiDimens.w
             spacing: 0
 
             SettingLabel {
@@ -63,50 +64,50 @@ Rectangle {
             Rectangle {
                 objectName: "rtkStatusPanel"
                 Layout.fillWidth: true
-                Layout.preferredHeight: statusRows.implicitHeight + 2 * 12 * uiDimens.w
-                Layout.bottomMargin: 20 * uiDimens.w
-                radius: 8 * uiDimens.w
+                Layout.preferredHeight: statusRows.implicitHeight + 2 * 12 * UiDimens.w
+                Layout.bottomMargin: 20 * UiDimens.w
+                radius: 8 * UiDimens.w
                 color: ThemeColor.inputBackground
                 visible: page.status !== null
 
                 ColumnLayout {
                     id: statusRows
-                    x: 12 * uiDimens.w
-                    y: 12 * uiDimens.w
-                    width: parent.width - 2 * 12 * uiDimens.w
-                    spacing: 6 * uiDimens.w
+                    x: 12 * UiDimens.w
+                    y: 12 * UiDimens.w
+                    width: parent.width - 2 * 12 * UiDimens.w
+                    spacing: 6 * UiDimens.w
 
                     Text {
                         objectName: "rtkStatusAddress"
                         text: Kavo.S.connectUrl + ": " + (page.status ? page.status.serverAddress : "")
                         textFormat: Text.PlainText
-                        font.pixelSize: 14 * uiDimens.sp
+                        font.pixelSize: 14 * UiDimens.sp
                     }
                     Text {
                         objectName: "rtkStatusUsername"
                         text: Kavo.S.username + ": " + (page.status ? page.status.username : "")
                         textFormat: Text.PlainText
-                        font.pixelSize: 14 * uiDimens.sp
+                        font.pixelSize: 14 * UiDimens.sp
                     }
                     Text {
                         objectName: "rtkStatusMountPoint"
                         text: Kavo.S.mountPoint + ": " + (page.status ? page.status.mountPoint : "")
                         textFormat: Text.PlainText
-                        font.pixelSize: 14 * uiDimens.sp
+                        font.pixelSize: 14 * UiDimens.sp
                     }
                     RowLayout {
-                        spacing: 8 * uiDimens.w
+                        spacing: 8 * UiDimens.w
                         Text {
                             text: S.slamSettingsRtkRTCM + ":"
                             textFormat: Text.PlainText
-                            font.pixelSize: 14 * uiDimens.sp
+                            font.pixelSize: 14 * UiDimens.sp
                         }
                         Rectangle {
                             objectName: "rtkStatusRtcm"
                             readonly property bool warning: page.status !== null && page.status.rtcmTimeout
-                            implicitWidth: rtcmText.implicitWidth + 12 * uiDimens.w
-                            implicitHeight: rtcmText.implicitHeight + 4 * uiDimens.w
-                            radius: 4 * uiDimens.w
+                            implicitWidth: rtcmText.implicitWidth + 12 * UiDimens.w
+                            implicitHeight: rtcmText.implicitHeight + 4 * UiDimens.w
+                            radius: 4 * UiDimens.w
                             color: "transparent"
                             border.width: warning ? 1 : 0
                             border.color: "orange"
@@ -118,7 +119,7 @@ Rectangle {
                                                      : S.slamSettingsRtkRTCMReceiveNormal
                                 textFormat: Text.PlainText
                                 color: parent.warning ? "orange" : ThemeColor.textPrimary
-                                font.pixelSize: 14 * uiDimens.sp
+                                font.pixelSize: 14 * UiDimens.sp
                             }
                         }
                     }
@@ -128,7 +129,7 @@ Rectangle {
                         text: S.slamSettingsRtkAccountError
                         textFormat: Text.PlainText
                         color: "orange"
-                        font.pixelSize: 14 * uiDimens.sp
+                        font.pixelSize: 14 * UiDimens.sp
                     }
                 }
             }
@@ -149,7 +150,7 @@ Rectangle {
             SettingTextFieldItem {
                 objectName: "rtkUsernameRow"
                 Layout.fillWidth: true
-                Layout.bottomMargin: 20 * uiDimens.w
+                Layout.bottomMargin: 20 * UiDimens.w
                 fieldName: "rtkUsernameField"
                 label: Kavo.S.username
                 hint: page.form ? page.form.accountHint : ""
@@ -159,7 +160,7 @@ Rectangle {
             SettingTextFieldItem {
                 objectName: "rtkPasswordRow"
                 Layout.fillWidth: true
-                Layout.bottomMargin: 20 * uiDimens.w
+                Layout.bottomMargin: 20 * UiDimens.w
                 fieldName: "rtkPasswordField"
                 label: Kavo.S.password
                 hint: page.form ? page.form.accountHint : ""
@@ -182,8 +183,8 @@ Rectangle {
 
                 ToolButton {
                     objectName: "rtkRefreshButton"
-                    width: 44 * uiDimens.w
-                    height: 44 * uiDimens.w
+                    width: 44 * UiDimens.w
+                    height: 44 * UiDimens.w
                     enabled: page.form !== null && !page.form.isGetting
                     opacity: enabled ? 1 : 0.4
                     onClicked: {
@@ -194,7 +195,7 @@ Rectangle {
                         Image {
                             objectName: "rtkRefreshProgress"
                             anchors.centerIn: parent
-                            width: 24 * uiDimens.w
+                            width: 24 * UiDimens.w
                             height: width
                             visible: page.form !== null && page.form.isGetting
                             source: page.images + "ic_progress.svg"
@@ -213,12 +214,12 @@ Rectangle {
                             text: "\u27F3"
                             textFormat: Text.PlainText
                             color: ThemeColor.primary
-                            font.pixelSize: 22 * uiDimens.sp
+                            font.pixelSize: 22 * UiDimens.sp
                         }
                     }
                 }
             }
-            Item { Layout.preferredHeight: 20 * uiDimens.w }
+            Item { Layout.preferredHeight: 20 * UiDimens.w }
         }
     }
 
@@ -226,9 +227,9 @@ Rectangle {
         id: saveButton
         objectName: "rtkSaveButton"
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 20 * uiDimens.w
+        anchors.bottomMargin: 20 * UiDimens.w
         anchors.horizontalCenter: parent.horizontalCenter
-        width: parent.width - 2 * 20 * uiDimens.w
+        width: parent.width - 2 * 20 * UiDimens.w
         text: Kavo.S.save
         enabled: page.form !== null && page.form.canSave
         onPressed: {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Veyrun.L10n
+import widgets
 
 // "Modify Device Name": one field holding the current name, checked on confirm; the dialog
 // closes once a valid name has been written. A tap outside leaves it open.
@@ -14,8 +15,8 @@ Popup {
     anchors.centerIn: Overlay.overlay
     modal: true
     closePolicy: Popup.NoAutoClose
-    padding: 20 * uiDimens.w
-    background: Rectangle { radius: 12 * uiDimens.w; color: "#2b2b2b" }
+    padding: 20 * UiDimens.w
+    background: Rectangle { radius: 12 * UiDimens.w; color: "#2b2b2b" }
 
     Connections {
         target: dialog.controller
@@ -23,19 +24,19 @@ Popup {
     }
 
     contentItem: Column {
-        spacing: 10 * uiDimens.w
+        spacing: 10 * UiDimens.w
         Text {
             textFormat: Text.PlainText
             text: S.settingsPageDeviceNameModify
             color: "white"
             font.bold: true
-            font.pixelSize: 18 * uiDimens.sp
+            font.pixelSize: 18 * UiDimens.sp
         }
         TextField {
             id: field
             objectName: "deviceNameField"
-            width: 200 * uiDimens.w
-            height: 50 * uiDimens.w
+            width: 200 * UiDimens.w
+            height: 50 * UiDimens.w
             placeholderText: S.settingsPageDeviceNameInput
             text: dialog.controller ? dialog.controller.name : ""
             onTextEdited: dialog.controller.name = text
@@ -43,16 +44,16 @@ Popup {
         Text {
             objectName: "deviceNameError"
             visible: text.length > 0
-            width: 200 * uiDimens.w
+            width: 200 * UiDimens.w
             wrapMode: Text.Wrap
             color: "#ff6b6b"
-            font.pixelSize: 12 * uiDimens.sp
+            font.pixelSize: 12 * UiDimens.sp
             textFormat: Text.PlainText
             text: dialog.controller ? dialog.controller.errorText : ""
         }
         Row {
             anchors.right: parent.right
-            spacing: 12 * uiDimens.w
+            spacing: 12 * UiDimens.w
             Button {
                 objectName: "deviceNameCancel"
                 text: S.cancel

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Veyrun.L10n
+import widgets
 
 // The menu's regular settings: renaming the scanner.
 Item {
@@ -15,33 +16,33 @@ Item {
         id: row
         objectName: "deviceNameRow"
         width: parent.width
-        height: 48 * uiDimens.w
+        height: 48 * UiDimens.w
         onClicked: menu.renameAsked()
-        background: Rectangle { color: row.down ? "#3a3a3a" : "#262626"; radius: 6 * uiDimens.w }
+        background: Rectangle { color: row.down ? "#3a3a3a" : "#262626"; radius: 6 * UiDimens.w }
         contentItem: Item {
             Image {
                 id: icon
                 anchors.verticalCenter: parent.verticalCenter
-                x: 8 * uiDimens.w
-                width: 24 * uiDimens.w
-                height: 24 * uiDimens.w
+                x: 8 * UiDimens.w
+                width: 24 * UiDimens.w
+                height: 24 * UiDimens.w
                 source: "images/icon_device.webp"
             }
             Text {
                 textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 anchors.left: icon.right
-                anchors.leftMargin: 10 * uiDimens.w
+                anchors.leftMargin: 10 * UiDimens.w
                 color: Qt.rgba(1, 1, 1, 0.6)
-                font.pixelSize: 14 * uiDimens.sp
+                font.pixelSize: 14 * UiDimens.sp
                 text: S.settingsPageDeviceName
             }
             Image {
                 anchors.verticalCenter: parent.verticalCenter
                 anchors.right: parent.right
-                anchors.rightMargin: 8 * uiDimens.w
-                width: 14 * uiDimens.w
-                height: 14 * uiDimens.w
+                anchors.rightMargin: 8 * UiDimens.w
+                width: 14 * UiDimens.w
+                height: 14 * UiDimens.w
                 source: "images/icon_forward.svg"
             }
         }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Veyrun.L10n
+import widgets
 
 // The work page's settings menu: a panel from the middle to the right edge with a rail of
 // page buttons and the shown page; it reopens on the page chosen last.
@@ -15,7 +16,7 @@ Item {
     // The preview page's panel and the Wi-Fi page, as the work page gives them.
     property Component previewPage: null
     property Component wifiPage: null
-    readonly property real railWidth: 44 * uiDimens.w * (uiDimens.isTablet ? 1.3 : 1)
+    readonly property real railWidth: 44 * UiDimens.w * (UiDimens.isTablet ? 1.3 : 1)
 
     signal closeAsked()
     signal renameAsked()
@@ -41,12 +42,12 @@ Item {
     component PageFrame: ColumnLayout {
         property string title
         default property alias body: holder.data
-        spacing: 10 * uiDimens.w
+        spacing: 10 * UiDimens.w
         Text {
             Layout.fillWidth: true
             color: "white"
             font.bold: true
-            font.pixelSize: 20 * uiDimens.sp
+            font.pixelSize: 20 * UiDimens.sp
             text: parent.title
         }
         Item {
@@ -59,7 +60,7 @@ Item {
     Row {
         id: panel
         objectName: "settingsPanel"
-        x: menu.width / 2 - 44 * uiDimens.w
+        x: menu.width / 2 - 44 * UiDimens.w
         width: menu.width - x
         height: menu.height
 
@@ -68,7 +69,7 @@ Item {
             height: parent.height
             color: Qt.rgba(0, 0, 0, 0.92)
             Column {
-                y: 48 * uiDimens.w
+                y: 48 * UiDimens.w
                 // The pages' rebuild follows the controller's page.
                 RailButton { index: 0; iconSource: "images/icon_settings.webp" }
                 RailButton { index: 1; iconSource: "images/icon_settings_model.svg" }
@@ -84,8 +85,8 @@ Item {
             StackLayout {
                 objectName: "settingsPages"
                 anchors.fill: parent
-                anchors.margins: 12 * uiDimens.w
-                anchors.topMargin: 36 * uiDimens.w
+                anchors.margins: 12 * UiDimens.w
+                anchors.topMargin: 36 * UiDimens.w
                 currentIndex: menu.controller ? menu.controller.page : 0
 
                 PageFrame {
@@ -114,10 +115,10 @@ Item {
     Button {
         objectName: "settingsClose"
         anchors.right: parent.right
-        anchors.rightMargin: 5 * uiDimens.w
-        y: 5 * uiDimens.w
-        width: 36 * uiDimens.w
-        height: 36 * uiDimens.w
+        anchors.rightMargin: 5 * UiDimens.w
+        y: 5 * UiDimens.w
+        width: 36 * UiDimens.w
+        height: 36 * UiDimens.w
         flat: true
         onClicked: menu.closeAsked()
         background: Item {}

@@ -1,4 +1,5 @@
 import QtQuick
+import widgets
 
 // The warning banner: the first current warning as a pulsing pill in its level's colour; a
 // tap opens the note page with every warning. Nothing is drawn or tapped while there is none.
@@ -11,17 +12,17 @@ Item {
     // The item the note page covers; the window's content by default.
     property Item noteParent: banner.Window.contentItem
 
-    implicitHeight: shown ? 50 * uiDimens.w + pill.height : 0
+    implicitHeight: shown ? 50 * UiDimens.w + pill.height : 0
     visible: shown
 
     Rectangle {
         id: pill
         objectName: "waringPill"
         anchors.horizontalCenter: parent.horizontalCenter
-        y: 50 * uiDimens.w
-        width: Math.min(parent.width, row.implicitWidth + 40 * uiDimens.w)
-        height: Math.max(50 * uiDimens.w, row.implicitHeight + 12 * uiDimens.w)
-        radius: 25 * uiDimens.w
+        y: 50 * UiDimens.w
+        width: Math.min(parent.width, row.implicitWidth + 40 * UiDimens.w)
+        height: Math.max(50 * UiDimens.w, row.implicitHeight + 12 * UiDimens.w)
+        radius: 25 * UiDimens.w
         color: banner.controller ? banner.controller.firstColor : "transparent"
 
         SequentialAnimation on opacity {
@@ -34,14 +35,14 @@ Item {
         Row {
             id: row
             anchors.centerIn: parent
-            spacing: 8 * uiDimens.w
+            spacing: 8 * UiDimens.w
             Text {
                 objectName: "waringTitle"
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, banner.width - 90 * uiDimens.w)
+                width: Math.min(implicitWidth, banner.width - 90 * UiDimens.w)
                 color: "white"
                 font.bold: true
-                font.pixelSize: 22 * uiDimens.sp
+                font.pixelSize: 22 * UiDimens.sp
                 elide: Text.ElideRight
                 // Our own spans are rich; texts from the scanner stay plain.
                 textFormat: banner.controller && banner.controller.firstTitleRich ? Text.RichText
@@ -51,8 +52,8 @@ Item {
             Image {
                 anchors.verticalCenter: parent.verticalCenter
                 source: "images/icon_more.svg"
-                width: 22 * uiDimens.w
-                height: 22 * uiDimens.w
+                width: 22 * UiDimens.w
+                height: 22 * UiDimens.w
                 sourceSize.width: 48
                 sourceSize.height: 48
             }

@@ -1,4 +1,5 @@
 import QtQuick
+import widgets
 
 // The note page over the whole window: every current warning with its explanation, each in
 // its level's colour. It follows the live list while open; a tap anywhere closes it.
@@ -20,34 +21,34 @@ Rectangle {
         id: list
         objectName: "waringNoteList"
         anchors.fill: parent
-        anchors.topMargin: 50 * uiDimens.w
-        anchors.leftMargin: 16 * uiDimens.w
-        anchors.rightMargin: 16 * uiDimens.w
-        spacing: 10 * uiDimens.w
+        anchors.topMargin: 50 * UiDimens.w
+        anchors.leftMargin: 16 * UiDimens.w
+        anchors.rightMargin: 16 * UiDimens.w
+        spacing: 10 * UiDimens.w
         boundsBehavior: Flickable.DragOverBounds
         model: note.controller ? note.controller.warings : null
 
         delegate: Rectangle {
             objectName: "waringNoteEntry"
             width: list.width
-            height: entry.implicitHeight + 20 * uiDimens.w
-            radius: 8 * uiDimens.w
+            height: entry.implicitHeight + 20 * UiDimens.w
+            radius: 8 * UiDimens.w
             color: model.levelColor
 
             TapHandler { onTapped: note.destroy() }
 
             Column {
                 id: entry
-                x: 12 * uiDimens.w
-                y: 10 * uiDimens.w
-                width: parent.width - 24 * uiDimens.w
-                spacing: 8 * uiDimens.w
+                x: 12 * UiDimens.w
+                y: 10 * UiDimens.w
+                width: parent.width - 24 * UiDimens.w
+                spacing: 8 * UiDimens.w
                 Text {
                     objectName: "waringNoteTitle"
                     width: parent.width
                     color: "white"
                     font.bold: true
-                    font.pixelSize: 17 * uiDimens.sp
+                    font.pixelSize: 17 * UiDimens.sp
                     wrapMode: Text.Wrap
                     textFormat: model.titleRich ? Text.RichText : Text.PlainText
                     text: model.title
@@ -56,7 +57,7 @@ Rectangle {
                     objectName: "waringNoteContent"
                     width: parent.width
                     color: "white"
-                    font.pixelSize: 14 * uiDimens.sp
+                    font.pixelSize: 14 * UiDimens.sp
                     wrapMode: Text.Wrap
                     textFormat: model.contentRich ? Text.RichText : Text.PlainText
                     text: model.content

@@ -38,8 +38,8 @@ Item {
                 objectName: "pointMarker"
                 x: at.x - width / 2
                 y: at.y - height / 2
-                width: 40 * uiDimens.w
-                height: 40 * uiDimens.w
+                width: 40 * UiDimens.w
+                height: 40 * UiDimens.w
                 Column {
                     anchors.centerIn: parent
                     Text {
@@ -47,18 +47,18 @@ Item {
                         text: marker.modelData.name
                         textFormat: Text.PlainText
                         font.bold: true
-                        font.pixelSize: 14 * uiDimens.sp
+                        font.pixelSize: 14 * UiDimens.sp
                         style: Text.Outline
                         styleColor: "white"
                     }
                     Rectangle {
                         anchors.horizontalCenter: parent.horizontalCenter
-                        width: 12 * uiDimens.w
+                        width: 12 * UiDimens.w
                         height: width
                         radius: width / 2
                         color: "#FF3A00"
                         border.color: "white"
-                        border.width: 1.5 * uiDimens.w
+                        border.width: 1.5 * UiDimens.w
                     }
                 }
             }
@@ -69,34 +69,34 @@ Item {
         objectName: "attribution"
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        width: label.implicitWidth + 20 * uiDimens.w
-        height: label.implicitHeight + 10 * uiDimens.w
+        width: label.implicitWidth + 20 * UiDimens.w
+        height: label.implicitHeight + 10 * UiDimens.w
         color: Qt.rgba(1, 1, 1, 0.6)
         Text {
             id: label
             anchors.centerIn: parent
             text: page.controller.attribution
             textFormat: Text.PlainText
-            font.pixelSize: 12 * uiDimens.sp
+            font.pixelSize: 12 * UiDimens.sp
         }
     }
 
     Item {
-        width: 54 * uiDimens.w
-        height: 44 * uiDimens.w
+        width: 54 * UiDimens.w
+        height: 44 * UiDimens.w
         Rectangle {
             objectName: "mapBack"
             anchors.centerIn: parent
-            width: 36 * uiDimens.w
+            width: 36 * UiDimens.w
             height: width
             radius: width / 2
             color: "#0E072B"
             ReadingArrow {
                 anchors.fill: parent
-                anchors.margins: 6 * uiDimens.w
+                anchors.margins: 6 * UiDimens.w
                 source: Qt.resolvedUrl("../../../assets/images/icon_back.svg")
             }
-            MouseArea { anchors.fill: parent; onClicked: navigator.pop() }
+            MouseArea { anchors.fill: parent; onClicked: Navigator.pop() }
         }
     }
 
@@ -105,9 +105,9 @@ Item {
         visible: page.controller.layerButtonVisible
         enabled: visible
         anchors.right: parent.right
-        anchors.rightMargin: 10 * uiDimens.w
+        anchors.rightMargin: 10 * UiDimens.w
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 62 * uiDimens.w
+        anchors.bottomMargin: 62 * UiDimens.w
         text: "\u2630"
     }
 
@@ -118,11 +118,11 @@ Item {
         visible: message !== ""
         anchors.bottom: parent.bottom
         width: parent.width
-        height: 40 * uiDimens.w
+        height: 40 * UiDimens.w
         color: "#323232"
         Text {
             anchors.fill: parent
-            anchors.leftMargin: 16 * uiDimens.w
+            anchors.leftMargin: 16 * UiDimens.w
             verticalAlignment: Text.AlignVCenter
             text: bar.message
             textFormat: Text.PlainText

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtMultimedia
+import widgets
 
 // The camera: the live view, a close button and the shutter. The page stays open for
 // several shots; each one is confirmed in a dialog before it is saved.
@@ -16,7 +17,7 @@ Rectangle {
 
     Component.onCompleted: {
         if (!camera) {
-            Qt.callLater(navigator.pop)
+            Qt.callLater(Navigator.pop)
             return
         }
         camera.setVideoOutput(preview)
@@ -25,7 +26,7 @@ Rectangle {
 
     Connections {
         target: page.camera
-        function onCloseRequested() { Qt.callLater(navigator.pop) }
+        function onCloseRequested() { Qt.callLater(Navigator.pop) }
         function onPhotoCaptured(path) { page.photos.confirmCapture(path) }
     }
 
@@ -39,17 +40,17 @@ Rectangle {
 
     ToolButton {
         objectName: "cameraClose"
-        x: 10 * uiDimens.w
-        y: 10 * uiDimens.w
-        width: 44 * uiDimens.w
-        height: 44 * uiDimens.w
+        x: 10 * UiDimens.w
+        y: 10 * UiDimens.w
+        width: 44 * UiDimens.w
+        height: 44 * UiDimens.w
         onClicked: page.photos.leaveCamera(page.fromThumbnail)
         contentItem: Text {
             text: "\u2715"
             color: "white"
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
-            font.pixelSize: 22 * uiDimens.sp
+            font.pixelSize: 22 * UiDimens.sp
         }
         background: Item {}
     }
@@ -59,15 +60,15 @@ Rectangle {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: page.height * 0.05
-        width: 72 * uiDimens.w
+        width: 72 * UiDimens.w
         height: width
         radius: width / 2
         color: "transparent"
         border.color: "white"
-        border.width: 4 * uiDimens.w
+        border.width: 4 * UiDimens.w
         Rectangle {
             anchors.centerIn: parent
-            width: parent.width - 14 * uiDimens.w
+            width: parent.width - 14 * UiDimens.w
             height: width
             radius: width / 2
             color: shutterArea.pressed ? "#DDDDDD" : "white"
@@ -84,11 +85,11 @@ Rectangle {
         visible: page.camera && page.camera.messageBar !== ""
         anchors.bottom: parent.bottom
         width: parent.width
-        height: 40 * uiDimens.w
+        height: 40 * UiDimens.w
         color: "#323232"
         Text {
             anchors.fill: parent
-            anchors.leftMargin: 16 * uiDimens.w
+            anchors.leftMargin: 16 * UiDimens.w
             verticalAlignment: Text.AlignVCenter
             text: page.camera ? page.camera.messageBar : ""
             textFormat: Text.PlainText

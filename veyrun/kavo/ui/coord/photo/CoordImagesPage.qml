@@ -19,12 +19,12 @@ Rectangle {
     Item {
         id: header
         width: parent.width
-        height: 44 * uiDimens.w
+        height: 44 * UiDimens.w
         ToolButton {
             objectName: "galleryBack"
-            width: 44 * uiDimens.w
-            height: 44 * uiDimens.w
-            onClicked: navigator.pop()
+            width: 44 * UiDimens.w
+            height: 44 * UiDimens.w
+            onClicked: Navigator.pop()
             contentItem: ReadingArrow { color: "#0E072B" }
             background: Item {}
         }
@@ -33,7 +33,7 @@ Rectangle {
             anchors.centerIn: parent
             text: page.controller.title
             textFormat: Text.PlainText
-            font.pixelSize: 16 * uiDimens.sp
+            font.pixelSize: 16 * UiDimens.sp
         }
     }
 
@@ -42,7 +42,7 @@ Rectangle {
         objectName: "gallery"
         anchors.top: header.bottom
         anchors.bottom: bar.top
-        anchors.bottomMargin: 10 * uiDimens.w
+        anchors.bottomMargin: 10 * UiDimens.w
         width: parent.width
         orientation: ListView.Horizontal
         snapMode: ListView.SnapOneItem
@@ -88,9 +88,9 @@ Rectangle {
     Row {
         id: bar
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 20 * uiDimens.w
+        anchors.bottomMargin: 20 * UiDimens.w
         anchors.horizontalCenter: parent.horizontalCenter
-        spacing: 50 * uiDimens.w
+        spacing: 50 * UiDimens.w
         Repeater {
             model: [
                 { name: "takeButton", label: Kavo.S.takePhoto, glyph: "\u25c9", on: true },
@@ -101,10 +101,10 @@ Rectangle {
                 required property int index
                 readonly property bool active: index === 0 || page.controller.canDelete
                 objectName: modelData.name
-                spacing: 4 * uiDimens.w
+                spacing: 4 * UiDimens.w
                 Rectangle {
-                    width: 55 * uiDimens.w
-                    height: 55 * uiDimens.w
+                    width: 55 * UiDimens.w
+                    height: 55 * UiDimens.w
                     radius: width / 2
                     color: "white"
                     border.color: "#EEEEEE"
@@ -112,7 +112,7 @@ Rectangle {
                         anchors.centerIn: parent
                         text: modelData.glyph
                         color: parent.parent.active ? "#859FFC" : "#C9D8FF"
-                        font.pixelSize: 22 * uiDimens.sp
+                        font.pixelSize: 22 * UiDimens.sp
                     }
                     MouseArea {
                         anchors.fill: parent
@@ -125,7 +125,7 @@ Rectangle {
                     text: modelData.label
                     textFormat: Text.PlainText
                     color: "grey"
-                    font.pixelSize: 10 * uiDimens.sp
+                    font.pixelSize: 10 * UiDimens.sp
                 }
             }
         }

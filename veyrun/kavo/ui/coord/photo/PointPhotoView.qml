@@ -1,4 +1,5 @@
 import QtQuick
+import widgets
 
 // The point's photo thumbnail: the first photo with the count over it (the gallery on a tap),
 // or a round camera button (the camera on a tap).
@@ -9,20 +10,20 @@ Item {
     readonly property var controller: coordPages.createPhotos(thumbnail, pointId)
     readonly property bool hasPhotos: controller.imageCount > 0
 
-    width: 44 * uiDimens.w
-    height: 44 * uiDimens.w
+    width: 44 * UiDimens.w
+    height: 44 * UiDimens.w
 
     Rectangle {
         objectName: "photoThumbnail"
         visible: thumbnail.hasPhotos
         anchors.fill: parent
-        radius: 5 * uiDimens.w
+        radius: 5 * UiDimens.w
         border.color: "white"
-        border.width: 2 * uiDimens.w
+        border.width: 2 * UiDimens.w
         clip: true
         Image {
             anchors.fill: parent
-            anchors.margins: 2 * uiDimens.w
+            anchors.margins: 2 * UiDimens.w
             source: thumbnail.hasPhotos ? thumbnail.controller.images[0] : ""
             fillMode: Image.PreserveAspectCrop
             asynchronous: true
@@ -36,7 +37,7 @@ Item {
                 text: thumbnail.controller.imageCount
                 color: "white"
                 font.bold: true
-                font.pixelSize: 14 * uiDimens.sp
+                font.pixelSize: 14 * UiDimens.sp
             }
         }
     }
@@ -49,7 +50,7 @@ Item {
         border.color: "#DDDDDD"
         Image {
             anchors.fill: parent
-            anchors.margins: 10 * uiDimens.w
+            anchors.margins: 10 * UiDimens.w
             source: "camera.svg"
             sourceSize: Qt.size(width, height)
         }

@@ -1,6 +1,7 @@
 import QtQuick
 import Kavo.L10n as Kavo
 import Veyrun.L10n as App
+import widgets
 
 // The confirmation of a capture: the photo over "Redo" and "Save". Neither a tap outside
 // nor the back key closes it.
@@ -16,21 +17,21 @@ Item {
         objectName: "takePictureDialog"
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 50 * uiDimens.w
-        width: dialog.width * 0.7 + 4 * uiDimens.w
-        height: photo.height + 1 + buttons.height + 4 * uiDimens.w
+        anchors.bottomMargin: 50 * UiDimens.w
+        width: dialog.width * 0.7 + 4 * UiDimens.w
+        height: photo.height + 1 + buttons.height + 4 * UiDimens.w
         color: "black"
-        radius: 20 * uiDimens.w
+        radius: 20 * UiDimens.w
         border.color: "white"
-        border.width: 2 * uiDimens.w
+        border.width: 2 * UiDimens.w
         clip: true
 
         Image {
             id: photo
-            x: 2 * uiDimens.w
-            y: 2 * uiDimens.w
+            x: 2 * UiDimens.w
+            y: 2 * UiDimens.w
             width: dialog.width * 0.7
-            height: Math.min(dialog.height * 0.7 - 51 * uiDimens.w,
+            height: Math.min(dialog.height * 0.7 - 51 * UiDimens.w,
                              sourceSize.width > 0 ? width * sourceSize.height / sourceSize.width : width)
             source: dialog.confirmation.image
             fillMode: Image.PreserveAspectFit
@@ -47,7 +48,7 @@ Item {
             id: buttons
             anchors.top: separator.bottom
             width: parent.width
-            height: 50 * uiDimens.w
+            height: 50 * UiDimens.w
             Repeater {
                 model: [
                     { name: "redoButton", label: Kavo.S.reShooting, glyph: "\u21bb" },
@@ -62,13 +63,13 @@ Item {
                     height: buttons.height
                     Row {
                         anchors.centerIn: parent
-                        spacing: 6 * uiDimens.w
-                        Text { text: choice.modelData.glyph; color: "white"; font.pixelSize: 16 * uiDimens.sp }
+                        spacing: 6 * UiDimens.w
+                        Text { text: choice.modelData.glyph; color: "white"; font.pixelSize: 16 * UiDimens.sp }
                         Text {
                             text: choice.modelData.label
                             textFormat: Text.PlainText
                             color: "white"
-                            font.pixelSize: 14 * uiDimens.sp
+                            font.pixelSize: 14 * UiDimens.sp
                         }
                     }
                     MouseArea {

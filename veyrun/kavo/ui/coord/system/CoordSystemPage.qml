@@ -61,7 +61,7 @@ Rectangle {
                 anchors.right: tabs.right
                 anchors.top: tabs.top
                 anchors.bottom: tabs.bottom
-                width: 36 * uiDimens.w
+                width: 36 * UiDimens.w
                 visible: tabs.contentWidth > tabs.width + 1 && tabs.contentItem
                          && !(fromRight ? tabs.contentItem.atXBeginning : tabs.contentItem.atXEnd)
                 gradient: Gradient {
@@ -73,9 +73,9 @@ Rectangle {
                 }
                 ReadingArrow {
                     anchors.right: parent.right
-                    anchors.rightMargin: 6 * uiDimens.w
+                    anchors.rightMargin: 6 * UiDimens.w
                     anchors.verticalCenter: parent.verticalCenter
-                    width: 18 * uiDimens.w
+                    width: 18 * UiDimens.w
                     height: width
                     forward: true
                     color: ThemeColor.primary
@@ -107,7 +107,7 @@ Rectangle {
                 objectName: "coordSystemButtons"
                 visible: page.controller.createMode
                 anchors.bottom: parent.bottom
-                anchors.bottomMargin: 10 * uiDimens.w
+                anchors.bottomMargin: 10 * UiDimens.w
                 width: parent.width
                 spacing: 0
                 CommonButton {

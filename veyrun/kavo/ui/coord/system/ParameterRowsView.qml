@@ -1,6 +1,7 @@
 import QtQuick
 import Kavo.Input
 import "../../settings"
+import widgets
 
 // One tab of the coordinate-system editor: its rows as settings rows, by kind. A row whose
 // text the controller replaces comes as a new row; otherwise a field keeps what is typed.
@@ -11,7 +12,7 @@ Flickable {
     property int tab
     property var rows
 
-    contentHeight: column.implicitHeight + 2 * 20 * uiDimens.w + 60 * uiDimens.w
+    contentHeight: column.implicitHeight + 2 * 20 * UiDimens.w + 60 * UiDimens.w
     clip: true
 
     // A positioner, not a layout: the rows are replaced while a tab is hidden, and the layout
@@ -19,9 +20,9 @@ Flickable {
     Column {
         id: column
         objectName: "parameterRows"
-        x: 20 * uiDimens.w
-        y: 20 * uiDimens.w
-        width: view.width - 2 * 20 * uiDimens.w
+        x: 20 * UiDimens.w
+        y: 20 * UiDimens.w
+        width: view.width - 2 * 20 * UiDimens.w
         spacing: 0
 
         Repeater {
@@ -91,8 +92,8 @@ Flickable {
                         Rectangle {
                             objectName: "locateButton"
                             visible: slot.locate
-                            width: 32 * uiDimens.w
-                            height: 32 * uiDimens.w
+                            width: 32 * UiDimens.w
+                            height: 32 * UiDimens.w
                             radius: width / 2
                             color: "transparent"
                             border.width: 2

@@ -4,6 +4,7 @@ import Kavo.L10n as Kavo
 import "../.."
 import ".."
 import "../../ThemeColor.js" as ThemeColor
+import widgets
 
 // The APN form: the receiver's setting ("RTK", the password masked), the SIM's identities,
 // the three fields, the operator's presets when there are any, and "save".
@@ -17,7 +18,7 @@ Item {
     component PanelText: Text {
         textFormat: Text.PlainText
         color: ThemeColor.textPrimary
-        font.pixelSize: 14 * uiDimens.sp
+        font.pixelSize: 14 * UiDimens.sp
         elide: Text.ElideRight
     }
 
@@ -26,33 +27,33 @@ Item {
         objectName: "apnFormFlick"
         anchors.top: parent.top
         anchors.bottom: saveButton.top
-        anchors.bottomMargin: 10 * uiDimens.w
+        anchors.bottomMargin: 10 * UiDimens.w
         width: parent.width
-        contentHeight: rows.implicitHeight + 2 * 20 * uiDimens.w
+        contentHeight: rows.implicitHeight + 2 * 20 * UiDimens.w
         clip: true
 
         ColumnLayout {
             id: rows
-            x: 20 * uiDimens.w
-            y: 20 * uiDimens.w
-            width: form.width - 2 * 20 * uiDimens.w
-            spacing: 6 * uiDimens.w
+            x: 20 * UiDimens.w
+            y: 20 * UiDimens.w
+            width: form.width - 2 * 20 * UiDimens.w
+            spacing: 6 * UiDimens.w
 
             SettingLabel { text: "RTK" }
             Rectangle {
                 objectName: "rtkPanel"
                 Layout.fillWidth: true
-                Layout.preferredHeight: rtkColumn.implicitHeight + 2 * 12 * uiDimens.w
-                Layout.bottomMargin: 14 * uiDimens.w
-                radius: 6 * uiDimens.w
+                Layout.preferredHeight: rtkColumn.implicitHeight + 2 * 12 * UiDimens.w
+                Layout.bottomMargin: 14 * UiDimens.w
+                radius: 6 * UiDimens.w
                 color: "white"
 
                 Column {
                     id: rtkColumn
-                    x: 12 * uiDimens.w
-                    y: 12 * uiDimens.w
-                    width: parent.width - 2 * 12 * uiDimens.w
-                    spacing: 8 * uiDimens.w
+                    x: 12 * UiDimens.w
+                    y: 12 * UiDimens.w
+                    width: parent.width - 2 * 12 * UiDimens.w
+                    spacing: 8 * UiDimens.w
 
                     PanelText {
                         objectName: "deviceApnText"
@@ -79,26 +80,26 @@ Item {
             Rectangle {
                 objectName: "simPanel"
                 Layout.fillWidth: true
-                Layout.preferredHeight: simRow.implicitHeight + 2 * 12 * uiDimens.w
-                Layout.bottomMargin: 14 * uiDimens.w
-                radius: 6 * uiDimens.w
+                Layout.preferredHeight: simRow.implicitHeight + 2 * 12 * UiDimens.w
+                Layout.bottomMargin: 14 * UiDimens.w
+                radius: 6 * UiDimens.w
                 color: "white"
 
                 Row {
                     id: simRow
-                    x: 12 * uiDimens.w
-                    y: 12 * uiDimens.w
-                    width: parent.width - 2 * 12 * uiDimens.w
+                    x: 12 * UiDimens.w
+                    y: 12 * UiDimens.w
+                    width: parent.width - 2 * 12 * UiDimens.w
                     PanelText {
                         objectName: "imeiText"
                         width: parent.width / 2
-                        font.pixelSize: 12 * uiDimens.sp
+                        font.pixelSize: 12 * UiDimens.sp
                         text: "IMEI  " + (form.sim ? form.sim.imeiText : "--")
                     }
                     PanelText {
                         objectName: "imsiText"
                         width: parent.width / 2
-                        font.pixelSize: 12 * uiDimens.sp
+                        font.pixelSize: 12 * UiDimens.sp
                         text: "IMSI  " + (form.sim ? form.sim.imsiText : "--")
                     }
                 }
@@ -107,7 +108,7 @@ Item {
             SettingTextFieldItem {
                 objectName: "apnRow"
                 Layout.fillWidth: true
-                Layout.bottomMargin: 14 * uiDimens.w
+                Layout.bottomMargin: 14 * UiDimens.w
                 fieldName: "apnField"
                 label: Kavo.S.apn
                 text: form.controller.apnName
@@ -118,7 +119,7 @@ Item {
             SettingTextFieldItem {
                 objectName: "usernameRow"
                 Layout.fillWidth: true
-                Layout.bottomMargin: 14 * uiDimens.w
+                Layout.bottomMargin: 14 * UiDimens.w
                 fieldName: "usernameField"
                 label: Kavo.S.username
                 text: form.controller.username
@@ -129,7 +130,7 @@ Item {
             SettingTextFieldItem {
                 objectName: "passwordRow"
                 Layout.fillWidth: true
-                Layout.bottomMargin: 14 * uiDimens.w
+                Layout.bottomMargin: 14 * UiDimens.w
                 fieldName: "passwordField"
                 label: Kavo.S.password
                 text: form.controller.password
@@ -154,11 +155,11 @@ Item {
                 delegate: Item {
                     objectName: "presetRow"
                     width: ListView.view.width
-                    height: 40 * uiDimens.w
+                    height: 40 * UiDimens.w
 
                     Row {
                         anchors.verticalCenter: parent.verticalCenter
-                        x: 12 * uiDimens.w
+                        x: 12 * UiDimens.w
                         PanelText {
                             text: modelData.carrier
                             font.bold: true
@@ -180,7 +181,7 @@ Item {
         id: saveButton
         objectName: "saveButton"
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 10 * uiDimens.w
+        anchors.bottomMargin: 10 * UiDimens.w
         width: parent.width
         text: Kavo.S.save
         enabled: !form.controller.saving

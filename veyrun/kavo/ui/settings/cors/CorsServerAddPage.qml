@@ -5,6 +5,7 @@ import Kavo.L10n as Kavo
 import "../.."
 import ".."
 import "../../ThemeColor.js" as ThemeColor
+import widgets
 
 // The server-add page: the module's header "custom" over the form. Opened through its route,
 // it slides in from the right edge.
@@ -25,15 +26,15 @@ Rectangle {
 
         ColumnLayout {
             id: fields
-            x: 20 * uiDimens.w
-            y: 20 * uiDimens.w
-            width: formView.width - 2 * 20 * uiDimens.w
+            x: 20 * UiDimens.w
+            y: 20 * UiDimens.w
+            width: formView.width - 2 * 20 * UiDimens.w
             spacing: 0
 
             SettingTextFieldItem {
                 objectName: "serverLabelRow"
                 Layout.fillWidth: true
-                Layout.bottomMargin: 20 * uiDimens.w
+                Layout.bottomMargin: 20 * UiDimens.w
                 fieldName: "serverLabelField"
                 label: Kavo.S.label
                 text: formView.form.labelText
@@ -42,7 +43,7 @@ Rectangle {
             SettingTextFieldItem {
                 objectName: "serverHostRow"
                 Layout.fillWidth: true
-                Layout.bottomMargin: 20 * uiDimens.w
+                Layout.bottomMargin: 20 * UiDimens.w
                 fieldName: "serverHostField"
                 label: Kavo.S.connectUrl
                 text: formView.form.hostText
@@ -52,7 +53,7 @@ Rectangle {
                 id: portRow
                 objectName: "serverPortRow"
                 Layout.fillWidth: true
-                Layout.bottomMargin: 20 * uiDimens.w
+                Layout.bottomMargin: 20 * UiDimens.w
                 fieldName: "serverPortField"
                 label: Kavo.S.connectPort
                 text: formView.form.portText
@@ -66,35 +67,35 @@ Rectangle {
             anchors.bottom: parent.bottom
             anchors.left: parent.left
             anchors.right: parent.right
-            anchors.margins: 20 * uiDimens.w
-            radius: 8 * uiDimens.w
+            anchors.margins: 20 * UiDimens.w
+            radius: 8 * UiDimens.w
             color: ThemeColor.inputBackground
 
             ListView {
                 id: servers
                 objectName: "serverList"
                 anchors.fill: parent
-                anchors.margins: 10 * uiDimens.w
+                anchors.margins: 10 * UiDimens.w
                 clip: true
-                spacing: 8 * uiDimens.w
+                spacing: 8 * UiDimens.w
                 model: formView.form.servers
                 delegate: Rectangle {
                     objectName: "serverEntry"
                     width: servers.width
-                    height: 52 * uiDimens.w
-                    radius: 6 * uiDimens.w
+                    height: 52 * UiDimens.w
+                    radius: 6 * UiDimens.w
                     color: "white"
                     Column {
                         anchors.verticalCenter: parent.verticalCenter
-                        x: 10 * uiDimens.w
-                        width: parent.width - 20 * uiDimens.w - 44 * uiDimens.w
+                        x: 10 * UiDimens.w
+                        width: parent.width - 20 * UiDimens.w - 44 * UiDimens.w
                         Text {
                             objectName: "serverEntryName"
                             width: parent.width
                             text: modelData.name
                             textFormat: Text.PlainText
                             font.bold: true
-                            font.pixelSize: 15 * uiDimens.sp
+                            font.pixelSize: 15 * UiDimens.sp
                             color: ThemeColor.textPrimary
                             elide: Text.ElideRight
                         }
@@ -103,7 +104,7 @@ Rectangle {
                             width: parent.width
                             text: modelData.detail
                             textFormat: Text.PlainText
-                            font.pixelSize: 12 * uiDimens.sp
+                            font.pixelSize: 12 * UiDimens.sp
                             color: ThemeColor.textHint
                             elide: Text.ElideRight
                         }
@@ -117,8 +118,8 @@ Rectangle {
                         visible: formView.form.canDelete
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
-                        width: 44 * uiDimens.w
-                        height: 44 * uiDimens.w
+                        width: 44 * UiDimens.w
+                        height: 44 * UiDimens.w
                         text: "\u00d7"
                         onClicked: formView.form.askDelete(index)
                     }
@@ -131,8 +132,8 @@ Rectangle {
             readonly property bool enabled: formView.form.canAdd
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: parent.bottom
-            anchors.bottomMargin: 30 * uiDimens.w
-            width: 56 * uiDimens.w
+            anchors.bottomMargin: 30 * UiDimens.w
+            width: 56 * UiDimens.w
             height: width
             radius: width / 2
             color: enabled ? ThemeColor.primary : ThemeColor.primaryDisabled
@@ -141,7 +142,7 @@ Rectangle {
                 text: "\u2713"
                 textFormat: Text.PlainText
                 color: "white"
-                font.pixelSize: 26 * uiDimens.sp
+                font.pixelSize: 26 * UiDimens.sp
             }
             MouseArea {
                 anchors.fill: parent

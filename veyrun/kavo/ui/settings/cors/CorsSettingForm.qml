@@ -5,6 +5,7 @@ import Kavo.L10n as Kavo
 import "../.."
 import ".."
 import "../../ThemeColor.js" as ThemeColor
+import widgets
 
 // The CORS settings form: the status line, the caster, its address, the account, the mount
 // point of the chosen mode and "save" at the foot. It lays out and binds only.
@@ -18,31 +19,31 @@ Item {
         anchors.top: parent.top
         anchors.bottom: saveButton.top
         width: parent.width
-        contentHeight: rows.implicitHeight + 2 * 20 * uiDimens.w
+        contentHeight: rows.implicitHeight + 2 * 20 * UiDimens.w
         clip: true
 
         ColumnLayout {
             id: rows
-            x: 20 * uiDimens.w
-            y: 20 * uiDimens.w
-            width: formView.width - 2 * 20 * uiDimens.w
+            x: 20 * UiDimens.w
+            y: 20 * UiDimens.w
+            width: formView.width - 2 * 20 * UiDimens.w
             spacing: 0
 
             Rectangle {
                 objectName: "corsStatusRow"
                 Layout.fillWidth: true
-                Layout.preferredHeight: 40 * uiDimens.w
-                Layout.bottomMargin: 20 * uiDimens.w
-                radius: 8 * uiDimens.w
+                Layout.preferredHeight: 40 * UiDimens.w
+                Layout.bottomMargin: 20 * UiDimens.w
+                radius: 8 * UiDimens.w
                 color: ThemeColor.inputBackground
                 Row {
                     anchors.verticalCenter: parent.verticalCenter
-                    x: 12 * uiDimens.w
-                    spacing: 8 * uiDimens.w
+                    x: 12 * UiDimens.w
+                    spacing: 8 * UiDimens.w
                     Rectangle {
                         objectName: "corsStatusDot"
                         anchors.verticalCenter: parent.verticalCenter
-                        width: 10 * uiDimens.w
+                        width: 10 * UiDimens.w
                         height: width
                         radius: width / 2
                         color: formView.form.status.hasError ? "red" : ThemeColor.positive
@@ -52,7 +53,7 @@ Item {
                         text: formView.form.status.statusText
                         textFormat: Text.PlainText
                         color: ThemeColor.textPrimary
-                        font.pixelSize: 14 * uiDimens.sp
+                        font.pixelSize: 14 * UiDimens.sp
                     }
                 }
             }
@@ -74,7 +75,7 @@ Item {
             SettingTextFieldItem {
                 objectName: "corsUsernameRow"
                 Layout.fillWidth: true
-                Layout.bottomMargin: 20 * uiDimens.w
+                Layout.bottomMargin: 20 * UiDimens.w
                 fieldName: "corsUsernameField"
                 label: Kavo.S.username
                 hint: formView.form.accountHint
@@ -84,7 +85,7 @@ Item {
             SettingTextFieldItem {
                 objectName: "corsPasswordRow"
                 Layout.fillWidth: true
-                Layout.bottomMargin: 20 * uiDimens.w
+                Layout.bottomMargin: 20 * UiDimens.w
                 fieldName: "corsPasswordField"
                 label: Kavo.S.password
                 hint: formView.form.accountHint
@@ -105,7 +106,7 @@ Item {
                     checked: !formView.form.manualMode
                     onToggled: if (checked) formView.form.chooseMode(false)
                 }
-                Item { Layout.preferredWidth: 20 * uiDimens.w }
+                Item { Layout.preferredWidth: 20 * UiDimens.w }
                 RadioButton {
                     objectName: "corsModeManual"
                     text: Kavo.S.manual
@@ -123,8 +124,8 @@ Item {
 
                 ToolButton {
                     objectName: "corsHistoryButton"
-                    width: 44 * uiDimens.w
-                    height: 44 * uiDimens.w
+                    width: 44 * UiDimens.w
+                    height: 44 * UiDimens.w
                     text: "\u2630"
                     onClicked: {
                         formView.forceActiveFocus()
@@ -142,8 +143,8 @@ Item {
                 ToolButton {
                     id: refresh
                     objectName: "corsRefreshButton"
-                    width: 44 * uiDimens.w
-                    height: 44 * uiDimens.w
+                    width: 44 * UiDimens.w
+                    height: 44 * UiDimens.w
                     enabled: !formView.form.isGetting
                     opacity: enabled ? 1 : 0.4
                     onClicked: {
@@ -154,7 +155,7 @@ Item {
                         Image {
                             objectName: "corsRefreshProgress"
                             anchors.centerIn: parent
-                            width: 24 * uiDimens.w
+                            width: 24 * UiDimens.w
                             height: width
                             visible: formView.form.isGetting
                             source: formView.images + "ic_progress.svg"
@@ -173,12 +174,12 @@ Item {
                             text: "\u27F3"
                             textFormat: Text.PlainText
                             color: ThemeColor.primary
-                            font.pixelSize: 22 * uiDimens.sp
+                            font.pixelSize: 22 * UiDimens.sp
                         }
                     }
                 }
             }
-            Item { Layout.preferredHeight: 20 * uiDimens.w }
+            Item { Layout.preferredHeight: 20 * UiDimens.w }
         }
     }
 
@@ -186,7 +187,7 @@ Item {
         id: saveButton
         objectName: "corsSaveButton"
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 20 * uiDimens.w
+        anchors.bottomMargin: 20 * UiDimens.w
         width: parent.width
         text: Kavo.S.save
         enabled: formView.form.canSave

@@ -1,5 +1,6 @@
 import QtQuick
 import "../../ThemeColor.js" as ThemeColor
+import widgets
 
 // A plain-text dialog content.
 Text {
@@ -8,5 +9,5 @@ Text {
     wrapMode: Text.Wrap
     textFormat: Text.PlainText
     color: ThemeColor.textSecondary
-    font.pixelSize: 14 * uiDimens.sp
+    font.pixelSize: 14 * UiDimens.sp
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import "../../ThemeColor.js" as ThemeColor
+import widgets
 
 // The mount-point history in its dialog, newest first. A tap picks a name, a long press
 // slides the red delete strip in or out on every row; delete, then the check mark, removes
@@ -8,39 +9,39 @@ ListView {
     id: list
 
     property var content
-    readonly property real buttonWidth: 44 * uiDimens.w
+    readonly property real buttonWidth: 44 * UiDimens.w
 
-    implicitHeight: Math.min(contentHeight, 300 * uiDimens.w)
+    implicitHeight: Math.min(contentHeight, 300 * UiDimens.w)
     height: implicitHeight
     clip: true
     model: content ? content.rows : []
-    spacing: 6 * uiDimens.w
+    spacing: 6 * UiDimens.w
 
     delegate: Item {
         id: row
         objectName: "historyRow"
         width: list.width
-        height: 52 * uiDimens.w
+        height: 52 * UiDimens.w
         clip: true
 
         Rectangle {
             anchors.fill: parent
-            radius: 8 * uiDimens.w
+            radius: 8 * UiDimens.w
             border.width: modelData.selected ? 1 : 0
             border.color: ThemeColor.primary
             color: "transparent"
         }
         Column {
             anchors.verticalCenter: parent.verticalCenter
-            x: 10 * uiDimens.w
-            width: parent.width - 20 * uiDimens.w - 2 * list.buttonWidth
+            x: 10 * UiDimens.w
+            width: parent.width - 20 * UiDimens.w - 2 * list.buttonWidth
             Text {
                 objectName: "historyName"
                 width: parent.width
                 text: modelData.name
                 textFormat: Text.PlainText
                 font.bold: true
-                font.pixelSize: 15 * uiDimens.sp
+                font.pixelSize: 15 * UiDimens.sp
                 color: modelData.selected ? ThemeColor.primary : ThemeColor.textPrimary
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -50,7 +51,7 @@ ListView {
                 width: parent.width
                 text: modelData.time
                 textFormat: Text.PlainText
-                font.pixelSize: 12 * uiDimens.sp
+                font.pixelSize: 12 * UiDimens.sp
                 color: ThemeColor.textHint
                 maximumLineCount: 1
             }
@@ -77,7 +78,7 @@ ListView {
                 color: "#FF4D4F"
                 Image {
                     anchors.centerIn: parent
-                    width: 22 * uiDimens.w
+                    width: 22 * UiDimens.w
                     height: width
                     source: "../../../assets/images/icon_dialog_selected.svg"
                     sourceSize: Qt.size(width, height)
@@ -94,7 +95,7 @@ ListView {
                     anchors.centerIn: parent
                     text: "\u00d7"
                     textFormat: Text.PlainText
-                    font.pixelSize: 20 * uiDimens.sp
+                    font.pixelSize: 20 * UiDimens.sp
                     color: ThemeColor.primary
                 }
                 MouseArea { anchors.fill: parent; onClicked: list.content.cancelDelete(index) }
@@ -107,7 +108,7 @@ ListView {
                 color: "#FF4D4F"
                 Image {
                     anchors.centerIn: parent
-                    width: 22 * uiDimens.w
+                    width: 22 * UiDimens.w
                     height: width
                     source: "../../../assets/images/icon_delete_coord.svg"
                     sourceSize: Qt.size(width, height)

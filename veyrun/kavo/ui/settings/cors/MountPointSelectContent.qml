@@ -1,5 +1,6 @@
 import QtQuick
 import "../../ThemeColor.js" as ThemeColor
+import widgets
 
 // The rows of a fetched source table in the mount-point dialog; a tap makes a row the pick.
 ListView {
@@ -7,32 +8,32 @@ ListView {
 
     property var content
 
-    implicitHeight: Math.min(contentHeight, 300 * uiDimens.w)
+    implicitHeight: Math.min(contentHeight, 300 * UiDimens.w)
     height: implicitHeight
     clip: true
     model: content ? content.rows : []
-    spacing: 6 * uiDimens.w
+    spacing: 6 * UiDimens.w
 
     delegate: Rectangle {
         objectName: "mountPointRow"
         width: list.width
-        height: 52 * uiDimens.w
-        radius: 8 * uiDimens.w
+        height: 52 * UiDimens.w
+        radius: 8 * UiDimens.w
         border.width: modelData.selected ? 1 : 0
         border.color: ThemeColor.primary
         color: "transparent"
 
         Column {
             anchors.verticalCenter: parent.verticalCenter
-            x: 10 * uiDimens.w
-            width: parent.width - 20 * uiDimens.w
+            x: 10 * UiDimens.w
+            width: parent.width - 20 * UiDimens.w
             Text {
                 objectName: "mountPointRowTitle"
                 width: parent.width
                 text: modelData.title
                 textFormat: Text.PlainText
                 font.bold: true
-                font.pixelSize: 15 * uiDimens.sp
+                font.pixelSize: 15 * UiDimens.sp
                 color: modelData.selected ? ThemeColor.primary : ThemeColor.textPrimary
                 elide: Text.ElideRight
             }
@@ -41,7 +42,7 @@ ListView {
                 width: parent.width
                 text: modelData.detail
                 textFormat: Text.PlainText
-                font.pixelSize: 12 * uiDimens.sp
+                font.pixelSize: 12 * UiDimens.sp
                 color: modelData.selected ? ThemeColor.primary : ThemeColor.textHint
                 elide: Text.ElideRight
             }

@@ -1,4 +1,5 @@
 import QtQuick
+import widgets
 
 // The receiver's raw text, one line per chunk in small grey type. It follows new lines,
 // scrolling to the end over 300 ms, except while a long press holds the list.
@@ -23,7 +24,7 @@ Item {
         id: list
         objectName: "kavoDataList"
         anchors.fill: parent
-        anchors.margins: 8 * uiDimens.w
+        anchors.margins: 8 * UiDimens.w
         clip: true
         model: view.lines
         delegate: Text {
@@ -32,7 +33,7 @@ Item {
             textFormat: Text.PlainText
             wrapMode: Text.WrapAnywhere
             color: "grey"
-            font.pixelSize: 11 * uiDimens.sp
+            font.pixelSize: 11 * UiDimens.sp
         }
 
         NumberAnimation {

@@ -111,7 +111,7 @@ class CoordHarness : public QObject {
     auto& w = world();
     context->setContextProperty(QStringLiteral("coordPages"), &w.pages);
     context->setContextProperty(QStringLiteral("kavoModal"), &w.modal);
-    context->setContextProperty(QStringLiteral("toastService"), &w.toasts);
+    veyrun::ToastService::provide(*context->engine(), w.toasts);
     for (int i = 0; i < points; ++i) {
       CoordPoint point;
       point.id = QStringLiteral("p%1").arg(i + 1);
@@ -230,8 +230,8 @@ class Setup : public QObject {
     navigator.pushNamed(QStringLiteral("/"));
     dimens.setWindowSize(375, 667);
     rootContext = engine->rootContext();
-    rootContext->setContextProperty(QStringLiteral("navigator"), &navigator);
-    rootContext->setContextProperty(QStringLiteral("uiDimens"), &dimens);
+    veyrun::Navigator::provide(*rootContext->engine(), navigator);
+    veyrun::UiDimens::provide(*rootContext->engine(), dimens);
     rootContext->setContextProperty(QStringLiteral("harness"), &harness);
   }
 

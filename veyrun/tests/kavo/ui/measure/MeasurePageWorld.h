@@ -66,7 +66,7 @@ struct MeasurePageWorld {
   void publish(QQmlContext& context) {
     context.setContextProperty(QStringLiteral("measurePages"), &pages);
     context.setContextProperty(QStringLiteral("kavoModal"), &modal);
-    context.setContextProperty(QStringLiteral("toastService"), &toasts);
+    veyrun::ToastService::provide(*context.engine(), toasts);
   }
 
   // Sends the fixture's sentences [from, to) in chunks of 37 characters.

@@ -148,8 +148,8 @@ class Setup : public QObject {
     navigator.pushNamed(QStringLiteral("/"));
     dimens.setWindowSize(375, 667);
     QQmlContext& context = *engine->rootContext();
-    context.setContextProperty(QStringLiteral("navigator"), &navigator);
-    context.setContextProperty(QStringLiteral("uiDimens"), &dimens);
+    veyrun::Navigator::provide(*context.engine(), navigator);
+    veyrun::UiDimens::provide(*context.engine(), dimens);
     context.setContextProperty(QStringLiteral("harness"), harness.get());
     context.setContextProperty(QStringLiteral("kavoModal"), &modal);
     context.setContextProperty(QStringLiteral("projectScreens"), screens.get());

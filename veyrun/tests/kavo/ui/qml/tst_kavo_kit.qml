@@ -5,6 +5,7 @@ import "../../../../kavo/ui"
 import "../../../../kavo/ui/common"
 import "../../../../kavo/ui/settings"
 import "../../../../kavo/ui/ThemeColor.js" as ThemeColor
+import widgets
 
 Item {
     id: root
@@ -98,14 +99,14 @@ Item {
 
         function test_theHeaderIsADarkBandWhoseBackIconClosesTheTopRoute() {
             const header = createTemporaryObject(headerComponent, root)
-            compare(header.height, 44 * uiDimens.w)
+            compare(header.height, 44 * UiDimens.w)
             verify(Qt.colorEqual(header.color, ThemeColor.dark))
             const title = findChild(header, "kavoHeaderTitle")
             verify(Qt.colorEqual(title.color, "white"))
-            compare(title.font.pixelSize, Math.round(15 * uiDimens.sp))
+            compare(title.font.pixelSize, Math.round(15 * UiDimens.sp))
             const back = findChild(header, "kavoHeaderBack")
-            compare(back.width, 44 * uiDimens.w)
-            compare(back.height, 44 * uiDimens.w)
+            compare(back.width, 44 * UiDimens.w)
+            compare(back.height, 44 * UiDimens.w)
             verify(harness.pushNamed("/"))
             const before = harness.routeCount
             mouseClick(back)
@@ -117,9 +118,9 @@ Item {
             spy.target = button
             spy.signalName = "pressed"
             const box = findChild(button, "commonButtonBox")
-            compare(button.height, 40 * uiDimens.w)
-            compare(box.x, 10 * uiDimens.w)
-            compare(box.width, root.width - 20 * uiDimens.w)
+            compare(button.height, 40 * UiDimens.w)
+            compare(box.x, 10 * UiDimens.w)
+            compare(box.width, root.width - 20 * UiDimens.w)
             verify(Qt.colorEqual(box.color, ThemeColor.primary))
             mouseClick(box)
             compare(spy.count, 1)
@@ -210,7 +211,7 @@ Item {
             const row = createTemporaryObject(buttonRowComponent, root)
             spy.target = row
             spy.signalName = "tapped"
-            compare(row.height, 50 * uiDimens.w)
+            compare(row.height, 50 * UiDimens.w)
             mouseClick(row)
             compare(spy.count, 1)
         }
@@ -239,7 +240,7 @@ Item {
             const control = createTemporaryObject(slideComponent, root)
             spy.target = control
             spy.signalName = "unlock"
-            const block = 50 * uiDimens.w
+            const block = 50 * UiDimens.w
             compare(control.height, block)
             const knob = findChild(control, "gestureKnob")
             compare(knob.width, block)
@@ -262,7 +263,7 @@ Item {
             spy.target = control
             spy.signalName = "unlock"
             const knob = findChild(control, "gestureKnob")
-            const block = 50 * uiDimens.w
+            const block = 50 * UiDimens.w
             slide(control, block + 1, control.width - 1)
             compare(knob.x, 0)
             compare(control.state.dragOffset, 0)
@@ -274,7 +275,7 @@ Item {
             spy.target = control
             spy.signalName = "unlock"
             const knob = findChild(control, "gestureKnob")
-            const block = 50 * uiDimens.w
+            const block = 50 * UiDimens.w
             const y = control.height / 2
             mousePress(control, 10, y)
             for (let i = 1; i <= 10; ++i)

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtTest
 import "../../../../kavo/ui/common"
 import "../../../support/qml/ReadingDirection.js" as Reading
+import widgets
 
 // The point measurement page opened by name through the shell's route generator, on the
 // receiver simulator with the real sampler, the module's store and the modal layer.
@@ -22,7 +23,7 @@ Item {
                 anchors.fill: parent
             }
             Connections {
-                target: navigator
+                target: Navigator
                 function onPushed(page, properties) { stack.push(page, properties, StackView.Immediate) }
                 function onPopped() { stack.pop(StackView.Immediate) }
                 function onReplacedTop(page, properties) { stack.replace(page, properties, StackView.Immediate) }

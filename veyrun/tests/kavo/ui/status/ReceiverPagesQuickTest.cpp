@@ -62,7 +62,7 @@ class ReceiverHarness : public QObject {
     auto& w = world();
     context->setContextProperty(QStringLiteral("receiverPages"), &worlds.back()->pages);
     context->setContextProperty(QStringLiteral("kavoModal"), &w.modal);
-    context->setContextProperty(QStringLiteral("toastService"), &w.toasts);
+    veyrun::ToastService::provide(*context->engine(), w.toasts);
     if (!w.projects.currentProject()) return false;
     for (int n = 1; n <= points; ++n) {
       kavo::CoordPoint point;
@@ -179,8 +179,8 @@ class Setup : public QObject {
     dimens.setWindowSize(375, 667);
     rootContext = engine->rootContext();
     QQmlContext& context = *rootContext;
-    context.setContextProperty(QStringLiteral("navigator"), &navigator);
-    context.setContextProperty(QStringLiteral("uiDimens"), &dimens);
+    veyrun::Navigator::provide(*context.engine(), navigator);
+    veyrun::UiDimens::provide(*context.engine(), dimens);
     context.setContextProperty(QStringLiteral("harness"), &harness);
     context.setContextProperty(QStringLiteral("kavoQmlDir"),
                                QUrl::fromLocalFile(QString(VEYRUN_QML_SOURCE_DIR) + "/kavo/ui/"));

@@ -28,7 +28,7 @@ class StatusScreensTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(world.connectReceiver());
     dimens.setWindowSize(375, 667);
-    view.rootContext()->setContextProperty("uiDimens", &dimens);
+    veyrun::UiDimens::provide(*view.rootContext()->engine(), dimens);
     view.rootContext()->setContextProperty("kavoStatusWindow", &window);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(375, 667);

@@ -1,4 +1,5 @@
 import QtQuick
+import widgets
 import "../../../../widgets/qml"
 
 // The shell's dialog and toast layers alone, as the main window stacks them.
@@ -8,11 +9,11 @@ Item {
 
     DialogHost {
         anchors.fill: parent
-        queueLayer: dialogLayer
+        queueLayer: DialogLayer
     }
 
     ToastLayer {
         anchors.fill: parent
-        service: toastService
+        service: ToastService
     }
 }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import "../../../../slam/status_dialog"
+import widgets
 
 Item {
     id: testWindow
@@ -31,7 +32,7 @@ Item {
         when: windowShown
 
         function initTestCase() {
-            uiDimens.setWindowSize(testWindow.width, testWindow.height)
+            UiDimens.setWindowSize(testWindow.width, testWindow.height)
         }
         // However a test ends, even at a failed check, the app is back in English after it.
         function cleanup() {

@@ -71,9 +71,9 @@ class Setup : public QObject {
     veyrun::test::exposeWaits(engine);
     dimens.setWindowSize(375, 667);
     QQmlContext& context = *engine->rootContext();
-    context.setContextProperty(QStringLiteral("uiDimens"), &dimens);
+    UiDimens::provide(*context.engine(), dimens);
     context.setContextProperty(QStringLiteral("kavoModal"), &modal);
-    context.setContextProperty(QStringLiteral("toastService"), &toasts);
+    ToastService::provide(*context.engine(), toasts);
     context.setContextProperty(QStringLiteral("harness"), &harness);
   }
 

@@ -3,6 +3,7 @@ import QtTest
 import Veyrun.L10n
 import "../../../../ui/desktop_setting"
 import "../../../../ui/about"
+import widgets
 
 Item {
     id: testWindow
@@ -12,7 +13,7 @@ Item {
     // The shell's dark backdrop, so screenshots show the white texts.
     Rectangle { anchors.fill: parent; color: "#111636" }
 
-    Component { id: settingsComponent; SettingsPage { anchors.fill: parent } }
+    Component { id: settingsComponent; SettingsPage { anchors.fill: parent; controller: harness.desktopController } }
     Component { id: aboutComponent; AboutPage { anchors.fill: parent } }
 
     // Any other text of the app, to see the whole app switch language.

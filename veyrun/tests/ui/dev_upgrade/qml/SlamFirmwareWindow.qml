@@ -1,4 +1,5 @@
 import QtQuick
+import widgets
 import "../../../../widgets/qml"
 
 // The firmware list page under the shell's dialog and toast layers, as the main window stacks
@@ -15,11 +16,11 @@ Item {
 
     DialogHost {
         anchors.fill: parent
-        queueLayer: dialogLayer
+        queueLayer: DialogLayer
     }
 
     ToastLayer {
         anchors.fill: parent
-        service: toastService
+        service: ToastService
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import widgets
 import "../../../../widgets/qml"
 
 // The device grid as its route shows it, under the shell's dialog and toast layers.
@@ -12,11 +13,11 @@ Item {
 
     DialogHost {
         anchors.fill: parent
-        queueLayer: dialogLayer
+        queueLayer: DialogLayer
     }
 
     ToastLayer {
         anchors.fill: parent
-        service: toastService
+        service: ToastService
     }
 }

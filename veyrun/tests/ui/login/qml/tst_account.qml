@@ -4,6 +4,7 @@ import QtTest
 import "../../../../ui/login"
 import "../../../../ui/my/privacy"
 import "../../../../widgets/ShowWebView"
+import widgets
 import "../../../../widgets/qml"
 
 Item {
@@ -35,7 +36,7 @@ Item {
         when: windowShown
 
         function openLogin(props, width, height) {
-            uiDimens.setWindowSize(width, height)
+            UiDimens.setWindowSize(width, height)
             harness.pushLogin()
             const all = Object.assign({ width: width, height: height }, props)
             const page = createTemporaryObject(loginComponent, testWindow, all)
@@ -174,8 +175,8 @@ Item {
             compare(findChild(phone, "loginTitle").horizontalAlignment, Text.AlignHCenter)
             verify(findChild(phone, "loginAgreementPhone").visible)
             verify(!findChild(phone, "loginAgreementTablet").visible)
-            compare(findChild(phone, "loginSheet").height, 538 * uiDimens.w)
-            compare(findChild(phone, "loginAppNameText").font.pixelSize, 32 * uiDimens.sp)
+            compare(findChild(phone, "loginSheet").height, 538 * UiDimens.w)
+            compare(findChild(phone, "loginAppNameText").font.pixelSize, 32 * UiDimens.sp)
             harness.saveScreenshot(phone, "account-login-phone")
             phone.destroy()
 
@@ -184,14 +185,14 @@ Item {
             compare(findChild(tablet, "loginTitle").horizontalAlignment, Text.AlignLeft)
             verify(findChild(tablet, "loginAgreementTablet").visible)
             verify(!findChild(tablet, "loginAgreementPhone").visible)
-            compare(findChild(tablet, "loginSheet").height, 627 * uiDimens.h)
+            compare(findChild(tablet, "loginSheet").height, 627 * UiDimens.h)
             compare(findChild(tablet, "agreementLead").text, "I have read and agree to")
             harness.saveScreenshot(tablet, "account-login-tablet")
         }
 
         function test_thePrivacyPageOpensTheWebPageScreen() {
             harness.reset(false)
-            uiDimens.setWindowSize(1194, 834)
+            UiDimens.setWindowSize(1194, 834)
             const privacy = createTemporaryObject(privacyComponent, testWindow,
                                                   { width: testWindow.width, height: testWindow.height })
             compare(findChild(privacy, "privacyTitle").text, "Permissions and Privacy")

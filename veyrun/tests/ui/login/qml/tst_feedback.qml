@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import "../../../../ui/my/feedback"
+import widgets
 import "../../../../widgets/qml"
 
 Item {
@@ -22,7 +23,7 @@ Item {
         // Typed text enables "Confirm" from 10 characters; status 3 toasts and keeps the text.
         function test_typeAndSendARefusedReport() {
             harness.reset(false)
-            uiDimens.setWindowSize(testWindow.width, testWindow.height)
+            UiDimens.setWindowSize(testWindow.width, testWindow.height)
             harness.script('[{"path": "/bug/submitSuggestion", "json": {"status": 3}}]')
             const page = createTemporaryObject(feedbackComponent, testWindow,
                                                { width: testWindow.width, height: testWindow.height })

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import "../../../../ui/login"
+import widgets
 import "../../../../widgets/qml"
 
 Item {
@@ -30,7 +31,7 @@ Item {
             harness.reset(false)
             harness.useShared(true)
             harness.signInUser("13800138000", "+86", "li@example.cn")
-            uiDimens.setWindowSize(testWindow.width, testWindow.height)
+            UiDimens.setWindowSize(testWindow.width, testWindow.height)
             harness.pushRoute("/modifyPassword")
             const page = createTemporaryObject(modifyComponent, testWindow,
                                                { width: testWindow.width, height: testWindow.height })

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import "../../../../ui/login"
+import widgets
 import "../../../../widgets/qml"
 
 Item {
@@ -25,7 +26,7 @@ Item {
         }
 
         function openRegister() {
-            uiDimens.setWindowSize(testWindow.width, testWindow.height)
+            UiDimens.setWindowSize(testWindow.width, testWindow.height)
             harness.pushLogin()
             harness.pushRoute("/register")
             const page = createTemporaryObject(registerComponent, testWindow,

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import "../../../../ui/login"
+import widgets
 
 Item {
     id: testWindow
@@ -33,7 +34,7 @@ Item {
         function test_mainlandResetThroughTheThreeScreens() {
             harness.reset(false)
             harness.useShared(true)
-            uiDimens.setWindowSize(testWindow.width, testWindow.height)
+            UiDimens.setWindowSize(testWindow.width, testWindow.height)
             harness.pushLogin()
             harness.pushRoute("/forget")
             const forget = open(forgetComponent, undefined)

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import "../../../../ui/my/safeCenter"
+import widgets
 import "../../../../widgets/qml"
 import "../../../support/qml/ReadingDirection.js" as Reading
 
@@ -32,7 +33,7 @@ Item {
         when: windowShown
 
         function openSafeCenter() {
-            uiDimens.setWindowSize(testWindow.width, testWindow.height)
+            UiDimens.setWindowSize(testWindow.width, testWindow.height)
             harness.pushRoute("/my")
             harness.pushRoute("/safeCenter")
             const page = createTemporaryObject(safeComponent, testWindow,

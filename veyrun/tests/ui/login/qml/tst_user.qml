@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import "../../../../ui/my/user_page"
+import widgets
 import "../../../../widgets/qml"
 
 Item {
@@ -27,7 +28,7 @@ Item {
         when: windowShown
 
         function openUserPage() {
-            uiDimens.setWindowSize(testWindow.width, testWindow.height)
+            UiDimens.setWindowSize(testWindow.width, testWindow.height)
             harness.pushRoute("/my")
             const page = createTemporaryObject(userComponent, testWindow,
                                                { width: testWindow.width, height: testWindow.height })

@@ -1,4 +1,5 @@
 import QtQuick
+import widgets
 import "../../../../widgets/qml"
 
 // The test window of the project screens: one real page at a time, with the toast layer over it.
@@ -19,6 +20,6 @@ Item {
     }
     ToastLayer {
         anchors.fill: parent
-        service: toastService
+        service: ToastService
     }
 }

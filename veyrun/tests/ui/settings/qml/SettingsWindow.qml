@@ -1,4 +1,5 @@
 import QtQuick
+import widgets
 import "../../../../widgets/qml"
 
 // The settings route page of the test's scanner under the shell's dialog and toast layers.
@@ -16,11 +17,11 @@ Item {
 
     DialogHost {
         anchors.fill: parent
-        queueLayer: dialogLayer
+        queueLayer: DialogLayer
     }
 
     ToastLayer {
         anchors.fill: parent
-        service: toastService
+        service: ToastService
     }
 }

@@ -89,10 +89,10 @@ class RtkSettingsScreenTest : public test::ControllerFixture {
 
     dimens.setWindowSize(375, 667);
     QQmlContext* root = view.rootContext();
-    root->setContextProperty("uiDimens", &dimens);
-    root->setContextProperty("navigator", &navigator);
+    UiDimens::provide(*root->engine(), dimens);
+    Navigator::provide(*root->engine(), navigator);
     root->setContextProperty("kavoModal", &modal);
-    root->setContextProperty("toastService", &toasts);
+    ToastService::provide(*root->engine(), toasts);
     root->setContextProperty("rtkSettingsPages", &pages);
     root->setContextProperty("rtkDataPages", &dataPages);
     view.setResizeMode(QQuickView::SizeRootObjectToView);

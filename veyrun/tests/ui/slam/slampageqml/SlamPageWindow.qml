@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import widgets
 import "../../../../widgets/qml"
 
 // The app's window as its root lays it out: the navigator's page stack, the dialog queue's
@@ -27,7 +28,7 @@ Item {
     }
 
     Connections {
-        target: navigator
+        target: Navigator
         function onPushed(page, properties) {
             if (page.toString().endsWith("/ui/slam/SlamPage.qml")) {
                 pageStack.push(Qt.resolvedUrl("../../../../ui/slam/SlamPage.qml"), properties,
@@ -44,16 +45,16 @@ Item {
 
     DialogHost {
         anchors.fill: parent
-        queueLayer: dialogLayer
+        queueLayer: DialogLayer
     }
     ToastLayer {
         anchors.fill: parent
-        service: toastService
+        service: ToastService
     }
 
     // As the app's root: keys go to the shell.
     Shortcut {
         sequence: "Escape"
-        onActivated: shell.pressKey(Qt.Key_Escape)
+        onActivated: Shell.pressKey(Qt.Key_Escape)
     }
 }

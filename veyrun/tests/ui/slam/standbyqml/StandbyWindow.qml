@@ -3,6 +3,7 @@ import QtQuick.Controls
 import "../../../../ui/slam"
 import "../../../../ui/capture"
 import "../../../../ui/status"
+import widgets
 import "../../../../widgets/qml"
 
 // The window as the app stacks it: the pages, the floating overlay, the dialog queue's layer
@@ -58,7 +59,7 @@ Item {
     function showStatus() { stack.replace(null, statusComponent, {}, StackView.Immediate) }
 
     Connections {
-        target: navigator
+        target: Navigator
         function onPushed(page, properties) {
             if (page.toString().endsWith("CapturePage.qml")) stack.push(captureComponent, {}, StackView.Immediate)
         }
@@ -77,11 +78,11 @@ Item {
 
     DialogHost {
         anchors.fill: parent
-        queueLayer: dialogLayer
+        queueLayer: DialogLayer
     }
 
     ToastLayer {
         anchors.fill: parent
-        service: toastService
+        service: ToastService
     }
 }

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtTest
 import "../../../../../kavo/ui/common"
 import "../../../../support/qml/ReadingDirection.js" as Reading
+import widgets
 
 // The coordinate point pages opened by name through the shell's route generator, on the
 // module's store with the transformation stand-in, a loopback tile server and a scripted
@@ -23,7 +24,7 @@ Item {
                 anchors.fill: parent
             }
             Connections {
-                target: navigator
+                target: Navigator
                 function onPushed(page, properties) { stack.push(page, properties, StackView.Immediate) }
                 function onPopped() { stack.pop(StackView.Immediate) }
                 function onReplacedTop(page, properties) { stack.replace(page, properties, StackView.Immediate) }
@@ -171,7 +172,7 @@ Item {
             compare(detail.controller.grid.cellText(4, "content"), "19.0")
 
             // 5. Two rows checked, "Exhibition point": two markers.
-            navigator.pop()
+            Navigator.pop()
             list = topPage()
             mouseClick(rowCheck(list, 0))
             tryVerify(() => rowChecked(list, 0), shortWait, "row 0 checked")
@@ -188,7 +189,7 @@ Item {
             tryCompare(tiles, "loadedTiles", served, longWait)
             waitForRendering(map)
             harness.saveArtifact(map, "coord-map.png")
-            navigator.pop()
+            Navigator.pop()
 
             // 6. A photo from the thumbnail with the scripted camera.
             mouseClick(cellOf(topPage(), "pointGrid", "dataGridBody", 0, 3))
@@ -260,7 +261,7 @@ Item {
                                  "coord-list")
             mouseClick(findChild(list, "createButton"))
             turnsWithTheLanguage(topPage(), "kavoHeaderBack", [], "coord-create")
-            navigator.pop()
+            Navigator.pop()
             mouseClick(cellOf(topPage(), "pointGrid", "dataGridBody", 0, 3))
             compare(harness.topRoutePage(), "CoordDetailPage.qml")
             tryCompare(topPage().controller.grid, "rowCountValue", 13, shortWait)
@@ -305,7 +306,7 @@ Item {
             // The same row opens its page again after returning.
             mouseClick(cellOf(list, "pointGrid", "dataGridBody", 0, 2))
             compare(harness.topRoutePage(), "CoordDetailPage.qml")
-            navigator.pop()
+            Navigator.pop()
             mouseClick(cellOf(list, "pointGrid", "dataGridBody", 0, 2))
             compare(harness.topRoutePage(), "CoordDetailPage.qml")
         }
@@ -320,7 +321,7 @@ Item {
             mouseClick(findChild(findChild(list, "pointGrid"), "dataGridCheckAll"))
             mouseClick(findChild(list, "deleteIcon"))
             tryVerify(() => harness.modalActive())
-            navigator.pop()
+            Navigator.pop()
             // A wrapper of a deleted object reads its properties as undefined.
             tryVerify(() => controller.count === undefined, 3000, "the list's controller went")
             mouseClick(findChild(root, "kavoDialogConfirm"))

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import "../../../../../kavo/ui/common"
 import "../../../../support/qml/ReadingDirection.js" as Reading
+import widgets
 
 // The project pages as the operator meets them: opened by their routes, driven with real
 // mouse and key events, the projects and archives checked in the temporary store.
@@ -16,7 +17,7 @@ Item {
         property var pages: []
     }
     Connections {
-        target: navigator
+        target: Navigator
         function onPushed(page, properties) {
             const component = Qt.createComponent(page)
             if (component.status !== Component.Ready)
@@ -46,7 +47,7 @@ Item {
         function cleanup() {
             kavoModal.close()
             while (harness.routeCount > 1)
-                navigator.pop()
+                Navigator.pop()
             harness.blockExportFolder(false)
             harness.clearProjects()
         }
@@ -200,7 +201,7 @@ Item {
             compare(system.createMode, false)
             verify(system.coordSystemId !== "")
             const shown = pageHost.children.length
-            navigator.pop()
+            Navigator.pop()
             // The page goes at the end of the turn; until then it covers the button.
             tryVerify(() => pageHost.children.length < shown, shortWait)
             mouseClick(apply)
@@ -214,7 +215,7 @@ Item {
             const apply = findChild(page, "applyButton")
             compare(apply.text, "Set as Current Project")
             verify(!apply.enabled)
-            navigator.pop()
+            Navigator.pop()
             const unknown = open("/ProjectDetailPage", { "projectId": "no-such-project" })
             compare(findChild(unknown, "detailNameRow").value, "")
             compare(findChild(unknown, "applyButton").text, "Set as Current Project")

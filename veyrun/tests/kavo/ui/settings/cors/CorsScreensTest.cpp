@@ -53,10 +53,10 @@ class CorsScreensTest : public ::testing::Test {
         .server = "Loopback", .mountPointMode = MountPointInputMode::auto_, .mountPointName = ""});
     dimens.setWindowSize(375, 667);
     QQmlContext* context = view.rootContext();
-    context->setContextProperty("uiDimens", &dimens);
-    context->setContextProperty("navigator", &navigator);
+    veyrun::UiDimens::provide(*context->engine(), dimens);
+    veyrun::Navigator::provide(*context->engine(), navigator);
     context->setContextProperty("kavoModal", &modal);
-    context->setContextProperty("toastService", &toasts);
+    veyrun::ToastService::provide(*context->engine(), toasts);
     context->setContextProperty("corsPages", &pages);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(375, 667);

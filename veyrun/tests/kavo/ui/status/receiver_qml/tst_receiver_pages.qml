@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Qt.labs.lottieqt
 import "../../../../support/qml/ReadingDirection.js" as Reading
+import widgets
 
 // The receiver's pages on their real QML and controllers, over the receiver simulator.
 Item {
@@ -134,7 +135,7 @@ Item {
             verify(findText(details, "Status information"))
             verify(findText(details, "Data"))
             verify(findText(details, "No Device"))
-            compare(find(details, "statusAreaBox").height, 90 * uiDimens.w)
+            compare(find(details, "statusAreaBox").height, 90 * UiDimens.w)
             const view = find(details, "kavoDataView")
             const list = view.list
             compare(list.count, 0)

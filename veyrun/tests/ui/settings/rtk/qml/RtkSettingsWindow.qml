@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import widgets
 import "../../../../../widgets/qml"
 import "../../../../../kavo/ui/common"
 
@@ -16,7 +17,7 @@ Item {
         anchors.fill: parent
     }
     Connections {
-        target: navigator
+        target: Navigator
         function onPushed(page, properties) { pageStack.push(page, properties, StackView.Immediate) }
         function onPopped() { pageStack.pop(StackView.Immediate) }
     }
@@ -27,6 +28,6 @@ Item {
     }
     ToastLayer {
         anchors.fill: parent
-        service: toastService
+        service: ToastService
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import widgets
 import "../../../../../widgets/qml"
 import "../../../../../ui/slam"
 import "../../../../../ui/slam/control_point"
@@ -61,10 +62,10 @@ Item {
 
     DialogHost {
         anchors.fill: parent
-        queueLayer: dialogLayer
+        queueLayer: DialogLayer
     }
     ToastLayer {
         anchors.fill: parent
-        service: toastService
+        service: ToastService
     }
 }

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import "../../../../../../kavo/ui/common"
 import "../../../../../support/qml/ReadingDirection.js" as Reading
+import widgets
 
 // The coordinate-system editor as the operator meets it: opened by its route, driven with
 // real mouse and key events, the project and its file checked in the temporary store.
@@ -17,7 +18,7 @@ Item {
         property var pages: []
     }
     Connections {
-        target: navigator
+        target: Navigator
         function onPushed(page, properties) {
             const component = Qt.createComponent(page)
             if (component.status !== Component.Ready)
@@ -47,7 +48,7 @@ Item {
         function cleanup() {
             kavoModal.close()
             while (harness.routeCount > 1)
-                navigator.pop()
+                Navigator.pop()
         }
 
         function openPage(argument) {
