@@ -105,16 +105,13 @@ void KavoDebugPages::compose(Navigator& navigator, QQmlContext& context, TimerSo
   auto* services = new KavoDebugServices(timers, &context);
   context.setContextProperty(
       QStringLiteral("kavoDebugPages"),
-      new KavoDebugPages(
-          [services] { return services->makeController(); },
-          [services](BluetoothScannerForm form, BluetoothScanner::OnPicked pick) {
-            return services->makeScanner(form, std::move(pick));
-          },
-          &navigator,
-          [root = &context] {
-            return QmlDialogLayer::provided(*root->engine());
-          },
-          &context));
+      new KavoDebugPages([services] { return services->makeController(); },
+                         [services](BluetoothScannerForm form, BluetoothScanner::OnPicked pick) {
+                           return services->makeScanner(form, std::move(pick));
+                         },
+                         &navigator,
+                         [root = &context] { return QmlDialogLayer::provided(*root->engine()); },
+                         &context));
 }
 
 }  // namespace veyrun

@@ -104,10 +104,7 @@ HomeDesktopPageState* HomePageServices::state() {
                    .startHub = [&hub] { detach(hub.init()); }},
           .dialogs = OvDialog::instance(),
           .controllers = ControllerRegistry::instance(),
-          .closeGuard =
-              [root] {
-                return WindowCloseGuard::provided(*root->engine());
-              },
+          .closeGuard = [root] { return WindowCloseGuard::provided(*root->engine()); },
           .exitApp =
               [root](int code) {
                 auto* guard = WindowCloseGuard::provided(*root->engine());

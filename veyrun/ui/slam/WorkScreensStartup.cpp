@@ -122,9 +122,7 @@ WorkScreens& composeWorkScreens(Navigator& navigator, QQmlContext& context,
   // The shell sets its dialog layer after the work screens are made.
   QQmlContext* root = &context;
   run->workDialogs = std::make_unique<ShellSlamWorkDialogs>(
-      [root] {
-        return QmlDialogLayer::provided(*root->engine());
-      },
+      [root] { return QmlDialogLayer::provided(*root->engine()); },
       []() -> Preferences& { return Global::instance().getConfig(); });
   StandbyPageServices services{
       .controllers = ControllerRegistry::instance(),
@@ -174,9 +172,7 @@ WorkScreens& composeWorkScreens(Navigator& navigator, QQmlContext& context,
           .orientation = ScreenOrientation::instance(),
           .isPhone =
               [root = QPointer<QQmlContext>(&context)] {
-                auto* dimens =
-                    root ? UiDimens::provided(*root->engine())
-                         : nullptr;
+                auto* dimens = root ? UiDimens::provided(*root->engine()) : nullptr;
                 return dimens != nullptr && dimens->isPhone();
               },
           .engine = engine,

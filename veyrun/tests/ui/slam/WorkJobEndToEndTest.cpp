@@ -99,9 +99,7 @@ class WorkJobEndToEndTest : public test::WorkPageWorld {
     EXPECT_TRUE(view->grabWindow().save(QDir(folderPath).filePath("work-e2e-" + name + ".png")));
   }
   [[nodiscard]] QString toastText() const {
-    return ToastService::provided(*root->engine())
-        ->property("toastText")
-        .toString();
+    return ToastService::provided(*root->engine())->property("toastText").toString();
   }
   // The ids of the marks the real viewer holds, read through its own interface.
   [[nodiscard]] static QList<quint32> viewerMarks() {
