@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Window
 import widgets
+import kavo.ui
 
 // The floating receiver status window over every page: collapsed the fix quality and the
 // satellites in use, expanded also the receiver's error state. A tap expands or collapses
@@ -9,7 +10,7 @@ import widgets
 Item {
     id: floating
 
-    property var window
+    property FloatingStatusWindow window
     property int entryId: -1
     readonly property var status: window.status
     readonly property real unit: UiDimens.w

@@ -1,5 +1,5 @@
 import QtQuick
-import "../../../kavo/ui"
+import kavo.ui
 import widgets
 
 // The log export's result card: title, success picture, the archive's path

@@ -3,8 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Veyrun.L10n
 import Kavo.L10n as Kavo
-import "../../../kavo/ui"
-import "../../../kavo/ui/settings"
+import kavo.ui
 import "../../../kavo/ui/ThemeColor.js" as ThemeColor
 import widgets
 

@@ -1,4 +1,5 @@
 import QtQuick
+import kavo.ui
 import Kavo.L10n as Kavo
 import Veyrun.L10n as App
 import widgets
@@ -8,7 +9,7 @@ import widgets
 Item {
     id: dialog
 
-    property var confirmation
+    property PhotoConfirmation confirmation
 
     anchors.fill: parent
 
@@ -58,9 +59,13 @@ Item {
                     id: choice
                     required property var modelData
                     required property int index
+                    // A repeater's items sit in the repeater's parent: the row of buttons on
+                    // the panel of this dialog.
+                    readonly property TakePictureDialog owner:
+                        parent ? parent.parent.parent as TakePictureDialog : null
                     objectName: modelData.name
-                    width: buttons.width / 2
-                    height: buttons.height
+                    width: parent ? parent.width / 2 : 0
+                    height: parent ? parent.height : 0
                     Row {
                         anchors.centerIn: parent
                         spacing: 6 * UiDimens.w
@@ -74,7 +79,7 @@ Item {
                     }
                     MouseArea {
                         anchors.fill: parent
-                        onClicked: choice.index === 0 ? dialog.confirmation.redo() : dialog.confirmation.save()
+                        onClicked: choice.index === 0 ? choice.owner.confirmation.redo() : choice.owner.confirmation.save()
                     }
                 }
             }

@@ -1,6 +1,5 @@
 import QtQuick
-import Kavo.Input
-import "../../settings"
+import kavo.ui
 import widgets
 
 // One tab of the coordinate-system editor: its rows as settings rows, by kind. A row whose
