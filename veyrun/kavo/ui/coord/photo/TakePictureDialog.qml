@@ -59,13 +59,9 @@ Item {
                     id: choice
                     required property var modelData
                     required property int index
-                    // A repeater's items sit in the repeater's parent: the row of buttons on
-                    // the panel of this dialog.
-                    readonly property TakePictureDialog owner:
-                        parent ? parent.parent.parent as TakePictureDialog : null
                     objectName: modelData.name
-                    width: parent ? parent.width / 2 : 0
-                    height: parent ? parent.height : 0
+                    width: buttons.width / 2
+                    height: buttons.height
                     Row {
                         anchors.centerIn: parent
                         spacing: 6 * UiDimens.w
@@ -79,7 +75,7 @@ Item {
                     }
                     MouseArea {
                         anchors.fill: parent
-                        onClicked: choice.index === 0 ? choice.owner.confirmation.redo() : choice.owner.confirmation.save()
+                        onClicked: choice.index === 0 ? dialog.confirmation.redo() : dialog.confirmation.save()
                     }
                 }
             }
