@@ -12,7 +12,7 @@ Item {
 
     property FloatingStatusWindow window
     property int entryId: -1
-    readonly property var status: window.status
+    readonly property KavoStatusController status: window.status
     readonly property real unit: UiDimens.w
     readonly property real rowHeight: 22 * unit
 

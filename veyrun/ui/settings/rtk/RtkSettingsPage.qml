@@ -3,7 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Veyrun.L10n
 import Kavo.L10n as Kavo
-import kavo.ui
+import "../../../kavo/ui"
+import "../../../kavo/ui/settings"
 import "../../../kavo/ui/ThemeColor.js" as ThemeColor
 import widgets
 

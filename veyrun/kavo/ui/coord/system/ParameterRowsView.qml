@@ -7,7 +7,7 @@ import widgets
 Flickable {
     id: view
 
-    property var editor
+    property CoordSystemEditor editor
     property int tab
     property var rows
 

@@ -12,7 +12,7 @@ Item {
 
     // The page's controller (ApnSettingsController).
     property ApnSettingsController controller
-    readonly property var sim: controller ? controller.simInfo : null
+    readonly property SimInfoController sim: controller ? controller.simInfo : null
 
     component PanelText: Text {
         textFormat: Text.PlainText
