@@ -31,6 +31,7 @@
 #include "ui/debug/slam_debug/SlamManageController.h"
 #include "ui/debug/slam_debug/TimeSettingsController.h"
 #include "ui/settings/rtk/SlamRtkDataPages.h"
+#include "ui/slam/SlamPage.h"
 #include "ui/slam/SlamPages.h"
 #include "ui/status/SlamFloatingStatus.h"
 #include "widgets/dialog/OvDialog.h"
@@ -137,6 +138,10 @@ DiagnosticsPages& DiagnosticsPages::compose(Navigator& navigator, QQmlContext& c
                 [&context](std::shared_ptr<SlamDevice> device) -> std::unique_ptr<QObject> {
               SlamPages* pages = workPagesOf(context);
               return pages ? pages->registerController(std::move(device)) : nullptr;
+            },
+            .embedWorkingView = [&context](QObject* owner) -> QObject* {
+              SlamPages* pages = workPagesOf(context);
+              return pages ? pages->embed(owner) : nullptr;
             },
             .openJobConfig =
                 [&context](SlamDevicePtr device) {
@@ -262,6 +267,11 @@ TestCameraController* DiagnosticsPages::cameraTest(QObject* owner) {
 
 BatteryStateView* DiagnosticsPages::batteryView(QObject* owner) {
   return ownedByItsPage(new BatteryStateView(owner));
+}
+
+QObject* DiagnosticsPages::workingView(QObject* owner) {
+  const auto deps = source();
+  return deps && deps->embedWorkingView ? deps->embedWorkingView(owner) : nullptr;
 }
 
 void DiagnosticsPages::pushPage(const QString& file) {

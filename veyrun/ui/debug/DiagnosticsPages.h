@@ -61,6 +61,9 @@ struct DiagnosticsDeps {
   std::function<void()> showFloatingStatus{};
   // The work screens' registration of a work page controller for an embedded working view.
   std::function<std::unique_ptr<QObject>(std::shared_ptr<SlamDevice>)> registerWorkController{};
+  // The work screens' view of their registered work page controller for the working view
+  // embedded in `owner`, which owns it; none shows none.
+  std::function<QObject*(QObject* owner)> embedWorkingView{};
   // The work screens' job configuration dialog for a scanner, its result ignored.
   std::function<void(std::shared_ptr<SlamDevice>)> openJobConfig{};
 };
@@ -109,6 +112,8 @@ class DiagnosticsPages : public QObject, public EngineProvided<DiagnosticsPages>
   Q_INVOKABLE veyrun::SlamTcpPageController* tcpPage(QObject* owner);
   Q_INVOKABLE veyrun::TestCameraController* cameraTest(QObject* owner);
   Q_INVOKABLE veyrun::BatteryStateView* batteryView(QObject* owner);
+  // The TCP stream page's working view, owned by `owner`; null without the work screens.
+  Q_INVOKABLE QObject* workingView(QObject* owner);
   // The pages the menu pushes as new pages.
   Q_INVOKABLE void pushPage(const QString& file);
   Q_INVOKABLE void pushRoute(const QString& name);

@@ -68,7 +68,7 @@ Rectangle {
             anchors.fill: parent
             active: page.view !== null && page.view.showsWorkingView
             Component.onCompleted: if (active) setSource("../slam/SlamWorkingPage.qml",
-                                                         { slam: workPages.embed(working) })
+                                                         { slam: Debug.DiagnosticsPages.workingView(working) })
         }
         Text {
             anchors.top: parent.top
