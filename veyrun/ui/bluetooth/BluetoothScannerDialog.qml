@@ -30,7 +30,6 @@ Popup {
 
     background: Rectangle { color: "white"; radius: 12 }
 
-
     onClosed: {
         if (picker) picker.dismiss()
         picker = null

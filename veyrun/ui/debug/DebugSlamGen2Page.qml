@@ -38,7 +38,6 @@ Rectangle {
         }
     }
 
-
     Item {
         id: area
         objectName: "commandArea"

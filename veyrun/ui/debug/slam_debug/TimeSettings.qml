@@ -11,7 +11,6 @@ Rectangle {
 
     color: "#0f153e"
 
-
     DebugAppBar {
         id: bar
         anchors.left: parent.left
