@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Layouts
 import widgets
+import ui.login
 
 // The menu of the four legal documents on the app's dark page background.
 Rectangle {
     id: page
 
-    readonly property QtObject view: accountPages.privacyView(page)
+    readonly property PrivacyController view: AccountPages.privacyView(page)
 
     color: "#0f153e"
 

@@ -1,11 +1,12 @@
 import QtQuick
 import QtQuick.Controls
+import ui.login
 
 // The language dialog's own part: one radio line per selectable language in its own name.
 Column {
     id: list
 
-    property QtObject model: null
+    property LanguageChoice model: null
 
     Repeater {
         model: list.model ? list.model.names : []
