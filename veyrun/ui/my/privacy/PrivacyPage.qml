@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import widgets
 import ui.login
 
@@ -42,18 +41,9 @@ Rectangle {
 
         Repeater {
             model: page.view.labels
-            delegate: Column {
-                required property int index
-                required property string modelData
-                width: parent.width
-                VYTextButton {
-                    objectName: "privacyRow" + index
-                    width: parent.width
-                    label: modelData
-                    onClicked: page.view.open(index)
-                }
-                VYDivider { width: parent.width }
-            }
+            // A delegate cannot name the page (Qt 6.4's lint): each row's tap reaches the view here.
+            onItemAdded: (index, item) => (item as PrivacyRow).tapped.connect(() => page.view.open(index))
+            delegate: PrivacyRow { }
         }
     }
 }

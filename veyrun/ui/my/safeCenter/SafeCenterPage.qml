@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Veyrun.L10n
 import widgets
 import ui.login

@@ -66,6 +66,7 @@ Rectangle {
                 font.pixelSize: 14 * UiDimens.sp
             }
             Button {
+                id: signInButton
                 objectName: "userSignIn"
                 visible: !page.user.loggedIn
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -78,7 +79,7 @@ Rectangle {
                     color: AppStyles.vyColorTextBg
                 }
                 contentItem: Text {
-                    text: parent.text
+                    text: signInButton.text
                     textFormat: Text.PlainText
                     color: "white"
                     font.pixelSize: 16 * UiDimens.sp
