@@ -26,6 +26,7 @@
 #include "route/Navigator.h"
 #include "route/Routes.h"
 #include "support/ManualTimerSource.h"
+#include "support/ProvidedSingletons.h"
 #include "support/QuickWaits.h"
 #include "support/TestGlobal.h"
 #include "ui/login/AccountPages.h"
@@ -179,7 +180,7 @@ class AccountHarness : public QObject {
     // The pages reach the shell's services as in the app.
     if (context) {
       // Singletons are made once per engine: the new world's objects replace the last one's.
-      clearSingletonsButQt(*context->engine());
+      test::clearSingletonsForNewWorld(*context->engine());
       AccountPages::provide(*context->engine(), world().pages);
       // The web page screen's name for it.
       context->setContextProperty(QStringLiteral("accountPages"), &world().pages);
@@ -320,15 +321,6 @@ class AccountHarness : public QObject {
 
  private:
   [[nodiscard]] AccountWorld& world() const { return *worlds.back(); }
-
-  // Qt 6.4 makes the engine's `Qt` object only once: once cleared, it comes back null. Held by
-  // C++ while the others go, it stays; then the engine owns it again, to delete it at its end.
-  static void clearSingletonsButQt(QQmlEngine& engine) {
-    QObject* qt = engine.globalObject().property(QStringLiteral("Qt")).toQObject();
-    if (qt) QJSEngine::setObjectOwnership(qt, QJSEngine::CppOwnership);
-    engine.clearSingletons();
-    if (qt) QJSEngine::setObjectOwnership(qt, QJSEngine::JavaScriptOwnership);
-  }
 
   QQmlContext* context = nullptr;
   std::vector<std::unique_ptr<AccountWorld>> worlds;
