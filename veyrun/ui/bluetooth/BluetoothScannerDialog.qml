@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Veyrun.L10n
-import "../addDevice"
+import ui.addDevice
 
 // The Bluetooth debug pages' device picker: a white card titled "Bluetooth" listing the
 // devices a 4 s scan finds. `makePicker` makes the scan when the dialog opens; closing the

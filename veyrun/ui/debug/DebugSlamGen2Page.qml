@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import "../../slam/status_dialog"
-import "../settings"
+import ui.settings
 import widgets
 
 // The command page of a second-generation scanner ("/slamTest"): a top row with the device

@@ -1,5 +1,6 @@
 import QtQuick
 import widgets
+import ui.settings
 
 // The band picker of the Wi-Fi form: "2.4G" and the recommended 5 GHz choice, starting on
 // the form's choice; a confirm hands the selected one to the form, Cancel changes nothing.
@@ -7,7 +8,7 @@ Rectangle {
     id: picker
     objectName: "bandPicker"
 
-    property QtObject form
+    property WifiConfigController form
 
     visible: false
     color: "#80000000"

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Veyrun.L10n
+import ui.settings
 import widgets
 
 // "Point Cloud Display": the hidden publish switch, the global preview, the render level and
@@ -10,7 +11,7 @@ BaseSettingsPage {
     objectName: "pointCloudSettingsPage"
 
     // A PointCloudSettingsController.
-    required property QtObject controller
+    required property PointCloudSettingsController controller
 
     title: S.settingsPointCloud
 

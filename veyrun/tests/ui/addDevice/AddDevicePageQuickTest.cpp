@@ -63,7 +63,7 @@ class AddDevicePageQuickTest : public ::testing::Test {
   void showPage(int width, int height) {
     view = std::make_unique<QQuickView>();
     QQmlContext& root = *view->rootContext();
-    root.setContextProperty("addDevicePages", &pages);
+    AddDevicePages::provide(*root.engine(), pages);
     ControlFactory::provide(*root.engine(), controls);
     UiDimens::provide(*root.engine(), dimens);
     AppStyles::provide(*root.engine(), styles);

@@ -1,6 +1,6 @@
 import QtQuick
 import Veyrun.L10n
-import ".."
+import ui.settings
 import widgets
 
 // "Camera Parameters" of a first-generation scanner: the switch, and while the camera was on
@@ -10,7 +10,7 @@ BaseSettingsPage {
     objectName: "pellarCameraPage"
 
     // A CameraSettingsController.
-    required property QtObject controller
+    required property CameraSettingsController controller
     property bool pickerOpen: false
 
     title: S.settingPageCameraParams
