@@ -20,7 +20,7 @@ namespace veyrun::qml {
 
 struct UiDimensSingleton {
   Q_GADGET
-  QML_FOREIGN(UiDimens)
+  QML_FOREIGN(veyrun::UiDimens)
   QML_NAMED_ELEMENT(UiDimens)
   QML_SINGLETON
 
@@ -32,7 +32,7 @@ struct UiDimensSingleton {
 
 struct AppStylesSingleton {
   Q_GADGET
-  QML_FOREIGN(AppStyles)
+  QML_FOREIGN(veyrun::AppStyles)
   QML_NAMED_ELEMENT(AppStyles)
   QML_SINGLETON
 
@@ -44,7 +44,7 @@ struct AppStylesSingleton {
 
 struct ControlTextsSingleton {
   Q_GADGET
-  QML_FOREIGN(ControlTexts)
+  QML_FOREIGN(veyrun::ControlTexts)
   QML_NAMED_ELEMENT(ControlTexts)
   QML_SINGLETON
 
@@ -56,7 +56,7 @@ struct ControlTextsSingleton {
 
 struct ControlFactorySingleton {
   Q_GADGET
-  QML_FOREIGN(ControlFactory)
+  QML_FOREIGN(veyrun::ControlFactory)
   QML_NAMED_ELEMENT(ControlFactory)
   QML_SINGLETON
 
@@ -68,7 +68,7 @@ struct ControlFactorySingleton {
 
 struct ToastServiceSingleton {
   Q_GADGET
-  QML_FOREIGN(ToastService)
+  QML_FOREIGN(veyrun::ToastService)
   QML_NAMED_ELEMENT(ToastService)
   QML_SINGLETON
 
@@ -80,7 +80,7 @@ struct ToastServiceSingleton {
 
 struct DialogLayerSingleton {
   Q_GADGET
-  QML_FOREIGN(QmlDialogLayer)
+  QML_FOREIGN(veyrun::QmlDialogLayer)
   QML_NAMED_ELEMENT(DialogLayer)
   QML_SINGLETON
 
@@ -92,7 +92,7 @@ struct DialogLayerSingleton {
 
 struct NavigatorSingleton {
   Q_GADGET
-  QML_FOREIGN(Navigator)
+  QML_FOREIGN(veyrun::Navigator)
   QML_NAMED_ELEMENT(Navigator)
   QML_SINGLETON
 
@@ -104,7 +104,7 @@ struct NavigatorSingleton {
 
 struct AppThemeSingleton {
   Q_GADGET
-  QML_FOREIGN(AppTheme)
+  QML_FOREIGN(veyrun::AppTheme)
   QML_NAMED_ELEMENT(AppTheme)
   QML_SINGLETON
 
@@ -116,7 +116,7 @@ struct AppThemeSingleton {
 
 struct ShellSingleton {
   Q_GADGET
-  QML_FOREIGN(ShellController)
+  QML_FOREIGN(veyrun::ShellController)
   QML_NAMED_ELEMENT(Shell)
   QML_SINGLETON
 
@@ -128,7 +128,7 @@ struct ShellSingleton {
 
 struct CloseGuardSingleton {
   Q_GADGET
-  QML_FOREIGN(WindowCloseGuard)
+  QML_FOREIGN(veyrun::WindowCloseGuard)
   QML_NAMED_ELEMENT(CloseGuard)
   QML_SINGLETON
 
