@@ -21,12 +21,14 @@ Rectangle {
         anchors.centerIn: parent
         active: picker.visible && picker.form !== null
         sourceComponent: SelectorList {
+            // The picker, through the loader: its id is out of a loaded component's reach.
+            readonly property BandPicker host: parent.parent as BandPicker
             height: 250 * UiDimens.w
-            items: picker.form.bandOptions
-            value: picker.form.bandPickerStart
+            items: host.form.bandOptions
+            value: host.form.bandPickerStart
             // The list closes before it confirms: it goes once the confirm is handed on.
             onCloseRoute: Qt.callLater(() => picker.visible = false)
-            onConfirmed: (text) => picker.form.chooseBandOption(text)
+            onConfirmed: (text) => host.form.chooseBandOption(text)
         }
     }
 }

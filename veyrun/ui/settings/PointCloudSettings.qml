@@ -74,7 +74,8 @@ BaseSettingsPage {
                             S.performanceVeryHigh]
                         Text {
                             required property string modelData
-                            width: level.width / 4
+                            // The row's column: its id is out of a delegate's reach.
+                            width: parent ? parent.parent.width / 4 : 0
                             horizontalAlignment: Text.AlignHCenter
                             text: modelData
                             textFormat: Text.PlainText

@@ -15,9 +15,11 @@ BaseSettingsPage {
 
     title: S.settingPageCameraParams
     indicator: ErrorState {
+        // The page, through the title row's loader: its id is out of a loaded component's reach.
+        readonly property CameraSettings host: parent.parent.parent as CameraSettings
         objectName: "pellarErrorState"
-        visible: camera.controller.errorState !== null
-        controller: camera.controller.errorState
+        visible: host.controller.errorState !== null
+        controller: host.controller.errorState
     }
 
     Column {

@@ -21,8 +21,10 @@ BaseSettingsPage {
     Component.onCompleted: controller.refresh()
 
     indicator: ErrorState {
+        // The page, through the title row's loader: its id is out of a loaded component's reach.
+        readonly property SorvikCameraSettings host: parent.parent.parent as SorvikCameraSettings
         objectName: "sorvikErrorState"
-        controller: camera.errorState
+        controller: host.errorState
     }
     Flickable {
         anchors.fill: parent
