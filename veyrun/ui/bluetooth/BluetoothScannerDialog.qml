@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import Veyrun.L10n
+import ui.addDevice
 import ui.bluetooth as Bluetooth
-import "../addDevice"
 
 // The Bluetooth debug pages' device picker: a white card titled "Bluetooth" listing the
 // devices a 4 s scan finds. Its page sets `picker` to a new scan when the dialog opens; closing

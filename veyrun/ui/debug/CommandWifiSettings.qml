@@ -1,6 +1,6 @@
 import QtQuick
 import ui.debug as Debug
-import "../settings"
+import ui.settings
 
 // The command page's Wi-Fi dialog: the shown scanner's Wi-Fi settings, whose own back closes
 // the dialog through `closer`.

@@ -62,13 +62,10 @@ bool isDiagnosticsPage(const QString& file) {
   return pages.contains(file);
 }
 
-// The RTK data page of a scanner, as the shell composed it for the page's context.
+// The RTK data page of a scanner, as the shell gave it to the page's engine.
 std::function<void(SlamDevicePtr)> rtkDataOpener(QObject* owner) {
-  return [context = QPointer<QQmlContext>(qmlContext(owner))](const SlamDevicePtr& device) {
-    auto* pages =
-        context ? qobject_cast<SlamRtkDataPages*>(
-                      context->contextProperty(QStringLiteral("rtkDataPages")).value<QObject*>())
-                : nullptr;
+  return [engine = QPointer<QQmlEngine>(qmlEngine(owner))](const SlamDevicePtr& device) {
+    auto* pages = engine ? SlamRtkDataPages::provided(*engine) : nullptr;
     if (pages && device) pages->open(device.get());
   };
 }

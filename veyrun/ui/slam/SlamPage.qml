@@ -5,7 +5,7 @@ import Veyrun.L10n
 import widgets
 import "waring"
 import "settings"
-import "../settings" as DeviceSettings
+import ui.settings as DeviceSettings
 
 // The work page of one scanner, the route "/slam": the stand-by page or the working view, the
 // job overlay, the status column, the warning banner and the header; the device-status dialog
@@ -321,8 +321,7 @@ Item {
             // its controller goes with it.
             wifiPage: DeviceSettings.WifiConfigForm {
                 id: wifiForm
-                form: typeof settingsPages !== "undefined"
-                      ? settingsPages.wifiConfig(page.device, wifiForm) : null
+                form: DeviceSettings.SettingsPages.wifiConfig(page.device, wifiForm)
             }
             onCloseAsked: settingsMenu.close()
             onRenameAsked: page.openRename()

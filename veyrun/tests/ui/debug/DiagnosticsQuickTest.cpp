@@ -326,7 +326,7 @@ TEST_F(DiagnosticsQuickTest, theMenusRtkDataButtonOpensTheDataPageOfTheFirstKnow
   const auto pellar = storedPellar();
   show("debug/slam_debug/SlamDebug.qml");
   SlamRtkDataPages rtkPages(SlamRtkDataPagesDeps{.subscriptionOf = {}, .navigator = navigator});
-  view->rootContext()->setContextProperty("rtkDataPages", &rtkPages);
+  SlamRtkDataPages::provide(*view->engine(), rtkPages);
   const auto before = navigator.routes().size();
   tap("manageRtk");
   ASSERT_EQ(navigator.routes().size(), before + 1);
