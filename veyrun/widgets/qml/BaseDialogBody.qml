@@ -10,11 +10,6 @@ Rectangle {
     property Widgets.BaseDialog dialog
     property bool singleLineTitle: false
 
-    // The links' row, which hands its links the dialog.
-    component LinkFlow: Flow {
-        property Widgets.BaseDialog dialog
-    }
-
     color: "white"
     implicitHeight: column.implicitHeight
 
@@ -68,7 +63,7 @@ Rectangle {
             onLoaded: item.model = Qt.binding(() => body.dialog ? body.dialog.contentModel : null)
         }
 
-        LinkFlow {
+        DialogLinkFlow {
             objectName: "dialogLinks"
             visible: body.dialog && body.dialog.linkTexts.length > 0
             Layout.alignment: Qt.AlignHCenter
@@ -85,7 +80,7 @@ Rectangle {
                     required property int index
                     required property string modelData
                     // A Repeater's items are its parent's children.
-                    readonly property LinkFlow links: parent as LinkFlow
+                    readonly property DialogLinkFlow links: parent as DialogLinkFlow
                     objectName: "dialogLink" + index
                     text: modelData
                     textFormat: Text.PlainText

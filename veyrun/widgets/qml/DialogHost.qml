@@ -5,7 +5,7 @@ import widgets as Widgets
 Item {
     id: host
 
-    property var queueLayer
+    property Widgets.DialogLayer queueLayer
 
     visible: queueLayer.showing
 

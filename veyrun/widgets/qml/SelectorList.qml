@@ -27,13 +27,7 @@ Rectangle {
     radius: 10 * w
     color: "white"
 
-    // The entries' view: the delegates read the selection and report taps through it.
-    component Entries: ListView {
-        property string selectedText
-        signal picked(string text)
-    }
-
-    Entries {
+    SelectorEntries {
         id: entries
         objectName: "selectorEntries"
         anchors.top: parent.top
@@ -46,7 +40,7 @@ Rectangle {
         delegate: SelectorItem {
             id: entry
             required property string modelData
-            readonly property Entries view: ListView.view as Entries
+            readonly property SelectorEntries view: ListView.view as SelectorEntries
             width: view ? view.width : 0
             text: modelData
             selected: view ? modelData === view.selectedText : false

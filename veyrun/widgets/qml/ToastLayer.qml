@@ -1,10 +1,11 @@
 import QtQuick
+import widgets as Widgets
 
 // The busy overlay and the toast, bound to the toast service.
 Item {
     id: overlay
 
-    property var service
+    property Widgets.ToastService service
 
     Rectangle {
         objectName: "busyOverlay"

@@ -13,7 +13,7 @@ Item {
     signal tapped
 
     // A pick on the model, from an entry's tap, is the list's tap (the first value counts as a change).
-    onModelChanged: if (model) model.picked.connect(tapped)
+    onModelChanged: if (model) model.picked.connect(() => tapped())
 
     implicitWidth: 360
     implicitHeight: 480

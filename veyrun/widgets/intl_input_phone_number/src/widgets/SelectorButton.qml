@@ -12,7 +12,7 @@ Item {
     property font labelFont
     property string searchPlaceholderText
     // The flat button's face, null while another face shows.
-    readonly property ButtonFace buttonFace: face.item as ButtonFace
+    readonly property CountryButtonFace buttonFace: face.item as CountryButtonFace
 
     // The Loader's implicit size is its face's.
     implicitWidth: face.implicitWidth
@@ -42,27 +42,6 @@ Item {
         leadingGap: controller ? controller.leadingGap : 0
     }
 
-    component ButtonFace: Button {
-        id: button
-
-        property InputWidgetState controller
-        property font labelFont
-
-        objectName: "intl_dropdown_key"
-        flat: true
-        padding: 0
-        horizontalPadding: 0
-        verticalPadding: 0
-        implicitWidth: implicitContentWidth
-        implicitHeight: Math.max(implicitContentHeight, 40)
-        enabled: controller ? controller.selectorEnabled : false
-        background: Item {}
-        contentItem: ItemFace {
-            controller: button.controller
-            labelFont: button.labelFont
-        }
-    }
-
     component DropdownFace: ComboBox {
         id: dropdown
 
@@ -82,20 +61,23 @@ Item {
         popup.height: 320
         // The entries take the label font from the popup, as controls inherit fonts.
         popup.font: labelFont
-        delegate: ItemDelegate {
-            id: entry
+        // Wrapped by hand: Qt 6.4 makes no implicit Component inside an inline component.
+        delegate: Component {
+            ItemDelegate {
+                id: entry
 
-            required property string itemKey
-            required property url flagSource
-            required property string paddedDialCode
+                required property string itemKey
+                required property url flagSource
+                required property string paddedDialCode
 
-            objectName: itemKey
-            width: ListView.view ? ListView.view.width : implicitWidth
-            contentItem: CountryItem {
-                flagSource: entry.flagSource
-                dialCodeText: entry.paddedDialCode
-                leadingGap: 12
-                labelFont: entry.font
+                objectName: itemKey
+                width: ListView.view ? ListView.view.width : implicitWidth
+                contentItem: CountryItem {
+                    flagSource: entry.flagSource
+                    dialCodeText: entry.paddedDialCode
+                    leadingGap: 12
+                    labelFont: entry.font
+                }
             }
         }
         onActivated: index => controller.selectCountryAt(index)
@@ -130,7 +112,7 @@ Item {
 
     Component {
         id: buttonComponent
-        ButtonFace {}
+        CountryButtonFace {}
     }
 
     Component {
