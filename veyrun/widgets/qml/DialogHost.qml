@@ -5,7 +5,7 @@ import widgets as Widgets
 Item {
     id: host
 
-    property Widgets.DialogLayer queueLayer
+    property var queueLayer
 
     visible: queueLayer.showing
 

@@ -1,11 +1,10 @@
 import QtQuick
-import widgets as Widgets
 
 // The busy overlay and the toast, bound to the toast service.
 Item {
     id: overlay
 
-    property Widgets.ToastService service
+    property var service
 
     Rectangle {
         objectName: "busyOverlay"
