@@ -23,6 +23,7 @@
 #include "route/Navigator.h"
 #include "route/RouteGuard.h"
 #include "route/Routes.h"
+#include "support/ProvidedSingletons.h"
 #include "support/ManualTimerSource.h"
 #include "support/QuickWaits.h"
 #include "support/TempFolders.h"
@@ -119,6 +120,8 @@ class ShellHarness : public QObject {
     connect(&world.navigator, &Navigator::pushed, this, &ShellHarness::changed);
     connect(&world.navigator, &Navigator::popped, this, &ShellHarness::changed);
     QQmlContext& context = *engine->rootContext();
+    // The engine made the last world's singletons; these replace them.
+    test::clearSingletonsForNewWorld(*engine);
     Navigator::provide(*context.engine(), world.navigator);
     ShellController::provide(*context.engine(), world.shell);
     AppTheme::provide(*context.engine(), world.theme);
