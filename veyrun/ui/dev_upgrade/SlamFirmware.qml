@@ -13,11 +13,6 @@ Rectangle {
 
     readonly property SlamFirmwareController controller: SlamFirmwarePages.to()
 
-    // The list with the controller its cards act on.
-    component FirmwareList: ListView {
-        property SlamFirmwareController controller
-    }
-
     Item {
         id: titleBar
         anchors.left: parent.left
