@@ -6,16 +6,17 @@
 set(VEYRUN_QML_DIR "${CMAKE_BINARY_DIR}/qml" CACHE INTERNAL "")
 
 # veyrun_add_qml_module(<target> URI <uri> [TYPES] [LINT_PENDING] [QML_FILES ...]
-#                       [RESOURCES ...] [DEPENDENCIES ...])
+#                       [RESOURCES ...] [DEPENDENCIES <uri>...])
 # Adds the module to the existing static library <target>, in the folder <uri> names.
 # A module of QML files alone needs no plug-in: its qmldir names every file. TYPES: the
 # library's classes marked QML_ELEMENT are the module's too; then every binary linking the
 # library imports the module's static plug-in, which keeps the types' registration in.
 # LINT_PENDING: the module still has qmllint warnings; its lint test is there, disabled.
-# DEPENDENCIES: modules whose types the library's types name (QtQuick for a color or a font
-# property), written into the qmldir so the lint resolves them.
+# DEPENDENCIES: the modules whose C++ types the module's own types name (a property's or a
+# return value's type), so that the tools reading its qmldir find them.
 function(veyrun_add_qml_module target)
-  cmake_parse_arguments(ARG "TYPES;LINT_PENDING" "URI" "QML_FILES;RESOURCES;DEPENDENCIES" ${ARGN})
+  cmake_parse_arguments(ARG "TYPES;LINT_PENDING" "URI" "QML_FILES;RESOURCES;DEPENDENCIES"
+    ${ARGN})
   string(REPLACE "." "/" uri_path "${ARG_URI}")
   string(MAKE_C_IDENTIFIER "${ARG_URI}" uri_id)
   set(plugin NO_PLUGIN)

@@ -176,12 +176,14 @@ class AccountHarness : public QObject {
     // The legal documents' host, on loopback as every host of the maker is in these tests.
     Global::instance().prefs().setText(QStringLiteral("Agreements.host"), documentHost());
     if (zh) Global::instance().setLocale(SupportedLocale{"zh", "CN"});
-    // The pages reach the shell's services by these names, as in the app.
+    // The pages reach the shell's services as in the app.
     if (context) {
-      context->setContextProperty(QStringLiteral("accountPages"), &world().pages);
-      context->setContextProperty(QStringLiteral("myPages"), &world().my);
       // Singletons are made once per engine: the new world's objects replace the last one's.
-      context->engine()->clearSingletons();
+      clearSingletonsButQt(*context->engine());
+      AccountPages::provide(*context->engine(), world().pages);
+      // The web page screen's name for it.
+      context->setContextProperty(QStringLiteral("accountPages"), &world().pages);
+      MyPages::provide(*context->engine(), world().my);
       ControlFactory::provide(*context->engine(), world().controls);
       ToastService::provide(*context->engine(), world().toasts);
       Navigator::provide(*context->engine(), world().navigator);
@@ -318,6 +320,15 @@ class AccountHarness : public QObject {
 
  private:
   [[nodiscard]] AccountWorld& world() const { return *worlds.back(); }
+
+  // Qt 6.4 makes the engine's `Qt` object only once: once cleared, it comes back null. Held by
+  // C++ while the others go, it stays; then the engine owns it again, to delete it at its end.
+  static void clearSingletonsButQt(QQmlEngine& engine) {
+    QObject* qt = engine.globalObject().property(QStringLiteral("Qt")).toQObject();
+    if (qt) QJSEngine::setObjectOwnership(qt, QJSEngine::CppOwnership);
+    engine.clearSingletons();
+    if (qt) QJSEngine::setObjectOwnership(qt, QJSEngine::JavaScriptOwnership);
+  }
 
   QQmlContext* context = nullptr;
   std::vector<std::unique_ptr<AccountWorld>> worlds;
