@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import widgets
-import "../../slam/firmware"
+import slam.firmware
 import "../../ui/status"
 import "../../kavo/ui/common"
 import "../../kavo/ui/status" as KavoStatus
@@ -63,7 +63,6 @@ Item {
     // The firmware update dialog, above the queued dialogs it holds back.
     FirmwareUpdateDialog {
         anchors.fill: parent
-        updateLayer: typeof firmwareDialogs === "undefined" ? null : firmwareDialogs
     }
 
     // The RTK module's modal layer: above the pages and dialogs, below the toasts.

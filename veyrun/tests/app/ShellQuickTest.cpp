@@ -24,6 +24,7 @@
 #include "route/RouteGuard.h"
 #include "route/Routes.h"
 #include "support/ProvidedSingletons.h"
+#include "slam/firmware/FirmwareUpdateDialog.h"
 #include "support/ManualTimerSource.h"
 #include "support/QuickWaits.h"
 #include "support/TempFolders.h"
@@ -93,6 +94,7 @@ struct ShellWorld {
   ControllerRegistry controllers;
   ToastService toasts;
   kavo::ModalLayer modal;
+  FirmwareDialogLayer firmwareDialogs;
   UiDimens dimens;
   AppStyles styles{dimens};
   ControlTexts texts;
@@ -126,6 +128,7 @@ class ShellHarness : public QObject {
     ShellController::provide(*context.engine(), world.shell);
     AppTheme::provide(*context.engine(), world.theme);
     QmlDialogLayer::provide(*context.engine(), world.layer);
+    FirmwareDialogLayer::provide(*context.engine(), world.firmwareDialogs);
     ToastService::provide(*context.engine(), world.toasts);
     context.setContextProperty(QStringLiteral("kavoModal"), &world.modal);
     UiDimens::provide(*context.engine(), world.dimens);
