@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "../../slam/status_dialog"
+import slam.status_dialog
 import "../settings"
 import widgets
 

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "../slam"
+import ui.slam
 import widgets
 
 // The TCP stream test ("/slamTcpCloud"): the typed address, "连接", the work page's working
@@ -68,7 +68,7 @@ Rectangle {
             anchors.fill: parent
             active: page.view !== null && page.view.showsWorkingView
             sourceComponent: SlamWorkingPage {
-                slam: workPages.embed(working)
+                slam: SlamPages.embed(working)
             }
         }
         Text {

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import Veyrun.L10n
-import "../slam"
+import ui.slam
 import widgets
 
 // The desktop preview console: the mode switch with one panel per connection mode at the

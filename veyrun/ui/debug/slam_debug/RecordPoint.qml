@@ -2,8 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import ".."
-import "../../slam"
-import "../../slam/control_point"
+import ui.slam
 import widgets
 
 // The control-point page of the scanner current when it opened: the work page's controls,
