@@ -38,7 +38,8 @@ Item {
 
         Loader {
             anchors.fill: parent
-            active: WorkScreens !== null
+            // Without the work screens composed the singleton has no pill.
+            active: !!WorkScreens.floatingStatus
             sourceComponent: SlamFloatingStatus {
                 status: WorkScreens.floatingStatus
                 remainPhotos: WorkScreens.remainPhotoCount
