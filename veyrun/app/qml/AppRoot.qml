@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import widgets
 import slam.firmware
-import "../../ui/status"
+import ui.status
+import ui.slam
 import "../../kavo/ui/common"
 import "../../kavo/ui/status" as KavoStatus
 
@@ -37,10 +38,11 @@ Item {
 
         Loader {
             anchors.fill: parent
-            active: typeof slamFloatingStatus !== "undefined"
+            // Without the work screens composed the singleton has no pill.
+            active: !!WorkScreens.floatingStatus
             sourceComponent: SlamFloatingStatus {
-                status: slamFloatingStatus
-                remainPhotos: remainPhotoCount
+                status: WorkScreens.floatingStatus
+                remainPhotos: WorkScreens.remainPhotoCount
             }
         }
 

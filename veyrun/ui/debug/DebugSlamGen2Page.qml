@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import ui.debug as Debug
-import "../../slam/status_dialog"
+import slam.status_dialog
 import widgets
 
 // The command page of a second-generation scanner ("/slamTest"): a top row with the device

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import ui.debug as Debug
+import ui.slam
 import widgets
 
 // The TCP stream test ("/slamTcpCloud"): the typed address, "连接", the work page's working
@@ -67,8 +68,9 @@ Rectangle {
             objectName: "tcpWorkingView"
             anchors.fill: parent
             active: page.view !== null && page.view.showsWorkingView
-            Component.onCompleted: if (active) setSource("../slam/SlamWorkingPage.qml",
-                                                         { slam: Debug.DiagnosticsPages.workingView(working) })
+            sourceComponent: SlamWorkingPage {
+                slam: SlamPages.embed(working)
+            }
         }
         Text {
             anchors.top: parent.top

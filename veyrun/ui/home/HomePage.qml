@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import Veyrun.L10n
-import "../slam"
+import ui.slam
 import widgets
 import ui.home
 

@@ -390,7 +390,7 @@ TEST_F(WorkPageFlowTest, theWorkingViewEmbedsInAnotherScreenOverTheControllerItR
   auto& registry = ControllerRegistry::instance();
   const QString name = QString::fromLatin1(SlamPage::controllerName);
   // Nothing registered: nothing to embed.
-  auto* pages = qobject_cast<SlamPages*>(root->contextProperty("workPages").value<QObject*>());
+  auto* pages = SlamPages::provided(*root->engine());
   ASSERT_NE(pages, nullptr);
   EXPECT_EQ(pages->embed(nullptr), nullptr);
 
