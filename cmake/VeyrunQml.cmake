@@ -6,14 +6,17 @@
 set(VEYRUN_QML_DIR "${CMAKE_BINARY_DIR}/qml" CACHE INTERNAL "")
 
 # veyrun_add_qml_module(<target> URI <uri> [TYPES] [LINT_PENDING] [QML_FILES ...]
-#                       [RESOURCES ...])
+#                       [RESOURCES ...] [DEPENDENCIES <uri>...])
 # Adds the module to the existing static library <target>, in the folder <uri> names.
 # A module of QML files alone needs no plug-in: its qmldir names every file. TYPES: the
 # library's classes marked QML_ELEMENT are the module's too; then every binary linking the
 # library imports the module's static plug-in, which keeps the types' registration in.
 # LINT_PENDING: the module still has qmllint warnings; its lint test is there, disabled.
+# DEPENDENCIES: the modules whose C++ types the module's own types name (a property's or a
+# return value's type), so that the tools reading its qmldir find them.
 function(veyrun_add_qml_module target)
-  cmake_parse_arguments(ARG "TYPES;LINT_PENDING" "URI" "QML_FILES;RESOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "TYPES;LINT_PENDING" "URI" "QML_FILES;RESOURCES;DEPENDENCIES"
+    ${ARGN})
   string(REPLACE "." "/" uri_path "${ARG_URI}")
   string(MAKE_C_IDENTIFIER "${ARG_URI}" uri_id)
   set(plugin NO_PLUGIN)
@@ -28,6 +31,7 @@ function(veyrun_add_qml_module target)
     OUTPUT_DIRECTORY "${VEYRUN_QML_DIR}/${uri_path}"
     QML_FILES ${ARG_QML_FILES}
     RESOURCES ${ARG_RESOURCES}
+    DEPENDENCIES ${ARG_DEPENDENCIES}
     OUTPUT_TARGETS output_targets)
   # The byte code and resources reach the binaries as the objects of these targets, one per
   # source: a unity batch would leave the objects they name unbuilt.

@@ -179,7 +179,11 @@ VeyrunComposition::VeyrunComposition(ShellParts parts)
   composeDeviceHome(navigator, context, timers);
   composeSettingsShell(navigator, context, timers, rtk, appViewer);
   composeRtkSettingsPages(navigator, context, timers);
-  composeAddDevicePage(context, timers);
+  composeAddDevicePage(context, timers, []() -> QCoro::Task<std::optional<QString>> {
+    WifiStateHelper* helper = WifiStateHelper::installed();
+    if (!helper) co_return std::nullopt;
+    co_return co_await helper->wifiName();
+  });
   QObject::connect(&endSignals, &EndSignals::received, &parts.closeGuard,
                    &WindowCloseGuard::exitWithoutAsking);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -14,6 +15,8 @@ class UrlOpener;
 // UI thread only.
 class BrowserController : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by ControlFactory for its page")
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(QString url READ url CONSTANT)
   Q_PROPERTY(bool canOpen READ canOpen CONSTANT)

@@ -1,6 +1,8 @@
 #include "widgets/ControlFactory.h"
 
+#include <QLoggingCategory>
 #include <QQmlEngine>
+#include <QVariantMap>
 
 #include "widgets/BrowserController.h"
 #include "widgets/NumberStepController.h"
@@ -8,6 +10,8 @@
 #include "widgets/overlay/ToastService.h"
 
 namespace veyrun {
+
+Q_LOGGING_CATEGORY(controlFactoryLog, "veyrun.widgets.controls")
 
 ControlFactory::ControlFactory(Services services, QObject* parent)
     : QObject(parent), services(services) {}
@@ -44,6 +48,13 @@ NumberStepController* ControlFactory::numberStep(const QString& value, bool enab
 BrowserController* ControlFactory::browser(const QString& url, const QString& title,
                                            QObject* owner) {
   return adopt(new BrowserController(services.opener, url, title, ownerOr(owner)));
+}
+
+BrowserController* ControlFactory::webView(const QVariant& argument, QObject* owner) {
+  const QVariantMap map = argument.toMap();
+  qCInfo(controlFactoryLog).noquote() << "showWebView:" << map;
+  return browser(map.value(QStringLiteral("url")).toString(),
+                 map.value(QStringLiteral("title")).toString(), owner);
 }
 
 void ControlFactory::showTipsOf(NumberStepController& step) {

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariant>
 
 #include "widgets/BrowserController.h"
 #include "widgets/EngineProvided.h"
@@ -42,6 +43,8 @@ class ControlFactory : public QObject, public EngineProvided<ControlFactory> {
                                                        const QString& disabledTip, QObject* owner);
   Q_INVOKABLE veyrun::BrowserController* browser(const QString& url, const QString& title,
                                                  QObject* owner);
+  // The web page route's browser, on its {"url", "title"} argument; a missing entry is empty.
+  Q_INVOKABLE veyrun::BrowserController* webView(const QVariant& argument, QObject* owner);
 
   // For steppers made in C++: their disabled tip shows as a toast.
   void showTipsOf(NumberStepController& step);

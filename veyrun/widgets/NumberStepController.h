@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 
@@ -10,6 +11,8 @@ namespace veyrun {
 // bound reports that bound, any other result is clamped into the range.
 class NumberStepController : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by ControlFactory for its page")
   Q_PROPERTY(QString text READ text NOTIFY textChanged)
   Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY enabledChanged)
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 
@@ -13,6 +14,8 @@ class Navigator;
 // counts and the navigator closes the route.
 class PageHeaderController : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by ControlFactory for its page")
   Q_PROPERTY(QString backTip READ backTip CONSTANT)
 
  public:

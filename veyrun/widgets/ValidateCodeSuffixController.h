@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 
 #include <qcoro/qcorotask.h>
@@ -20,6 +21,8 @@ enum class ValidateCodeStatus { beforeSend, sent };
 // it can send again. A code already sent is shown dimmed and never counts.
 class ValidateCodeSuffixController : public QObject, public TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the screen that sends the code")
   Q_PROPERTY(QString label READ label NOTIFY labelChanged)
   Q_PROPERTY(bool dimmed READ dimmed CONSTANT)
 

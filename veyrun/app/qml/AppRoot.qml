@@ -1,8 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import widgets
-import "../../slam/firmware"
-import "../../ui/status"
+import slam.firmware
+import ui.status
+import ui.slam
 import kavo.ui
 import kavo.ui as KavoStatus
 
@@ -37,10 +38,11 @@ Item {
 
         Loader {
             anchors.fill: parent
-            active: typeof slamFloatingStatus !== "undefined"
+            // Without the work screens composed the singleton has no pill.
+            active: !!WorkScreens.floatingStatus
             sourceComponent: SlamFloatingStatus {
-                status: slamFloatingStatus
-                remainPhotos: remainPhotoCount
+                status: WorkScreens.floatingStatus
+                remainPhotos: WorkScreens.remainPhotoCount
             }
         }
 
@@ -63,7 +65,6 @@ Item {
     // The firmware update dialog, above the queued dialogs it holds back.
     FirmwareUpdateDialog {
         anchors.fill: parent
-        updateLayer: typeof firmwareDialogs === "undefined" ? null : firmwareDialogs
     }
 
     // The RTK module's modal layer: above the pages and dialogs, below the toasts.

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QPointer>
 #include <QQmlContext>
+#include <QQmlEngine>
 
 #include "app/AppFolders.h"
 #include "app/Global.h"
@@ -40,7 +41,7 @@ QCoro::Task<tl::expected<void, QString>> FirmwareStartup::initStore() {
 }
 
 void FirmwareStartup::composeShell(QQmlContext& context, FirmwareDialogLayer& dialogs) {
-  context.setContextProperty(QStringLiteral("firmwareDialogs"), &dialogs);
+  FirmwareDialogLayer::provide(*context.engine(), dialogs);
 }
 
 SlamFirmwareRepo& FirmwareStartup::start(SlamDeviceStore& devices, SlamRepository& scanners,

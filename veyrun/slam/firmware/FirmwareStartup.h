@@ -47,7 +47,8 @@ class FirmwareStartup {
   // One refresh of the latest releases once the scanner repository is ready.
   static void updateWhenReady(SlamRepository& scanners, SlamFirmwareRepo& firmware);
 
-  // The window shows the update dialogs of `dialogs`, which outlives the context.
+  // The window shows the update dialogs of `dialogs`, which outlives the context's engine:
+  // QML reads it as the singleton FirmwareDialogLayer.
   static void composeShell(QQmlContext& context, FirmwareDialogLayer& dialogs);
 };
 

@@ -2,10 +2,13 @@
 
 #include <functional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+
+#include "widgets/EngineProvided.h"
 
 namespace veyrun {
 
@@ -13,6 +16,9 @@ namespace veyrun {
 // update button runs the tool's check and download. UI thread only.
 class FirmwareUpdateDialog final : public QObject {
   Q_OBJECT
+  // FirmwareUpdateDialog.qml is the dialog's own QML type.
+  QML_NAMED_ELEMENT(FirmwareUpdateDialogModel)
+  QML_UNCREATABLE("made by the firmware tool")
   Q_PROPERTY(QString topImage READ topImage CONSTANT)
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(QString text READ text CONSTANT)
@@ -52,8 +58,8 @@ class FirmwareUpdateDialog final : public QObject {
 };
 
 // Where the app's window shows the one open update dialog, modal above the pages; its QML host
-// binds to `dialog`. UI thread only.
-class FirmwareDialogLayer final : public QObject {
+// binds to `dialog`; QML reads it as the singleton FirmwareDialogLayer. UI thread only.
+class FirmwareDialogLayer final : public QObject, public EngineProvided<FirmwareDialogLayer> {
   Q_OBJECT
   Q_PROPERTY(veyrun::FirmwareUpdateDialog* dialog READ dialog NOTIFY dialogChanged)
 
@@ -72,4 +78,21 @@ class FirmwareDialogLayer final : public QObject {
   QPointer<FirmwareUpdateDialog> shown;
 };
 
+namespace qml {
+
+// Declared beside the class: Qt 6.4 makes a fresh instance of a default-constructible singleton
+// class instead of asking its create().
+struct FirmwareDialogLayerSingleton {
+  Q_GADGET
+  QML_FOREIGN(veyrun::FirmwareDialogLayer)
+  QML_NAMED_ELEMENT(FirmwareDialogLayer)
+  QML_SINGLETON
+
+ public:
+  static FirmwareDialogLayer* create(QQmlEngine* engine, QJSEngine* script) {
+    return EngineProvided<FirmwareDialogLayer>::create(engine, script);
+  }
+};
+
+}  // namespace qml
 }  // namespace veyrun

@@ -1,14 +1,14 @@
 import QtQuick
 import QtQuick.Controls
+import slam.firmware
 
 // The firmware update dialog above every page while a package is fetched: modal, with its top
 // picture, title, text, update button and progress, all bound to the tool's dialog.
 Item {
     id: host
 
-    // The window's FirmwareDialogLayer; none shows nothing.
-    property var updateLayer: null
-    readonly property var dialog: updateLayer ? updateLayer.dialog : null
+    // The one open dialog of the window's layer; none shows nothing.
+    readonly property FirmwareUpdateDialogModel dialog: FirmwareDialogLayer.dialog
 
     visible: dialog !== null
 
@@ -89,13 +89,14 @@ Item {
                 text: host.dialog ? Math.floor(host.dialog.progress * 100) + "%" : ""
             }
             Button {
+                id: updateButton
                 objectName: "firmwareUpdateButton"
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: parent.width - 32
                 text: host.dialog ? host.dialog.buttonText : ""
                 onClicked: if (host.dialog) host.dialog.update()
                 contentItem: Text {
-                    text: parent.text
+                    text: updateButton.text
                     textFormat: Text.PlainText
                     color: "white"
                     font.pixelSize: 16

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 
@@ -34,6 +35,8 @@ struct MotorSpeedActions {
 // the confirm that sends the speed. UI thread only; the toasts must outlive it.
 class MotorSpeedControl : public QObject, public TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("a status view makes its motor-speed entry")
   Q_PROPERTY(QString text READ text NOTIFY changed)
   Q_PROPERTY(bool dialogOpen READ dialogOpen NOTIFY changed)
   Q_PROPERTY(QString errorText READ errorText NOTIFY changed)

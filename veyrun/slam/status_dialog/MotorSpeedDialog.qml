@@ -1,15 +1,16 @@
 import QtQuick
 import QtQuick.Layouts
 import widgets
+import slam.status_dialog
 
 // The motor-speed dialog: one decimal entry checked as the operator types, Cancel and
 // Confirm. A tap outside or the back key closes it.
 Item {
     id: dialog
 
-    property var control
+    property MotorSpeedControl control: null
 
-    visible: control !== null && control !== undefined && control.dialogOpen
+    visible: control !== null && control.dialogOpen
 
     Rectangle {
         anchors.fill: parent
@@ -104,5 +105,5 @@ Item {
         }
     }
 
-    Keys.onEscapePressed: control.dismiss()
+    Keys.onEscapePressed: dialog.control.dismiss()
 }

@@ -1,11 +1,12 @@
 import QtQuick
+import slam.status_dialog
 
 // The status dialog of a second-generation scanner: the header, then the main status view
 // while the scanner is connected, else its identity.
 StatusDialogFrame {
     id: dialog
 
-    property var controller
+    property SlamGen2StatusController controller: null
 
     tall: controller ? controller.isConnected : false
     onCloseClicked: controller.close()
@@ -14,7 +15,9 @@ StatusDialogFrame {
         id: header
         x: 20
         width: parent.width - 40
-        dialog: dialog.controller
+        title: dialog.controller ? dialog.controller.title : ""
+        firmwareText: dialog.controller ? dialog.controller.firmwareText : ""
+        calibText: dialog.controller ? dialog.controller.calibText : ""
     }
 
     Item {
@@ -26,12 +29,16 @@ StatusDialogFrame {
         anchors.bottom: parent.bottom
 
         Loader {
+            id: mainLoader
             anchors.fill: parent
             active: dialog.controller !== null && dialog.controller.main !== null
-            sourceComponent: SlamStatusMain {
-                objectName: "statusMain"
-                controller: dialog.controller.main
-            }
+            sourceComponent: SlamStatusMain { objectName: "statusMain" }
+        }
+        Binding {
+            target: mainLoader.item
+            property: "controller"
+            value: dialog.controller ? dialog.controller.main : null
+            when: mainLoader.item !== null
         }
         StatusSectionList {
             objectName: "statusIdentity"

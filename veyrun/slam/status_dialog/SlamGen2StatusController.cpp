@@ -124,7 +124,7 @@ QVariantList SlamGen2StatusController::identity() const {
   return toVariant(rows, deps.isZh && deps.isZh());
 }
 
-QObject* SlamGen2StatusController::main() const {
+SlamStatusMainController* SlamGen2StatusController::main() const {
   return body.get();
 }
 

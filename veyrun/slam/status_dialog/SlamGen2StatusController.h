@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -30,13 +31,16 @@ class SlamStatusMainController;
 // UI thread only; the device and the deps must outlive it.
 class SlamGen2StatusController : public QObject, public TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("the work page opens the status dialog")
+  Q_MOC_INCLUDE("slam/status_dialog/SlamStatusMainController.h")
   Q_PROPERTY(QString title READ title NOTIFY changed)
   Q_PROPERTY(QString firmwareText READ firmwareText NOTIFY changed)
   Q_PROPERTY(QString calibText READ calibText NOTIFY changed)
   Q_PROPERTY(bool isConnected READ isConnected NOTIFY changed)
   // The identity rows shown while not connected.
   Q_PROPERTY(QVariantList identity READ identity NOTIFY changed)
-  Q_PROPERTY(QObject* main READ main NOTIFY changed)
+  Q_PROPERTY(veyrun::work::SlamStatusMainController* main READ main NOTIFY changed)
   Q_PROPERTY(bool isClosed READ isClosed NOTIFY changed)
 
  public:
@@ -54,7 +58,7 @@ class SlamGen2StatusController : public QObject, public TaskOwner {
   [[nodiscard]] QString calibText() const;
   [[nodiscard]] bool isConnected() const { return connectedAtBuild; }
   [[nodiscard]] QVariantList identity() const;
-  [[nodiscard]] QObject* main() const;
+  [[nodiscard]] SlamStatusMainController* main() const;
   [[nodiscard]] SlamStatusMainController* mainView() const { return body.get(); }
   [[nodiscard]] bool isClosed() const { return closed; }
 

@@ -1,11 +1,12 @@
 import QtQuick
+import slam.status_dialog
 
 // The status dialog of a first-generation scanner. Opened while the scanner was not
 // connected it shows only the header and the identity, in a 250-unit box.
 StatusDialogFrame {
     id: dialog
 
-    property var controller
+    property SlamStatusController controller: null
 
     tall: controller ? controller.connectedAtOpen : false
     onCloseClicked: controller.close()
@@ -14,7 +15,9 @@ StatusDialogFrame {
         id: header
         x: 20
         width: parent.width - 40
-        dialog: dialog.controller
+        title: dialog.controller ? dialog.controller.title : ""
+        firmwareText: dialog.controller ? dialog.controller.firmwareText : ""
+        calibText: dialog.controller ? dialog.controller.calibText : ""
     }
 
     StatusSectionList {
@@ -24,8 +27,13 @@ StatusDialogFrame {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        view: dialog.controller
         sections: dialog.controller ? dialog.controller.sections : []
+        controlsMode: dialog.controller ? dialog.controller.controlsMode : ""
+        speedLabel: dialog.controller ? dialog.controller.speedLabel : ""
+        speed: dialog.controller ? dialog.controller.speed : null
+        logLabel: dialog.controller ? dialog.controller.logLabel : ""
+        logEnabled: dialog.controller ? dialog.controller.logEnabled : false
+        onLogToggled: (enabled) => dialog.controller.setLogEnabled(enabled)
     }
 
     MotorSpeedDialog {

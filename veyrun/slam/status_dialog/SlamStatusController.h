@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -32,6 +33,9 @@ class MotorSpeedControl;
 // UI thread only; the device and the deps must outlive it.
 class SlamStatusController : public QObject, public TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("the work page opens the status dialog")
+  Q_MOC_INCLUDE("slam/status_dialog/MotorSpeedControl.h")
   Q_PROPERTY(QString title READ title NOTIFY changed)
   Q_PROPERTY(QString firmwareText READ firmwareText NOTIFY changed)
   Q_PROPERTY(QString calibText READ calibText NOTIFY changed)

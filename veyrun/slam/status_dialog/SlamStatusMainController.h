@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -32,6 +33,9 @@ class MotorSpeedControl;
 // UI thread only; the device and the deps must outlive it.
 class SlamStatusMainController : public QObject, public TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("the second generation's status dialog and the diagnostics make it")
+  Q_MOC_INCLUDE("slam/status_dialog/MotorSpeedControl.h")
   Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
   Q_PROPERTY(QString controlsMode READ controlsMode NOTIFY changed)
   Q_PROPERTY(bool logEnabled READ logEnabled NOTIFY changed)

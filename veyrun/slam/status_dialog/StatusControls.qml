@@ -2,25 +2,34 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import widgets
+import slam.status_dialog
 
 // The Controls row of a status view: the motor-speed field while the scanner is not working,
 // the raw-data log switch while it works.
 Item {
     id: controls
 
-    property var view
+    // "speed", "log" or neither.
+    property string mode
+    property string speedLabel
+    property MotorSpeedControl speed: null
+    property string logLabel
+    property bool logEnabled: false
     readonly property real scale: UiDimens.currentScale
+
+    // The operator flipped the log switch.
+    signal logToggled(bool enabled)
 
     implicitHeight: Math.max(speedRow.implicitHeight, logRow.implicitHeight)
 
     RowLayout {
         id: speedRow
-        visible: controls.view && controls.view.controlsMode === "speed"
+        visible: controls.mode === "speed"
         anchors.left: parent.left
         anchors.right: parent.right
 
         Text {
-            text: controls.view ? controls.view.speedLabel : ""
+            text: controls.speedLabel
             textFormat: Text.PlainText
             color: "#8A8A8A"
             font.pixelSize: 12 * controls.scale
@@ -43,28 +52,28 @@ Item {
                 anchors.fill: parent
                 anchors.leftMargin: 6
                 verticalAlignment: Text.AlignVCenter
-                text: controls.view && controls.view.speed.text !== ""
-                      ? controls.view.speed.text : (controls.view ? controls.view.speed.hint : "")
+                text: !controls.speed ? "" : controls.speed.text !== "" ? controls.speed.text
+                                                                        : controls.speed.hint
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                color: controls.view && controls.view.speed.text !== "" ? "black" : "#9E9E9E"
+                color: controls.speed && controls.speed.text !== "" ? "black" : "#9E9E9E"
                 font.pixelSize: 13
             }
             MouseArea {
                 anchors.fill: parent
-                onClicked: controls.view.speed.open()
+                onClicked: controls.speed.open()
             }
         }
     }
 
     RowLayout {
         id: logRow
-        visible: controls.view && controls.view.controlsMode === "log"
+        visible: controls.mode === "log"
         anchors.left: parent.left
         anchors.right: parent.right
 
         Text {
-            text: controls.view ? controls.view.logLabel : ""
+            text: controls.logLabel
             textFormat: Text.PlainText
             color: "#8A8A8A"
             font.pixelSize: 12 * controls.scale
@@ -72,8 +81,8 @@ Item {
         }
         Switch {
             objectName: "statusLogSwitch"
-            checked: controls.view ? controls.view.logEnabled : false
-            onToggled: controls.view.setLogEnabled(checked)
+            checked: controls.logEnabled
+            onToggled: controls.logToggled(checked)
         }
     }
 }

@@ -50,7 +50,8 @@ Item {
             width: 120
             height: 120
             source: "images/status_back.png"
-            sourceSize: Qt.size(240, 240)
+            sourceSize.width: 240
+            sourceSize.height: 240
         }
 
         Item {

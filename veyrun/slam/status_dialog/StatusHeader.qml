@@ -6,7 +6,9 @@ import widgets
 Column {
     id: header
 
-    property var dialog
+    property string title
+    property string firmwareText
+    property string calibText
     readonly property real scale: UiDimens.currentScale
 
     spacing: 2
@@ -14,7 +16,7 @@ Column {
     Text {
         objectName: "statusTitle"
         width: header.width
-        text: header.dialog ? header.dialog.title : ""
+        text: header.title
         textFormat: Text.PlainText
         font.bold: true
         font.pixelSize: 20 * header.scale
@@ -23,7 +25,7 @@ Column {
     Text {
         objectName: "statusFirmware"
         width: header.width
-        text: header.dialog ? header.dialog.firmwareText : ""
+        text: header.firmwareText
         textFormat: Text.PlainText
         color: "#3F67FF"
         font.pixelSize: 11 * header.scale
@@ -31,7 +33,7 @@ Column {
     Text {
         objectName: "statusCalib"
         width: header.width
-        text: header.dialog ? header.dialog.calibText : ""
+        text: header.calibText
         textFormat: Text.PlainText
         color: "#3F67FF"
         font.pixelSize: 11 * header.scale

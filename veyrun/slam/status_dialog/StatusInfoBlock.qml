@@ -1,17 +1,24 @@
 import QtQuick
 import widgets
+import slam.status_dialog
 
 // One titled section of a status view: its rows in a wrapping flow, or its error lines, or
-// the controls the view passes in. 20 units each side, 10 below.
+// the Controls row of the list it is in. 20 units each side, 10 below.
 Column {
     id: block
 
     property var section: ({})
-    property Component controls: null
+    // The Controls row a "controls" section shows, from the view's controller.
+    property string controlsMode
+    property string speedLabel
+    property MotorSpeedControl speed: null
+    property string logLabel
+    property bool logEnabled: false
     readonly property real scale: UiDimens.currentScale
     readonly property real innerWidth: width - 40
 
     signal safetyClicked()
+    signal logToggled(bool enabled)
 
     spacing: 4
     bottomPadding: 10
@@ -37,10 +44,13 @@ Column {
 
         Repeater {
             model: block.section.kind === "rows" ? block.section.rows.length : 0
-            StatusInfoItem {
-                row: block.section.rows[index] || ({})
-                sectionWidth: block.innerWidth
-                onSafetyClicked: block.safetyClicked()
+            StatusInfoItem { required property int index }
+            // The block's values reach each row from here, outside the delegate.
+            onItemAdded: (index, item) => {
+                const shown = item as StatusInfoItem
+                shown.row = Qt.binding(() => block.section.rows[index] || ({}))
+                shown.sectionWidth = Qt.binding(() => block.innerWidth)
+                shown.safetyClicked.connect(block.safetyClicked)
             }
         }
     }
@@ -48,10 +58,9 @@ Column {
     Repeater {
         model: block.section.kind === "errors" ? block.section.lines.length : 0
         Text {
+            required property int index
             objectName: "statusErrorLine"
             x: 20
-            width: block.innerWidth
-            text: block.section.lines[index] || ""
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: "#FF1744"
@@ -59,12 +68,27 @@ Column {
             font.pixelSize: UiDimens.isPhone ? 12 : 16
             lineHeight: 1.3
         }
+        onItemAdded: (index, item) => {
+            const line = item as Text
+            line.width = Qt.binding(() => block.innerWidth)
+            line.text = Qt.binding(() => block.section.lines[index] || "")
+        }
     }
 
     Loader {
+        id: controlsLoader
         x: 20
         width: block.innerWidth
-        active: block.section.kind === "controls" && block.controls !== null
-        sourceComponent: block.controls
+        active: block.section.kind === "controls"
+        sourceComponent: StatusControls {}
+        onLoaded: {
+            const row = controlsLoader.item as StatusControls
+            row.mode = Qt.binding(() => block.controlsMode)
+            row.speedLabel = Qt.binding(() => block.speedLabel)
+            row.speed = Qt.binding(() => block.speed)
+            row.logLabel = Qt.binding(() => block.logLabel)
+            row.logEnabled = Qt.binding(() => block.logEnabled)
+            row.logToggled.connect(block.logToggled)
+        }
     }
 }

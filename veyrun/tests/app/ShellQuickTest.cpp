@@ -23,6 +23,8 @@
 #include "route/Navigator.h"
 #include "route/RouteGuard.h"
 #include "route/Routes.h"
+#include "support/ProvidedSingletons.h"
+#include "slam/firmware/FirmwareUpdateDialog.h"
 #include "support/ManualTimerSource.h"
 #include "support/QuickWaits.h"
 #include "support/TempFolders.h"
@@ -92,6 +94,7 @@ struct ShellWorld {
   ControllerRegistry controllers;
   ToastService toasts;
   kavo::ModalLayer modal;
+  FirmwareDialogLayer firmwareDialogs;
   UiDimens dimens;
   AppStyles styles{dimens};
   ControlTexts texts;
@@ -119,10 +122,13 @@ class ShellHarness : public QObject {
     connect(&world.navigator, &Navigator::pushed, this, &ShellHarness::changed);
     connect(&world.navigator, &Navigator::popped, this, &ShellHarness::changed);
     QQmlContext& context = *engine->rootContext();
+    // The engine made the last world's singletons; these replace them.
+    test::clearSingletonsForNewWorld(*engine);
     Navigator::provide(*context.engine(), world.navigator);
     ShellController::provide(*context.engine(), world.shell);
     AppTheme::provide(*context.engine(), world.theme);
     QmlDialogLayer::provide(*context.engine(), world.layer);
+    FirmwareDialogLayer::provide(*context.engine(), world.firmwareDialogs);
     ToastService::provide(*context.engine(), world.toasts);
     context.setContextProperty(QStringLiteral("kavoModal"), &world.modal);
     UiDimens::provide(*context.engine(), world.dimens);

@@ -1,6 +1,7 @@
 #include "widgets/ControlFactory.h"
 
 #include <QPointer>
+#include <QVariantMap>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,32 @@ TEST_F(ControlFactoryTest, controllersGoWithTheirOwner) {
   }
   EXPECT_TRUE(header.isNull());
   EXPECT_TRUE(browser.isNull());
+}
+
+// The web page route's argument: what the browser shows of each shape of it.
+TEST_F(ControlFactoryTest, webViewReadsTheRouteArgument) {
+  struct Case {
+    const char* name;
+    QVariant argument;
+    QString url;
+    QString title;
+  };
+  const Case cases[] = {
+      {"both", QVariantMap{{"url", "https://agreements.veyrun.invalid/"}, {"title", "Terms"}},
+       "https://agreements.veyrun.invalid/", "Terms"},
+      {"no title", QVariantMap{{"url", "https://agreements.veyrun.invalid/"}},
+       "https://agreements.veyrun.invalid/", ""},
+      {"not a map", QVariant(QStringLiteral("https://agreements.veyrun.invalid/")), "", ""},
+      {"none", QVariant(), "", ""},
+  };
+  for (const Case& c : cases) {
+    QObject page;
+    const BrowserController* browser = factory.webView(c.argument, &page);
+    ASSERT_TRUE(browser) << c.name;
+    EXPECT_EQ(browser->url(), c.url) << c.name;
+    EXPECT_EQ(browser->title(), c.title) << c.name;
+    EXPECT_EQ(browser->parent(), &page) << c.name;
+  }
 }
 
 }  // namespace

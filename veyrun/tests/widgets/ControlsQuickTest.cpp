@@ -100,15 +100,15 @@ class ControlsHarness : public QObject {
 
   Q_INVOKABLE void advance(int ms) { timers->advance(std::chrono::milliseconds(ms)); }
 
-  Q_INVOKABLE QObject* pageHeader() {
+  Q_INVOKABLE veyrun::PageHeaderController* pageHeader() {
     return keep(std::make_unique<PageHeaderController>(*guard, *navigator));
   }
 
-  Q_INVOKABLE QObject* slamHeader() {
+  Q_INVOKABLE veyrun::PageHeaderController* slamHeader() {
     return keep(std::make_unique<PageHeaderController>(*slamGuard, *navigator));
   }
 
-  Q_INVOKABLE QObject* browser(const QString& url, const QString& title) {
+  Q_INVOKABLE veyrun::BrowserController* browser(const QString& url, const QString& title) {
     return keep(std::make_unique<BrowserController>(opener, url, title));
   }
 
@@ -120,7 +120,7 @@ class ControlsHarness : public QObject {
     return item->window()->grabWindow().save(path);
   }
 
-  Q_INVOKABLE QObject* numberStep(const QString& value, bool enabled) {
+  Q_INVOKABLE veyrun::NumberStepController* numberStep(const QString& value, bool enabled) {
     auto step = std::make_unique<NumberStepController>(value, enabled, QStringLiteral("locked"));
     connect(step.get(), &NumberStepController::changed, this,
             [this](double v) { changes.append(v); });
@@ -131,17 +131,19 @@ class ControlsHarness : public QObject {
     return keep(std::move(step));
   }
 
-  Q_INVOKABLE QObject* codeSuffix(bool sent, bool answer) {
+  Q_INVOKABLE veyrun::ValidateCodeSuffixController* codeSuffix(bool sent, bool answer) {
     auto send = [answer]() -> QCoro::Task<tl::expected<bool, QString>> { co_return answer; };
     return keep(std::make_unique<ValidateCodeSuffixController>(
         *timers, sent ? ValidateCodeStatus::sent : ValidateCodeStatus::beforeSend, send, [] {}));
   }
 
  private:
-  QObject* keep(std::unique_ptr<QObject> object) {
+  template <typename T>
+  T* keep(std::unique_ptr<T> object) {
     QQmlEngine::setObjectOwnership(object.get(), QQmlEngine::CppOwnership);
+    T* kept = object.get();
     owned.push_back(std::move(object));
-    return owned.back().get();
+    return kept;
   }
 
   test::TempFolders folders;

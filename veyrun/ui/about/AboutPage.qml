@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Veyrun.L10n
 import widgets
+import ui.about
 
 // The about page: the product header, the logo, and the installed package's
 // version and build number.
@@ -9,7 +10,7 @@ Item {
     id: page
 
     // Made with the page, so the package is read once per page.
-    property QtObject about: desktopPages.aboutPage(page)
+    property AboutPageController about: DesktopPages.aboutPage(page)
 
     Item {
         id: header

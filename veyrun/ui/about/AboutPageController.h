@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 
@@ -11,6 +12,8 @@ namespace veyrun {
 // taken once when the page is made.
 class AboutPageController : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by DesktopPages for each about page")
   Q_PROPERTY(QString version READ version CONSTANT)
   Q_PROPERTY(QString buildNumber READ buildNumber CONSTANT)
 

@@ -2,16 +2,20 @@
 
 #include <functional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 
 #include "ui/about/AboutPageController.h"
+#include "widgets/EngineProvided.h"
 
 namespace veyrun {
 
-// Makes the about page's state when a page is built; QML reaches it as
-// `desktopPages`. UI thread only.
-class AboutPageFactory : public QObject {
+// Makes the about page's state when a page is built; QML reaches it as the
+// singleton `DesktopPages`. UI thread only.
+class AboutPageFactory : public QObject, public EngineProvided<AboutPageFactory> {
   Q_OBJECT
+  QML_NAMED_ELEMENT(DesktopPages)
+  QML_SINGLETON
 
  public:
   // `package` gives the installed package as the global state knows it at

@@ -13,7 +13,6 @@
 #include "slam/service/SlamHttp.h"
 #include "slam/src/protocol/gatt/QtBleScanSource.h"
 #include "ui/addDevice/BtScanController.h"
-#include "ui/home/WifiStateHelper.h"
 #include "utils/BluetoothHelper.h"
 #include "utils/QtBluetoothAdapterSource.h"
 #include "widgets/overlay/ToastService.h"
@@ -24,7 +23,8 @@ namespace {
 // What the Bluetooth tab uses for the run; made on the first opening of the tab.
 class AddDeviceServices : public QObject {
  public:
-  AddDeviceServices(TimerSource& timers, QObject* parent) : QObject(parent), timers(timers) {}
+  AddDeviceServices(TimerSource& timers, CurrentWifiName currentWifiName, QObject* parent)
+      : QObject(parent), timers(timers), currentWifiName(std::move(currentWifiName)) {}
 
   std::unique_ptr<BtScanController> makeBtScan() {
     if (!adapter) adapter = std::make_unique<QtBluetoothAdapterSource>();
@@ -36,11 +36,7 @@ class AddDeviceServices : public QObject {
         .http = SlamHttp::instance(),
         .knownDevices = registrar,
         .toasts = *toasts,
-        .currentWifiName = []() -> QCoro::Task<std::optional<QString>> {
-          WifiStateHelper* helper = WifiStateHelper::installed();
-          if (!helper) co_return std::nullopt;
-          co_return co_await helper->wifiName();
-        },
+        .currentWifiName = currentWifiName,
         .makeLink =
             [](const QBluetoothDeviceInfo& device) {
               return SlamBtManager::instance().warp(device);
@@ -53,6 +49,7 @@ class AddDeviceServices : public QObject {
   std::unique_ptr<QtBluetoothAdapterSource> adapter;
   QtBleScanSource scanner;
   TimerSource& timers;
+  CurrentWifiName currentWifiName;
   RepositoryRegistrar registrar{[] { return &SlamRepository::instance(); }};
   std::optional<ServiceToastLayer> toasts;
 };
@@ -90,11 +87,11 @@ void AddDeviceGuide::select(int row) {
 AddDevicePages::AddDevicePages(BtScanFactory makeBtScan, QObject* parent)
     : QObject(parent), makeBtScan(std::move(makeBtScan)) {}
 
-QObject* AddDevicePages::guide(QObject* owner) {
+AddDeviceGuide* AddDevicePages::guide(QObject* owner) {
   return new AddDeviceGuide(owner ? owner : this);
 }
 
-QObject* AddDevicePages::btScan(QObject* owner) {
+BtScanController* AddDevicePages::btScan(QObject* owner) {
   std::unique_ptr<BtScanController> made = makeBtScan();
   if (!made) return nullptr;
   // Parented to the page, so closing the page closes the controller, its search and link.
@@ -105,13 +102,14 @@ QObject* AddDevicePages::btScan(QObject* owner) {
   return controller;
 }
 
-void composeAddDevicePage(QQmlContext& context, TimerSource& timers) {
+void composeAddDevicePage(QQmlContext& context, TimerSource& timers,
+                          CurrentWifiName currentWifiName) {
   Routes::registerPage(QStringLiteral("/addDevice"),
                        PageSpec{QUrl(QStringLiteral("qrc:/ui/addDevice/AddDevicePage.qml")), {}});
-  auto* services = new AddDeviceServices(timers, &context);
-  context.setContextProperty(
-      QStringLiteral("addDevicePages"),
-      new AddDevicePages([services] { return services->makeBtScan(); }, &context));
+  auto* services = new AddDeviceServices(timers, std::move(currentWifiName), &context);
+  AddDevicePages::provide(
+      *context.engine(),
+      *new AddDevicePages([services] { return services->makeBtScan(); }, &context));
 }
 
 }  // namespace veyrun

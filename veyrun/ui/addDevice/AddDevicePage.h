@@ -2,12 +2,17 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <qcoro/qcorotask.h>
+
 #include "ui/addDevice/BtScanController.h"
+#include "widgets/EngineProvided.h"
 
 class QQmlContext;
 
@@ -31,6 +36,8 @@ class RepositoryRegistrar final : public KnownDeviceRegistrar {
 // the tab is shown, so it starts on the first model again.
 class AddDeviceGuide : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by AddDevicePages for the WLAN tab")
   Q_PROPERTY(QStringList modelNames READ modelNames CONSTANT)
   Q_PROPERTY(int selected READ selected NOTIFY stateChanged)
   Q_PROPERTY(QString exampleName READ exampleName NOTIFY stateChanged)
@@ -59,26 +66,34 @@ class AddDeviceGuide : public QObject {
   State state;
 };
 
-// Makes the add-device page's controllers for its QML; each belongs to the item that asked.
-class AddDevicePages : public QObject {
+// Makes the add-device page's controllers for its QML, which reaches it as the singleton
+// `AddDevicePages`; each controller belongs to the item that asked.
+class AddDevicePages : public QObject, public EngineProvided<AddDevicePages> {
   Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
 
  public:
   using BtScanFactory = std::function<std::unique_ptr<BtScanController>()>;
 
   explicit AddDevicePages(BtScanFactory makeBtScan, QObject* parent = nullptr);
 
-  Q_INVOKABLE QObject* guide(QObject* owner);
+  Q_INVOKABLE veyrun::AddDeviceGuide* guide(QObject* owner);
   // The Bluetooth tab's controller, started and searching; made when the tab is first shown.
-  Q_INVOKABLE QObject* btScan(QObject* owner);
+  Q_INVOKABLE veyrun::BtScanController* btScan(QObject* owner);
 
  private:
   BtScanFactory makeBtScan;
 };
 
-// Registers "/addDevice" and the page's factory on the app's computer: QtBluetooth's adapter
-// and search, the provisioning links, the scanners' HTTP client, the known-device store and the
-// run's `timers`, which outlive `context`.
-void composeAddDevicePage(QQmlContext& context, TimerSource& timers);
+// The name of the Wi-Fi network the computer is on; none when it is on none or cannot tell.
+using CurrentWifiName = std::function<QCoro::Task<std::optional<QString>>()>;
+
+// Registers "/addDevice" and gives the context's engine the page's factory on the app's
+// computer: QtBluetooth's adapter and search, the provisioning links, the scanners' HTTP
+// client, the known-device store, `currentWifiName` and the run's `timers`, which outlive
+// `context`.
+void composeAddDevicePage(QQmlContext& context, TimerSource& timers,
+                          CurrentWifiName currentWifiName);
 
 }  // namespace veyrun

@@ -16,7 +16,6 @@ Rectangle {
     property int currentTab: 0
     // Set once the Bluetooth tab was first shown; its state then lives as long as the page.
     property bool bluetoothOpened: false
-    readonly property QtObject header: ControlFactory.pageHeader(page)
 
     color: "#FF0F153E"
     onCurrentTabChanged: if (currentTab === 1) bluetoothOpened = true
@@ -26,7 +25,7 @@ Rectangle {
         // Anchored, so a right-to-left language puts it at the right.
         anchors.left: parent.left
         y: page.topInset
-        controller: page.header
+        controller: ControlFactory.pageHeader(page)
     }
 
     Rectangle {
@@ -47,10 +46,13 @@ Rectangle {
                 delegate: Item {
                     id: tab
                     required property int index
+                    // The row, the tab bar, then the page: ids are out of a delegate's reach.
+                    readonly property Item bar: parent ? parent.parent : null
+                    readonly property AddDevicePage host: bar ? bar.parent as AddDevicePage : null
                     objectName: "addDeviceTab" + index
-                    width: tabBar.width / 3
-                    height: tabBar.height
-                    readonly property bool selected: page.currentTab === index
+                    width: bar ? bar.width / 3 : 0
+                    height: bar ? bar.height : 0
+                    readonly property bool selected: host !== null && host.currentTab === index
 
                     Text {
                         anchors.centerIn: parent
@@ -65,7 +67,7 @@ Rectangle {
                         size: tab.height * 0.6
                         lineColor: tab.selected ? "white" : Qt.rgba(1, 1, 1, 0.5)
                     }
-                    TapHandler { onTapped: page.currentTab = tab.index }
+                    TapHandler { onTapped: tab.host.currentTab = tab.index }
                 }
             }
         }
@@ -83,18 +85,19 @@ Rectangle {
         Loader {
             anchors.fill: parent
             active: page.currentTab === 0
-            sourceComponent: IosAddDeviceByWifi { phone: page.phone }
+            sourceComponent: IosAddDeviceByWifi {}
         }
         Loader {
             anchors.fill: parent
             active: page.bluetoothOpened
             visible: page.currentTab === 1
-            sourceComponent: SlamBtConfig { owner: page }
+            // Its loader stays as long as the page, and so does the tab's controller.
+            sourceComponent: SlamBtConfig { owner: parent }
         }
         Loader {
             anchors.fill: parent
             active: page.currentTab === 2
-            sourceComponent: NfcAddDevice { phone: page.phone }
+            sourceComponent: NfcAddDevice {}
         }
     }
 }

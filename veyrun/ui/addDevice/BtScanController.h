@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QBluetoothDeviceInfo>
 #include <QList>
 #include <QObject>
@@ -62,6 +63,8 @@ struct BtScanDeps {
 // UI thread only.
 class BtScanController : public QObject, public TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by AddDevicePages for the Bluetooth tab")
   Q_PROPERTY(bool isBluetoothOn READ isBluetoothOn NOTIFY stateChanged)
   Q_PROPERTY(bool isScanning READ isScanning NOTIFY stateChanged)
   Q_PROPERTY(bool isLoadingWifiList READ isLoadingWifiList NOTIFY stateChanged)

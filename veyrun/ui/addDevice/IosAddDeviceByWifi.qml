@@ -1,15 +1,16 @@
 import QtQuick
 import Veyrun.L10n
 import widgets
+import ui.addDevice
 
 // How to join a scanner's own access point: pick the model, read its network name's form.
 Item {
     id: guidePage
     objectName: "wifiGuidePage"
 
-    property bool phone: true
+    property bool phone: UiDimens.isPhone
     readonly property real w: UiDimens.w
-    readonly property QtObject guide: addDevicePages.guide(guidePage)
+    readonly property AddDeviceGuide guide: AddDevicePages.guide(guidePage)
 
     Column {
         id: models
@@ -41,11 +42,16 @@ Item {
                         id: row
                         required property int index
                         required property string modelData
+                        // The guide, reached through the column: ids are out of a delegate's reach.
+                        readonly property Item column: parent
+                        readonly property AddDeviceGuide guide: column
+                            ? (column.parent.parent.parent as IosAddDeviceByWifi).guide : null
+                        readonly property real w: UiDimens.w
                         objectName: "guideModel" + index
-                        width: modelColumn.width
-                        height: 40 * guidePage.w
-                        radius: 6 * guidePage.w
-                        readonly property bool selected: guidePage.guide.selected === index
+                        width: column ? column.width : 0
+                        height: 40 * w
+                        radius: 6 * w
+                        readonly property bool selected: guide !== null && guide.selected === index
                         color: selected ? "#FF1B2558" : "transparent"
                         border.color: selected ? Qt.rgba(1, 1, 1, 0.5) : "transparent"
                         Text {
@@ -54,7 +60,7 @@ Item {
                             color: "white"
                             font.pixelSize: 14 * UiDimens.sp
                         }
-                        TapHandler { onTapped: guidePage.guide.select(row.index) }
+                        TapHandler { onTapped: row.guide.select(row.index) }
                     }
                 }
             }

@@ -7,7 +7,7 @@ Item {
     id: nfcPage
     objectName: "nfcGuidePage"
 
-    property bool phone: true
+    property bool phone: UiDimens.isPhone
     readonly property real w: UiDimens.w
 
     AnimatedImage {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Veyrun.L10n
+import ui.addDevice
 import widgets
 
 // The Bluetooth tab: find a scanner, link to it, see its network, give it one, or switch and
@@ -13,7 +14,7 @@ Item {
     required property Item owner
     readonly property real w: UiDimens.w
     readonly property real rowHeight: 48 * w * (UiDimens.isPhone ? 1 : 1.3)
-    readonly property QtObject control: addDevicePages.btScan(owner)
+    readonly property BtScanController control: AddDevicePages.btScan(owner)
     // The SSID the Wi-Fi dialog is for; empty for a network typed by name.
     property string dialogSsid: ""
 

@@ -21,6 +21,7 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
         delegate: TextEdit {
+            required property var model
             width: ListView.view.width
             readOnly: true
             selectByMouse: true

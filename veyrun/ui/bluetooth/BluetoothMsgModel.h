@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
 
 #include "ui/bluetooth/BluetoothMsg.h"
@@ -14,6 +15,8 @@ namespace veyrun {
 // redraw the whole list; only refilter() walks all lines (after a switch changed).
 class BluetoothMsgModel : public QAbstractListModel {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by its page's controller")
   Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
  public:

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include <QtQml/qqmlregistration.h>
 #include <QBluetoothDeviceInfo>
 #include <QMap>
 #include <QObject>
@@ -36,6 +37,8 @@ struct BluetoothScannerDeps {
 // the caller, who closes the dialog. Closing ends the scan. UI thread only.
 class BluetoothScanner : public QObject, public TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by a debug page's factory for each opening of its picker")
   Q_PROPERTY(QStringList names READ names NOTIFY devicesChanged)
 
  public:

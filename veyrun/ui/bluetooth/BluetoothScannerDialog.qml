@@ -1,17 +1,17 @@
 import QtQuick
 import QtQuick.Controls
 import Veyrun.L10n
-import "../addDevice"
+import ui.addDevice
+import ui.bluetooth as Bluetooth
 
 // The Bluetooth debug pages' device picker: a white card titled "Bluetooth" listing the
-// devices a 4 s scan finds. `makePicker` makes the scan when the dialog opens; closing the
-// dialog in any way ends it. A tap beside the card closes it.
+// devices a 4 s scan finds. Its page sets `picker` to a new scan when the dialog opens; closing
+// the dialog in any way ends it. A tap beside the card closes it.
 Popup {
     id: dialog
 
-    // Returns the picker object (names, pick(row), dismiss()) for this opening.
-    property var makePicker
-    property QtObject picker: null
+    // This opening's scan.
+    property Bluetooth.BluetoothScanner picker: null
 
     signal picked(int row)
 
@@ -30,7 +30,6 @@ Popup {
 
     background: Rectangle { color: "white"; radius: 12 }
 
-    onOpened: picker = makePicker ? makePicker() : null
     onClosed: {
         if (picker) picker.dismiss()
         picker = null
@@ -49,23 +48,29 @@ Popup {
             font.bold: true
             color: "#222222"
         }
-        ListView {
+        BluetoothDeviceList {
             objectName: "btScannerList"
+            picker: dialog.picker
+            onPicked: row => dialog.picked(row)
             width: parent.width
             height: parent.height - 40
             clip: true
             model: dialog.picker ? dialog.picker.names : []
             delegate: ItemDelegate {
+                id: row
+                required property int index
+                required property string modelData
                 objectName: "btScannerRow" + index
                 width: ListView.view.width
                 height: 48
                 contentItem: Item {
                     Text {
                         anchors.left: parent.left
-                        anchors.right: icon.left
-                        anchors.rightMargin: 8
+                        anchors.right: parent.right
+                        // Beside the icon at the right.
+                        anchors.rightMargin: 8 + 22
                         anchors.verticalCenter: parent.verticalCenter
-                        text: modelData
+                        text: row.modelData
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -73,7 +78,6 @@ Popup {
                         color: "#222222"
                     }
                     BluetoothIcon {
-                        id: icon
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         size: 22
@@ -81,8 +85,9 @@ Popup {
                     }
                 }
                 onClicked: {
-                    if (dialog.picker) dialog.picker.pick(index)
-                    dialog.picked(index)
+                    const list = ListView.view as BluetoothDeviceList
+                    if (list.picker) list.picker.pick(row.index)
+                    list.picked(row.index)
                 }
             }
         }

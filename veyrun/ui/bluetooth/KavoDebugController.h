@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QBluetoothDeviceInfo>
 #include <QObject>
 #include <QStringList>
@@ -67,14 +68,16 @@ struct KavoDebugDeps {
 // only.
 class KavoDebugController : public QObject, public veyrun::TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by KavoDebugPages for its page")
   Q_PROPERTY(bool hasDevice READ hasDevice NOTIFY stateChanged)
   Q_PROPERTY(QString deviceName READ deviceName NOTIFY stateChanged)
   Q_PROPERTY(bool autoScroll READ autoScroll WRITE setAutoScroll NOTIFY stateChanged)
   Q_PROPERTY(bool ggaOnly READ ggaOnly WRITE setGgaOnly NOTIFY stateChanged)
   Q_PROPERTY(bool hideGga READ hideGga WRITE setHideGga NOTIFY stateChanged)
   Q_PROPERTY(bool hideErrors READ hideErrors WRITE setHideErrors NOTIFY stateChanged)
-  Q_PROPERTY(QObject* received READ receivedModel CONSTANT)
-  Q_PROPERTY(QObject* sent READ sentModel CONSTANT)
+  Q_PROPERTY(veyrun::BluetoothMsgModel* received READ receivedModel CONSTANT)
+  Q_PROPERTY(veyrun::BluetoothMsgModel* sent READ sentModel CONSTANT)
 
  public:
   static inline const QString mountPoint = QStringLiteral("RTCM32_GGB");
@@ -109,8 +112,8 @@ class KavoDebugController : public QObject, public veyrun::TaskOwner {
   void setHideErrors(bool on);
   [[nodiscard]] BluetoothMsgModel& receivedLines() { return received; }
   [[nodiscard]] BluetoothMsgModel& sentLines() { return sent; }
-  [[nodiscard]] QObject* receivedModel() { return &received; }
-  [[nodiscard]] QObject* sentModel() { return &sent; }
+  [[nodiscard]] BluetoothMsgModel* receivedModel() { return &received; }
+  [[nodiscard]] BluetoothMsgModel* sentModel() { return &sent; }
   [[nodiscard]] const NtripTestAccount& ntripAccount() const { return account; }
 
  signals:

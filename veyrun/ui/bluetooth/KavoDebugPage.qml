@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import widgets
+import ui.bluetooth as Bluetooth
 
 // "/bluetooth": the receiver debug page. One KAVO100 linked over Bluetooth LE per visit, what
 // it says above, what the app writes below, and single commands. Leaving ends the link.
@@ -8,7 +9,8 @@ Rectangle {
     id: page
 
     property var routeArgument
-    readonly property QtObject control: kavoDebugPages.controller(page)
+    readonly property Bluetooth.KavoDebugController control:
+        Bluetooth.KavoDebugPages.controller(page)
     readonly property var commandLabels: ["获取源节点", "获取版本号", "获取IMEI", "获取IMSI",
         "获取CCID", "设置NTrip", "获取NTrip", "设置PPK", "恢复", "开卫星", "关卫星", "测试服",
         "升级"]
@@ -27,7 +29,7 @@ Rectangle {
             id: back
             objectName: "kavoBack"
             contentItem: ReadingArrow { implicitWidth: 26; implicitHeight: 26; color: back.palette.buttonText }
-            onClicked: kavoDebugPages.back()
+            onClicked: Bluetooth.KavoDebugPages.back()
         }
         Button {
             objectName: "kavoSearch"
@@ -119,11 +121,8 @@ Rectangle {
                 spacing: 6
                 Repeater {
                     model: page.commandLabels
-                    Button {
-                        objectName: "kavoCommand" + index
-                        text: modelData
-                        onClicked: page.control.press(index)
-                    }
+                    delegate: KavoCommandButton {}
+                    onItemAdded: (index, item) => { (item as KavoCommandButton).control = page.control }
                 }
             }
         }
@@ -133,14 +132,14 @@ Rectangle {
         target: page.control
         function onReceivedAppended(follow) { if (follow) receivedBox.toEnd() }
         function onSentAppended() { sentBox.toEnd() }
-        function onVersionShown(lines) { kavoDebugPages.showLines("RTK版本号", lines) }
-        function onSourceNodesShown(lines) { kavoDebugPages.showLines("源节点", lines) }
+        function onVersionShown(lines) { Bluetooth.KavoDebugPages.showLines("RTK版本号", lines) }
+        function onSourceNodesShown(lines) { Bluetooth.KavoDebugPages.showLines("源节点", lines) }
     }
 
     BluetoothScannerDialog {
         id: scanner
         objectName: "kavoScanner"
-        makePicker: function() { return kavoDebugPages.scanner(scanner, page.control) }
+        onOpened: picker = Bluetooth.KavoDebugPages.scanner(scanner, page.control)
         onPicked: close()
     }
 }

@@ -79,15 +79,15 @@ void KavoDebugPages::back() {
   if (navigator) navigator->pop();
 }
 
-QObject* KavoDebugPages::controller(QObject* owner) {
+KavoDebugController* KavoDebugPages::controller(QObject* owner) {
   std::unique_ptr<KavoDebugController> made = makeController();
   if (!made) return nullptr;
   made->setParent(owner ? owner : this);
   return made.release();
 }
 
-QObject* KavoDebugPages::scanner(QObject* owner, QObject* controller) {
-  QPointer<KavoDebugController> target(qobject_cast<KavoDebugController*>(controller));
+BluetoothScanner* KavoDebugPages::scanner(QObject* owner, KavoDebugController* controller) {
+  QPointer<KavoDebugController> target(controller);
   std::unique_ptr<BluetoothScanner> made =
       makeScanner(BluetoothScannerForm::general, [target](const QBluetoothDeviceInfo& device) {
         if (target) target->chooseDevice(device);
@@ -103,15 +103,14 @@ void KavoDebugPages::compose(Navigator& navigator, QQmlContext& context, TimerSo
   Routes::registerPage(QStringLiteral("/bluetooth"),
                        PageSpec{QUrl(QStringLiteral("qrc:/ui/bluetooth/KavoDebugPage.qml")), {}});
   auto* services = new KavoDebugServices(timers, &context);
-  context.setContextProperty(
-      QStringLiteral("kavoDebugPages"),
-      new KavoDebugPages([services] { return services->makeController(); },
-                         [services](BluetoothScannerForm form, BluetoothScanner::OnPicked pick) {
-                           return services->makeScanner(form, std::move(pick));
-                         },
-                         &navigator,
-                         [root = &context] { return QmlDialogLayer::provided(*root->engine()); },
-                         &context));
+  auto* pages = new KavoDebugPages(
+      [services] { return services->makeController(); },
+      [services](BluetoothScannerForm form, BluetoothScanner::OnPicked pick) {
+        return services->makeScanner(form, std::move(pick));
+      },
+      &navigator, [root = &context] { return QmlDialogLayer::provided(*root->engine()); },
+      &context);
+  provide(*context.engine(), *pages);
 }
 
 }  // namespace veyrun

@@ -1,13 +1,15 @@
 import QtQuick
 import QtQuick.Controls
 import widgets
+import ui.bluetooth as Bluetooth
 
 // The scanner Bluetooth LE debug page: one provisioning connection driven by hand, what the
 // link reports in the received box. Leaving ends the connection.
 Rectangle {
     id: page
 
-    readonly property QtObject control: slamBtDebugPages.controller(page)
+    readonly property Bluetooth.SlamBtDebugController control:
+        Bluetooth.SlamBtDebugPages.controller(page)
     readonly property bool landscape: width > height
 
     color: "#f2f2f2"
@@ -24,7 +26,7 @@ Rectangle {
             id: back
             objectName: "slamBtBack"
             contentItem: ReadingArrow { implicitWidth: 26; implicitHeight: 26; color: back.palette.buttonText }
-            onClicked: slamBtDebugPages.back()
+            onClicked: Bluetooth.SlamBtDebugPages.back()
         }
         Label {
             objectName: "slamBtTitle"
@@ -143,7 +145,7 @@ Rectangle {
     BluetoothScannerDialog {
         id: scanner
         objectName: "slamBtScanner"
-        makePicker: function() { return slamBtDebugPages.scanner(scanner, page.control) }
+        onOpened: picker = Bluetooth.SlamBtDebugPages.scanner(scanner, page.control)
         onPicked: close()
     }
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include <QtQml/qqmlregistration.h>
 #include <QBluetoothDeviceInfo>
 #include <QObject>
 #include <QString>
@@ -25,14 +26,16 @@ class SlamBtManager;
 // earlier connection and stops listening to it first. UI thread only.
 class SlamBtDebugController : public QObject, public TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by SlamBtDebugPages for its page")
   Q_PROPERTY(QString title READ title NOTIFY stateChanged)
   Q_PROPERTY(bool autoScroll READ autoScroll WRITE setAutoScroll NOTIFY stateChanged)
   Q_PROPERTY(bool ggaOnly READ ggaOnly WRITE setGgaOnly NOTIFY stateChanged)
   Q_PROPERTY(QString wifiName READ wifiName WRITE setWifiName NOTIFY stateChanged)
   Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY stateChanged)
   Q_PROPERTY(bool canSet READ canSet NOTIFY stateChanged)
-  Q_PROPERTY(QObject* received READ receivedModel CONSTANT)
-  Q_PROPERTY(QObject* sent READ sentModel CONSTANT)
+  Q_PROPERTY(veyrun::BluetoothMsgModel* received READ receivedModel CONSTANT)
+  Q_PROPERTY(veyrun::BluetoothMsgModel* sent READ sentModel CONSTANT)
 
  public:
   explicit SlamBtDebugController(const SlamBtManager& manager, QObject* parent = nullptr);

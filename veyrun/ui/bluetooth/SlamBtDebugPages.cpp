@@ -16,15 +16,15 @@ SlamBtDebugPages::SlamBtDebugPages(ControllerFactory makeController, ScannerFact
       makeScanner(std::move(makeScanner)),
       navigator(navigator) {}
 
-QObject* SlamBtDebugPages::controller(QObject* owner) {
+SlamBtDebugController* SlamBtDebugPages::controller(QObject* owner) {
   std::unique_ptr<SlamBtDebugController> made = makeController();
   if (!made) return nullptr;
   made->setParent(owner ? owner : this);
   return made.release();
 }
 
-QObject* SlamBtDebugPages::scanner(QObject* owner, QObject* controller) {
-  QPointer<SlamBtDebugController> target(qobject_cast<SlamBtDebugController*>(controller));
+BluetoothScanner* SlamBtDebugPages::scanner(QObject* owner, SlamBtDebugController* controller) {
+  QPointer<SlamBtDebugController> target(controller);
   std::unique_ptr<BluetoothScanner> made =
       makeScanner(BluetoothScannerForm::scanner, [target](const QBluetoothDeviceInfo& device) {
         if (target) target->pick(device);
@@ -42,14 +42,13 @@ void SlamBtDebugPages::back() {
 
 void SlamBtDebugPages::compose(Navigator& navigator, QQmlContext& context, TimerSource& timers) {
   auto* bluetooth = new QtBluetoothScanners(timers, &context);
-  context.setContextProperty(
-      QStringLiteral("slamBtDebugPages"),
-      new SlamBtDebugPages(
-          [] { return std::make_unique<SlamBtDebugController>(SlamBtManager::instance()); },
-          [bluetooth](BluetoothScannerForm form, BluetoothScanner::OnPicked pick) {
-            return bluetooth->make(form, std::move(pick));
-          },
-          &navigator, &context));
+  auto* pages = new SlamBtDebugPages(
+      [] { return std::make_unique<SlamBtDebugController>(SlamBtManager::instance()); },
+      [bluetooth](BluetoothScannerForm form, BluetoothScanner::OnPicked pick) {
+        return bluetooth->make(form, std::move(pick));
+      },
+      &navigator, &context);
+  provide(*context.engine(), *pages);
 }
 
 }  // namespace veyrun

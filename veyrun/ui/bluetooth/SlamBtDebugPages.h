@@ -3,10 +3,12 @@
 #include <functional>
 #include <memory>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 
 #include "ui/bluetooth/BluetoothScanner.h"
 #include "ui/bluetooth/SlamBtDebugController.h"
+#include "widgets/EngineProvided.h"
 
 class QQmlContext;
 
@@ -15,10 +17,13 @@ namespace veyrun {
 class Navigator;
 class TimerSource;
 
-// What the scanner Bluetooth LE debug page makes its controller and its device picker from.
-// The page's QML asks for both with itself as owner, so they go with the page.
-class SlamBtDebugPages : public QObject {
+// What the scanner Bluetooth LE debug page makes its controller and its device picker from
+// (QML's singleton `SlamBtDebugPages`). The page's QML asks for both with itself as owner, so
+// they go with the page.
+class SlamBtDebugPages : public QObject, public EngineProvided<SlamBtDebugPages> {
   Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
 
  public:
   static constexpr const char* pageUrl = "qrc:/ui/bluetooth/SlamBtDebug.qml";
@@ -30,13 +35,14 @@ class SlamBtDebugPages : public QObject {
   SlamBtDebugPages(ControllerFactory makeController, ScannerFactory makeScanner,
                    Navigator* navigator, QObject* parent = nullptr);
 
-  Q_INVOKABLE QObject* controller(QObject* owner);
+  Q_INVOKABLE veyrun::SlamBtDebugController* controller(QObject* owner);
   // A scanner-form picker, shown at once, whose pick goes to the page's controller.
-  Q_INVOKABLE QObject* scanner(QObject* owner, QObject* controller);
+  Q_INVOKABLE veyrun::BluetoothScanner* scanner(QObject* owner,
+                                                veyrun::SlamBtDebugController* controller);
   Q_INVOKABLE void back();
 
-  // Puts the production factories, on the run's `timers` (which outlive `context`), in the
-  // context as "slamBtDebugPages".
+  // Hands the production factories, on the run's `timers` (which outlive `context`), to the
+  // context's engine.
   static void compose(Navigator& navigator, QQmlContext& context, TimerSource& timers);
 
  private:

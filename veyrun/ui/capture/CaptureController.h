@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -49,6 +50,8 @@ struct CaptureDeps {
 // device outlives it. UI thread only.
 class CaptureController : public QObject, public TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("the stand-by page makes the test shot")
   Q_PROPERTY(int captureState READ captureStateValue NOTIFY stateChanged)
   Q_PROPERTY(bool isLoading READ isLoading NOTIFY stateChanged)
   Q_PROPERTY(QStringList imagePaths READ imagePaths NOTIFY stateChanged)

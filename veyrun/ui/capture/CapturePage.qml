@@ -1,7 +1,8 @@
 import QtQuick
-import QtQuick.Controls
 import Veyrun.L10n
 import widgets
+import ui.capture
+import ui.slam
 
 // "/capture": the test shot's pictures in a looping carousel with dots, in a square frame on
 // a dark page. A picture that did not come shows the download-failed box.
@@ -9,21 +10,21 @@ Rectangle {
     id: page
     objectName: "capturePage"
 
-    // A CapturePageState; the page makes its own from `workScreens` when none is given.
-    property QtObject pageState: null
+    // The page makes its own state from WorkScreens when none is given.
+    property CapturePageState pageState: null
     property bool phone: UiDimens.isPhone
     property real topInset: 0
 
     readonly property bool ownsState: pageState === null
-    property QtObject shownState: pageState
-    readonly property QtObject shot: shownState ? shownState.controller : null
+    property CapturePageState shownState: pageState
+    readonly property CaptureController shot: shownState ? shownState.controller : null
     readonly property var slides: shot ? shot.slideSources : []
     readonly property real side: phone ? 300 * UiDimens.w : height * 0.7
 
     color: "#05070C"
 
-    Component.onCompleted: if (ownsState && typeof workScreens !== "undefined") shownState = workScreens.openCapture()
-    Component.onDestruction: if (ownsState && shownState && typeof workScreens !== "undefined") workScreens.closeCapture(shownState)
+    Component.onCompleted: if (ownsState && WorkScreens) shownState = WorkScreens.openCapture()
+    Component.onDestruction: if (ownsState && shownState && WorkScreens) WorkScreens.closeCapture(shownState)
 
     BackCloseBtn {
         objectName: "captureBack"
@@ -41,13 +42,17 @@ Rectangle {
         model: 4
         Rectangle {
             required property int index
-            anchors.centerIn: frame
-            width: frame.width + (index + 1) * 6
             height: width
-            radius: frame.radius + (index + 1) * 3
             color: "transparent"
             border.width: 3
             border.color: Qt.rgba(1, 1, 1, 0.12 - index * 0.025)
+        }
+        // The frame reaches each ring from here, outside the delegate.
+        onItemAdded: (index, item) => {
+            const ring = item as Rectangle
+            ring.anchors.centerIn = frame
+            ring.width = Qt.binding(() => frame.width + (index + 1) * 6)
+            ring.radius = Qt.binding(() => frame.radius + (index + 1) * 3)
         }
     }
 
@@ -83,21 +88,23 @@ Rectangle {
                 }
             }
             delegate: Item {
+                id: slide
                 objectName: "captureSlide"
                 required property string modelData
                 required property int index
                 readonly property bool failed: modelData === ""
-                width: carousel.width
-                height: carousel.height
+                readonly property PathView shownIn: PathView.view
+                width: shownIn ? shownIn.width : 0
+                height: shownIn ? shownIn.height : 0
 
                 Image {
                     objectName: "captureSlidePicture"
                     anchors.fill: parent
-                    visible: !parent.failed
-                    source: parent.modelData
+                    visible: !slide.failed
+                    source: slide.modelData
                     // Decoded at the frame's size, never whole.
-                    sourceSize.width: carousel.width
-                    sourceSize.height: carousel.height
+                    sourceSize.width: slide.width
+                    sourceSize.height: slide.height
                     fillMode: Image.PreserveAspectFit
                     asynchronous: true
                     cache: false
@@ -106,7 +113,7 @@ Rectangle {
                     objectName: "captureSlideFailed"
                     anchors.fill: parent
                     anchors.margins: 12 * UiDimens.w
-                    visible: parent.failed
+                    visible: slide.failed
                     radius: 8 * UiDimens.w
                     color: "#5A6270"
                     Text {
@@ -138,7 +145,12 @@ Rectangle {
                     width: 10
                     height: 10
                     radius: 5
-                    color: index === carousel.currentIndex ? "white" : Qt.rgba(1, 1, 1, 0.4)
+                }
+                // The carousel reaches each dot from here, outside the delegate.
+                onItemAdded: (index, item) => {
+                    const dot = item as Rectangle
+                    dot.color = Qt.binding(() => index === carousel.currentIndex ? "white"
+                                                                                 : Qt.rgba(1, 1, 1, 0.4))
                 }
             }
         }

@@ -21,7 +21,7 @@ void CapturePageState::setState(State next) {
   emit stateChanged();
 }
 
-QObject* CapturePageState::controller() const {
+CaptureController* CapturePageState::controller() const {
   return state.controllerGone ? nullptr : shown.data();
 }
 

@@ -2,20 +2,23 @@
 
 #include <functional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
-namespace veyrun {
+#include "ui/capture/CaptureController.h"
 
-class CaptureController;
+namespace veyrun {
 
 // What "/capture" shows: the stand-by page's registered test-shot controller while it lives.
 // When that controller goes (the scanner started working and the stand-by page went) the page
 // closes itself instead of reading a removed controller. UI thread only.
 class CapturePageState : public QObject {
   Q_OBJECT
-  Q_PROPERTY(QObject* controller READ controller NOTIFY stateChanged)
+  QML_ELEMENT
+  QML_UNCREATABLE("the work screens open the page's state")
+  Q_PROPERTY(veyrun::CaptureController* controller READ controller NOTIFY stateChanged)
   Q_PROPERTY(QString backTip READ backTip CONSTANT)
 
  public:
@@ -23,7 +26,7 @@ class CapturePageState : public QObject {
   CapturePageState(CaptureController* controller, std::function<void()> closePage,
                    QObject* parent = nullptr);
 
-  [[nodiscard]] QObject* controller() const;
+  [[nodiscard]] CaptureController* controller() const;
   [[nodiscard]] QString backTip() const;
   // The back button.
   Q_INVOKABLE void close();

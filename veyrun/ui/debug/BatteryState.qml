@@ -1,4 +1,5 @@
 import QtQuick
+import ui.debug as Debug
 import widgets
 
 // The battery page ("/batteryState"): the second-generation battery view over a fixed record.
@@ -6,7 +7,7 @@ Rectangle {
     id: page
 
     property var routeArgument
-    readonly property QtObject view: diagnosticsPages.batteryView(page)
+    readonly property Debug.BatteryStateView view: Debug.DiagnosticsPages.batteryView(page)
 
     color: "#0f153e"
 

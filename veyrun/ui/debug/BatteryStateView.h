@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QVariantList>
 
@@ -11,6 +12,8 @@ namespace veyrun {
 // record, whatever scanner is current, to check the look of that view.
 class BatteryStateView : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by DiagnosticsPages for the battery page")
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(QString subtitle READ subtitle CONSTANT)
   Q_PROPERTY(QVariantList rows READ rows CONSTANT)

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import ui.debug as Debug
 import widgets
 
 // The diagnostics pages' app bar: a back button and the page's title on the dark surface.
@@ -18,7 +19,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         palette.buttonText: "white"
         contentItem: ReadingArrow { implicitWidth: 28; implicitHeight: 28; color: back.palette.buttonText }
-        onClicked: diagnosticsPages.back()
+        onClicked: Debug.DiagnosticsPages.back()
     }
     Text {
         objectName: "debugTitle"

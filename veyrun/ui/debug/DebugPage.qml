@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import ui.debug as Debug
 import widgets
 
 // The diagnostics entry page ("/debug"): six entries and the prefix dialog of the Wi-Fi
@@ -8,7 +9,7 @@ Rectangle {
     id: page
 
     property var routeArgument
-    readonly property QtObject view: diagnosticsPages.debugPage(page)
+    readonly property Debug.DebugPageController view: Debug.DiagnosticsPages.debugPage(page)
 
     color: "#0f153e"
 
@@ -104,60 +105,10 @@ Rectangle {
                         { model: "pellar", heading: "Pellar支持wifi: ", button: "添加Pellar" },
                         { model: "quillon", heading: "Quillon支持wifi: ", button: "添加Quillon" }
                     ]
-                    Column {
-                        id: section
-                        required property var modelData
-                        readonly property var rows: !page.view ? []
-                            : modelData.model === "sorvik" ? page.view.sorvikRows
-                            : modelData.model === "pellar" ? page.view.pellarRows
-                            : page.view.quillonRows
-                        width: sections.width
-                        spacing: 4
-
-                        Text {
-                            text: section.modelData.heading
-                            textFormat: Text.PlainText
-                            font.pixelSize: 18
-                            font.bold: true
-                        }
-                        Repeater {
-                            model: section.rows
-                            Row {
-                                required property string modelData
-                                required property int index
-                                width: section.width
-                                height: 32
-                                spacing: 8
-                                Rectangle {
-                                    width: 16
-                                    height: 16
-                                    radius: 3
-                                    color: "#3a4a8a"
-                                    anchors.verticalCenter: parent.verticalCenter
-                                }
-                                Text {
-                                    objectName: "prefixRow"
-                                    width: parent.width - 80
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: parent.modelData
-                                    textFormat: Text.PlainText
-                                }
-                                ToolButton {
-                                    objectName: "prefixDelete"
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: "✕"
-                                    palette.buttonText: "red"
-                                    onClicked: page.view.deleteDeviceType(section.modelData.model,
-                                                                          parent.index)
-                                }
-                            }
-                        }
-                        Button {
-                            objectName: "prefixAdd_" + section.modelData.model
-                            text: section.modelData.button
-                            onClicked: page.view.addDeviceType(section.modelData.model)
-                        }
+                    delegate: PrefixSection {
+                        width: parent ? parent.width : 0
                     }
+                    onItemAdded: (index, item) => { (item as PrefixSection).view = page.view }
                 }
             }
         }

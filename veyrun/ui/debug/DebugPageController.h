@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QStringList>
 
@@ -28,6 +29,8 @@ struct DebugPageDeps {
 // a scanner's access point is recognised. UI thread only; the deps outlive it.
 class DebugPageController : public QObject, public TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by DiagnosticsPages for the entry page")
   Q_PROPERTY(bool prefixDialogShown READ prefixDialogShown NOTIFY stateChanged)
   Q_PROPERTY(QStringList sorvikRows READ sorvikRows NOTIFY stateChanged)
   Q_PROPERTY(QStringList pellarRows READ pellarRows NOTIFY stateChanged)

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
@@ -34,6 +35,8 @@ struct DebugSlamGen2Deps {
 // known scanner. UI thread only; the deps outlive it.
 class DebugSlamGen2Controller : public QObject, public TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by DiagnosticsPages for the command page")
   Q_PROPERTY(QObject* device READ deviceObject NOTIFY stateChanged)
   Q_PROPERTY(bool showsCommands READ showsCommands NOTIFY stateChanged)
   Q_PROPERTY(QObject* statusMain READ statusMain NOTIFY stateChanged)

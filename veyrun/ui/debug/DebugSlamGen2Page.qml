@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import "../../slam/status_dialog"
-import "../settings"
+import ui.debug as Debug
+import slam.status_dialog
 import widgets
 
 // The command page of a second-generation scanner ("/slamTest"): a top row with the device
@@ -11,7 +11,7 @@ Rectangle {
     id: page
 
     property var routeArgument
-    readonly property QtObject view: diagnosticsPages.commandPage(page)
+    readonly property Debug.DebugSlamGen2Controller view: Debug.DiagnosticsPages.commandPage(page)
 
     color: "#eeeeee"
 
@@ -38,40 +38,6 @@ Rectangle {
         }
     }
 
-    // The command items, under the status view when it has come, else on their own.
-    Component {
-        id: commandsComponent
-        Column {
-            id: commands
-            spacing: 4
-
-            Repeater {
-                model: page.view ? page.view.commandItems : []
-                Item {
-                    required property var modelData
-                    required property int index
-                    width: commands.width
-                    height: modelData.heading ? 36 : 44
-                    Text {
-                        visible: parent.modelData.heading
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: parent.modelData.label
-                        textFormat: Text.PlainText
-                        font.pixelSize: 18
-                        font.bold: true
-                    }
-                    Button {
-                        objectName: "command_" + parent.modelData.label
-                        visible: !parent.modelData.heading
-                        enabled: parent.modelData.enabled
-                        text: parent.modelData.label
-                        onClicked: page.view.pressItem(parent.index)
-                    }
-                }
-            }
-        }
-    }
-
     Item {
         id: area
         objectName: "commandArea"
@@ -92,8 +58,12 @@ Rectangle {
             Loader {
                 width: parent ? parent.width : 0
                 active: area.withStatus
-                sourceComponent: commandsComponent
-                onLoaded: item.width = Qt.binding(() => width)
+                sourceComponent: CommandList {}
+                onLoaded: {
+                    const list = item as CommandList
+                    list.view = page.view
+                    list.width = Qt.binding(() => width)
+                }
             }
         }
         Flickable {
@@ -106,8 +76,12 @@ Rectangle {
                 id: plain
                 width: parent.width
                 active: !area.withStatus
-                sourceComponent: commandsComponent
-                onLoaded: item.width = Qt.binding(() => width)
+                sourceComponent: CommandList {}
+                onLoaded: {
+                    const list = item as CommandList
+                    list.view = page.view
+                    list.width = Qt.binding(() => width)
+                }
             }
         }
     }
@@ -138,29 +112,31 @@ Rectangle {
                 textFormat: Text.PlainText
                 font.pixelSize: 18
             }
-            ListView {
+            DeviceSheetList {
                 objectName: "deviceSheetList"
                 x: 15 * UiDimens.w * (UiDimens.isTablet ? 1.3 : 1)
                 width: parent.width - 2 * x
                 height: Math.min(contentHeight, 320)
                 boundsBehavior: Flickable.DragAndOvershootBounds
                 spacing: 6
+                view: page.view
                 model: page.view ? page.view.sheetRows : []
                 delegate: Button {
+                    id: sheetRow
                     required property var modelData
                     required property int index
                     objectName: "sheetRow"
                     width: ListView.view.width
                     height: 56
-                    onClicked: page.view.pickDevice(index)
+                    onClicked: (ListView.view as DeviceSheetList).view.pickDevice(index)
                     contentItem: Column {
                         Text {
-                            text: modelData.status
+                            text: sheetRow.modelData.status
                             textFormat: Text.PlainText
-                            color: modelData.online ? "green" : "red"
+                            color: sheetRow.modelData.online ? "green" : "red"
                         }
                         Text {
-                            text: modelData.sn
+                            text: sheetRow.modelData.sn
                             textFormat: Text.PlainText
                         }
                     }
@@ -193,10 +169,8 @@ Rectangle {
             anchors.fill: parent
             anchors.margins: 20 * UiDimens.w
             active: parent.visible
-            sourceComponent: WifiSettings {
-                device: page.view.device
-                closer: wifiCloser
-            }
+            Component.onCompleted: setSource("CommandWifiSettings.qml",
+                                             { view: page.view, closer: wifiCloser })
         }
     }
 }

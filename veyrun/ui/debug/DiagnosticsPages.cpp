@@ -31,6 +31,7 @@
 #include "ui/debug/slam_debug/SlamManageController.h"
 #include "ui/debug/slam_debug/TimeSettingsController.h"
 #include "ui/settings/rtk/SlamRtkDataPages.h"
+#include "ui/slam/SlamPage.h"
 #include "ui/slam/SlamPages.h"
 #include "ui/status/SlamFloatingStatus.h"
 #include "widgets/dialog/OvDialog.h"
@@ -46,7 +47,7 @@ SlamPages* workPagesOf(const QQmlContext& context) {
 }
 
 template <typename T>
-QObject* ownedByItsPage(T* view) {
+T* ownedByItsPage(T* view) {
   QQmlEngine::setObjectOwnership(view, QQmlEngine::CppOwnership);
   return view;
 }
@@ -61,13 +62,10 @@ bool isDiagnosticsPage(const QString& file) {
   return pages.contains(file);
 }
 
-// The RTK data page of a scanner, as the shell composed it for the page's context.
+// The RTK data page of a scanner, as the shell gave it to the page's engine.
 std::function<void(SlamDevicePtr)> rtkDataOpener(QObject* owner) {
-  return [context = QPointer<QQmlContext>(qmlContext(owner))](const SlamDevicePtr& device) {
-    auto* pages =
-        context ? qobject_cast<SlamRtkDataPages*>(
-                      context->contextProperty(QStringLiteral("rtkDataPages")).value<QObject*>())
-                : nullptr;
+  return [engine = QPointer<QQmlEngine>(qmlEngine(owner))](const SlamDevicePtr& device) {
+    auto* pages = engine ? SlamRtkDataPages::provided(*engine) : nullptr;
     if (pages && device) pages->open(device.get());
   };
 }
@@ -138,6 +136,10 @@ DiagnosticsPages& DiagnosticsPages::compose(Navigator& navigator, QQmlContext& c
               SlamPages* pages = workPagesOf(context);
               return pages ? pages->registerController(std::move(device)) : nullptr;
             },
+            .embedWorkingView = [&context](QObject* owner) -> QObject* {
+              SlamPages* pages = workPagesOf(context);
+              return pages ? pages->embed(owner) : nullptr;
+            },
             .openJobConfig =
                 [&context](SlamDevicePtr device) {
                   if (SlamPages* pages = workPagesOf(context))
@@ -146,12 +148,12 @@ DiagnosticsPages& DiagnosticsPages::compose(Navigator& navigator, QQmlContext& c
         };
       },
       &navigator);
-  context.setContextProperty(QStringLiteral("diagnosticsPages"), pages);
+  provide(*context.engine(), *pages);
   registerPages();
   return *pages;
 }
 
-QObject* DiagnosticsPages::debugPage(QObject* owner) {
+DebugPageController* DiagnosticsPages::debugPage(QObject* owner) {
   const auto deps = source();
   if (!deps) return nullptr;
   return ownedByItsPage(new DebugPageController(DebugPageDeps{.prefixes = deps->prefixes,
@@ -163,7 +165,7 @@ QObject* DiagnosticsPages::debugPage(QObject* owner) {
                                                 owner));
 }
 
-QObject* DiagnosticsPages::commandPage(QObject* owner) {
+DebugSlamGen2Controller* DiagnosticsPages::commandPage(QObject* owner) {
   const auto deps = source();
   if (!deps) return nullptr;
   return ownedByItsPage(
@@ -175,7 +177,7 @@ QObject* DiagnosticsPages::commandPage(QObject* owner) {
                                   owner));
 }
 
-QObject* DiagnosticsPages::manageBlock(QObject* owner) {
+SlamManageController* DiagnosticsPages::manageBlock(QObject* owner) {
   const auto deps = source();
   if (!deps) return nullptr;
   return ownedByItsPage(
@@ -189,7 +191,7 @@ QObject* DiagnosticsPages::manageBlock(QObject* owner) {
                                owner));
 }
 
-QObject* DiagnosticsPages::cameraErrors(QObject* owner) {
+ErrorStateController* DiagnosticsPages::cameraErrors(QObject* owner) {
   const auto deps = source();
   if (!deps) return nullptr;
   auto* made =
@@ -199,7 +201,7 @@ QObject* DiagnosticsPages::cameraErrors(QObject* owner) {
   return ownedByItsPage(made);
 }
 
-QObject* DiagnosticsPages::calibration(QObject* owner) {
+SlamCalibController* DiagnosticsPages::calibration(QObject* owner) {
   const auto deps = source();
   if (!deps) return nullptr;
   auto* made = new SlamCalibController(SlamCalibDeps{.repository = deps->repository,
@@ -211,7 +213,7 @@ QObject* DiagnosticsPages::calibration(QObject* owner) {
   return ownedByItsPage(made);
 }
 
-QObject* DiagnosticsPages::timeSettings(QObject* owner) {
+TimeSettingsController* DiagnosticsPages::timeSettings(QObject* owner) {
   const auto deps = source();
   if (!deps) return nullptr;
   auto* made = new TimeSettingsController(TimeSettingsDeps{.repository = deps->repository,
@@ -223,21 +225,21 @@ QObject* DiagnosticsPages::timeSettings(QObject* owner) {
   return ownedByItsPage(made);
 }
 
-QObject* DiagnosticsPages::cloudPoint(QObject* owner) {
+CloudPointController* DiagnosticsPages::cloudPoint(QObject* owner) {
   const auto deps = source();
   if (!deps) return nullptr;
   return ownedByItsPage(
       new CloudPointController(deps->repository.currentDevice(), deps->toasts, owner));
 }
 
-QObject* DiagnosticsPages::recordPoint(QObject* owner) {
+RecordPointPage* DiagnosticsPages::recordPoint(QObject* owner) {
   const auto deps = source();
   if (!deps) return nullptr;
   return ownedByItsPage(new RecordPointPage(deps->repository.currentDevice(), deps->timers,
                                             deps->toasts, deps->dialogs, owner));
 }
 
-QObject* DiagnosticsPages::tcpPage(QObject* owner) {
+SlamTcpPageController* DiagnosticsPages::tcpPage(QObject* owner) {
   const auto deps = source();
   if (!deps) return nullptr;
   SlamRepository& repository = deps->repository;
@@ -252,7 +254,7 @@ QObject* DiagnosticsPages::tcpPage(QObject* owner) {
       owner));
 }
 
-QObject* DiagnosticsPages::cameraTest(QObject* owner) {
+TestCameraController* DiagnosticsPages::cameraTest(QObject* owner) {
   const auto deps = source();
   if (!deps) return nullptr;
   auto* made =
@@ -260,8 +262,13 @@ QObject* DiagnosticsPages::cameraTest(QObject* owner) {
   return ownedByItsPage(made);
 }
 
-QObject* DiagnosticsPages::batteryView(QObject* owner) {
+BatteryStateView* DiagnosticsPages::batteryView(QObject* owner) {
   return ownedByItsPage(new BatteryStateView(owner));
+}
+
+QObject* DiagnosticsPages::workingView(QObject* owner) {
+  const auto deps = source();
+  return deps && deps->embedWorkingView ? deps->embedWorkingView(owner) : nullptr;
 }
 
 void DiagnosticsPages::pushPage(const QString& file) {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import ui.debug as Debug
 import widgets
 
 // The add dialog's form: one field, checked while the operator types; its message shows
@@ -7,7 +8,7 @@ import widgets
 Item {
     id: content
 
-    property QtObject model: null
+    property Debug.PrefixForm model: null
 
     implicitWidth: 200 * UiDimens.w
     implicitHeight: 50 * UiDimens.h + error.height

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import "../slam"
+import ui.debug as Debug
+import ui.slam
 import widgets
 
 // The TCP stream test ("/slamTcpCloud"): the typed address, "连接", the work page's working
@@ -10,7 +11,7 @@ Rectangle {
     id: page
 
     property var routeArgument
-    readonly property QtObject view: diagnosticsPages.tcpPage(page)
+    readonly property Debug.SlamTcpPageController view: Debug.DiagnosticsPages.tcpPage(page)
 
     color: "#0f153e"
 
@@ -27,7 +28,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             palette.buttonText: "white"
             contentItem: ReadingArrow { implicitWidth: 28; implicitHeight: 28; color: back.palette.buttonText }
-            onClicked: diagnosticsPages.back()
+            onClicked: Debug.DiagnosticsPages.back()
         }
         TextField {
             objectName: "tcpAddress"
@@ -61,14 +62,14 @@ Rectangle {
         anchors.right: parent.right
 
         // The work page's working view over the sample scanner's controller, made once the
-        // page has registered it.
+        // page has registered it; the view's own controller goes with this loader.
         Loader {
             id: working
             objectName: "tcpWorkingView"
             anchors.fill: parent
             active: page.view !== null && page.view.showsWorkingView
             sourceComponent: SlamWorkingPage {
-                slam: workPages.embed(working)
+                slam: SlamPages.embed(working)
             }
         }
         Text {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 
@@ -30,6 +31,8 @@ struct SlamTcpPageDeps {
 // the current one. UI thread only; the deps outlive it.
 class SlamTcpPageController : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by DiagnosticsPages for the TCP stream page")
   Q_PROPERTY(QString address READ address WRITE setAddress NOTIFY stateChanged)
   Q_PROPERTY(bool snackShown READ snackShown NOTIFY stateChanged)
   Q_PROPERTY(bool snackIsError READ snackIsError NOTIFY stateChanged)

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QStringList>
 
@@ -19,6 +20,8 @@ class ToastService;
 // UI thread only; the mixin and the toasts outlive it.
 class TestCameraController : public QObject, public TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by DiagnosticsPages for the camera test")
   Q_PROPERTY(QStringList logLines READ logLines NOTIFY changed)
   Q_PROPERTY(QString detectLabel READ detectLabel NOTIFY changed)
   Q_PROPERTY(QString cameraLabel READ cameraLabel NOTIFY changed)

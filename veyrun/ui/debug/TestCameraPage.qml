@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import ui.debug as Debug
 import widgets
 
 // The camera test ("/apiTest"): the log of the calls, newest first, over the eight buttons.
@@ -7,7 +8,7 @@ Rectangle {
     id: page
 
     property var routeArgument
-    readonly property QtObject view: diagnosticsPages.cameraTest(page)
+    readonly property Debug.TestCameraController view: Debug.DiagnosticsPages.cameraTest(page)
 
     color: "#0f153e"
 
@@ -53,14 +54,8 @@ Rectangle {
                     model: page.view ? [page.view.detectLabel, "打开检测相机", "关闭检测相机",
                                         page.view.cameraLabel, "打开相机", "关闭相机",
                                         "测试关闭检测", "测试关闭相机"] : []
-                    Button {
-                        required property string modelData
-                        required property int index
-                        objectName: "cameraButton" + index
-                        width: 240
-                        text: modelData
-                        onClicked: page.view.press(index)
-                    }
+                    delegate: CameraTestButton {}
+                    onItemAdded: (index, item) => { (item as CameraTestButton).view = page.view }
                 }
             }
         }
@@ -69,6 +64,6 @@ Rectangle {
         anchors.right: parent.right
         anchors.top: parent.top
         text: "✕"
-        onClicked: diagnosticsPages.back()
+        onClicked: Debug.DiagnosticsPages.back()
     }
 }

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QStringList>
 
@@ -17,6 +18,8 @@ class AppController;
 // app-wide by the shell's first build. UI thread only.
 class DesktopController : public QObject, public DesktopMenuFlag {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the shell's first build")
   // The current entry's native name; the list's first when the app's locale
   // matches no entry.
   Q_PROPERTY(QString currentName READ currentName NOTIFY currentChanged)

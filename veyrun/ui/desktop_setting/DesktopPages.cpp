@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QQmlContext>
+#include <QQmlEngine>
 
 #include "app/Global.h"
 #include "app/ShellController.h"
@@ -41,7 +42,8 @@ void composeDesktopPages(ControllerRegistry& controllers, AppController& app, Gl
   controllers.registerFactory(factoryName, [&global] {
     return std::make_unique<AboutPageFactory>([&global] { return global.packageInfo(); });
   });
-  context.setContextProperty(QStringLiteral("desktopPages"), controllers.findOrCreate(factoryName));
+  AboutPageFactory::provide(
+      *context.engine(), *qobject_cast<AboutPageFactory*>(controllers.findOrCreate(factoryName)));
 }
 
 }  // namespace veyrun

@@ -17,7 +17,7 @@ class Global;
 
 // Puts the desktop settings and about pages into the shell's slots and the
 // about page on "/about", registers how the desktop controller is made and
-// gives QML the about page's factory as `desktopPages`. Before the shell is
+// gives QML the about page's factory as `DesktopPages`. Before the shell is
 // made; every reference outlives the registry's instances.
 void composeDesktopPages(ControllerRegistry& controllers, AppController& app, Global& global,
                          QQmlContext& context);

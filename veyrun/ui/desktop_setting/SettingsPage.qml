@@ -1,15 +1,17 @@
+import QtQml.Models
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Veyrun.L10n
 import widgets
+import ui.desktop_setting
 
 // The desktop language page: the current language, and a menu of the
 // selectable ones in list order with the current one marked.
 Item {
     id: page
 
-    property QtObject controller: Shell.desktopController
+    property DesktopController controller: Shell.desktopController as DesktopController
 
     RowLayout {
         anchors.left: parent.left
@@ -20,7 +22,8 @@ Item {
         Image {
             objectName: "languageIcon"
             source: "images/language.svg"
-            sourceSize: Qt.size(24, 24)
+            sourceSize.width: 24
+            sourceSize.height: 24
         }
 
         Text {
@@ -63,36 +66,15 @@ Item {
                 verticalAlignment: Text.AlignVCenter
             }
 
-            Menu {
+            LanguageMenu {
                 id: languageMenu
                 objectName: "languageMenu"
                 y: languageButton.height
+                controller: page.controller
 
                 Instantiator {
                     model: page.controller ? page.controller.localeNames : []
-                    // Not checkable: a click must never unmark the current entry;
-                    // only the controller moves the mark.
-                    delegate: MenuItem {
-                        id: localeItem
-                        required property int index
-                        required property string modelData
-                        readonly property bool marked: page.controller.currentIndex === index
-                        objectName: "localeItem" + index
-                        text: modelData
-                        // The mark's side follows the reading direction.
-                        leftPadding: mirrored ? 12 : 32
-                        rightPadding: mirrored ? 32 : 12
-                        onTriggered: page.controller.setLocaleAt(index)
-
-                        indicator: Text {
-                            x: localeItem.mirrored ? localeItem.width - width - 10 : 10
-                            anchors.verticalCenter: parent.verticalCenter
-                            visible: localeItem.marked
-                            text: "\u2713"
-                            textFormat: Text.PlainText
-                            font.pixelSize: 14
-                        }
-                    }
+                    delegate: LocaleMenuItem {}
                     onObjectAdded: (index, item) => languageMenu.insertItem(index, item)
                     onObjectRemoved: (index, item) => languageMenu.removeItem(item)
                 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import widgets
+import ui.dev_upgrade
 
 // The change-log dialog's body: the title in bold, then the release's text in a box between
 // 50 and 300 units high that scrolls, with its scrollbar always shown.
@@ -8,8 +9,7 @@ Column {
     id: log
     objectName: "changeLog"
 
-    // A ChangeLogText.
-    property QtObject model: null
+    property ChangeLogText model: null
     readonly property real w: UiDimens.w
 
     spacing: 12 * w

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 
@@ -8,6 +9,8 @@ namespace veyrun {
 // What the change-log dialog shows: its title and the release's text. Its dialog owns it.
 class ChangeLogText final : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made with its dialog")
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(QString content READ content CONSTANT)
 

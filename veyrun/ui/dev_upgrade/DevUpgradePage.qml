@@ -1,6 +1,7 @@
 import QtQuick
 import Veyrun.L10n
 import widgets
+import ui.dev_upgrade
 
 // The upgrade page of one scanner: the header picture, the two versions, the change-log
 // button and "Upgrade now"; the page's result dialog counts the restart down.
@@ -9,8 +10,9 @@ Rectangle {
     objectName: "devUpgradePage"
     color: "#F2F3F7"
 
-    property QtObject device
-    readonly property QtObject upgrade: devUpgradePages.page(device, page)
+    // The route's scanner.
+    required property SlamDevice device
+    readonly property DevUpgradePageController upgrade: DevUpgradePages.page(device, page)
 
     Component.onDestruction: if (upgrade) upgrade.onClose()
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -43,6 +44,8 @@ struct DevUpgradePageDeps {
 // sets do nothing once it is gone.
 class DevUpgradePageController final : public QObject, public TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by DevUpgradePages")
   Q_PROPERTY(QString latestText READ latestText NOTIFY stateChanged)
   Q_PROPERTY(QString currentText READ currentText NOTIFY stateChanged)
   Q_PROPERTY(bool hasLatest READ hasLatest NOTIFY stateChanged)

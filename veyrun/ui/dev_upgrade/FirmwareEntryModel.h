@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
 #include <QString>
 
@@ -23,8 +24,10 @@ struct FirmwareEntry {
 
 // The firmware list's lines, in the order the screen shows them. The model owns its lines.
 // UI thread only.
-class FirmwareEntryModel final : public QAbstractListModel {
+class FirmwareEntryModel : public QAbstractListModel {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("its controller's")
 
  public:
   enum Role {

@@ -1,6 +1,7 @@
 import QtQuick
 import Veyrun.L10n
 import widgets
+import ui.dev_upgrade
 
 // The firmware list: the title bar with its back button, per family the latest release, a
 // check mark or the Download button, and the refresh button; a tap on a card shows the change
@@ -10,7 +11,7 @@ Rectangle {
     objectName: "slamFirmwarePage"
     color: "#1B1E30"
 
-    property QtObject controller: slamFirmwarePages.to()
+    readonly property SlamFirmwareController controller: SlamFirmwarePages.to()
 
     Item {
         id: titleBar
@@ -37,7 +38,7 @@ Rectangle {
         }
     }
 
-    ListView {
+    FirmwareList {
         objectName: "firmwareList"
         anchors.top: titleBar.bottom
         anchors.left: parent.left
@@ -46,10 +47,21 @@ Rectangle {
         anchors.margins: 12
         spacing: 10
         clip: true
+        controller: page.controller
         model: page.controller ? page.controller.entries : null
 
         delegate: Rectangle {
-            objectName: "firmwareCard_" + model.title
+            id: card
+            required property int family
+            required property string title
+            required property string versionText
+            required property bool isLoading
+            required property bool showDone
+            required property bool showDownload
+            readonly property SlamFirmwareController controller:
+                (ListView.view as FirmwareList).controller
+
+            objectName: "firmwareCard_" + title
             width: ListView.view.width
             height: 64
             radius: 5
@@ -57,7 +69,7 @@ Rectangle {
 
             MouseArea {
                 anchors.fill: parent
-                onClicked: page.controller.showFirmwareInfo(model.family)
+                onClicked: card.controller.showFirmwareInfo(card.family)
             }
 
             Row {
@@ -67,23 +79,23 @@ Rectangle {
                 spacing: 10
 
                 Text {
-                    text: model.title
+                    text: card.title
                     textFormat: Text.PlainText
                     color: "white"
                     font.pixelSize: 16
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 LoadingIndicator {
-                    objectName: "firmwareLoading_" + model.title
-                    visible: model.isLoading
+                    objectName: "firmwareLoading_" + card.title
+                    visible: card.isLoading
                     width: 20
                     height: 20
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 Text {
-                    objectName: "firmwareVersion_" + model.title
-                    visible: !model.isLoading
-                    text: model.versionText
+                    objectName: "firmwareVersion_" + card.title
+                    visible: !card.isLoading
+                    text: card.versionText
                     textFormat: Text.PlainText
                     color: "lightgrey"
                     font.pixelSize: 12
@@ -92,8 +104,8 @@ Rectangle {
             }
 
             Text {
-                objectName: "firmwareDone_" + model.title
-                visible: model.showDone
+                objectName: "firmwareDone_" + card.title
+                visible: card.showDone
                 anchors.right: parent.right
                 anchors.rightMargin: 20
                 anchors.verticalCenter: parent.verticalCenter
@@ -104,8 +116,8 @@ Rectangle {
             }
 
             Rectangle {
-                objectName: "firmwareDownload_" + model.title
-                visible: model.showDownload
+                objectName: "firmwareDownload_" + card.title
+                visible: card.showDownload
                 anchors.right: parent.right
                 anchors.rightMargin: 16
                 anchors.verticalCenter: parent.verticalCenter
@@ -124,7 +136,7 @@ Rectangle {
                 }
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: page.controller.download(model.family)
+                    onClicked: card.controller.download(card.family)
                 }
             }
         }

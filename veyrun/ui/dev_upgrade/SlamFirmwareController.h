@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 
@@ -36,7 +37,9 @@ struct SlamFirmwareControllerDeps {
 // run in the controller registry. UI thread only; the firmware repository outlives it.
 class SlamFirmwareController final : public QObject, public TaskOwner {
   Q_OBJECT
-  Q_PROPERTY(QObject* entries READ entryModel CONSTANT)
+  QML_ELEMENT
+  QML_UNCREATABLE("registered in the controller registry")
+  Q_PROPERTY(veyrun::FirmwareEntryModel* entries READ entryModel CONSTANT)
   Q_PROPERTY(bool isRefreshing READ isRefreshing NOTIFY stateChanged)
   Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY stateChanged)
 
@@ -49,7 +52,7 @@ class SlamFirmwareController final : public QObject, public TaskOwner {
   // Follows the repository and its tools, and starts the first proof of the packages.
   void onInit();
 
-  [[nodiscard]] QObject* entryModel() { return &model; }
+  [[nodiscard]] FirmwareEntryModel* entryModel() { return &model; }
   [[nodiscard]] const FirmwareEntryModel& entries() const { return model; }
   [[nodiscard]] bool isRefreshing() const { return state.refreshing; }
   [[nodiscard]] bool isEmpty() const { return state.isEmpty; }

@@ -24,9 +24,9 @@ namespace veyrun {
 SlamFirmwarePages::SlamFirmwarePages(ControllerRegistry& controllers, QObject* parent)
     : QObject(parent), controllers(controllers) {}
 
-QObject* SlamFirmwarePages::to() const {
-  QObject* controller =
-      controllers.findOrCreate(QString::fromLatin1(SlamFirmwareController::registryName));
+SlamFirmwareController* SlamFirmwarePages::to() const {
+  auto* controller = qobject_cast<SlamFirmwareController*>(
+      controllers.findOrCreate(QString::fromLatin1(SlamFirmwareController::registryName)));
   // The registry owns it; without this QML would take an unparented result for its own.
   if (controller) QQmlEngine::setObjectOwnership(controller, QQmlEngine::CppOwnership);
   return controller;
@@ -66,10 +66,10 @@ void composeFirmwarePages(ControllerRegistry& controllers, QQmlContext& context,
         return PageSpec{QUrl(QStringLiteral("qrc:/ui/dev_upgrade/DevUpgradePage.qml")),
                         {{QStringLiteral("device"), QVariant::fromValue<QObject*>(device)}}};
       });
-  context.setContextProperty(
-      QStringLiteral("devUpgradePages"),
-      new DevUpgradePages([&timers, &keepAwake] { return upgradePageDeps(timers, keepAwake); },
-                          &context));
+  DevUpgradePages::provide(
+      *context.engine(),
+      *new DevUpgradePages([&timers, &keepAwake] { return upgradePageDeps(timers, keepAwake); },
+                           &context));
   Routes::registerPage(QStringLiteral("/slamFirmware"),
                        {QUrl(QStringLiteral("qrc:/ui/dev_upgrade/SlamFirmware.qml")), {}});
   controllers.registerFactory(
@@ -88,8 +88,7 @@ void composeFirmwarePages(ControllerRegistry& controllers, QQmlContext& context,
         return controller;
       });
   // Parented to the root context, it outlives the registry's clearing at the end of the run.
-  context.setContextProperty(QStringLiteral("slamFirmwarePages"),
-                             new SlamFirmwarePages(controllers, &context));
+  SlamFirmwarePages::provide(*context.engine(), *new SlamFirmwarePages(controllers, &context));
 }
 
 }  // namespace veyrun

@@ -1,13 +1,13 @@
 import QtQuick
 import QtQuick.Layouts
+import ui.home
 
 // The device box: "No Devices Found", or a horizontal list of the scanners
 // found, each card with its host under it. A tap chooses the card's device.
 Rectangle {
     id: box
 
-    // A DevicesController.
-    required property QtObject devices
+    required property DevicesController devices
     // Called with (serial, host) when a card is tapped.
     signal deviceChosen(string serial, string host)
 

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QQmlContext>
+#include <QQmlEngine>
 
 #include "app/AppController.h"
 #include "app/Global.h"
@@ -135,9 +136,9 @@ void composeDeviceHome(Navigator& navigator, QQmlContext& context, TimerSource& 
         .calibration = [] { return CalibrationHelper::getInstance(); },
     };
   };
-  context.setContextProperty(
-      QStringLiteral("deviceHomePages"),
-      new DeviceHomePages(
+  DeviceHomePages::provide(
+      *context.engine(),
+      *new DeviceHomePages(
           [itemDeps, push]() -> DeviceHomeViewDeps {
             return DeviceHomeViewDeps{
                 .registry = ControllerRegistry::instance(),

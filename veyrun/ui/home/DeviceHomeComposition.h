@@ -21,7 +21,7 @@ class WorkScreens;
 [[nodiscard]] HomePageBaseFactory deviceHomeBase(CloudHttpClient& cloud, TimerSource& timers,
                                                  std::function<WorkScreens*()> workScreens);
 
-// The device grid's route and `deviceHomePages` in the root context (owned by it): every entry
+// The device grid's route and `DeviceHomePages` in the root context (owned by it): every entry
 // opens its scanner through `navigator`, and the grid's views read the controllers the device
 // home registered; its press throttle runs on `timers`, which outlives the context. Before the
 // shell is made.

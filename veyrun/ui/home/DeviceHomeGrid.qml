@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import widgets
+import ui.home
 
 // The device home of the phone and tablet layouts: the known scanners as a grid, the firmware
 // and add-device buttons, the delete selection with its bar and confirmation, and the empty
@@ -10,7 +11,7 @@ Rectangle {
     id: page
     objectName: "deviceHomeGrid"
 
-    readonly property QtObject home: deviceHomePages.view(page)
+    readonly property DeviceHomeView home: DeviceHomePages.view(page)
     readonly property real w: UiDimens.w
     readonly property bool phone: UiDimens.isPhone
 
@@ -68,7 +69,8 @@ Rectangle {
                     objectName: page.home.firmwareNeeded ? "firmwareIconNeeded" : "firmwareIcon"
                     source: page.home.firmwareNeeded ? "images/upgrade_needed.svg"
                                                      : "images/upgrade.svg"
-                    sourceSize: Qt.size(width, height)
+                    sourceSize.width: Math.round(width)
+                    sourceSize.height: Math.round(height)
                     fillMode: Image.PreserveAspectFit
                 }
                 background: Item {}
@@ -110,7 +112,7 @@ Rectangle {
                 id: cell
                 required property QtObject modelData
                 required property int index
-                readonly property QtObject item: page.home.itemFor(modelData)
+                readonly property SlamItemController item: page.home.itemFor(modelData)
                 readonly property string deviceId: item ? item.deviceId : ""
                 objectName: "deviceCell" + index
                 width: grid.cellWidth

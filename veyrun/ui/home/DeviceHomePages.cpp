@@ -7,7 +7,7 @@ namespace veyrun {
 DeviceHomePages::DeviceHomePages(std::function<DeviceHomeViewDeps()> deps, QObject* parent)
     : QObject(parent), deps(std::move(deps)) {}
 
-QObject* DeviceHomePages::view(QObject* page) {
+DeviceHomeView* DeviceHomePages::view(QObject* page) {
   if (!deps || !page) return nullptr;
   auto* made = new DeviceHomeView(deps(), page);
   QQmlEngine::setObjectOwnership(made, QQmlEngine::CppOwnership);

@@ -118,7 +118,7 @@ QString DeviceHomeView::addNowText() {
   return homeText("addDevice", "Add Now");
 }
 
-QObject* DeviceHomeView::itemFor(QObject* device) {
+SlamItemController* DeviceHomeView::itemFor(QObject* device) {
   if (!followedPage || !device || !deps.itemDeps) return nullptr;
   std::shared_ptr<SlamDevice> found;
   for (const auto& known : followedPage->devices()) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include <QtQml/qqmlregistration.h>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -42,6 +43,8 @@ struct DeviceHomeViewDeps {
 // and confirmation, and the top-right buttons. UI thread only.
 class DeviceHomeView : public QObject, public TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by DeviceHomePages for each grid")
   Q_PROPERTY(QList<QObject*> devices READ devices NOTIFY devicesChanged)
   Q_PROPERTY(bool hasDevices READ hasDevices NOTIFY devicesChanged)
   Q_PROPERTY(bool isSelecting READ isSelecting NOTIFY stateChanged)
@@ -84,7 +87,7 @@ class DeviceHomeView : public QObject, public TaskOwner {
 
   // The entry's controller of a device object, made and registered on the entry's first
   // layout; null for anything but a device.
-  Q_INVOKABLE QObject* itemFor(QObject* device);
+  Q_INVOKABLE veyrun::SlamItemController* itemFor(QObject* device);
   // The entry left the view: its controller is closed and removed.
   Q_INVOKABLE void releaseItem(const QString& deviceId);
   Q_INVOKABLE bool isChecked(const QString& sn) const;

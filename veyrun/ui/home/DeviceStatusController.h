@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -19,6 +20,8 @@ class WallClock;
 // are dropped after more than 10 whole seconds without a status message. UI thread only.
 class DeviceStatusController : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the home page's state")
   Q_PROPERTY(bool hasDeviceStatus READ hasDeviceStatus NOTIFY statusChanged)
   Q_PROPERTY(bool hasMappingStatus READ hasMappingStatus NOTIFY statusChanged)
 

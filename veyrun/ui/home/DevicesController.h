@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
 #include <QList>
 
@@ -27,6 +28,8 @@ struct NetworkDeviceSource {
 // picture as roles. Owns its rows. UI thread only.
 class DevicesController : public QAbstractListModel {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the home page's state")
   Q_PROPERTY(bool empty READ empty NOTIFY emptyChanged)
 
  public:

@@ -2,14 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Veyrun.L10n
+import ui.home
 
 // The stream forwarding service box: the switch, the state, the serial number
 // and the link code with its copy button.
 Rectangle {
     id: box
 
-    // A ForwardingServiceController.
-    required property QtObject forwarding
+    required property ForwardingServiceController forwarding
 
     implicitHeight: content.implicitHeight + 24
     radius: 8

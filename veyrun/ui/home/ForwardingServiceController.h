@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 
@@ -67,6 +68,8 @@ struct ForwardingServiceDeps {
 // copied but never logged. UI thread only.
 class ForwardingServiceController : public QObject, public TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the home page's state")
   Q_PROPERTY(QString address READ address WRITE setAddress NOTIFY stateChanged)
   Q_PROPERTY(bool connected READ connected NOTIFY stateChanged)
   Q_PROPERTY(bool addressEditable READ addressEditable NOTIFY stateChanged)

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -59,6 +60,8 @@ struct HomeDesktopDeps {
 // itself closes the window and tells the user why. UI thread only.
 class HomeDesktopController : public SlamViewControlPanelController, public TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the home page's state")
   // ConnectMode as int.
   Q_PROPERTY(int connectMode READ connectModeValue NOTIFY stateChanged)
   Q_PROPERTY(bool followMode READ followMode NOTIFY stateChanged)

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -64,12 +65,16 @@ struct HomeDesktopPageDeps {
 // closes the question. Made once, shown once (initState, then dispose). UI thread only.
 class HomeDesktopPageState : public QObject, public TaskOwner {
   Q_OBJECT
-  Q_PROPERTY(HomeDesktopController* home READ home CONSTANT)
-  Q_PROPERTY(PreviewWindow* previewWindow READ previewWindow CONSTANT)
-  Q_PROPERTY(DevicesController* devices READ devices CONSTANT)
-  Q_PROPERTY(RenderModeButtonController* renderMode READ renderMode CONSTANT)
-  Q_PROPERTY(ForwardingServiceController* forwarding READ forwarding NOTIFY controllersChanged)
-  Q_PROPERTY(DeviceStatusController* deviceStatus READ deviceStatus NOTIFY controllersChanged)
+  QML_ELEMENT
+  QML_UNCREATABLE("made by HomePageServices")
+  Q_PROPERTY(veyrun::HomeDesktopController* home READ home CONSTANT)
+  Q_PROPERTY(veyrun::PreviewWindow* previewWindow READ previewWindow CONSTANT)
+  Q_PROPERTY(veyrun::DevicesController* devices READ devices CONSTANT)
+  Q_PROPERTY(veyrun::RenderModeButtonController* renderMode READ renderMode CONSTANT)
+  Q_PROPERTY(
+      veyrun::ForwardingServiceController* forwarding READ forwarding NOTIFY controllersChanged)
+  Q_PROPERTY(
+      veyrun::DeviceStatusController* deviceStatus READ deviceStatus NOTIFY controllersChanged)
   // One flag per mode segment, in ConnectMode order: while a viewer window is open only the
   // current mode's.
   Q_PROPERTY(QVariantList modeEnabled READ modeEnabled NOTIFY stateChanged)

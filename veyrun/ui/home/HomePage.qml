@@ -3,8 +3,9 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import Veyrun.L10n
-import "../slam"
+import ui.slam
 import widgets
+import ui.home
 
 // The desktop preview console: the mode switch with one panel per connection mode at the
 // left, the viewer's view settings at the right and the button that opens or closes the
@@ -12,9 +13,8 @@ import widgets
 Item {
     id: page
 
-    // A HomeDesktopPageState.
-    property QtObject pageState: homePageServices.state
-    readonly property QtObject home: pageState ? pageState.home : null
+    property HomeDesktopPageState pageState: HomePageServices.state
+    readonly property HomeDesktopController home: pageState ? pageState.home : null
 
     Component.onCompleted: page.pageState.initState()
     Component.onDestruction: page.pageState.dispose()
@@ -234,7 +234,8 @@ Item {
                             width: 28
                             height: 28
                             source: "images/focus.svg"
-                            sourceSize: Qt.size(28, 28)
+                            sourceSize.width: 28
+                            sourceSize.height: 28
                             opacity: page.home.followMode ? 1 : 0.45
                         }
                     }
@@ -257,7 +258,8 @@ Item {
                             width: 28
                             height: 28
                             source: "images/xray.svg"
-                            sourceSize: Qt.size(28, 28)
+                            sourceSize.width: 28
+                            sourceSize.height: 28
                         }
                     }
 

@@ -1,6 +1,7 @@
 #include "ui/home/HomePageComposition.h"
 
 #include <QQmlContext>
+#include <QQmlEngine>
 
 #include "app/ShellController.h"
 #include "ui/home/HomePageServices.h"
@@ -18,7 +19,7 @@ void composeHomePage(QQmlContext& context, SlamDataHelper& hub, TimerSource& tim
   // whose clearing at the end of the run destroys the page's registered controllers first.
   auto* services =
       new HomePageServices(context, hub, timers, std::move(viewer), std::move(makeBase), &context);
-  context.setContextProperty(QStringLiteral("homePageServices"), services);
+  HomePageServices::provide(*context.engine(), *services);
 }
 
 }  // namespace veyrun

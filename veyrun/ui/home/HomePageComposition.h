@@ -18,7 +18,7 @@ class TimerSource;
 [[nodiscard]] QUrl homePageUrl();
 
 // Puts the desktop home page into the shell's first slot and gives QML its services as
-// `homePageServices`, owned by `context` (the QML root context). Before the shell is made.
+// `HomePageServices`, owned by `context` (the QML root context). Before the shell is made.
 // `viewer` is the app's one viewer facade; `makeBase` gives the device home's state that the
 // page runs; `hub` and `timers` outlive `context`.
 void composeHomePage(QQmlContext& context, SlamDataHelper& hub, TimerSource& timers,

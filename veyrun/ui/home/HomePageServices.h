@@ -3,16 +3,18 @@
 #include <functional>
 #include <memory>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 
+#include "ui/home/HomeDesktopPageState.h"
 #include "ui/home/HomePageBase.h"
+#include "widgets/EngineProvided.h"
 
 class QQmlContext;
 
 namespace veyrun {
 
 class CloudEnginManager;
-class HomeDesktopPageState;
 class MainWindowOnTop;
 class PreviewWindow;
 class SlamDataHelper;
@@ -24,9 +26,11 @@ class ToastSnackbar;
 // The production objects behind the desktop home page, made when the page first asks for
 // its state: by then the global state and the main window exist. `context` is the QML root
 // context, read for the main window's close protection; it outlives the services.
-class HomePageServices : public QObject {
+class HomePageServices : public QObject, public EngineProvided<HomePageServices> {
   Q_OBJECT
-  Q_PROPERTY(HomeDesktopPageState* state READ state CONSTANT)
+  QML_ELEMENT
+  QML_SINGLETON
+  Q_PROPERTY(veyrun::HomeDesktopPageState* state READ state CONSTANT)
 
  public:
   // `viewer`: the app's one viewer facade, which the work page shares. `makeBase`: the device

@@ -2,15 +2,15 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Veyrun.L10n
+import ui.home
 
 // The console's LAN page: the scanners found, the address, the data ports'
 // dots with connect and disconnect, and the stream forwarding service.
 ColumnLayout {
     id: panel
 
-    // A ForwardingServiceController and a DevicesController.
-    required property QtObject forwarding
-    required property QtObject devices
+    required property ForwardingServiceController forwarding
+    required property DevicesController devices
 
     spacing: 12
 

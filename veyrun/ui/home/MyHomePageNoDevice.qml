@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import ui.home
 import widgets
 
 // The home without any known scanner: the background picture, a gradient over its lower half
@@ -7,7 +8,7 @@ import widgets
 Item {
     id: empty
 
-    required property QtObject home
+    required property DeviceHomeView home
     readonly property real w: UiDimens.w
     readonly property bool phone: UiDimens.isPhone
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 
 #include <qcoro/qcorotask.h>
@@ -19,6 +20,8 @@ class CloudEnginManager;
 // The app makes one; the desktop console and the LAN panel share it. UI thread only.
 class PreviewWindow : public QObject, public TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by HomePageServices")
   Q_PROPERTY(bool windowOpened READ windowOpened NOTIFY stateChanged)
 
  public:

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import ui.home
 import widgets
 
 // One entry of the device grid: the card, the model picture ("?" without one), the name, the
@@ -7,8 +8,7 @@ import widgets
 Item {
     id: entry
 
-    // The entry's SlamItemController.
-    required property QtObject item
+    required property SlamItemController item
     property bool checked: false
     property bool isSelecting: false
     readonly property real w: UiDimens.w

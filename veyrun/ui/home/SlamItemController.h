@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QMetaObject>
 #include <QObject>
 #include <QString>
@@ -56,6 +57,8 @@ struct SlamItemDeps {
 // when the entry goes first, the attempt's toasts, dialog and push still happen. UI thread only.
 class SlamItemController : public QObject, public TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the device grid's view")
   Q_PROPERTY(bool isChecking READ isChecking NOTIFY stateChanged)
   Q_PROPERTY(bool isReachable READ isReachable NOTIFY stateChanged)
   Q_PROPERTY(bool isConnected READ isConnected NOTIFY stateChanged)

@@ -31,7 +31,7 @@ PhoneNumber AccountFormController::startNumber(const AccountFormDeps& deps) {
   return start;
 }
 
-QObject* AccountFormController::phoneInput() const {
+InputWidgetState* AccountFormController::phoneInput() const {
   return phone.widget();
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 
@@ -43,12 +44,14 @@ struct AccountFormTexts {
 // and its action. UI thread only.
 class AccountFormController : public QObject, public TaskOwner {
   Q_OBJECT
+  QML_ANONYMOUS
+  Q_MOC_INCLUDE("widgets/intl_input_phone_number/src/widgets/InputWidgetState.h")
   Q_PROPERTY(bool agreed READ agreed NOTIFY stateChanged)
   Q_PROPERTY(bool isMobile READ isMobile NOTIFY stateChanged)
   Q_PROPERTY(QString password READ password NOTIFY stateChanged)
   Q_PROPERTY(QString emailError READ emailError NOTIFY stateChanged)
   Q_PROPERTY(QString passwordError READ passwordError NOTIFY stateChanged)
-  Q_PROPERTY(QObject* phoneInput READ phoneInput CONSTANT)
+  Q_PROPERTY(veyrun::InputWidgetState* phoneInput READ phoneInput CONSTANT)
   Q_PROPERTY(QString titleText READ titleText CONSTANT)
   Q_PROPERTY(QString description1 READ description1 CONSTANT)
   Q_PROPERTY(QString description2 READ description2 CONSTANT)
@@ -64,7 +67,7 @@ class AccountFormController : public QObject, public TaskOwner {
   [[nodiscard]] QString password() const { return form.password; }
   [[nodiscard]] QString emailError() const;
   [[nodiscard]] QString passwordError() const;
-  [[nodiscard]] QObject* phoneInput() const;
+  [[nodiscard]] InputWidgetState* phoneInput() const;
   [[nodiscard]] QString titleText() const;
   [[nodiscard]] QString description1() const;
   [[nodiscard]] QString description2() const;

@@ -76,16 +76,19 @@ AccountPages& AccountPages::compose(Navigator& navigator, QQmlContext& context,
   auto* pages = new AccountPages(navigator, OvDialog::instance(), Global::instance(),
                                  PhoneNumberUtil::withLibPhoneNumber(), ToastService::instance(),
                                  timers, &navigator);
+  AccountPages::provide(*context.engine(), *pages);
+  // The web page screen of module widgets, which cannot import this module, still reads the
+  // route's argument through this name.
   context.setContextProperty(QStringLiteral("accountPages"), pages);
   registerPages();
   return *pages;
 }
 
-QObject* AccountPages::layoutObject() const {
+LoginPageLayout* AccountPages::layoutObject() const {
   return shared;
 }
 
-QObject* AccountPages::agreementObject() const {
+AgreementLine* AccountPages::agreementObject() const {
   return agreement;
 }
 
@@ -97,7 +100,7 @@ QString AccountPages::versionText() const {
   return global.packageInfo().version;
 }
 
-QObject* AccountPages::loginView(QObject* owner, const QVariant& argument) {
+LoginController* AccountPages::loginView(QObject* owner, const QVariant& argument) {
   return ownedByPage(new LoginController(LoginDeps{.navigator = navigator,
                                                    .dialogs = dialogs,
                                                    .global = global,
@@ -116,27 +119,27 @@ AccountScreenDeps AccountPages::screenDeps() {
                            .timers = timers};
 }
 
-QObject* AccountPages::registerView(QObject* owner) {
+RegisterController* AccountPages::registerView(QObject* owner) {
   return ownedByPage(new RegisterController(screenDeps(), owner));
 }
 
-QObject* AccountPages::forgetView(QObject* owner) {
+ForgetController* AccountPages::forgetView(QObject* owner) {
   return ownedByPage(new ForgetController(screenDeps(), owner));
 }
 
-QObject* AccountPages::validateView(QObject* owner, const QVariant& argument) {
+ValidateController* AccountPages::validateView(QObject* owner, const QVariant& argument) {
   return ownedByPage(new ValidateController(screenDeps(), argument, owner));
 }
 
-QObject* AccountPages::passwordView(QObject* owner, const QVariant& argument) {
+PasswordController* AccountPages::passwordView(QObject* owner, const QVariant& argument) {
   return ownedByPage(new PasswordController(screenDeps(), argument, owner));
 }
 
-QObject* AccountPages::modifyPasswordView(QObject* owner) {
+ModifyPwdController* AccountPages::modifyPasswordView(QObject* owner) {
   return ownedByPage(new ModifyPwdController(screenDeps(), owner));
 }
 
-QObject* AccountPages::feedbackView(QObject* owner) {
+FeedbackController* AccountPages::feedbackView(QObject* owner) {
   return ownedByPage(new FeedbackController(FeedbackController::Deps{.network = *network,
                                                                      .global = global,
                                                                      .navigator = navigator,
@@ -150,7 +153,7 @@ void AccountPages::openFeedback() {
   navigator.pushPage({QUrl(QStringLiteral("qrc:/ui/my/feedback/FeedbackPage.qml")), {}});
 }
 
-QObject* AccountPages::privacyView(QObject* owner) {
+PrivacyController* AccountPages::privacyView(QObject* owner) {
   return ownedByPage(new PrivacyController(navigator, owner));
 }
 

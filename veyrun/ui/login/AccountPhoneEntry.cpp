@@ -31,7 +31,7 @@ AccountPhoneEntry::~AccountPhoneEntry() {
   QObject::disconnect(validations);
 }
 
-QObject* AccountPhoneEntry::widget() const {
+InputWidgetState* AccountPhoneEntry::widget() const {
   return input;
 }
 

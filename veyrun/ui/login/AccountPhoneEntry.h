@@ -27,7 +27,7 @@ class AccountPhoneEntry {
   AccountPhoneEntry& operator=(const AccountPhoneEntry&) = delete;
 
   // What QML binds the phone field to.
-  [[nodiscard]] QObject* widget() const;
+  [[nodiscard]] InputWidgetState* widget() const;
   [[nodiscard]] const std::optional<PhoneNumber>& number() const { return entered; }
   [[nodiscard]] bool valid() const { return enteredValid; }
 

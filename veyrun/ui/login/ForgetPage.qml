@@ -3,14 +3,15 @@ import QtQuick.Controls
 import Veyrun.L10n
 import widgets
 import widgets.intl_input_phone_number
+import ui.login
 
 // The forgotten-password screen: the phone number or e-mail address for the code. Every decision is the view's (ForgetController).
 Item {
     id: page
 
     property var routeArgument
-    readonly property QtObject view: accountPages.forgetView(page)
-    readonly property QtObject shared: accountPages.layout
+    readonly property ForgetController view: AccountPages.forgetView(page)
+    readonly property LoginPageLayout shared: AccountPages.layout
     readonly property bool mobile: UiDimens.isPhone
     readonly property real w: UiDimens.w
     readonly property real fieldWidth: (UiDimens.isPhone ? 302 : 670) * w
@@ -26,8 +27,8 @@ Item {
 
     LoginLayout {
         anchors.fill: parent
-        appName: accountPages.appName
-        versionText: accountPages.versionText
+        appName: AccountPages.appName
+        versionText: AccountPages.versionText
         type: 2
 
         Column {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -16,8 +17,10 @@ using LoginDeps = AccountFormDeps;
 // The sign-in screen's view: the shared account form and the two-step sign-in with the user
 // service, then the device cloud. Made per opening of the screen, owned by its page. UI thread
 // only.
-class LoginController : public AccountFormController {
+class LoginController : public veyrun::AccountFormController {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by AccountPages for its page")
 
  public:
   // argument: the route's {"account", "accountType", "dialCode"}, or none.

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import widgets
 
 // The frame of an account screen: the background picture over the whole screen, the back

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Veyrun.L10n
 import widgets
 import widgets.intl_input_phone_number
-import "../my/privacy"
+import ui.login
+import ui.my
 
 // The sign-in screen: phone number or e-mail, password, the agreement tick, and the links to
 // the sign-up and forgotten-password screens. Every decision is the view's (LoginController).
@@ -11,8 +12,8 @@ Item {
     id: page
 
     property var routeArgument
-    readonly property QtObject view: accountPages.loginView(page, routeArgument)
-    readonly property QtObject shared: accountPages.layout
+    readonly property LoginController view: AccountPages.loginView(page, routeArgument)
+    readonly property LoginPageLayout shared: AccountPages.layout
     readonly property bool mobile: view.isMobile
     readonly property real w: UiDimens.w
     readonly property real fieldWidth: (UiDimens.isPhone ? 302 : 670) * w
@@ -147,7 +148,7 @@ Item {
             Agreement {
                 objectName: "loginAgreementTablet"
                 visible: !page.mobile
-                links: accountPages.agreement
+                links: AccountPages.agreement
                 checked: page.view.agreed
                 onToggled: value => page.view.clickPrivacy(value)
             }
@@ -173,7 +174,7 @@ Item {
             Agreement {
                 objectName: "loginAgreementPhone"
                 visible: page.mobile
-                links: accountPages.agreement
+                links: AccountPages.agreement
                 checked: page.view.agreed
                 centered: true
                 onToggled: value => page.view.clickPrivacy(value)

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 
@@ -17,6 +18,8 @@ class Global;
 // validators. One instance, owned by the account composition. UI thread only.
 class LoginPageLayout : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made once by AccountPages")
   Q_PROPERTY(bool isByPhone READ isByPhone NOTIFY changed)
   Q_PROPERTY(QString phoneText READ phoneText WRITE setPhoneText NOTIFY changed)
   Q_PROPERTY(QString emailText READ emailText WRITE setEmailText NOTIFY changed)

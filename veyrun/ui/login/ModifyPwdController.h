@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -18,6 +19,8 @@ namespace veyrun {
 // request at a time. UI thread only.
 class ModifyPwdController : public QObject, public TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by AccountPages for its page")
   Q_PROPERTY(QString account READ account NOTIFY stateChanged)
   Q_PROPERTY(bool showModeSwitch READ showModeSwitch CONSTANT)
   Q_PROPERTY(QString modeSwitchText READ modeSwitchText NOTIFY stateChanged)

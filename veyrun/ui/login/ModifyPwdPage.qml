@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Veyrun.L10n
 import widgets
-import widgets.intl_input_phone_number
+import ui.login
 
 // The change-password screen: the account, the old password and the new one twice. Every
 // decision is the view's (ModifyPwdController).
@@ -10,8 +10,8 @@ Item {
     id: page
 
     property var routeArgument
-    readonly property QtObject view: accountPages.modifyPasswordView(page)
-    readonly property QtObject shared: accountPages.layout
+    readonly property ModifyPwdController view: AccountPages.modifyPasswordView(page)
+    readonly property LoginPageLayout shared: AccountPages.layout
     readonly property bool mobile: UiDimens.isPhone
     readonly property real w: UiDimens.w
     readonly property real fieldWidth: (UiDimens.isPhone ? 302 : 670) * w
@@ -27,8 +27,8 @@ Item {
 
     LoginLayout {
         anchors.fill: parent
-        appName: accountPages.appName
-        versionText: accountPages.versionText
+        appName: AccountPages.appName
+        versionText: AccountPages.versionText
         type: 0
 
         Column {

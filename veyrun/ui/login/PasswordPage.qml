@@ -2,15 +2,15 @@ import QtQuick
 import QtQuick.Controls
 import Veyrun.L10n
 import widgets
-import widgets.intl_input_phone_number
+import ui.login
 
 // The new-password screen: the new password twice, then back to sign-in. Every decision is the view's (PasswordController).
 Item {
     id: page
 
     property var routeArgument
-    readonly property QtObject view: accountPages.passwordView(page, routeArgument)
-    readonly property QtObject shared: accountPages.layout
+    readonly property PasswordController view: AccountPages.passwordView(page, routeArgument)
+    readonly property LoginPageLayout shared: AccountPages.layout
     readonly property bool mobile: UiDimens.isPhone
     readonly property real w: UiDimens.w
     readonly property real fieldWidth: (UiDimens.isPhone ? 302 : 670) * w
@@ -26,8 +26,8 @@ Item {
 
     LoginLayout {
         anchors.fill: parent
-        appName: accountPages.appName
-        versionText: accountPages.versionText
+        appName: AccountPages.appName
+        versionText: AccountPages.versionText
         type: 0
 
         Column {

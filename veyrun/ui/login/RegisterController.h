@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 
@@ -29,8 +30,10 @@ struct AccountScreenDeps {
 // The sign-up screen's view: the shared account form, the password again, the code with its
 // "Send" count-down and the sign-up itself. One sign-up request at a time. Made per opening of
 // the screen, owned by its page. UI thread only.
-class RegisterController : public AccountFormController {
+class RegisterController : public veyrun::AccountFormController {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by AccountPages for its page")
   Q_PROPERTY(bool registering READ registering NOTIFY stateChanged)
   Q_PROPERTY(QString confirmation READ confirmation NOTIFY stateChanged)
   Q_PROPERTY(QString code READ code NOTIFY stateChanged)

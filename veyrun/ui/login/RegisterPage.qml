@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Veyrun.L10n
 import widgets
 import widgets.intl_input_phone_number
-import "../my/privacy"
+import ui.login
+import ui.my
 
 // The sign-up screen: phone number or e-mail, password twice, the code with its "Send", the
 // agreement tick and the links. Every decision is the view's (RegisterController).
@@ -11,8 +12,8 @@ Item {
     id: page
 
     property var routeArgument
-    readonly property QtObject view: accountPages.registerView(page)
-    readonly property QtObject shared: accountPages.layout
+    readonly property RegisterController view: AccountPages.registerView(page)
+    readonly property LoginPageLayout shared: AccountPages.layout
     readonly property bool mobile: view.isMobile
     readonly property real w: UiDimens.w
     readonly property real fieldWidth: (UiDimens.isPhone ? 302 : 670) * w
@@ -192,7 +193,7 @@ Item {
                 Agreement {
                     objectName: "registerAgreementTablet"
                     visible: !page.mobile
-                    links: accountPages.agreement
+                    links: AccountPages.agreement
                     checked: page.view.agreed
                     onToggled: value => page.view.clickPrivacy(value)
                 }
@@ -230,7 +231,7 @@ Item {
             Agreement {
                 objectName: "registerAgreementPhone"
                 visible: page.mobile
-                links: accountPages.agreement
+                links: AccountPages.agreement
                 checked: page.view.agreed
                 centered: true
                 onToggled: value => page.view.clickPrivacy(value)

@@ -48,7 +48,7 @@ void ForgetController::setState(State next) {
   Q_EMIT stateChanged();
 }
 
-QObject* ForgetController::phoneInput() const {
+InputWidgetState* ForgetController::phoneInput() const {
   return phone.widget();
 }
 

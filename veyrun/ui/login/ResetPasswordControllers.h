@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QMetaType>
 #include <QObject>
 #include <QPointer>
@@ -29,7 +30,10 @@ struct ModifyPwdParams {
 // The forgotten-password screen: the phone number or e-mail address the code goes to.
 class ForgetController : public QObject {
   Q_OBJECT
-  Q_PROPERTY(QObject* phoneInput READ phoneInput CONSTANT)
+  QML_ELEMENT
+  QML_UNCREATABLE("made by AccountPages for its page")
+  Q_MOC_INCLUDE("widgets/intl_input_phone_number/src/widgets/InputWidgetState.h")
+  Q_PROPERTY(veyrun::InputWidgetState* phoneInput READ phoneInput CONSTANT)
   Q_PROPERTY(QString emailError READ emailError NOTIFY stateChanged)
   Q_PROPERTY(QString prompt READ prompt NOTIFY stateChanged)
   Q_PROPERTY(QString modeSwitchText READ modeSwitchText NOTIFY stateChanged)
@@ -38,7 +42,7 @@ class ForgetController : public QObject {
   explicit ForgetController(AccountScreenDeps deps, QObject* parent = nullptr);
   ~ForgetController() override;
 
-  [[nodiscard]] QObject* phoneInput() const;
+  [[nodiscard]] InputWidgetState* phoneInput() const;
   [[nodiscard]] QString emailError() const;
   [[nodiscard]] QString prompt() const;
   [[nodiscard]] QString modeSwitchText() const;
@@ -71,6 +75,8 @@ class ForgetController : public QObject {
 // The code screen: has the code sent, then checked, and leads to the new password.
 class ValidateController : public QObject, public TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by AccountPages for its page")
   Q_PROPERTY(QString address READ address CONSTANT)
   Q_PROPERTY(QString code READ code NOTIFY stateChanged)
   Q_PROPERTY(QString codeError READ codeError NOTIFY stateChanged)
@@ -118,6 +124,8 @@ class ValidateController : public QObject, public TaskOwner {
 // The new-password screen: sets it with the checked code, then back to sign-in.
 class PasswordController : public QObject, public TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by AccountPages for its page")
   Q_PROPERTY(QString password READ password NOTIFY stateChanged)
   Q_PROPERTY(QString confirmation READ confirmation NOTIFY stateChanged)
   Q_PROPERTY(QString passwordError READ passwordError NOTIFY stateChanged)

@@ -49,12 +49,12 @@ MyPages& MyPages::compose(Navigator& navigator, QQmlContext& context, TimerSourc
                                  .watchDevice = std::move(watchDevice)},
                             &navigator);
   pages->exportLog = std::move(exportLog);
-  context.setContextProperty(QStringLiteral("myPages"), pages);
+  MyPages::provide(*context.engine(), *pages);
   registerPages();
   return *pages;
 }
 
-QObject* MyPages::userView(QObject* owner) {
+UserPageState* MyPages::userView(QObject* owner) {
   return ownedByItsPage(new UserPageState(
       UserPageState::Deps{
           .navigator = deps.navigator,
@@ -69,7 +69,7 @@ QObject* MyPages::userView(QObject* owner) {
       owner));
 }
 
-QObject* MyPages::safeCenterView(QObject* owner) {
+SafeCenterController* MyPages::safeCenterView(QObject* owner) {
   return ownedByItsPage(new SafeCenterController(
       SafeCenterController::Deps{
           .navigator = deps.navigator,

@@ -3,10 +3,12 @@
 #include <functional>
 #include <memory>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 
 #include "ui/my/safeCenter/SafeCenterController.h"
 #include "ui/my/user_page/UserPageState.h"
+#include "widgets/EngineProvided.h"
 
 class QQmlContext;
 
@@ -21,10 +23,12 @@ class OvDialog;
 class TimerSource;
 class ToastService;
 
-// The user page and the safety centre on the shell: the views their pages make (QML context
-// property `myPages`). UI thread only.
-class MyPages : public QObject {
+// The user page and the safety centre on the shell: the views their pages make (QML singleton
+// `MyPages`). UI thread only.
+class MyPages : public QObject, public EngineProvided<MyPages> {
   Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
 
  public:
   struct Deps {
@@ -45,7 +49,7 @@ class MyPages : public QObject {
   // "/my" and "/safeCenter" in the shell's route table.
   static void registerPages();
   // The run's side over the app's services and `timers`, which outlive the navigator, owned by
-  // the navigator, with its context property. `exportLog` runs the safety centre's log export;
+  // the navigator, given to the context's engine. `exportLog` runs the safety centre's log export;
   // without it the row only logs.
   static MyPages& compose(Navigator& navigator, QQmlContext& context, TimerSource& timers,
                           AppController& app, AccountPages& account,
@@ -53,8 +57,8 @@ class MyPages : public QObject {
                           std::function<void()> exportLog = {});
 
   // The views of the two pages, owned by `owner`.
-  Q_INVOKABLE QObject* userView(QObject* owner);
-  Q_INVOKABLE QObject* safeCenterView(QObject* owner);
+  Q_INVOKABLE veyrun::UserPageState* userView(QObject* owner);
+  Q_INVOKABLE veyrun::SafeCenterController* safeCenterView(QObject* owner);
 
  private:
   Deps deps;

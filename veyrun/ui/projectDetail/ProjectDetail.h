@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 
 #include "model/project/Project.h"
@@ -16,6 +17,9 @@ class ObjectStore;
 // id, of any account and also when deleted; none leaves every value "-". UI thread only.
 class ProjectDetail : public QObject {
   Q_OBJECT
+  // ProjectDetail.qml is the page's own QML type.
+  QML_NAMED_ELEMENT(ProjectDetailModel)
+  QML_UNCREATABLE("made by ProjectPages")
   Q_PROPERTY(bool hasProject READ hasProject CONSTANT)
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(QStringList values READ values CONSTANT)

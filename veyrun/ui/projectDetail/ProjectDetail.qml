@@ -1,6 +1,8 @@
 import QtQuick
 import Veyrun.L10n
 import widgets
+import ui.projectDetail
+import ui.projectList
 
 // The detail page of one record: title, the basic rows and the file list section; side by side
 // in the tablet layout. Pushed without a route name, with the record's id.
@@ -8,14 +10,10 @@ Rectangle {
     id: page
 
     property string projectId
-    readonly property QtObject view: projectPages.detailView(page, projectId)
-    readonly property QtObject files: projectPages.fileListView(page, view)
+    readonly property ProjectDetailModel view: ProjectPages.detailView(page, projectId)
+    readonly property ProjectFileListController files: ProjectPages.fileListView(page, view)
     readonly property real w: UiDimens.w
     readonly property bool phone: UiDimens.isPhone
-    // From the live catalogue, so a language switch turns them at once.
-    readonly property var labels: [S.projectDetailInfoBasicDeviceSn,
-        S.projectDetailInfoBasicDeviceProjectId, S.projectDetailInfoBasicDeviceSortieId,
-        S.projectDetailInfoBasicDeviceTime]
 
     color: "#0f153e"
 
@@ -68,13 +66,19 @@ Rectangle {
                     font.pixelSize: 18 * UiDimens.sp
                 }
                 Repeater {
-                    model: 4
+                    model: page.view.values
                     LabelValueText {
+                        required property int index
+                        required property string modelData
                         objectName: "detailRow" + index
                         isFull: true
-                        width: basic.width
-                        label: page.labels[index]
-                        value: page.view.values[index]
+                        width: parent.width
+                        // From the live catalogue, so a language switch turns them at once.
+                        label: [S.projectDetailInfoBasicDeviceSn,
+                            S.projectDetailInfoBasicDeviceProjectId,
+                            S.projectDetailInfoBasicDeviceSortieId,
+                            S.projectDetailInfoBasicDeviceTime][index]
+                        value: modelData
                     }
                 }
             }
@@ -84,7 +88,9 @@ Rectangle {
             active: page.phone && page.files !== null
             x: 16 * page.w
             width: parent.width - 32 * page.w
-            sourceComponent: ProjectFileListView { controller: page.files }
+            // The section is built with its controller, which it requires.
+            Component.onCompleted: setSource(Qt.resolvedUrl("ProjectFileListView.qml"),
+                                             {"controller": page.files})
         }
     }
     Loader {
@@ -95,6 +101,7 @@ Rectangle {
         anchors.right: parent.right
         anchors.rightMargin: 16 * page.w
         y: 115 * page.w
-        sourceComponent: ProjectFileListView { controller: page.files }
+        Component.onCompleted: setSource(Qt.resolvedUrl("ProjectFileListView.qml"),
+                                         {"controller": page.files})
     }
 }

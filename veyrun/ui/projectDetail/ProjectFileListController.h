@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -37,6 +38,8 @@ struct ProjectFileListDeps {
 // record has none. Made with its view and released with it. UI thread only.
 class ProjectFileListController : public QObject, public TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by ProjectPages")
   Q_PROPERTY(QString sizeText READ sizeText NOTIFY stateChanged)
   Q_PROPERTY(QString fileNumText READ fileNumText NOTIFY stateChanged)
   Q_PROPERTY(bool hasFiles READ hasFiles NOTIFY stateChanged)

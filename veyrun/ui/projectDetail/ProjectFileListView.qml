@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import Veyrun.L10n
 import widgets
+import ui.projectDetail
 
 // The file section of a project's detail page: title and refresh button, size and count, and
 // the tree's tiles. Everything it shows comes from its ProjectFileListController.
 Column {
     id: section
 
-    property var controller
+    required property ProjectFileListController controller
     readonly property real w: UiDimens.w
 
     spacing: 8 * w
@@ -78,26 +79,36 @@ Column {
         ScrollBar.vertical: ScrollBar { }
 
         delegate: Rectangle {
+            id: tile
+            required property int index
+            required property string title
+            required property string subtitle
+            required property bool isDirectory
+            required property int depth
+            required property bool isOpen
+            readonly property real w: UiDimens.w
+            readonly property ProjectFileTiles tiles: ListView.view.model as ProjectFileTiles
+
             objectName: "fileTile_" + index
-            width: tiles.width
-            height: 48 * section.w
+            width: ListView.view.width
+            height: 48 * w
             color: index % 2 === 0 ? "#FF232634" : "#FF1B1E2A"
 
             Column {
                 anchors.verticalCenter: parent.verticalCenter
-                x: (16 + 20 * model.depth) * section.w
-                width: parent.width - x - 40 * section.w
+                x: (16 + 20 * tile.depth) * tile.w
+                width: parent.width - x - 40 * tile.w
 
                 Text {
                     width: parent.width
-                    text: model.title
+                    text: tile.title
                     textFormat: Text.PlainText
                     elide: Text.ElideMiddle
                     color: "white"
                     font.pixelSize: 14 * UiDimens.sp
                 }
                 Text {
-                    text: model.subtitle
+                    text: tile.subtitle
                     textFormat: Text.PlainText
                     color: "#FF8C8FA4"
                     font.pixelSize: 12 * UiDimens.sp
@@ -105,17 +116,17 @@ Column {
             }
             Text {
                 anchors.right: parent.right
-                anchors.rightMargin: 16 * section.w
+                anchors.rightMargin: 16 * tile.w
                 anchors.verticalCenter: parent.verticalCenter
-                visible: model.isDirectory
-                text: model.isOpen ? "\u25be" : "\u25b8"
+                visible: tile.isDirectory
+                text: tile.isOpen ? "\u25be" : "\u25b8"
                 color: "white"
                 font.pixelSize: 16 * UiDimens.sp
             }
             MouseArea {
                 anchors.fill: parent
-                enabled: model.isDirectory
-                onClicked: section.controller.tiles.toggle(index)
+                enabled: tile.isDirectory
+                onClicked: tile.tiles.toggle(tile.index)
             }
         }
     }

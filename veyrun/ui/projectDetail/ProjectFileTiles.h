@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
 #include <QJsonArray>
 #include <QString>
@@ -12,6 +13,8 @@ namespace veyrun {
 // deeper, while it is open. Folders start closed. Owns its entries; UI thread only.
 class ProjectFileTiles : public QAbstractListModel {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("its controller's")
 
  public:
   enum Role { titleRole = Qt::UserRole + 1, subtitleRole, isDirectoryRole, depthRole, isOpenRole };

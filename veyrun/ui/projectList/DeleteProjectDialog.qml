@@ -1,13 +1,14 @@
 import QtQuick
 import QtQuick.Layouts
 import widgets
+import ui.projectList
 
 // The delete question over its DeleteProjectDialog: warning sign, title, text, the optional
 // "also from the scanner" box, Cancel and Confirm. A tap outside or the back key cancels.
 ProjectDialogFrame {
     id: host
 
-    property var dialog
+    required property DeleteProjectDialogModel dialog
 
     boxHeight: column.implicitHeight + 40 * w
     onOutsideTapped: dialog.cancel()

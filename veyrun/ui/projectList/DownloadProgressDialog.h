@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 
@@ -27,6 +28,9 @@ struct DownloadProgressCallbacks {
 // closes the dialog when there is nothing to download. UI thread only.
 class DownloadProgressDialog : public QObject, public TaskOwner {
   Q_OBJECT
+  // DownloadProgressDialog.qml is the dialog's own QML type.
+  QML_NAMED_ELEMENT(DownloadProgressDialogModel)
+  QML_UNCREATABLE("opened by the project list")
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(QString message READ message NOTIFY messageChanged)
   // The button and key handling of the standard dialog: not dismissable, no confirm.

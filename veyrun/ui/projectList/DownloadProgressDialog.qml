@@ -1,13 +1,14 @@
 import QtQuick
 import QtQuick.Layouts
 import widgets
+import ui.projectList
 
 // The scanner download's modal dialog: "Sync Project", the progress line and "Abort", bound to
 // its DownloadProgressDialog. Taps outside and the back key reach the dialog, which refuses both.
 Item {
     id: host
 
-    property var controller: null
+    property DownloadProgressDialogModel controller: null
 
     visible: controller !== null && !controller.dialog.isClosing
     focus: visible

@@ -1,19 +1,18 @@
 import QtQuick
 
-// Shows `file` over the page while `model` is set, built with the model as `modelName`. The
-// model is handed over once, at creation, so its going never reaches the dialog's bindings.
+// Shows `file` over the page while the dialog's model is there, built with the model as
+// `modelName`. The model is handed over once, at creation, so its going never reaches the
+// dialog's bindings. The user holds the model in a typed property and calls show() with it
+// when it changes and once complete.
 Loader {
     id: loader
 
-    property var model: null
     property url file
     property string modelName: "dialog"
 
     anchors.fill: parent
-    onModelChanged: show()
-    Component.onCompleted: show()
 
-    function show() {
+    function show(model: QtObject) {
         if (!model) {
             source = ""
             return
@@ -21,6 +20,7 @@ Loader {
         const properties = {}
         properties[modelName] = model
         setSource(file, properties)
-        if (item) item.forceActiveFocus()
+        const shown = item as Item
+        if (shown) shown.forceActiveFocus()
     }
 }

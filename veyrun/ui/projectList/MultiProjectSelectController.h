@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QStringList>
 
@@ -10,6 +11,8 @@ namespace veyrun {
 // list's pages and its bar. UI thread only.
 class MultiProjectSelectController : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("one per run, in the controller registry")
   Q_PROPERTY(QStringList selectedIds READ selectedIds NOTIFY stateChanged)
   Q_PROPERTY(bool isSelecting READ isSelecting NOTIFY stateChanged)
   Q_PROPERTY(bool isAllSelected READ isAllSelected NOTIFY stateChanged)

@@ -1,4 +1,5 @@
 import QtQuick
+import ui.projectList
 import widgets
 
 // One project card. Its texts and the lit "Modify" come from the page's row; taps go back to
@@ -6,7 +7,7 @@ import widgets
 Rectangle {
     id: card
 
-    property var cards
+    property ProjectListListModel cards: null
     property int row: -1
     property string title
     property string sizeText

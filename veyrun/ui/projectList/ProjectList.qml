@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import widgets
+import ui.projectList
 
 // The project list screen ("/projectList"): header with search and sync, the sign-in hint, the
 // counted tabs over three pages of cards, the multi-select bar, and the screen's dialogs.
@@ -8,7 +9,7 @@ import widgets
 Rectangle {
     id: page
 
-    readonly property QtObject view: projectPages.listView(page)
+    readonly property ProjectListController view: ProjectPages.listView(page)
     readonly property real w: UiDimens.w
     readonly property bool phone: UiDimens.isPhone
 
@@ -150,10 +151,12 @@ Rectangle {
             return originX + (fromRight ? count - 1 - position : position) * width
         }
         delegate: ProjectListList {
+            required property int index
+            required property var modelData
             objectName: "projectPage" + index
-            width: pager.width
-            height: pager.height
-            cards: modelData
+            width: ListView.view.width
+            height: ListView.view.height
+            cards: modelData as ProjectListListModel
         }
         onContentXChanged: {
             if (width <= 0) return
@@ -242,17 +245,23 @@ Rectangle {
     ProjectOperationDialogs { operations: page.view.operations }
 
     ModelDialogLoader {
-        model: page.view.searchDialog
+        readonly property ProjectSearchDialog model: page.view.searchDialog
         file: Qt.resolvedUrl("SearchProjectDialog.qml")
+        onModelChanged: show(model)
+        Component.onCompleted: show(model)
     }
     ModelDialogLoader {
-        model: page.view.syncDialog
+        readonly property SyncProgressDialogModel model: page.view.syncDialog
         file: Qt.resolvedUrl("SyncProgressDialog.qml")
         modelName: "controller"
+        onModelChanged: show(model)
+        Component.onCompleted: show(model)
     }
     ModelDialogLoader {
-        model: page.view.downloadDialog
+        readonly property DownloadProgressDialogModel model: page.view.downloadDialog
         file: Qt.resolvedUrl("DownloadProgressDialog.qml")
         modelName: "controller"
+        onModelChanged: show(model)
+        Component.onCompleted: show(model)
     }
 }

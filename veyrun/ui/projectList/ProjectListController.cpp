@@ -161,11 +161,11 @@ QString ProjectListController::cancelText() const {
   return text("cancel", QStringLiteral("Cancel"));
 }
 
-QObject* ProjectListController::selectObject() const {
+MultiProjectSelectController* ProjectListController::selectObject() const {
   return &select;
 }
 
-QObject* ProjectListController::operationsObject() const {
+ProjectOperations* ProjectListController::operationsObject() const {
   return ops;
 }
 
@@ -173,19 +173,19 @@ ProjectListList& ProjectListController::page(int index) const {
   return *pages.at(std::size_t(index));
 }
 
-QObject* ProjectListController::allPage() const {
+ProjectListList* ProjectListController::allPage() const {
   return pages[0];
 }
 
-QObject* ProjectListController::nowDevicePage() const {
+ProjectListList* ProjectListController::nowDevicePage() const {
   return pages[1];
 }
 
-QObject* ProjectListController::localPage() const {
+ProjectListList* ProjectListController::localPage() const {
   return pages[2];
 }
 
-QObject* ProjectListController::searchDialogObject() const {
+ProjectSearchDialog* ProjectListController::searchDialogObject() const {
   return state.searching;
 }
 
@@ -194,14 +194,6 @@ SyncProgressDialog* ProjectListController::syncDialog() const {
 }
 
 DownloadProgressDialog* ProjectListController::downloadDialog() const {
-  return state.downloading;
-}
-
-QObject* ProjectListController::syncDialogObject() const {
-  return state.syncing;
-}
-
-QObject* ProjectListController::downloadDialogObject() const {
   return state.downloading;
 }
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 
@@ -30,6 +31,13 @@ class SyncProgressDialog;
 // UI thread only.
 class ProjectListController : public QObject, public TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by ProjectPages")
+  Q_MOC_INCLUDE("ui/projectList/DownloadProgressDialog.h")
+  Q_MOC_INCLUDE("ui/projectList/MultiProjectSelectController.h")
+  Q_MOC_INCLUDE("ui/projectList/ProjectOperations.h")
+  Q_MOC_INCLUDE("ui/projectList/ProjectSearchDialog.h")
+  Q_MOC_INCLUDE("ui/projectList/SyncProgressDialog.h")
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(QString searchTip READ searchTip CONSTANT)
   Q_PROPERTY(QString syncTip READ syncTip CONSTANT)
@@ -46,14 +54,14 @@ class ProjectListController : public QObject, public TaskOwner {
   Q_PROPERTY(bool canDeleteSelected READ canDeleteSelected NOTIFY stateChanged)
   Q_PROPERTY(QString selectedText READ selectedText NOTIFY stateChanged)
   Q_PROPERTY(QString cancelText READ cancelText CONSTANT)
-  Q_PROPERTY(QObject* select READ selectObject CONSTANT)
-  Q_PROPERTY(QObject* operations READ operationsObject CONSTANT)
-  Q_PROPERTY(QObject* allPage READ allPage CONSTANT)
-  Q_PROPERTY(QObject* nowDevicePage READ nowDevicePage CONSTANT)
-  Q_PROPERTY(QObject* localPage READ localPage CONSTANT)
-  Q_PROPERTY(QObject* searchDialog READ searchDialogObject NOTIFY stateChanged)
-  Q_PROPERTY(QObject* syncDialog READ syncDialogObject NOTIFY stateChanged)
-  Q_PROPERTY(QObject* downloadDialog READ downloadDialogObject NOTIFY stateChanged)
+  Q_PROPERTY(veyrun::MultiProjectSelectController* select READ selectObject CONSTANT)
+  Q_PROPERTY(veyrun::ProjectOperations* operations READ operationsObject CONSTANT)
+  Q_PROPERTY(veyrun::ProjectListList* allPage READ allPage CONSTANT)
+  Q_PROPERTY(veyrun::ProjectListList* nowDevicePage READ nowDevicePage CONSTANT)
+  Q_PROPERTY(veyrun::ProjectListList* localPage READ localPage CONSTANT)
+  Q_PROPERTY(veyrun::ProjectSearchDialog* searchDialog READ searchDialogObject NOTIFY stateChanged)
+  Q_PROPERTY(veyrun::SyncProgressDialog* syncDialog READ syncDialog NOTIFY stateChanged)
+  Q_PROPERTY(veyrun::DownloadProgressDialog* downloadDialog READ downloadDialog NOTIFY stateChanged)
 
  public:
   static constexpr std::chrono::milliseconds pagerAnimation{300};
@@ -82,16 +90,14 @@ class ProjectListController : public QObject, public TaskOwner {
   [[nodiscard]] QString cancelText() const;
   [[nodiscard]] bool isShowDownload() const { return state.isShowDownload; }
   [[nodiscard]] bool isShowUpload() const { return state.isShowUpload; }
-  [[nodiscard]] QObject* selectObject() const;
-  [[nodiscard]] QObject* operationsObject() const;
+  [[nodiscard]] MultiProjectSelectController* selectObject() const;
+  [[nodiscard]] ProjectOperations* operationsObject() const;
   [[nodiscard]] ProjectOperations& operations() const { return *ops; }
   [[nodiscard]] ProjectListList& page(int index) const;
-  [[nodiscard]] QObject* allPage() const;
-  [[nodiscard]] QObject* nowDevicePage() const;
-  [[nodiscard]] QObject* localPage() const;
-  [[nodiscard]] QObject* searchDialogObject() const;
-  [[nodiscard]] QObject* syncDialogObject() const;
-  [[nodiscard]] QObject* downloadDialogObject() const;
+  [[nodiscard]] ProjectListList* allPage() const;
+  [[nodiscard]] ProjectListList* nowDevicePage() const;
+  [[nodiscard]] ProjectListList* localPage() const;
+  [[nodiscard]] ProjectSearchDialog* searchDialogObject() const;
   [[nodiscard]] SyncProgressDialog* syncDialog() const;
   [[nodiscard]] DownloadProgressDialog* downloadDialog() const;
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
 #include <QPointer>
 
@@ -30,6 +31,9 @@ struct ProjectListCallbacks {
 // The records are copies; the selection is the shared multi-select controller's. UI thread only.
 class ProjectListList : public QAbstractListModel {
   Q_OBJECT
+  // ProjectListList.qml is the page of cards' own QML type.
+  QML_NAMED_ELEMENT(ProjectListListModel)
+  QML_UNCREATABLE("made by its screen")
   Q_PROPERTY(int count READ count NOTIFY countChanged)
   Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY countChanged)
   Q_PROPERTY(bool isDeleteMode READ isDeleteMode NOTIFY deleteModeChanged)

@@ -1,4 +1,5 @@
 import QtQuick
+import ui.projectList
 import widgets
 
 // One page of project cards: a list on a phone, three columns otherwise; "None Available"
@@ -6,7 +7,7 @@ import widgets
 Item {
     id: page
 
-    property var cards
+    property ProjectListListModel cards: null
     readonly property real w: UiDimens.w
     readonly property bool phone: UiDimens.isPhone
 
@@ -44,22 +45,34 @@ Item {
         cellWidth: width / columns
         cellHeight: page.phone ? 130 * page.w : cellWidth / 1.849740932642487
         delegate: Item {
+            id: cell
+            required property int index
+            required property string title
+            required property string sizeText
+            required property string sortieId
+            required property string timeText
+            required property string deviceSn
+            required property bool canModify
+            required property bool isSelected
+            readonly property GridView grid: GridView.view as GridView
+            readonly property ProjectListListModel cards: grid.model as ProjectListListModel
+
             width: grid.cellWidth
             height: grid.cellHeight
             ProjectItem {
-                objectName: "projectCard" + index
+                objectName: "projectCard" + cell.index
                 anchors.fill: parent
-                anchors.margins: 6 * page.w
-                cards: page.cards
-                row: index
-                title: model.title
-                sizeText: model.sizeText
-                sortieId: model.sortieId
-                timeText: model.timeText
-                deviceSn: model.deviceSn
-                canModify: model.canModify
-                isSelected: model.isSelected
-                isDeleteMode: page.cards.isDeleteMode
+                anchors.margins: 6 * UiDimens.w
+                cards: cell.cards
+                row: cell.index
+                title: cell.title
+                sizeText: cell.sizeText
+                sortieId: cell.sortieId
+                timeText: cell.timeText
+                deviceSn: cell.deviceSn
+                canModify: cell.canModify
+                isSelected: cell.isSelected
+                isDeleteMode: cell.cards.isDeleteMode
             }
         }
     }

@@ -1,11 +1,12 @@
 import QtQuick
+import ui.projectList
 import widgets
 
 // The three counted tabs; the screen's controller decides what a tap does.
 Item {
     id: bar
 
-    property var controller
+    property ProjectListController controller: null
     readonly property real w: UiDimens.w
     readonly property bool phone: UiDimens.isPhone
 
@@ -19,17 +20,32 @@ Item {
 
     Row {
         anchors.fill: parent
-        Repeater {
-            model: 3
-            ProjectListTabItem {
-                objectName: "projectTab" + index
-                width: bar.width / 3
-                height: bar.height
-                count: bar.controller.tabCounts[index]
-                label: bar.controller.tabLabels[index]
-                selected: bar.controller.tabIndex === index
-                onTapped: bar.controller.tapTab(index)
-            }
+        ProjectListTabItem {
+            objectName: "projectTab0"
+            width: bar.width / 3
+            height: bar.height
+            count: bar.controller.tabCounts[0]
+            label: bar.controller.tabLabels[0]
+            selected: bar.controller.tabIndex === 0
+            onTapped: bar.controller.tapTab(0)
+        }
+        ProjectListTabItem {
+            objectName: "projectTab1"
+            width: bar.width / 3
+            height: bar.height
+            count: bar.controller.tabCounts[1]
+            label: bar.controller.tabLabels[1]
+            selected: bar.controller.tabIndex === 1
+            onTapped: bar.controller.tapTab(1)
+        }
+        ProjectListTabItem {
+            objectName: "projectTab2"
+            width: bar.width / 3
+            height: bar.height
+            count: bar.controller.tabCounts[2]
+            label: bar.controller.tabLabels[2]
+            selected: bar.controller.tabIndex === 2
+            onTapped: bar.controller.tapTab(2)
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -21,6 +22,9 @@ using ProjectCompletion = std::function<void()>;
 // The delete dialog: the question, the optional "also from the scanner" box and its buttons.
 class DeleteProjectDialog : public QObject {
   Q_OBJECT
+  // DeleteProjectDialog.qml is the dialog's own QML type.
+  QML_NAMED_ELEMENT(DeleteProjectDialogModel)
+  QML_UNCREATABLE("opened by ProjectOperations")
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(QString text READ text CONSTANT)
   Q_PROPERTY(bool hasCheckBox READ hasCheckBox CONSTANT)
@@ -66,6 +70,9 @@ class DeleteProjectDialog : public QObject {
 // The rename dialog: one name field of at most 100 characters, checked as the operator types.
 class RenameProjectDialog : public QObject {
   Q_OBJECT
+  // RenameProjectDialog.qml is the dialog's own QML type.
+  QML_NAMED_ELEMENT(RenameProjectDialogModel)
+  QML_UNCREATABLE("opened by ProjectOperations")
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(QString label READ label CONSTANT)
   Q_PROPERTY(QString name READ name NOTIFY stateChanged)
@@ -115,8 +122,10 @@ class RenameProjectDialog : public QObject {
 // properties. UI thread only.
 class ProjectOperations : public QObject, public TaskOwner {
   Q_OBJECT
-  Q_PROPERTY(QObject* deleteDialog READ deleteDialogObject NOTIFY stateChanged)
-  Q_PROPERTY(QObject* renameDialog READ renameDialogObject NOTIFY stateChanged)
+  QML_ELEMENT
+  QML_UNCREATABLE("made by its screen")
+  Q_PROPERTY(veyrun::DeleteProjectDialog* deleteDialog READ deleteDialog NOTIFY stateChanged)
+  Q_PROPERTY(veyrun::RenameProjectDialog* renameDialog READ renameDialog NOTIFY stateChanged)
 
  public:
   explicit ProjectOperations(ProjectScreenDeps deps, QObject* parent = nullptr);
@@ -135,8 +144,6 @@ class ProjectOperations : public QObject, public TaskOwner {
 
   [[nodiscard]] DeleteProjectDialog* deleteDialog() const { return state.deleting; }
   [[nodiscard]] RenameProjectDialog* renameDialog() const { return state.renaming; }
-  [[nodiscard]] QObject* deleteDialogObject() const { return state.deleting; }
-  [[nodiscard]] QObject* renameDialogObject() const { return state.renaming; }
 
  signals:
   void stateChanged();

@@ -45,10 +45,11 @@ struct ProjectShell : QObject {
 
 }  // namespace
 
-ProjectPages::ProjectPages(DepsFor depsFor, ControllerRegistry& registry, PageLifecycle* lifecycle,
-                           std::function<std::shared_ptr<ObjectStore>()> store,
-                           std::function<QObject*(QObject*, const Project&)> fileListFor,
-                           QObject* parent)
+ProjectPages::ProjectPages(
+    DepsFor depsFor, ControllerRegistry& registry, PageLifecycle* lifecycle,
+    std::function<std::shared_ptr<ObjectStore>()> store,
+    std::function<ProjectFileListController*(QObject*, const Project&)> fileListFor,
+    QObject* parent)
     : QObject(parent),
       depsFor(std::move(depsFor)),
       registry(registry),
@@ -74,23 +75,22 @@ MultiProjectSelectController& ProjectPages::select() {
       registry.findOrCreate(QString::fromLatin1(MultiProjectSelectController::registryName)));
 }
 
-QObject* ProjectPages::listView(QObject* page) {
+ProjectListController* ProjectPages::listView(QObject* page) {
   auto* controller =
       ownedByPage(new ProjectListController(depsFor(page), select(), lifecycle, page));
   controller->onInit();
   return controller;
 }
 
-QObject* ProjectPages::searchView(QObject* page, const QVariant& argument) {
+ProjectSearchPage* ProjectPages::searchView(QObject* page, const QVariant& argument) {
   return ownedByPage(new ProjectSearchPage(depsFor(page), select(), argument, page));
 }
 
-QObject* ProjectPages::detailView(QObject* page, const QString& projectId) {
+ProjectDetail* ProjectPages::detailView(QObject* page, const QString& projectId) {
   return ownedByPage(new ProjectDetail(store, projectId, page));
 }
 
-QObject* ProjectPages::fileListView(QObject* page, QObject* detail) {
-  auto* shown = qobject_cast<ProjectDetail*>(detail);
+ProjectFileListController* ProjectPages::fileListView(QObject* page, ProjectDetail* shown) {
   if (!shown || !shown->project() || !fileListFor) return nullptr;
   return fileListFor(page, *shown->project());
 }
@@ -141,7 +141,8 @@ ProjectPages& ProjectPages::compose(Navigator& navigator, QQmlContext& context,
             },
     };
   };
-  const auto fileListFor = [storeOf](QObject* page, const Project& project) -> QObject* {
+  const auto fileListFor = [storeOf](QObject* page,
+                                     const Project& project) -> ProjectFileListController* {
     auto* controller = ownedByPage(new ProjectFileListController(
         project,
         ProjectFileListDeps{.connection = ConnectionController::instance(),
@@ -153,7 +154,7 @@ ProjectPages& ProjectPages::compose(Navigator& navigator, QQmlContext& context,
   };
   auto* pages = new ProjectPages(depsFor, ControllerRegistry::instance(), lifecycle, storeOf,
                                  fileListFor, &navigator);
-  context.setContextProperty(QStringLiteral("projectPages"), pages);
+  ProjectPages::provide(*context.engine(), *pages);
   registerPages();
   return *pages;
 }

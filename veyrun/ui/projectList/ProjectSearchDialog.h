@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 
@@ -10,6 +11,8 @@ namespace veyrun {
 // The keyword dialog of the project list: one field, refused while empty.
 class ProjectSearchDialog : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("opened by the project list")
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(QString line READ line CONSTANT)
   Q_PROPERTY(QString keyword READ keyword NOTIFY stateChanged)

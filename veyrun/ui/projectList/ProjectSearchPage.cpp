@@ -70,11 +70,11 @@ QString ProjectSearchPage::heading() const {
                             {state.keyword, number});
 }
 
-QObject* ProjectSearchPage::listObject() const {
+ProjectListList* ProjectSearchPage::listObject() const {
   return cards;
 }
 
-QObject* ProjectSearchPage::operationsObject() const {
+ProjectOperations* ProjectSearchPage::operationsObject() const {
   return ops;
 }
 

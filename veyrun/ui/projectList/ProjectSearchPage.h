@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QVariant>
 
@@ -20,10 +21,15 @@ class ProjectOperations;
 // UI thread only.
 class ProjectSearchPage : public QObject, public TaskOwner {
   Q_OBJECT
+  // ProjectSearchPage.qml is the page's own QML type.
+  QML_NAMED_ELEMENT(ProjectSearchPageModel)
+  QML_UNCREATABLE("made by ProjectPages")
+  Q_MOC_INCLUDE("ui/projectList/ProjectListList.h")
+  Q_MOC_INCLUDE("ui/projectList/ProjectOperations.h")
   Q_PROPERTY(QString keyword READ keyword NOTIFY stateChanged)
   Q_PROPERTY(QString heading READ heading NOTIFY stateChanged)
-  Q_PROPERTY(QObject* list READ listObject CONSTANT)
-  Q_PROPERTY(QObject* operations READ operationsObject CONSTANT)
+  Q_PROPERTY(veyrun::ProjectListList* list READ listObject CONSTANT)
+  Q_PROPERTY(veyrun::ProjectOperations* operations READ operationsObject CONSTANT)
 
  public:
   // `argument`: the route's map {"keyword": text}.
@@ -32,8 +38,8 @@ class ProjectSearchPage : public QObject, public TaskOwner {
 
   [[nodiscard]] QString keyword() const { return state.keyword; }
   [[nodiscard]] QString heading() const;
-  [[nodiscard]] QObject* listObject() const;
-  [[nodiscard]] QObject* operationsObject() const;
+  [[nodiscard]] ProjectListList* listObject() const;
+  [[nodiscard]] ProjectOperations* operationsObject() const;
   [[nodiscard]] ProjectListList& list() const { return *cards; }
   [[nodiscard]] ProjectOperations& operations() const { return *ops; }
 

@@ -1,5 +1,6 @@
 import QtQuick
 import widgets
+import ui.projectList
 
 // The search result page ("/searchProject"): the heading with the keyword and the number of
 // results, over a page of cards. Every decision is its ProjectSearchPage's.
@@ -7,7 +8,7 @@ Rectangle {
     id: page
 
     property var routeArgument
-    readonly property QtObject view: projectPages.searchView(page, routeArgument)
+    readonly property ProjectSearchPageModel view: ProjectPages.searchView(page, routeArgument)
     readonly property real w: UiDimens.w
 
     color: "#0f153e"

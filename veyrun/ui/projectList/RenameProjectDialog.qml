@@ -1,13 +1,14 @@
 import QtQuick
 import QtQuick.Layouts
 import widgets
+import ui.projectList
 
 // The rename form over its RenameProjectDialog: the shared field (at most 100 characters) with
 // its check, Cancel and Confirm. Neither a tap outside nor the back key closes it.
 ProjectDialogFrame {
     id: host
 
-    property var dialog
+    required property RenameProjectDialogModel dialog
 
     boxWidth: (UiDimens.isPhone ? 400 : 600) * w + 40 * w
     boxHeight: (UiDimens.isPhone ? 100 : 200) * w + 120 * w

@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Layouts
 import widgets
+import ui.projectList
 
 // The keyword form over its ProjectSearchDialog; a tap outside or the back key closes it.
 ProjectDialogFrame {
     id: host
 
-    property var dialog
+    required property ProjectSearchDialog dialog
 
     boxHeight: 240 * w
     onOutsideTapped: dialog.cancel()

@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include <QtQml/qqml.h>
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 
@@ -34,6 +36,9 @@ struct SyncProgressCallbacks {
 // opener closes it (dialog()->close()). UI thread only.
 class SyncProgressDialog : public QObject, public TaskOwner {
   Q_OBJECT
+  // SyncProgressDialog.qml is the dialog's own QML type.
+  QML_NAMED_ELEMENT(SyncProgressDialogModel)
+  QML_UNCREATABLE("opened by the project list")
   Q_PROPERTY(QString heading READ heading NOTIFY stateChanged)
   Q_PROPERTY(QString statusText READ statusText NOTIFY stateChanged)
   // The button and key handling of the standard dialog: not dismissable, no confirm.
@@ -85,4 +90,14 @@ class SyncProgressDialog : public QObject, public TaskOwner {
   std::optional<TimerSource::Handle> cancelingTimer;
 };
 
+namespace qml {
+
+// The dialog state both progress dialogs bind to, so the screens' QML knows its members.
+struct BaseDialogForeign {
+  Q_GADGET
+  QML_FOREIGN(veyrun::BaseDialog)
+  QML_ANONYMOUS
+};
+
+}  // namespace qml
 }  // namespace veyrun

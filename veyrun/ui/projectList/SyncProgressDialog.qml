@@ -1,13 +1,14 @@
 import QtQuick
 import QtQuick.Layouts
 import widgets
+import ui.projectList
 
 // The synchronisation run's modal dialog: heading, status line and "Abort", bound to its
 // SyncProgressDialog. Taps outside and the back key reach the dialog, which refuses both.
 Item {
     id: host
 
-    property var controller: null
+    property SyncProgressDialogModel controller: null
 
     visible: controller !== null && !controller.dialog.isClosing
     focus: visible

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,8 @@ namespace veyrun {
 // it is gone.
 class AreaCodeController final : public QObject, public TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by SettingsPages for its country-code page")
   Q_PROPERTY(QString countryText READ countryText NOTIFY stateChanged)
   Q_PROPERTY(bool updated READ updated NOTIFY stateChanged)
   Q_PROPERTY(bool unsavedShown READ unsavedShown NOTIFY stateChanged)

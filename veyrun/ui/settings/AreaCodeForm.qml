@@ -1,6 +1,7 @@
 import QtQuick
 import Veyrun.L10n
 import widgets
+import ui.settings
 
 // The country-code form of a quillon or tormund: the country row, the hint and Save, which
 // takes taps only after a change, over an AreaCodeController.
@@ -9,7 +10,7 @@ Item {
     objectName: "areaCodeForm"
 
     // The AreaCodeController; none while the services are not up.
-    property QtObject form
+    property AreaCodeController form
     readonly property real w: UiDimens.w
     readonly property real inset: (UiDimens.isPhone ? 15 : 0) * w
     readonly property bool changed: root.form ? root.form.updated : false
@@ -32,7 +33,8 @@ Item {
                 width: parent.width
                 labelWidth: 110 * root.w
                 label: S.settingsPageWifiSettingsCountry
-                onTap: countryPicker.show()
+                onTap: if (root.form) countryPicker.show(SettingsPages.countryPicker(root.form,
+                                                                                  countryPicker))
                 SettingInputValue {
                     objectName: "areaCountry"
                     text: root.form ? root.form.countryText : ""
@@ -70,7 +72,7 @@ Item {
 
     CountryPickerDialog {
         id: countryPicker
-        form: root.form
+        onDismissed: root.form.pickCountry("")
     }
     UnsavedDialog {
         anchors.fill: parent

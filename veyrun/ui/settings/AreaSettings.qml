@@ -1,5 +1,6 @@
 import QtQuick
 import Veyrun.L10n
+import ui.settings
 
 // The Wi-Fi country code of a scanner over the general settings: the country-code form, whose
 // back decides whether to ask about unsaved changes before the page closes.
@@ -10,7 +11,7 @@ BaseSettingsPage {
     // The scanner, and what closes this page (the general settings' state, its back()).
     property QtObject device
     property QtObject closer
-    readonly property QtObject form: settingsPages.areaCode(device, area)
+    readonly property AreaCodeController form: SettingsPages.areaCode(device, area)
 
     title: S.settingsPageWifiSettingsCountry
     headerController: form ? form : closer

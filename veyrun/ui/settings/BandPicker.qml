@@ -1,5 +1,6 @@
 import QtQuick
 import widgets
+import ui.settings
 
 // The band picker of the Wi-Fi form: "2.4G" and the recommended 5 GHz choice, starting on
 // the form's choice; a confirm hands the selected one to the form, Cancel changes nothing.
@@ -7,7 +8,7 @@ Rectangle {
     id: picker
     objectName: "bandPicker"
 
-    property QtObject form
+    property WifiConfigController form
 
     visible: false
     color: "#80000000"
@@ -20,12 +21,14 @@ Rectangle {
         anchors.centerIn: parent
         active: picker.visible && picker.form !== null
         sourceComponent: SelectorList {
+            // The picker, through the loader: its id is out of a loaded component's reach.
+            readonly property BandPicker host: parent.parent as BandPicker
             height: 250 * UiDimens.w
-            items: picker.form.bandOptions
-            value: picker.form.bandPickerStart
+            items: host.form.bandOptions
+            value: host.form.bandPickerStart
             // The list closes before it confirms: it goes once the confirm is handed on.
             onCloseRoute: Qt.callLater(() => picker.visible = false)
-            onConfirmed: (text) => picker.form.chooseBandOption(text)
+            onConfirmed: (text) => host.form.chooseBandOption(text)
         }
     }
 }

@@ -9,11 +9,12 @@ Popup {
     id: picker
     objectName: "countryPickerDialog"
 
-    // The form the picked country goes to.
-    property QtObject form
-    // The list of this opening; none while closed.
-    property QtObject listModel: null
+    // The list of this opening, which hands a picked country to its form; none while closed.
+    property CountrySearchListModel listModel: null
     property bool picked: false
+
+    // Closed without a pick: the form keeps the country it had.
+    signal dismissed()
 
     parent: Overlay.overlay
     modal: true
@@ -24,10 +25,10 @@ Popup {
     height: parent ? parent.height * 0.8 : 0
     padding: 0
 
-    function show() {
-        if (!form) return
+    function show(list: CountrySearchListModel) {
+        if (!list) return
         picked = false
-        listModel = settingsPages.countryPicker(form, picker)
+        listModel = list
         open()
     }
 
@@ -44,7 +45,7 @@ Popup {
         }
     }
     onClosed: {
-        if (!picked && form) form.pickCountry("")
+        if (!picked) dismissed()
         listModel = null
     }
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Veyrun.L10n
+import ui.settings
 import widgets
 
 // "Point Cloud Display": the hidden publish switch, the global preview, the render level and
@@ -10,7 +11,7 @@ BaseSettingsPage {
     objectName: "pointCloudSettingsPage"
 
     // A PointCloudSettingsController.
-    required property QtObject controller
+    required property PointCloudSettingsController controller
 
     title: S.settingsPointCloud
 
@@ -73,7 +74,8 @@ BaseSettingsPage {
                             S.performanceVeryHigh]
                         Text {
                             required property string modelData
-                            width: level.width / 4
+                            // The row's column: its id is out of a delegate's reach.
+                            width: parent ? parent.parent.width / 4 : 0
                             horizontalAlignment: Text.AlignHCenter
                             text: modelData
                             textFormat: Text.PlainText

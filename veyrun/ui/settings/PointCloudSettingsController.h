@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 
@@ -16,6 +17,8 @@ class Preferences;
 // UI thread only; the viewer binding and the preferences outlive it.
 class PointCloudSettingsController final : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the general settings for their point-cloud page")
   Q_PROPERTY(bool cloudPreviewEnabled READ cloudPreviewEnabled NOTIFY stateChanged)
   Q_PROPERTY(int renderLevel READ renderLevel NOTIFY stateChanged)
   Q_PROPERTY(bool globalPreviewEnabled READ globalPreviewEnabled NOTIFY stateChanged)

@@ -1,7 +1,7 @@
 import QtQuick
 import Veyrun.L10n
-import "camera"
 import widgets
+import ui.settings
 
 // The route page "/settings": the general settings of one scanner, and the pages its entries
 // open over it.
@@ -9,9 +9,11 @@ Item {
     id: page
     objectName: "regularSettingsPage"
 
+    // The scanner (a SlamDevice).
     property QtObject device
     property bool shouldLeadWifi: false
-    readonly property QtObject settings: settingsPages.regular(device, shouldLeadWifi, page)
+    readonly property RegularSettingsController settings:
+        SettingsPages.regular(device, shouldLeadWifi, page)
 
     implicitWidth: UiDimens.screenWidth
     implicitHeight: UiDimens.screenHeight
@@ -110,45 +112,51 @@ Item {
     }
 
     // The pages the entries open over this one; each one's back arrow closes it (the Wi-Fi and
-    // country-code forms first ask about unsaved changes).
+    // country-code forms first ask about unsaved changes). Each reads this page through its
+    // loader's parent, as the page's id is out of a loaded component's reach.
     Loader {
         anchors.fill: parent
         active: page.settings ? page.settings.subPage === "wifi" : false
         sourceComponent: WifiSettings {
-            device: page.device
-            closer: page.settings
+            readonly property RegularSettings host: parent.parent as RegularSettings
+            device: host.device
+            closer: host.settings
         }
     }
     Loader {
         anchors.fill: parent
         active: page.settings ? page.settings.subPage === "countryCode" : false
         sourceComponent: AreaSettings {
-            device: page.device
-            closer: page.settings
+            readonly property RegularSettings host: parent.parent as RegularSettings
+            device: host.device
+            closer: host.settings
         }
     }
     Loader {
         anchors.fill: parent
         active: page.settings ? page.settings.pointCloudPage !== null : false
         sourceComponent: PointCloudSettings {
-            headerController: page.settings
-            controller: page.settings.pointCloudPage
+            readonly property RegularSettings host: parent.parent as RegularSettings
+            headerController: host.settings
+            controller: host.settings.pointCloudPage
         }
     }
     Loader {
         anchors.fill: parent
         active: page.settings ? page.settings.cameraPage !== null : false
         sourceComponent: CameraSettings {
-            headerController: page.settings
-            controller: page.settings.cameraPage
+            readonly property RegularSettings host: parent.parent as RegularSettings
+            headerController: host.settings
+            controller: host.settings.cameraPage
         }
     }
     Loader {
         anchors.fill: parent
         active: page.settings ? page.settings.sorvikCamera !== null : false
         sourceComponent: SorvikCameraSettings {
-            headerController: page.settings
-            controller: page.settings.sorvikCamera
+            readonly property RegularSettings host: parent.parent as RegularSettings
+            headerController: host.settings
+            controller: host.settings.sorvikCamera
         }
     }
 

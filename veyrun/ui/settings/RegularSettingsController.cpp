@@ -261,13 +261,13 @@ QString RegularSettingsController::subPage() const {
   return {};
 }
 
-QObject* RegularSettingsController::cameraPage() const {
+CameraSettingsController* RegularSettingsController::cameraPage() const {
   return state.pellarPage;
 }
-QObject* RegularSettingsController::sorvikCameraObject() const {
+SorvikCameraController* RegularSettingsController::sorvikCameraObject() const {
   return state.page == SubPage::sorvikCamera ? sorvikCam() : nullptr;
 }
-QObject* RegularSettingsController::pointCloudPage() const {
+PointCloudSettingsController* RegularSettingsController::pointCloudPage() const {
   return state.pointCloud;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -16,6 +17,11 @@
 #include "slam/models/SlamDeviceType.h"
 #include "utils/OwnedTask.h"
 #include "widgets/dialog/TimerSource.h"
+
+// The page controllers the properties hand to QML.
+Q_MOC_INCLUDE("ui/settings/PointCloudSettingsController.h")
+Q_MOC_INCLUDE("ui/settings/camera/CameraSettingsController.h")
+Q_MOC_INCLUDE("ui/settings/camera/SorvikCameraController.h")
 
 namespace veyrun {
 
@@ -59,6 +65,8 @@ struct RegularSettingsDeps {
 // nothing once it is gone.
 class RegularSettingsController final : public QObject, public TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by SettingsPages for its page")
   Q_PROPERTY(QString nameText READ nameText NOTIFY stateChanged)
   Q_PROPERTY(bool showPellarCamera READ showPellarCamera NOTIFY stateChanged)
   Q_PROPERTY(bool showRtk READ showRtk CONSTANT)
@@ -70,9 +78,11 @@ class RegularSettingsController final : public QObject, public TaskOwner {
   Q_PROPERTY(QString cameraValueText READ cameraValueText NOTIFY stateChanged)
   Q_PROPERTY(bool showUpdateDot READ showUpdateDot NOTIFY stateChanged)
   Q_PROPERTY(QString subPage READ subPage NOTIFY stateChanged)
-  Q_PROPERTY(QObject* cameraPage READ cameraPage NOTIFY stateChanged)
-  Q_PROPERTY(QObject* sorvikCamera READ sorvikCameraObject NOTIFY stateChanged)
-  Q_PROPERTY(QObject* pointCloudPage READ pointCloudPage NOTIFY stateChanged)
+  Q_PROPERTY(veyrun::CameraSettingsController* cameraPage READ cameraPage NOTIFY stateChanged)
+  Q_PROPERTY(
+      veyrun::SorvikCameraController* sorvikCamera READ sorvikCameraObject NOTIFY stateChanged)
+  Q_PROPERTY(
+      veyrun::PointCloudSettingsController* pointCloudPage READ pointCloudPage NOTIFY stateChanged)
   Q_PROPERTY(bool renameOpen READ renameOpen NOTIFY stateChanged)
   Q_PROPERTY(QString renameStart READ renameStart NOTIFY stateChanged)
   Q_PROPERTY(QString renameError READ renameError NOTIFY stateChanged)
@@ -128,9 +138,9 @@ class RegularSettingsController final : public QObject, public TaskOwner {
   [[nodiscard]] QString cameraValueText() const;
   [[nodiscard]] bool showUpdateDot() const;
   [[nodiscard]] QString subPage() const;
-  [[nodiscard]] QObject* cameraPage() const;
-  [[nodiscard]] QObject* sorvikCameraObject() const;
-  [[nodiscard]] QObject* pointCloudPage() const;
+  [[nodiscard]] CameraSettingsController* cameraPage() const;
+  [[nodiscard]] SorvikCameraController* sorvikCameraObject() const;
+  [[nodiscard]] PointCloudSettingsController* pointCloudPage() const;
   [[nodiscard]] bool renameOpen() const { return state.rename.open; }
   [[nodiscard]] QString renameStart() const { return state.rename.start; }
   [[nodiscard]] QString renameError() const { return state.rename.error; }

@@ -1,13 +1,14 @@
 import QtQuick
 import Veyrun.L10n
 import widgets
+import ui.settings
 
 // "Modify Device Name": one field, Cancel and Confirm. Neither back nor a tap outside closes it.
 Rectangle {
     id: dialog
     objectName: "renameDialog"
 
-    property QtObject settings
+    property RegularSettingsController settings
 
     color: "#80000000"
     onVisibleChanged: if (visible && settings) field.text = settings.renameStart

@@ -73,15 +73,15 @@ ErrorStateController* SettingsPage::sorvikErrorState(QObject* camera, QObject* o
   return made;
 }
 
-QObject* SettingsPage::wifiConfig(QObject* device, QObject* owner) {
+WifiConfigController* SettingsPage::wifiConfig(QObject* device, QObject* owner) {
   return makeWifiForm<WifiConfigController>(device, forms, owner ? owner : this);
 }
 
-QObject* SettingsPage::areaCode(QObject* device, QObject* owner) {
+AreaCodeController* SettingsPage::areaCode(QObject* device, QObject* owner) {
   return makeWifiForm<AreaCodeController>(device, forms, owner ? owner : this);
 }
 
-QObject* SettingsPage::countryPicker(QObject* form, QObject* owner) {
+CountrySearchListModel* SettingsPage::countryPicker(QObject* form, QObject* owner) {
   if (!form) return nullptr;
   QObject* holder = owner ? owner : this;
   // One list per opening: the search of the last one does not come back.
@@ -115,8 +115,8 @@ void composeSettingsPages(QQmlContext& context,
                         {{QStringLiteral("device"), QVariant::fromValue<QObject*>(device)},
                          {QStringLiteral("shouldLeadWifi"), Routes::shouldLeadWifi(map)}}};
       });
-  context.setContextProperty(QStringLiteral("settingsPages"),
-                             new SettingsPage(std::move(deps), std::move(forms), &context));
+  SettingsPage::provide(*context.engine(),
+                        *new SettingsPage(std::move(deps), std::move(forms), &context));
 }
 
 }  // namespace veyrun

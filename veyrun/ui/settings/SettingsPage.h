@@ -3,18 +3,28 @@
 #include <functional>
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 
 #include "ui/settings/RegularSettingsController.h"
+#include "widgets/EngineProvided.h"
 #include "widgets/slam/ErrorStateController.h"
+
+// The forms and the country list the factories hand to QML.
+Q_MOC_INCLUDE("ui/settings/AreaCodeController.h")
+Q_MOC_INCLUDE("ui/settings/WifiConfigController.h")
+Q_MOC_INCLUDE("widgets/intl_input_phone_number/src/widgets/CountrySearchListModel.h")
 
 class QQmlContext;
 
 namespace veyrun {
 
+class AreaCodeController;
 class ConnectionController;
+class CountrySearchListModel;
 class OvDialog;
 class ToastService;
+class WifiConfigController;
 
 // What the Wi-Fi and country-code forms are made with, as the app stands when one opens.
 struct WifiFormServices {
@@ -26,10 +36,12 @@ struct WifiFormServices {
 };
 
 // The route page "/settings": makes the general settings' state of a scanner when the page is
-// built and the fault indicator of the second-generation camera page; QML reaches it as
-// `settingsPages`. UI thread only.
-class SettingsPage : public QObject {
+// built and the fault indicator of the second-generation camera page; QML reaches it as the
+// singleton `SettingsPages`. UI thread only.
+class SettingsPage : public QObject, public EngineProvided<SettingsPage> {
   Q_OBJECT
+  QML_NAMED_ELEMENT(SettingsPages)
+  QML_SINGLETON
 
  public:
   // `deps` gives the services as they stand when a page is made; none while they are not up.
@@ -45,20 +57,20 @@ class SettingsPage : public QObject {
   Q_INVOKABLE veyrun::ErrorStateController* sorvikErrorState(QObject* camera, QObject* owner);
   // The Wi-Fi form of `device` (a SlamDevice), owned by `owner` and reading the scanner from
   // now; null for another object or before the services are up.
-  Q_INVOKABLE QObject* wifiConfig(QObject* device, QObject* owner);
+  Q_INVOKABLE veyrun::WifiConfigController* wifiConfig(QObject* device, QObject* owner);
   // The country-code form, likewise.
-  Q_INVOKABLE QObject* areaCode(QObject* device, QObject* owner);
+  Q_INVOKABLE veyrun::AreaCodeController* areaCode(QObject* device, QObject* owner);
   // The country picker's list of one opening, owned by `owner`, whose earlier list goes; a
-  // picked country goes to `form`'s pickCountry.
-  Q_INVOKABLE QObject* countryPicker(QObject* form, QObject* owner);
+  // picked country goes to `form`'s pickCountry (a WifiConfigController or AreaCodeController).
+  Q_INVOKABLE veyrun::CountrySearchListModel* countryPicker(QObject* form, QObject* owner);
 
  private:
   std::function<std::optional<RegularSettingsDeps>()> deps;
   std::function<std::optional<WifiFormServices>()> forms;
 };
 
-// Registers "/settings" for a scanner argument (another argument opens nothing) and puts
-// `settingsPages` into the root context, owned by it.
+// Registers "/settings" for a scanner argument (another argument opens nothing) and gives the
+// context's engine `SettingsPages`, owned by the context.
 void composeSettingsPages(QQmlContext& context,
                           std::function<std::optional<RegularSettingsDeps>()> deps,
                           std::function<std::optional<WifiFormServices>()> forms = {});

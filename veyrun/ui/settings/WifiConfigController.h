@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -32,6 +33,8 @@ struct WifiFormDeps {
 // does nothing once it is gone.
 class WifiConfigController final : public QObject, public TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by SettingsPages for its Wi-Fi page")
   Q_PROPERTY(QString countryText READ countryText NOTIFY stateChanged)
   Q_PROPERTY(QString bandText READ bandText NOTIFY stateChanged)
   Q_PROPERTY(bool bandLocked READ bandLocked NOTIFY stateChanged)

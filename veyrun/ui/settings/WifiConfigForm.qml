@@ -1,6 +1,7 @@
 import QtQuick
 import Veyrun.L10n
 import widgets
+import ui.settings
 
 // The Wi-Fi form of a pellar or sorvik: the country and band rows, the hint and Save, over a
 // WifiConfigController that decides everything.
@@ -9,7 +10,7 @@ Item {
     objectName: "wifiConfigForm"
 
     // The WifiConfigController; none while the services are not up.
-    property QtObject form
+    property WifiConfigController form
     readonly property real w: UiDimens.w
     readonly property real inset: (UiDimens.isPhone ? 15 : 0) * w
 
@@ -31,7 +32,8 @@ Item {
                 width: parent.width
                 labelWidth: 110 * root.w
                 label: S.settingsPageWifiSettingsCountry
-                onTap: countryPicker.show()
+                onTap: if (root.form) countryPicker.show(SettingsPages.countryPicker(root.form,
+                                                                                  countryPicker))
                 SettingInputValue {
                     objectName: "wifiCountry"
                     text: root.form ? root.form.countryText : ""
@@ -82,7 +84,7 @@ Item {
 
     CountryPickerDialog {
         id: countryPicker
-        form: root.form
+        onDismissed: root.form.pickCountry("")
     }
     BandPicker {
         id: bandPicker

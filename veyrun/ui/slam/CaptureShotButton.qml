@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import ui.slam
 
 // The round test-shot button; a spinner on a dark disc, without taps, while a shot runs.
 AbstractButton {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Veyrun.L10n
+import ui.slam
 
 // The static control-point count-down: 80 s from each showing, with "Frame Selection" and
 // "Exit"; the count goes on after either, and reaching 0 is an exit. Each showing makes its own
@@ -9,9 +10,9 @@ import Veyrun.L10n
 NotificationContainer {
     id: panel
 
-    required property QtObject countDowns
-    readonly property QtObject countDown: held
-    property QtObject held: null
+    required property StaticCountDownSource countDowns
+    readonly property StaticPointCountDownController countDown: held
+    property StaticPointCountDownController held: null
 
     signal exit()
     signal frameSelect()

@@ -2,14 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Veyrun.L10n
-import "control_point"
+import ui.slam
 
 // The orientation configuration page, reached only by its route name; its buttons do nothing
 // yet.
 ControlPointPage {
     id: page
 
-    required property QtObject controller
+    required property SlamJobConfigController controller
 
     title: S.slamProjectGcpOrientationConfiguration
 

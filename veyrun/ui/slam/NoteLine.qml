@@ -1,4 +1,5 @@
 import QtQuick
+import ui.slam
 
 // One note of the count-down panels: a text with a bold (optionally coloured) part, each part
 // shown as plain text.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Veyrun.L10n
+import ui.slam
 
 // The colour-mode drop-down: the chosen mode's title in bold on a dark grey
 // header, the modes in plain text below it. The controller (a
@@ -8,7 +9,7 @@ import Veyrun.L10n
 ComboBox {
     id: box
 
-    required property QtObject controller
+    required property RenderModeButtonController controller
 
     implicitWidth: 160
     implicitHeight: 36

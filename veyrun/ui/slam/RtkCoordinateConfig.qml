@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Veyrun.L10n
-import "control_point"
+import ui.slam
 
 // The projection page of the job configuration: the source among the geographic 2D systems,
 // the target among the projected ones (its list opens upwards). Choosing a suggestion sets
@@ -10,7 +10,7 @@ import "control_point"
 ControlPointPage {
     id: page
 
-    required property QtObject controller
+    required property SlamJobConfigController controller
 
     title: S.slamSettingsRealTimeRTK
 

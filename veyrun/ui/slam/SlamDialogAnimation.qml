@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import widgets
+import ui.slam
 
 // A general dialog for the work page's menus: no barrier colour, a tap outside leaves it
 // open, and it enters in 180 ms sliding from a tenth of its size while fading in.

@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include <QtQml/qqmlregistration.h>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
@@ -26,6 +27,8 @@ namespace veyrun {
 // only; the box outlives the controller.
 class SlamJobConfigController : public QObject, public TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("the work page opens the job configuration")
   Q_PROPERTY(bool isSupportRtk READ isSupportRtk CONSTANT)
   Q_PROPERTY(bool realtimeOrientation READ realtimeOrientation WRITE setRealtimeOrientation NOTIFY
                  stateChanged)

@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Controls
+import ui.slam
 
 // The job configuration dialog: its own navigator over the root page. A back request pops the
 // nested page first and closes the dialog without a result on the root page.
 FocusScope {
     id: dialog
 
-    required property QtObject controller
+    required property SlamJobConfigController controller
     property Item backdrop: null
 
     // False, with the controller's error line, for a route without a page.

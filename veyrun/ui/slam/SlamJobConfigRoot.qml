@@ -2,14 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Veyrun.L10n
-import "control_point"
+import ui.slam
 
 // The job configuration's root page: the real-time orientation switch and the projection
 // button for scanners with RTK, and "Confirm" at the bottom.
 ControlPointPage {
     id: page
 
-    required property QtObject controller
+    required property SlamJobConfigController controller
     signal openRoute(string route)
 
     title: S.slamProjectConfiguration

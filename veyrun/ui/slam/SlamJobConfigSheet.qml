@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import ui.slam
 
 // The job configuration as the shell's dialog layer holds it: a sheet over the whole window
 // around the dialog's own navigator. `model` is its SlamJobConfigController.
@@ -7,7 +8,7 @@ Item {
     id: sheet
     objectName: "jobConfigSheet"
 
-    property QtObject model: null
+    property SlamJobConfigController model: null
 
     implicitHeight: 0
 

@@ -2,6 +2,7 @@ import QtQuick
 import Veyrun.L10n
 import QtQuick.Controls
 import widgets
+import ui.slam
 
 // The work page's header in landscape: back, device name, the run state, the work time and
 // the status items, device information and settings, over a dark gradient.
@@ -10,7 +11,7 @@ Item {
     objectName: "slamLandscapeHeader"
 
     // A SlamStatusBarController.
-    required property QtObject status
+    required property SlamStatusBarController status
     // The page's settings menu, shown on a phone.
     property Component settingsMenu: null
     property real topInset: 0

@@ -119,22 +119,22 @@ SlamPage::~SlamPage() {
 SlamPageController& SlamPage::page() const {
   return *pageController;
 }
-QObject* SlamPage::controller() const {
+SlamPageController* SlamPage::controller() const {
   return pageController.data();
 }
-QObject* SlamPage::view() const {
+SlamPageView* SlamPage::view() const {
   return pageView.get();
 }
-QObject* SlamPage::statusBar() const {
+SlamStatusBarController* SlamPage::statusBar() const {
   return bar.get();
 }
-QObject* SlamPage::staticCountDowns() const {
+StaticCountDownSource* SlamPage::staticCountDowns() const {
   return countDowns.get();
 }
-QObject* SlamPage::panel() const {
+SlamViewControlPanelController* SlamPage::panel() const {
   return viewPanel.get();
 }
-QObject* SlamPage::renderMode() const {
+RenderModeButtonController* SlamPage::renderMode() const {
   return renderButton.get();
 }
 QObject* SlamPage::device() const {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include <QtQml/qqmlregistration.h>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
@@ -93,16 +94,28 @@ struct SlamPageServices {
 // device outlives the page.
 class SlamPage : public QObject, public TaskOwner {
   Q_OBJECT
-  Q_PROPERTY(QObject* controller READ controller CONSTANT)
-  Q_PROPERTY(QObject* view READ view CONSTANT)
-  Q_PROPERTY(QObject* statusBar READ statusBar CONSTANT)
-  Q_PROPERTY(QObject* staticCountDowns READ staticCountDowns CONSTANT)
-  Q_PROPERTY(QObject* panel READ panel CONSTANT)
-  Q_PROPERTY(QObject* renderMode READ renderMode CONSTANT)
+  QML_NAMED_ELEMENT(SlamPageState)
+  QML_UNCREATABLE("the route's page opens it through SlamPages")
+  Q_MOC_INCLUDE("ui/slam/RenderModeButtonController.h")
+  Q_MOC_INCLUDE("ui/slam/SlamPageView.h")
+  Q_MOC_INCLUDE("ui/slam/SlamStatusBarController.h")
+  Q_MOC_INCLUDE("ui/slam/SlamViewControlPanelController.h")
+  Q_MOC_INCLUDE("ui/slam/SlamWorkingPageState.h")
+  Q_MOC_INCLUDE("ui/slam/StaticCountDownSource.h")
+  Q_MOC_INCLUDE("ui/slam/control/SlamPageController.h")
+  Q_MOC_INCLUDE("ui/slam/control_point/SlamRecordPointControls.h")
+  Q_PROPERTY(veyrun::SlamPageController* controller READ controller CONSTANT)
+  Q_PROPERTY(veyrun::SlamPageView* view READ view CONSTANT)
+  Q_PROPERTY(veyrun::SlamStatusBarController* statusBar READ statusBar CONSTANT)
+  Q_PROPERTY(veyrun::StaticCountDownSource* staticCountDowns READ staticCountDowns CONSTANT)
+  Q_PROPERTY(veyrun::SlamViewControlPanelController* panel READ panel CONSTANT)
+  Q_PROPERTY(veyrun::RenderModeButtonController* renderMode READ renderMode CONSTANT)
   Q_PROPERTY(QObject* device READ device CONSTANT)
   Q_PROPERTY(bool isDev READ isDev CONSTANT)
-  Q_PROPERTY(QObject* working READ working NOTIFY stateChanged)
-  Q_PROPERTY(QObject* recordPointControls READ recordPointControls NOTIFY stateChanged)
+  Q_PROPERTY(veyrun::SlamWorkingPageState* working READ working NOTIFY stateChanged)
+  Q_PROPERTY(veyrun::SlamRecordPointControls* recordPointControls READ recordPointControls NOTIFY
+                 stateChanged)
+  // Either generation's status dialog controller, which the dialog's own file types.
   Q_PROPERTY(QObject* statusDialog READ statusDialog NOTIFY stateChanged)
   // The dialog's QML file from the app's source root, as the page resolves it.
   Q_PROPERTY(QString statusDialogPath READ statusDialogPath NOTIFY stateChanged)
@@ -124,17 +137,19 @@ class SlamPage : public QObject, public TaskOwner {
   ~SlamPage() override;
 
   [[nodiscard]] SlamPageController& page() const;
-  [[nodiscard]] QObject* controller() const;
-  [[nodiscard]] QObject* view() const;
-  [[nodiscard]] QObject* statusBar() const;
-  [[nodiscard]] QObject* staticCountDowns() const;
-  [[nodiscard]] QObject* panel() const;
-  [[nodiscard]] QObject* renderMode() const;
+  [[nodiscard]] SlamPageController* controller() const;
+  [[nodiscard]] SlamPageView* view() const;
+  [[nodiscard]] SlamStatusBarController* statusBar() const;
+  [[nodiscard]] StaticCountDownSource* staticCountDowns() const;
+  [[nodiscard]] SlamViewControlPanelController* panel() const;
+  [[nodiscard]] RenderModeButtonController* renderMode() const;
   [[nodiscard]] QObject* device() const;
   [[nodiscard]] bool isDev() const { return services.isDev; }
   [[nodiscard]] SlamWorkingPageState* workingState() const { return workingView.get(); }
-  [[nodiscard]] QObject* working() const { return state.working; }
-  [[nodiscard]] QObject* recordPointControls() const { return state.recordPointControls; }
+  [[nodiscard]] SlamWorkingPageState* working() const { return state.working; }
+  [[nodiscard]] SlamRecordPointControls* recordPointControls() const {
+    return state.recordPointControls;
+  }
   [[nodiscard]] QObject* statusDialog() const { return state.statusDialog; }
   [[nodiscard]] QString statusDialogPath() const;
 
@@ -154,8 +169,8 @@ class SlamPage : public QObject, public TaskOwner {
  private:
   // What shows, borrowed from the members that own it.
   struct State {
-    QObject* working = nullptr;
-    QObject* recordPointControls = nullptr;
+    SlamWorkingPageState* working = nullptr;
+    SlamRecordPointControls* recordPointControls = nullptr;
     QObject* statusDialog = nullptr;
     QUrl statusView;
     bool operator==(const State&) const = default;

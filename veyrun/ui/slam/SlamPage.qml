@@ -3,9 +3,8 @@ import QtQuick.Controls
 import Qt.labs.lottieqt
 import Veyrun.L10n
 import widgets
-import "waring"
-import "settings"
-import "../settings" as DeviceSettings
+import ui.slam
+import ui.settings as DeviceSettings
 
 // The work page of one scanner, the route "/slam": the stand-by page or the working view, the
 // job overlay, the status column, the warning banner and the header; the device-status dialog
@@ -18,21 +17,21 @@ Item {
     property QtObject device: null
     property var pageKey: null
 
-    property QtObject slam: null
-    property QtObject waring: null
-    property QtObject settingsPart: null
-    property QtObject renamePart: null
+    property SlamPageState slam: null
+    property SlamWaringController waring: null
+    property SlamSettingsController settingsPart: null
+    property DeviceRenameController renamePart: null
 
     readonly property real w: UiDimens.w
     readonly property bool landscape: width > height
-    readonly property QtObject controller: slam ? slam.controller : null
-    readonly property QtObject layers: slam ? slam.view : null
+    readonly property SlamPageController controller: slam ? slam.controller : null
+    readonly property SlamPageView layers: slam ? slam.view : null
     readonly property bool working: controller ? controller.isWorking : false
     readonly property real headerHeight: landscape ? landscapeHeader.height : portraitHeader.height
 
     Component.onCompleted: {
-        slam = workPages.open(device, page)
-        waring = workPageParts.openWaring()
+        slam = SlamPages.open(device, page)
+        waring = WorkPageParts.openWaring()
     }
     // A popped page may outlive its place on the stack: its state goes when it leaves.
     StackView.onRemoved: page.leave()
@@ -46,24 +45,24 @@ Item {
         const banner = waring
         slam = null
         waring = null
-        workPageParts.close(banner)
-        workPages.close(state)
+        WorkPageParts.close(banner)
+        SlamPages.close(state)
     }
 
     function closeSettings() {
-        if (settingsPart) workPageParts.close(settingsPart)
+        if (settingsPart) WorkPageParts.close(settingsPart)
         settingsPart = null
     }
     function openSettingsMenu() {
-        settingsPart = workPageParts.openSettingsMenu()
+        settingsPart = WorkPageParts.openSettingsMenu()
         settingsMenu.open()
     }
     function openRename() {
-        renamePart = workPageParts.openRename(page.controller)
+        renamePart = WorkPageParts.openRename(page.controller)
         if (renamePart) renameDialog.open()
     }
     function closeRename() {
-        if (renamePart) workPageParts.close(renamePart)
+        if (renamePart) WorkPageParts.close(renamePart)
         renamePart = null
     }
 
@@ -82,8 +81,8 @@ Item {
         // Made anew on every visit, so each one syncs the clock and watches for the job again.
         StandbyPage {
             pageState: null
-            Component.onCompleted: pageState = workScreens.openStandby(page.device)
-            Component.onDestruction: workScreens.closeStandby(pageState)
+            Component.onCompleted: pageState = WorkScreens.openStandby(page.device)
+            Component.onDestruction: WorkScreens.closeStandby(pageState)
         }
     }
     Component {
@@ -141,7 +140,8 @@ Item {
                         anchors.fill: parent
                         visible: GraphicsInfo.api === GraphicsInfo.Software
                         source: "../../assets/images/cube_still.svg"
-                        sourceSize: Qt.size(width, height)
+                        sourceSize.width: width
+                        sourceSize.height: height
                     }
                 }
                 Text {
@@ -215,8 +215,8 @@ Item {
             anchors.right: parent.right
             active: page.controller ? page.controller.showInfo : false
             sourceComponent: StatsDashboardWidget {
-                Component.onCompleted: controller = workPageParts.openDashboard()
-                Component.onDestruction: workPageParts.close(controller)
+                Component.onCompleted: controller = WorkPageParts.openDashboard()
+                Component.onDestruction: WorkPageParts.close(controller)
             }
         }
     }
@@ -321,8 +321,7 @@ Item {
             // its controller goes with it.
             wifiPage: DeviceSettings.WifiConfigForm {
                 id: wifiForm
-                form: typeof settingsPages !== "undefined"
-                      ? settingsPages.wifiConfig(page.device, wifiForm) : null
+                form: DeviceSettings.SettingsPages.wifiConfig(page.device, wifiForm)
             }
             onCloseAsked: settingsMenu.close()
             onRenameAsked: page.openRename()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 
@@ -13,6 +14,8 @@ class WorkPageViewer;
 // the viewer outlive it.
 class SlamPageView final : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("the work page makes it")
   Q_PROPERTY(bool showWorkingView READ showWorkingView NOTIFY changed)
   Q_PROPERTY(bool showJobOverlay READ showJobOverlay NOTIFY changed)
   Q_PROPERTY(QString jobPanel READ jobPanel NOTIFY changed)

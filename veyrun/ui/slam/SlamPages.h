@@ -4,20 +4,25 @@
 #include <memory>
 #include <vector>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 
 #include "ui/slam/SlamPage.h"
 #include "utils/OwnedTask.h"
+#include "widgets/EngineProvided.h"
 
 namespace veyrun {
 
 class SlamDevice;
 
-// How the route "/slam" gets its work page: `workPages` in the root context makes one
-// SlamPage per shown page, over the services given once for the run. UI thread only.
-class SlamPages : public QObject, public TaskOwner {
+// How the route "/slam" gets its work page: the singleton SlamPages the composition gives the
+// engine makes one SlamPage per shown page, over the services given once for the run. UI
+// thread only.
+class SlamPages : public QObject, public TaskOwner, public EngineProvided<SlamPages> {
   Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
 
  public:
   // `share` gives the known-device store's handle of the scanner a page names.

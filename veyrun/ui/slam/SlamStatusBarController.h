@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QMetaObject>
 #include <QObject>
@@ -31,6 +32,8 @@ struct SlamStatusBarDeps {
 // controller and its device outlive this.
 class SlamStatusBarController : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("the work page makes it")
   Q_PROPERTY(QString deviceName READ deviceName NOTIFY changed)
   Q_PROPERTY(bool showRtk READ showRtk NOTIFY changed)
   Q_PROPERTY(QString satelliteText READ satelliteText NOTIFY changed)

@@ -1,6 +1,7 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
 import widgets
+import ui.slam
 
 // The work page's status items: the RTK fix (scanners with an RTK module), the free storage
 // and the battery, as a column (portrait) or a row (the landscape header).
@@ -9,7 +10,7 @@ Flow {
     objectName: "slamStatusItems"
 
     // A SlamStatusBarController.
-    required property QtObject status
+    required property SlamStatusBarController status
     property bool vertical: true
 
     readonly property real w: UiDimens.w

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
 import Veyrun.L10n
+import ui.slam
 
 // The work page's view control panel: X-ray, colour mode, point size and resolution, each
 // straight on the viewer through the panel's controller, which reads the viewer's values again
@@ -10,8 +11,8 @@ import Veyrun.L10n
 Item {
     id: panel
 
-    required property QtObject controller
-    required property QtObject renderModeController
+    required property SlamViewControlPanelController controller
+    required property RenderModeButtonController renderModeController
     // What lies behind the panel; strongly blurred when given.
     property Item backdrop: null
 

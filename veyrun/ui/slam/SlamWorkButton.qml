@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Veyrun.L10n
+import ui.slam
 
 // The round start/stop button of the working view with its label below: blue with a play sign
 // to start, red with a stop sign to end.

@@ -1,5 +1,6 @@
 import QtQuick
 import widgets
+import ui.slam
 
 // The run state and, while a job runs, the scanner's temperature.
 Row {
@@ -7,7 +8,7 @@ Row {
     objectName: "slamWorkState"
 
     // A SlamStatusBarController.
-    required property QtObject status
+    required property SlamStatusBarController status
 
     spacing: 5 * UiDimens.w
 

@@ -1,5 +1,6 @@
 import QtQuick
 import widgets
+import ui.slam
 
 // The running job's work time behind a red dot; shown only while the scanner works.
 Row {
@@ -7,7 +8,7 @@ Row {
     objectName: "slamWorkTime"
 
     // A SlamStatusBarController.
-    required property QtObject status
+    required property SlamStatusBarController status
 
     visible: status.showWorkTime
     spacing: 3 * UiDimens.w

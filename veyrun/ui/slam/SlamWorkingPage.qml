@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import "control_point"
 import widgets
+import ui.slam
 
 // The working view: the viewer's area (the native viewer draws its own window), the view
 // buttons, start/stop, the control-point controls while working, the sliding view panel and
@@ -11,14 +11,14 @@ Rectangle {
     objectName: "slamWorkingPage"
 
     // A SlamPage; its working view state and controls are made while this view shows.
-    required property QtObject slam
+    required property SlamPageState slam
     property bool portrait: height >= width
     property real headerHeight: 60
 
     readonly property real w: UiDimens.w
-    readonly property QtObject state: slam ? slam.working : null
-    readonly property QtObject controller: slam ? slam.controller : null
-    readonly property QtObject points: slam ? slam.recordPointControls : null
+    readonly property SlamWorkingPageState state: slam ? slam.working : null
+    readonly property SlamPageController controller: slam ? slam.controller : null
+    readonly property RecordPointControls points: slam ? slam.recordPointControls : null
     readonly property bool working: controller ? controller.isWorking : false
     readonly property bool panelOpen: state ? state.isPanelOpen : false
     // Right-to-left languages put the start/stop button at the left.

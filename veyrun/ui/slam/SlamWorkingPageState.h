@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
@@ -45,6 +46,8 @@ struct SlamWorkingPageDeps {
 // stays awake while the view is in the foreground). UI thread only.
 class SlamWorkingPageState final : public QObject, public TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("the work page makes it")
   Q_PROPERTY(bool areaVisible READ areaVisible NOTIFY stateChanged)
   Q_PROPERTY(bool isFollowMode READ isFollowMode NOTIFY stateChanged)
   Q_PROPERTY(bool isThreeDimensional READ isThreeDimensional NOTIFY stateChanged)

@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Veyrun.L10n
 import widgets
+import ui.slam
+import ui.capture
 
 // The stand-by page of a connected scanner that is not working: the model's picture, and
 // while connected the test-shot button and "Start work". Phones stack both at the bottom
@@ -11,12 +13,12 @@ Rectangle {
     objectName: "standbyPage"
 
     // A StandbyPageState.
-    required property QtObject pageState
+    required property StandbyPageState pageState
     property bool phone: UiDimens.isPhone
 
     readonly property real w: UiDimens.w
-    readonly property QtObject standBy: pageState ? pageState.standBy : null
-    readonly property QtObject shot: pageState ? pageState.capture : null
+    readonly property StandByController standBy: pageState ? pageState.standBy : null
+    readonly property CaptureController shot: pageState ? pageState.capture : null
     readonly property bool connected: standBy ? standBy.isConnected : false
     // Right-to-left languages put the test shot at the right and "Start work" at the left.
     readonly property bool mirrored: LayoutMirroring.enabled

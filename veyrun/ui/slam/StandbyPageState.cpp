@@ -74,11 +74,11 @@ StandbyPageState::~StandbyPageState() {
   services.controllers.remove(standbyCaptureName());
 }
 
-QObject* StandbyPageState::standBy() const {
+StandByController* StandbyPageState::standBy() const {
   return standby.data();
 }
 
-QObject* StandbyPageState::capture() const {
+CaptureController* StandbyPageState::capture() const {
   return shot.data();
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -40,8 +41,12 @@ struct StandbyPageServices {
 // and both are removed when it goes. UI thread only.
 class StandbyPageState : public QObject {
   Q_OBJECT
-  Q_PROPERTY(QObject* standBy READ standBy CONSTANT)
-  Q_PROPERTY(QObject* capture READ capture CONSTANT)
+  QML_ELEMENT
+  QML_UNCREATABLE("WorkScreens opens it")
+  Q_MOC_INCLUDE("ui/capture/CaptureController.h")
+  Q_MOC_INCLUDE("ui/slam/control/StandByController.h")
+  Q_PROPERTY(veyrun::StandByController* standBy READ standBy CONSTANT)
+  Q_PROPERTY(veyrun::CaptureController* capture READ capture CONSTANT)
   Q_PROPERTY(QString background READ background CONSTANT)
   Q_PROPERTY(QString padBackground READ padBackground CONSTANT)
 
@@ -52,8 +57,8 @@ class StandbyPageState : public QObject {
 
   [[nodiscard]] StandByController* standByController() const { return standby; }
   [[nodiscard]] CaptureController* captureController() const { return shot; }
-  [[nodiscard]] QObject* standBy() const;
-  [[nodiscard]] QObject* capture() const;
+  [[nodiscard]] StandByController* standBy() const;
+  [[nodiscard]] CaptureController* capture() const;
   // The model's picture for a phone, and for a tablet or desktop.
   [[nodiscard]] QString background() const;
   [[nodiscard]] QString padBackground() const;

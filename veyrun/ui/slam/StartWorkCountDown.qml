@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Qt.labs.lottieqt
 import Veyrun.L10n
+import ui.slam
 
 // The count-down after a job started: below 0 the scanner still initialises its parameters,
 // from 0 the seconds it must stay still; the notes below in both cases.
@@ -41,7 +42,8 @@ NotificationContainer {
                     anchors.fill: parent
                     visible: GraphicsInfo.api === GraphicsInfo.Software
                     source: "../../assets/images/cube_initing_still.svg"
-                    sourceSize: Qt.size(width, height)
+                    sourceSize.width: width
+                    sourceSize.height: height
                 }
             }
             Text {

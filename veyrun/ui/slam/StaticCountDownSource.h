@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QQmlEngine>
 
@@ -13,6 +14,8 @@ namespace veyrun {
 // The timers outlive it and every controller it made.
 class StaticCountDownSource : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("the work page makes it")
 
  public:
   explicit StaticCountDownSource(TimerSource& timers, QObject* parent = nullptr)

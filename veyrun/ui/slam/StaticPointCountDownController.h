@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 
@@ -16,6 +17,8 @@ namespace veyrun {
 // the screen neither counts on nor finishes. UI thread only; the timers outlive it.
 class StaticPointCountDownController : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("its count-down source makes it")
   Q_PROPERTY(int remainSeconds READ remainSeconds NOTIFY remainSecondsChanged)
   Q_PROPERTY(QString remainText READ remainText NOTIFY remainSecondsChanged)
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 
@@ -19,6 +20,8 @@ namespace veyrun {
 // outlive it.
 class StatsDashboardController final : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("WorkPageParts opens it")
   Q_PROPERTY(QString receivedPackages READ receivedPackages NOTIFY lossRateChanged)
   Q_PROPERTY(QString receivedData READ receivedData NOTIFY lossRateChanged)
   Q_PROPERTY(bool showMemory READ showMemory CONSTANT)

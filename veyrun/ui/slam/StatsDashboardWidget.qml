@@ -1,5 +1,6 @@
 import QtQuick
 import widgets
+import ui.slam
 
 // The statistics dashboard: the live stream's package counters and, in development builds,
 // the memory figures.
@@ -8,7 +9,7 @@ Rectangle {
     objectName: "statsDashboard"
 
     // A StatsDashboardController.
-    property QtObject controller: null
+    property StatsDashboardController controller: null
 
     width: 160 * UiDimens.w
     height: column.implicitHeight + 15 * UiDimens.w

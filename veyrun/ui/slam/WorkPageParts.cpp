@@ -33,7 +33,7 @@ QObject* WorkPageParts::registerPart(const QString& name, ControllerRegistry::Fa
   return part;
 }
 
-QObject* WorkPageParts::openWaring() {
+SlamWaringController* WorkPageParts::openWaring() {
   QString name;
   do {
     name = QStringLiteral("waring%1").arg(QRandomGenerator::global()->bounded(waringTagRange));
@@ -43,16 +43,16 @@ QObject* WorkPageParts::openWaring() {
     controller->onInit();
     return controller;
   });
-  return waring;
+  return qobject_cast<SlamWaringController*>(waring);
 }
 
-QObject* WorkPageParts::openDashboard() {
+StatsDashboardController* WorkPageParts::openDashboard() {
   QString name;
   do {
     name = QStringLiteral("StatsDashboardController%1")
                .arg(QRandomGenerator::global()->bounded(waringTagRange));
   } while (deps.controllers.isRegistered(name));
-  return registerPart(name, [this] {
+  return qobject_cast<StatsDashboardController*>(registerPart(name, [this] {
     auto controller = std::make_unique<StatsDashboardController>(
         StatsDashboardController::Deps{.timers = deps.timers,
                                        .memory = deps.memory,
@@ -60,15 +60,15 @@ QObject* WorkPageParts::openDashboard() {
                                        .showMemory = deps.showMemory});
     controller->onInit();
     return controller;
-  });
+  }));
 }
 
-QObject* WorkPageParts::openSettingsMenu() {
-  return registerPart(settingsMenuName(),
-                      [] { return std::make_unique<SlamSettingsController>(); });
+SlamSettingsController* WorkPageParts::openSettingsMenu() {
+  return qobject_cast<SlamSettingsController*>(
+      registerPart(settingsMenuName(), [] { return std::make_unique<SlamSettingsController>(); }));
 }
 
-QObject* WorkPageParts::openRename(QObject* workPage) {
+DeviceRenameController* WorkPageParts::openRename(QObject* workPage) {
   auto* page = qobject_cast<SlamPageController*>(workPage);
   if (!page || !deps.renameWriter) return nullptr;
   const QString name = QStringLiteral("DeviceRenameController");
@@ -77,7 +77,7 @@ QObject* WorkPageParts::openRename(QObject* workPage) {
     return std::make_unique<DeviceRenameController>(
         page->deviceName(), deps.renameWriter(page->slamDevice()), deps.toasts);
   });
-  return registerPart(name, {});
+  return qobject_cast<DeviceRenameController*>(registerPart(name, {}));
 }
 
 void WorkPageParts::close(QObject* part) {

@@ -3,12 +3,16 @@
 #include <functional>
 #include <map>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 
 #include "route/ControllerRegistry.h"
 #include "ui/slam/StatsDashboardController.h"
 #include "ui/slam/settings/DeviceRenameController.h"
+#include "ui/slam/settings/SlamSettingsController.h"
+#include "ui/slam/waring/SlamWaringController.h"
+#include "widgets/EngineProvided.h"
 
 namespace veyrun {
 
@@ -34,21 +38,24 @@ struct WorkPagePartsDeps {
 
 // How the work page's QML gets the controllers of its banner, dashboard, settings menu and
 // rename dialog: each is registered in the controller registry while its part is shown and
-// closed when the part goes. `workPageParts` in the root context. UI thread only.
-class WorkPageParts final : public QObject {
+// closed when the part goes. The singleton WorkPageParts the composition gives the engine.
+// UI thread only.
+class WorkPageParts final : public QObject, public EngineProvided<WorkPageParts> {
   Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
 
  public:
   explicit WorkPageParts(WorkPagePartsDeps deps, QObject* parent = nullptr);
   ~WorkPageParts() override;
 
   // A banner's controller under "waring" and a random number, registered with the sources.
-  Q_INVOKABLE QObject* openWaring();
-  Q_INVOKABLE QObject* openDashboard();
+  Q_INVOKABLE veyrun::SlamWaringController* openWaring();
+  Q_INVOKABLE veyrun::StatsDashboardController* openDashboard();
   // The menu's page area; an open one is reused.
-  Q_INVOKABLE QObject* openSettingsMenu();
+  Q_INVOKABLE veyrun::SlamSettingsController* openSettingsMenu();
   // The rename dialog of the work page controller's scanner, starting from its name.
-  Q_INVOKABLE QObject* openRename(QObject* workPage);
+  Q_INVOKABLE veyrun::DeviceRenameController* openRename(QObject* workPage);
   // Removes a part's controller from the registry, which closes it.
   Q_INVOKABLE void close(QObject* part);
 

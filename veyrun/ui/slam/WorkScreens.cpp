@@ -9,9 +9,6 @@
 #include "route/Navigator.h"
 #include "route/Routes.h"
 #include "ui/capture/CaptureController.h"
-#include "ui/capture/CapturePageState.h"
-#include "ui/status/RemainPhotoCountCubit.h"
-#include "ui/status/SlamFloatingStatus.h"
 
 namespace veyrun {
 
@@ -31,15 +28,7 @@ WorkScreens::~WorkScreens() {
   qDeleteAll(findChildren<CapturePageState*>(Qt::FindDirectChildrenOnly));
 }
 
-QObject* WorkScreens::remainPhotoCount() const {
-  return cubit;
-}
-
-QObject* WorkScreens::floatingStatus() const {
-  return pill;
-}
-
-QObject* WorkScreens::openStandby(QObject* device) {
+StandbyPageState* WorkScreens::openStandby(QObject* device) {
   auto* scanner = qobject_cast<SlamDevice*>(device);
   std::shared_ptr<SlamDevice> shared = scanner && share ? share(scanner) : nullptr;
   if (!shared) return nullptr;
@@ -54,7 +43,7 @@ void WorkScreens::closeStandby(QObject* state) {
   }
 }
 
-QObject* WorkScreens::openCapture() {
+CapturePageState* WorkScreens::openCapture() {
   auto* controller = qobject_cast<CaptureController*>(
       services.controllers.find(QString::fromLatin1(CaptureController::registryName)));
   auto* state = new CapturePageState(controller, services.closeCapturePage, this);
@@ -83,9 +72,7 @@ WorkScreens& WorkScreens::compose(Navigator& navigator, QQmlContext& context,
                        {QUrl(QStringLiteral("qrc:/ui/capture/CapturePage.qml")), {}});
   auto* screens =
       new WorkScreens(std::move(services), std::move(share), std::move(fixName), &context);
-  context.setContextProperty(QStringLiteral("workScreens"), screens);
-  context.setContextProperty(QStringLiteral("remainPhotoCount"), screens->cubit);
-  context.setContextProperty(QStringLiteral("slamFloatingStatus"), screens->pill);
+  provide(*context.engine(), *screens);
   return *screens;
 }
 

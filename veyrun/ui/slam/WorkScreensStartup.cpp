@@ -155,7 +155,7 @@ WorkScreens& composeWorkScreens(Navigator& navigator, QQmlContext& context,
                 store, store.findDeviceBySn(device.sn.value_or(QString())));
           },
   });
-  context.setContextProperty(QStringLiteral("workPageParts"), run->parts.get());
+  WorkPageParts::provide(*context.engine(), *run->parts);
   WorkScreensRun* held = run.get();
   const QPointer<Navigator> shown(&navigator);
   run->pages = std::make_unique<SlamPages>(
@@ -211,7 +211,7 @@ WorkScreens& composeWorkScreens(Navigator& navigator, QQmlContext& context,
           .isDev = Global::instance().env() == Env::DEV,
       },
       &shareOfRun);
-  context.setContextProperty(QStringLiteral("workPages"), run->pages.get());
+  SlamPages::provide(*context.engine(), *run->pages);
   SlamPages::registerRoute();
   screens.keep(std::move(run));
   return screens;

@@ -45,7 +45,7 @@ struct WorkScreensLinks {
 // `viewer` is the app's one viewer facade, which the desktop home shares, and `hub` the run's
 // live data, which outlives the work screens. The work screens own the run's warning sources
 // and install them while they live. Also registers the
-// work page on "/slam" (`workPages` in the context) and the work screens' own dialogs on the
+// work page on "/slam" (the singleton SlamPages) and the work screens' own dialogs on the
 // shell's dialog layer.
 WorkScreens& composeWorkScreens(Navigator& navigator, QQmlContext& context,
                                 WorkScreensServices runServices, SlamDataHelper& hub,

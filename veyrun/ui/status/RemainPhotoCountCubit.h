@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 
 namespace veyrun {
@@ -8,6 +9,8 @@ namespace veyrun {
 // The device list's handler emits new counts and the floating status shows it. UI thread only.
 class RemainPhotoCountCubit : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("the work screens make the one count")
   Q_PROPERTY(int count READ count NOTIFY stateChanged)
 
  public:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 
@@ -29,6 +30,9 @@ struct FloatingFrame {
 // initial place. UI thread only.
 class SlamFloatingStatus : public QObject {
   Q_OBJECT
+  // The pill's QML file is SlamFloatingStatus.
+  QML_NAMED_ELEMENT(FloatingStatus)
+  QML_UNCREATABLE("the work screens make the one floating status")
   Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
   // Counts the pills shown, so the overlay makes a new one for each show.
   Q_PROPERTY(int generation READ generation NOTIFY shownChanged)

@@ -6,8 +6,7 @@ Browser {
     id: page
 
     property var routeArgument
-    readonly property var shown: accountPages.webViewArgument(routeArgument)
 
     headerController: ControlFactory.pageHeader(page)
-    controller: ControlFactory.browser(shown.url, shown.title, page)
+    controller: ControlFactory.webView(routeArgument, page)
 }

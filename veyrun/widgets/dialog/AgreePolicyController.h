@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -28,6 +29,8 @@ struct AgreePolicyActions {
 // text. UI thread only.
 class AgreePolicyController : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the shell")
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(QString summary READ summary CONSTANT)
   Q_PROPERTY(PrivacyRunModel* runs READ runs CONSTANT)

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 
@@ -49,6 +50,8 @@ struct BaseDialogOptions {
 // is shown as plain text. UI thread only.
 class BaseDialog : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the dialog queue")
   Q_PROPERTY(bool hasTitle READ hasTitle CONSTANT)
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(QString content READ content CONSTANT)

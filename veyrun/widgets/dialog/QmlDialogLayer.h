@@ -17,7 +17,7 @@ namespace veyrun {
 class QmlDialogLayer : public QObject, public DialogLayer, public EngineProvided<QmlDialogLayer> {
   Q_OBJECT
   Q_PROPERTY(bool showing READ showing NOTIFY currentChanged)
-  Q_PROPERTY(BaseDialog* dialog READ dialog NOTIFY currentChanged)
+  Q_PROPERTY(veyrun::BaseDialog* dialog READ dialog NOTIFY currentChanged)
   Q_PROPERTY(bool isSimple READ isSimple NOTIFY currentChanged)
 
  public:

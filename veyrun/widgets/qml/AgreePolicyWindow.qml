@@ -6,7 +6,7 @@ import widgets as Widgets
 Item {
     id: window
 
-    property var consent
+    property Widgets.AgreePolicyController consent
     property var tokens
 
     Rectangle {
@@ -43,9 +43,11 @@ Item {
                 Layout.alignment: Qt.AlignHCenter
                 text: window.consent ? window.consent.title : ""
                 textFormat: Text.PlainText
-                color: Widgets.AppStyles.titleStyle.color
-                font.pixelSize: Widgets.AppStyles.titleStyle.fontSize
-                font.weight: Widgets.AppStyles.titleStyle.weight
+                // A text style map: color, fontSize, weight.
+                readonly property var style: Widgets.AppStyles.titleStyle
+                color: style.color
+                font.pixelSize: style.fontSize
+                font.weight: style.weight
             }
 
             Item { implicitHeight: 20 * Widgets.UiDimens.w }

@@ -8,7 +8,7 @@ ItemDelegate {
     objectName: "backCloseBtn"
 
     // A PageHeaderController; its close() pops the route without the guard.
-    required property QtObject controller
+    required property Widgets.PageHeaderController controller
 
     readonly property real w: Widgets.UiDimens.w
 

@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Layouts
+import widgets as Widgets
 
 // The standard dialog's body: optional title, content and up to two buttons,
 // each given equal room.
 Rectangle {
     id: body
 
-    property var dialog
+    property Widgets.BaseDialog dialog
     property bool singleLineTitle: false
 
     color: "white"
@@ -62,7 +63,7 @@ Rectangle {
             onLoaded: item.model = Qt.binding(() => body.dialog ? body.dialog.contentModel : null)
         }
 
-        Flow {
+        DialogLinkFlow {
             objectName: "dialogLinks"
             visible: body.dialog && body.dialog.linkTexts.length > 0
             Layout.alignment: Qt.AlignHCenter
@@ -70,9 +71,16 @@ Rectangle {
             Layout.topMargin: 20
             spacing: 6
 
+            dialog: body.dialog
+
             Repeater {
                 model: body.dialog ? body.dialog.linkTexts : []
                 Text {
+                    id: link
+                    required property int index
+                    required property string modelData
+                    // A Repeater's items are its parent's children.
+                    readonly property DialogLinkFlow links: parent as DialogLinkFlow
                     objectName: "dialogLink" + index
                     text: modelData
                     textFormat: Text.PlainText
@@ -81,7 +89,7 @@ Rectangle {
                     MouseArea {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
-                        onClicked: body.dialog.openLink(index)
+                        onClicked: link.links.dialog.openLink(link.index)
                     }
                 }
             }

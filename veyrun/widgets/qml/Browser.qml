@@ -8,7 +8,7 @@ BaseLayout {
     id: page
 
     // A BrowserController (controls.browser(url, title, owner)).
-    required property QtObject controller
+    required property Widgets.BrowserController controller
 
     title: controller.title
 

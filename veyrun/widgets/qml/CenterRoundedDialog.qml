@@ -34,8 +34,11 @@ Popup {
         color: "white"
     }
 
-    contentItem: Flickable {
+    // The popup's only child, so its implicit size is the popup's content size; not the content
+    // item itself, which is deferred and may hold no ids.
+    Flickable {
         id: scroller
+        anchors.fill: parent
         implicitHeight: body.implicitHeight
         contentWidth: width
         contentHeight: body.implicitHeight
@@ -95,7 +98,7 @@ Popup {
                     buttonStyle: Widgets.AppStyles.activeButtonStyle
                     text: Widgets.ControlTexts.confirm
                     enabled: dialog.confirmAction !== null && dialog.confirmAction !== undefined
-                    onClicked: dialog.confirmAction()
+                    onClicked: dialog.confirmAction.call(null)
                 }
                 Item { Layout.fillWidth: true }
             }

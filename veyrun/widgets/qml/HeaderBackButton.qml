@@ -8,7 +8,7 @@ ItemDelegate {
     id: backButton
 
     // A PageHeaderController.
-    required property QtObject controller
+    required property Widgets.PageHeaderController controller
     property bool phone: Widgets.UiDimens.isPhone
     readonly property real w: Widgets.UiDimens.w
 

@@ -30,8 +30,10 @@ Item {
         text: inputRow.label
         textFormat: Text.PlainText
         elide: Text.ElideRight
-        color: Widgets.AppStyles.commonLabelStyle.color
-        font.pixelSize: Widgets.AppStyles.commonLabelStyle.fontSize
+        // A text style map: color, fontSize.
+        readonly property var style: Widgets.AppStyles.commonLabelStyle
+        color: style.color
+        font.pixelSize: style.fontSize
     }
 
     ItemDelegate {
@@ -56,7 +58,12 @@ Item {
                 opacity: box.down ? 0.1 : 0
             }
         }
-        contentItem: Item {
+        // A child taken as the content item: the trailing holder's id may not sit in a deferred
+        // content item.
+        contentItem: boxContent
+
+        Item {
+            id: boxContent
             Item {
                 id: trailingHolder
                 anchors.verticalCenter: parent.verticalCenter

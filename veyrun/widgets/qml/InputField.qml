@@ -21,7 +21,7 @@ Column {
     signal edited(string text)
 
     readonly property var decoration: Widgets.AppStyles.inputDecoration
-    readonly property string errorText: input.edited && validator ? validator(input.text) : ""
+    readonly property string errorText: input.edited && validator ? validator.call(null, input.text) : ""
 
     // The form field's width where the caller sets none: 302 units on phones, 670 otherwise.
     width: Widgets.UiDimens.isPhone ? 302 : 670

@@ -1,11 +1,12 @@
 import QtQuick
+import widgets as Widgets
 
 // The number stepper's face; every decision is the NumberStepController's.
 Rectangle {
     id: stepper
 
     // A NumberStepController. Its owner shows the disabled tip as a toast.
-    required property QtObject controller
+    required property Widgets.NumberStepController controller
     property real fontSize: 14
     property real buttonWidth: 30
     property real textWidth: 50

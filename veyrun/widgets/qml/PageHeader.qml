@@ -6,7 +6,7 @@ Item {
     id: header
 
     // A PageHeaderController; it decides whether the tap closes the route.
-    required property QtObject controller
+    required property Widgets.PageHeaderController controller
     property bool phone: Widgets.UiDimens.isPhone
     readonly property real w: Widgets.UiDimens.w
 

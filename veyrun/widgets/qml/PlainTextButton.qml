@@ -7,7 +7,7 @@ AbstractButton {
 
     property color tone: "#3F67FF"
 
-    implicitWidth: Math.max(88, label.implicitWidth + 24)
+    implicitWidth: Math.max(88, implicitContentWidth + 24)
     implicitHeight: 40
 
     background: Rectangle {
@@ -16,7 +16,6 @@ AbstractButton {
     }
 
     contentItem: Text {
-        id: label
         text: button.text
         textFormat: Text.PlainText
         color: button.tone

@@ -29,15 +29,16 @@ Item {
 
     Image {
         anchors.fill: parent
-        visible: arrow.source.toString() !== ""
+        visible: String(arrow.source) !== ""
         source: arrow.source
-        sourceSize: Qt.size(Math.max(1, arrow.width) * 2, Math.max(1, arrow.height) * 2)
+        sourceSize.width: Math.round(Math.max(1, arrow.width) * 2)
+        sourceSize.height: Math.round(Math.max(1, arrow.height) * 2)
         fillMode: Image.PreserveAspectFit
     }
 
     Shape {
         anchors.fill: parent
-        visible: arrow.source.toString() === ""
+        visible: String(arrow.source) === ""
         ShapePath {
             id: chevron
             // Pointing left: the tip at 0.32 of the width, the open end at 0.62; pointing

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import widgets as Widgets
 
 // A single-choice list with Cancel and Confirm, shown as its own dialog route.
@@ -28,7 +27,7 @@ Rectangle {
     radius: 10 * w
     color: "white"
 
-    ListView {
+    SelectorEntries {
         id: entries
         objectName: "selectorEntries"
         anchors.top: parent.top
@@ -36,12 +35,16 @@ Rectangle {
         height: parent.height - 100 * list.w
         clip: true
         model: list.items
+        selectedText: list.selectedText
+        onPicked: text => list.selectedText = text
         delegate: SelectorItem {
+            id: entry
             required property string modelData
-            width: entries.width
+            readonly property SelectorEntries view: ListView.view as SelectorEntries
+            width: view ? view.width : 0
             text: modelData
-            selected: modelData === list.selectedText
-            onTap: list.selectedText = modelData
+            selected: view ? modelData === view.selectedText : false
+            onTap: view.picked(modelData)
         }
     }
 

@@ -37,5 +37,6 @@ Button {
         verticalAlignment: Text.AlignVCenter
     }
 
-    onClicked: pressAction()
+    // Through call(): the action is a property holding a function.
+    onClicked: pressAction.call(null)
 }

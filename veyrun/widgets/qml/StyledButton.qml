@@ -7,8 +7,8 @@ AbstractButton {
 
     required property var buttonStyle
 
-    implicitWidth: Math.max(buttonStyle.minWidth, label.implicitWidth + leftPadding + rightPadding)
-    implicitHeight: Math.max(buttonStyle.minHeight, label.implicitHeight + topPadding + bottomPadding)
+    implicitWidth: Math.max(buttonStyle.minWidth, implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(buttonStyle.minHeight, implicitContentHeight + topPadding + bottomPadding)
     leftPadding: buttonStyle.horizontalPadding
     rightPadding: buttonStyle.horizontalPadding
     topPadding: buttonStyle.verticalPadding
@@ -29,7 +29,6 @@ AbstractButton {
     }
 
     contentItem: Text {
-        id: label
         text: button.text
         textFormat: Text.PlainText
         color: button.buttonStyle.text

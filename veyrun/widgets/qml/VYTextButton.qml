@@ -25,7 +25,12 @@ AbstractButton {
         }
     }
 
-    contentItem: RowLayout {
+    // A child taken as the content item: the trailing holder's id may not sit in a deferred
+    // content item.
+    contentItem: content
+
+    RowLayout {
+        id: content
         spacing: 0
 
         Text {

@@ -7,7 +7,7 @@ Text {
     objectName: "validateCodeSuffix"
 
     // A ValidateCodeSuffixController: label, dimming and count-down are its.
-    required property QtObject controller
+    required property Widgets.ValidateCodeSuffixController controller
     property bool phone: Widgets.UiDimens.isPhone
 
     text: controller.label

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 
 // The battery view of a second-generation scanner: a white card with the ten safety
 // conditions, red when set, green when clear, grey while no battery record has arrived.
@@ -61,6 +60,9 @@ Item {
             clip: true
             model: view.controller ? view.controller.rows : []
             delegate: Item {
+                id: row
+                required property int index
+                required property var modelData
                 objectName: "batteryRow" + index
                 property string flagState: modelData.state
                 width: ListView.view.width
@@ -71,7 +73,7 @@ Item {
                     anchors.leftMargin: 20
                     anchors.right: indicator.left
                     anchors.verticalCenter: parent.verticalCenter
-                    text: modelData.text
+                    text: row.modelData.text
                     textFormat: Text.PlainText
                     font.pixelSize: 14
                 }
@@ -84,7 +86,7 @@ Item {
                     width: 20
                     height: 20
                     radius: 10
-                    color: modelData.state === "set" ? "#FF1744"
+                    color: row.modelData.state === "set" ? "#FF1744"
                          : modelData.state === "clear" ? "#4CAF50" : "#BDBDBD"
                     Rectangle {
                         anchors.centerIn: parent

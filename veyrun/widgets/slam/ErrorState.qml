@@ -7,7 +7,7 @@ Item {
     id: indicator
 
     // An ErrorStateController, or null for no indicator.
-    property QtObject controller
+    property Widgets.ErrorStateController controller
 
     implicitWidth: 28 * Widgets.UiDimens.w
     implicitHeight: 28 * Widgets.UiDimens.w

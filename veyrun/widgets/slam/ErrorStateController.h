@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -23,6 +24,8 @@ class OvDialog;
 // no cancel button. UI thread only; the queue and the timers outlive it.
 class ErrorStateController final : public QObject, public TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the page that shows the indicator")
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(bool isShown READ isShown NOTIFY shownChanged)
 

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Veyrun.L10n
 
 // The point table: the four centred columns "Index", "Name", "Type" and "Delete" over one row
@@ -11,13 +10,12 @@ Item {
 
     required property QtObject model
 
-    readonly property var widths: [60, 80, 60, 100]
 
     component Cell: Rectangle {
         property alias text: label.text
         property bool bold: false
         property int column: 0
-        width: table.widths[column]
+        width: [60, 80, 60, 100][column]
         height: 36
         color: "transparent"
         border.width: 1
@@ -57,11 +55,14 @@ Item {
                 required property string pointIndex
                 required property string pointName
                 required property string pointType
+                // The table's model, which the taps act on.
+                readonly property var table: ListView.view.model
                 objectName: "pointRow" + index
                 Item {
-                    width: table.widths[0] + table.widths[1] + table.widths[2]
+                    width: cells.width
                     height: 36
                     Row {
+                        id: cells
                         Cell { column: 0; text: pointRow.pointIndex; objectName: "cellIndex" }
                         Cell { column: 1; text: pointRow.pointName; objectName: "cellName" }
                         Cell { column: 2; text: pointRow.pointType; objectName: "cellType" }
@@ -69,7 +70,7 @@ Item {
                     MouseArea {
                         objectName: "pointRowTap"
                         anchors.fill: parent
-                        onClicked: table.model.select(pointRow.index)
+                        onClicked: pointRow.table.select(pointRow.index)
                     }
                 }
                 Cell {
@@ -77,10 +78,10 @@ Item {
                     ToolButton {
                         objectName: "pointDelete"
                         anchors.centerIn: parent
-                        enabled: table.model.editable
+                        enabled: pointRow.table.editable
                         icon.source: Qt.resolvedUrl("images/icon_trash.png")
-                        icon.color: table.model.editable ? "#FF4F4F" : "#8A8A8A"
-                        onClicked: table.model.remove(pointRow.index)
+                        icon.color: pointRow.table.editable ? "#FF4F4F" : "#8A8A8A"
+                        onClicked: pointRow.table.remove(pointRow.index)
                     }
                 }
             }

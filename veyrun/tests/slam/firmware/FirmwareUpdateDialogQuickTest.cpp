@@ -21,10 +21,10 @@ class FirmwareUpdateDialogQuickTest : public test::FirmwareToolFixture {
     test::FirmwareToolFixture::SetUp();
     view.resize(420, 640);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
+    FirmwareDialogLayer::provide(*view.engine(), dialogLayer);
     view.setSource(QUrl::fromLocalFile(
         QDir(QString::fromUtf8(VEYRUN_FIRMWARE_QML_DIR)).filePath("FirmwareUpdateDialog.qml")));
     ASSERT_EQ(view.status(), QQuickView::Ready) << view.errors().value(0).toString().toStdString();
-    view.rootObject()->setProperty("updateLayer", QVariant::fromValue<QObject*>(&dialogLayer));
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
   }

@@ -63,7 +63,7 @@ class AddDevicePageQuickTest : public ::testing::Test {
   void showPage(int width, int height) {
     view = std::make_unique<QQuickView>();
     QQmlContext& root = *view->rootContext();
-    root.setContextProperty("addDevicePages", &pages);
+    AddDevicePages::provide(*root.engine(), pages);
     ControlFactory::provide(*root.engine(), controls);
     UiDimens::provide(*root.engine(), dimens);
     AppStyles::provide(*root.engine(), styles);
@@ -71,8 +71,8 @@ class AddDevicePageQuickTest : public ::testing::Test {
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->resize(width, height);
     dimens.setWindowSize(width, height);
-    view->setSource(QUrl::fromLocalFile(
-        QDir(QString::fromUtf8(VEYRUN_SOURCE_DIR)).filePath("ui/addDevice/AddDevicePage.qml")));
+    // As the route names it: the page and its tabs are all the module's.
+    view->setSource(QUrl(QStringLiteral("qrc:/ui/addDevice/AddDevicePage.qml")));
     ASSERT_EQ(view->status(), QQuickView::Ready)
         << view->errors().value(0).toString().toStdString();
     view->show();

@@ -87,7 +87,7 @@ class KavoDebugQuickTest : public ::testing::Test {
 
   void showPage(int width, int height) {
     view = std::make_unique<QQuickView>();
-    view->rootContext()->setContextProperty("kavoDebugPages", pages.get());
+    KavoDebugPages::provide(*view->engine(), *pages);
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->resize(width, height);
     view->setSource(QUrl::fromLocalFile(
@@ -220,7 +220,7 @@ TEST_F(KavoDebugQuickTest, linesAreColouredAndTheGgaSwitchFiltersTheReceivedBox)
 }
 
 // The app's composition: "/bluetooth" is one of the fixed routes and gets the page, and the
-// pages' factories are in the context for it; back pops the navigator.
+// pages' factories are the engine's for it; back pops the navigator.
 TEST_F(KavoDebugQuickTest, compositionRegistersTheRouteAndItsFactories) {
   Routes::clearRegistrations();
   ASSERT_TRUE(Routes::routeNames().contains("/bluetooth"));
@@ -231,8 +231,7 @@ TEST_F(KavoDebugQuickTest, compositionRegistersTheRouteAndItsFactories) {
   const std::optional<Route> route = Routes::route("/bluetooth");
   ASSERT_TRUE(route.has_value());
   EXPECT_EQ(route->page.page, QUrl("qrc:/ui/bluetooth/KavoDebugPage.qml"));
-  auto* composed = qobject_cast<KavoDebugPages*>(
-      engine.rootContext()->contextProperty("kavoDebugPages").value<QObject*>());
+  const KavoDebugPages* composed = KavoDebugPages::provided(engine);
   ASSERT_NE(composed, nullptr);
   Routes::clearRegistrations();
 }

@@ -58,7 +58,7 @@ class SlamBtDebugQuickTest : public ::testing::Test {
 
   void showPage(int width, int height) {
     view = std::make_unique<QQuickView>();
-    view->rootContext()->setContextProperty("slamBtDebugPages", pages.get());
+    SlamBtDebugPages::provide(*view->engine(), *pages);
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->resize(width, height);
     view->setSource(QUrl::fromLocalFile(

@@ -113,7 +113,7 @@ class DiagnosticsQuickTest : public test::DiagnosticsFixture {
     view = std::make_unique<QQuickView>();
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     QQmlContext& root = *view->rootContext();
-    root.setContextProperty("diagnosticsPages", pages.get());
+    DiagnosticsPages::provide(*root.engine(), *pages);
     UiDimens::provide(*root.engine(), dimens);
     AppStyles::provide(*root.engine(), styles);
     ControlTexts::provide(*root.engine(), texts);
@@ -326,7 +326,7 @@ TEST_F(DiagnosticsQuickTest, theMenusRtkDataButtonOpensTheDataPageOfTheFirstKnow
   const auto pellar = storedPellar();
   show("debug/slam_debug/SlamDebug.qml");
   SlamRtkDataPages rtkPages(SlamRtkDataPagesDeps{.subscriptionOf = {}, .navigator = navigator});
-  view->rootContext()->setContextProperty("rtkDataPages", &rtkPages);
+  SlamRtkDataPages::provide(*view->engine(), rtkPages);
   const auto before = navigator.routes().size();
   tap("manageRtk");
   ASSERT_EQ(navigator.routes().size(), before + 1);
@@ -426,7 +426,7 @@ TEST(DiagnosticsCompositionTest, theShellsCompositionRegistersTheSixRoutesOnThei
   SlamDataHelper hub(HttpServerManager::getInstance(), SlamCloudPointDataClient::getInstance(), {});
   DiagnosticsPages& pages =
       DiagnosticsPages::compose(navigator, *engine.rootContext(), timers, hub);
-  EXPECT_EQ(engine.rootContext()->contextProperty("diagnosticsPages").value<QObject*>(), &pages);
+  EXPECT_EQ(DiagnosticsPages::provided(engine), &pages);
   const std::vector<std::pair<QString, QString>> routes{
       {"/debug", "ui/debug/DebugPage.qml"},
       {"/testPage", "ui/login/TestPage.qml"},

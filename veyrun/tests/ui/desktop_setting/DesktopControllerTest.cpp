@@ -146,8 +146,7 @@ TEST_F(DesktopControllerTest, compositionFillsTheShellSlotsTheRouteAndTheRegistr
   EXPECT_EQ(desktop->currentName(), "中文简体");
   EXPECT_EQ(controllers.findOrCreate(ShellController::desktopControllerName), made);
 
-  auto* pages = qobject_cast<AboutPageFactory*>(
-      engine.rootContext()->contextProperty(QStringLiteral("desktopPages")).value<QObject*>());
+  auto* pages = AboutPageFactory::provided(engine);
   ASSERT_NE(pages, nullptr);
   const AboutPageController* page = pages->aboutPage(nullptr);
   EXPECT_EQ(page->version(), global.packageInfo().version);

@@ -106,7 +106,7 @@ class Setup : public QObject {
     harness.reset(QStringLiteral("en"), {});
     QQmlContext& context = *engine->rootContext();
     context.setContextProperty(QStringLiteral("harness"), &harness);
-    context.setContextProperty(QStringLiteral("desktopPages"), &harness.pages);
+    AboutPageFactory::provide(*engine, harness.pages);
   }
 
  private:

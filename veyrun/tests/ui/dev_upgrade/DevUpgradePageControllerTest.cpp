@@ -435,7 +435,7 @@ class DevUpgradePageQuickTest : public DevUpgradePageControllerTest {
   void showPage() {
     view = std::make_unique<QQuickView>();
     QQmlContext& root = *view->rootContext();
-    root.setContextProperty("devUpgradePages", &pages);
+    DevUpgradePages::provide(*root.engine(), pages);
     ControlFactory::provide(*root.engine(), controls);
     QmlDialogLayer::provide(*root.engine(), layer);
     ToastService::provide(*root.engine(), overlay);

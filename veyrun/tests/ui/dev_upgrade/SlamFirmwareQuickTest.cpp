@@ -102,7 +102,7 @@ class SlamFirmwareQuickTest : public test::ControllerFixture {
         });
     view = std::make_unique<QQuickView>();
     QQmlContext& context = *view->rootContext();
-    context.setContextProperty("slamFirmwarePages", &pages);
+    SlamFirmwarePages::provide(*context.engine(), pages);
     ControlFactory::provide(*context.engine(), controls);
     QmlDialogLayer::provide(*context.engine(), layer);
     ToastService::provide(*context.engine(), toasts);

@@ -90,15 +90,14 @@ TEST_F(DeviceHomeCompositionTest, anEntryOfTheComposedGridOpensItsScannerThrough
   QQmlEngine engine;
   composeDeviceHome(navigator, *engine.rootContext(), runTimers);
   ASSERT_TRUE(Routes::route(QString::fromLatin1(DeviceHomeView::routeName)).has_value());
-  auto* pages = qobject_cast<DeviceHomePages*>(
-      engine.rootContext()->contextProperty("deviceHomePages").value<QObject*>());
+  auto* pages = DeviceHomePages::provided(engine);
   ASSERT_NE(pages, nullptr);
   QObject page;
-  auto* view = qobject_cast<DeviceHomeView*>(pages->view(&page));
+  DeviceHomeView* view = pages->view(&page);
   ASSERT_NE(view, nullptr);
   ASSERT_EQ(view->devices().size(), 2);
-  auto* opened = qobject_cast<SlamItemController*>(view->itemFor(other.get()));
-  auto* neighbour = qobject_cast<SlamItemController*>(view->itemFor(first.get()));
+  SlamItemController* opened = view->itemFor(other.get());
+  SlamItemController* neighbour = view->itemFor(first.get());
   ASSERT_TRUE(opened && neighbour);
 
   opened->press();

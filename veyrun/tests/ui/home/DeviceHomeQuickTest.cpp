@@ -99,7 +99,7 @@ class DeviceHomeQuickTest : public test::DeviceEntryFixture {
     home->initState({});
     view = std::make_unique<QQuickView>();
     QQmlContext& root = *view->rootContext();
-    root.setContextProperty("deviceHomePages", &pages);
+    DeviceHomePages::provide(*root.engine(), pages);
     UiDimens::provide(*root.engine(), dimens);
     AppStyles::provide(*root.engine(), styles);
     ControlTexts::provide(*root.engine(), texts);

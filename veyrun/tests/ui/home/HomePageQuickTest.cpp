@@ -70,7 +70,7 @@ struct HomeQuickWorld {
 
 class HomeHarness : public QObject {
   Q_OBJECT
-  // Where the page takes its state from, as in the app.
+  // The state each page is given, as HomePageServices gives it in the app.
   Q_PROPERTY(QObject* state READ state NOTIFY changed)
 
  public:
@@ -145,7 +145,6 @@ class Setup : public QObject {
     veyrun::test::exposeWaits(engine);
     veyrun::l10n::installMessageSeam({}, {});
     engine->rootContext()->setContextProperty(QStringLiteral("harness"), &harness);
-    engine->rootContext()->setContextProperty(QStringLiteral("homePageServices"), &harness);
     AppStyles::provide(*engine->rootContext()->engine(), styles);
   }
 

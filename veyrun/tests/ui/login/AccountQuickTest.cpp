@@ -26,6 +26,7 @@
 #include "route/Navigator.h"
 #include "route/Routes.h"
 #include "support/ManualTimerSource.h"
+#include "support/ProvidedSingletons.h"
 #include "support/QuickWaits.h"
 #include "support/TestGlobal.h"
 #include "ui/login/AccountPages.h"
@@ -176,12 +177,14 @@ class AccountHarness : public QObject {
     // The legal documents' host, on loopback as every host of the maker is in these tests.
     Global::instance().prefs().setText(QStringLiteral("Agreements.host"), documentHost());
     if (zh) Global::instance().setLocale(SupportedLocale{"zh", "CN"});
-    // The pages reach the shell's services by these names, as in the app.
+    // The pages reach the shell's services as in the app.
     if (context) {
-      context->setContextProperty(QStringLiteral("accountPages"), &world().pages);
-      context->setContextProperty(QStringLiteral("myPages"), &world().my);
       // Singletons are made once per engine: the new world's objects replace the last one's.
-      context->engine()->clearSingletons();
+      test::clearSingletonsForNewWorld(*context->engine());
+      AccountPages::provide(*context->engine(), world().pages);
+      // The web page screen's name for it.
+      context->setContextProperty(QStringLiteral("accountPages"), &world().pages);
+      MyPages::provide(*context->engine(), world().my);
       ControlFactory::provide(*context->engine(), world().controls);
       ToastService::provide(*context->engine(), world().toasts);
       Navigator::provide(*context->engine(), world().navigator);

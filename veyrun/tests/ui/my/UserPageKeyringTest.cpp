@@ -85,7 +85,7 @@ TEST_F(UserPageKeyringTest, theComposedUserPageSignsOutOfTheSecretService) {
   int watched = 0;
   MyPages& pages = MyPages::compose(navigator, *engine.rootContext(), pageTimers, app, account,
                                     [&watched](QObject&) { ++watched; });
-  EXPECT_EQ(engine.rootContext()->contextProperty("myPages").value<QObject*>(), &pages);
+  EXPECT_EQ(MyPages::provided(engine), &pages);
   ASSERT_TRUE(navigator.pushNamed("/"));
   ASSERT_TRUE(navigator.pushNamed("/my"));
   ASSERT_TRUE(navigator.pushNamed("/safeCenter"));

@@ -78,7 +78,7 @@ class ProjectScreensTest : public test::ProjectScreenFixture {
     dimens.setWindowSize(size.width, size.height);
     view = std::make_unique<QQuickView>();
     QQmlContext& context = *view->rootContext();
-    context.setContextProperty("projectPages", pages.get());
+    ProjectPages::provide(*context.engine(), *pages);
     UiDimens::provide(*context.engine(), dimens);
     AppStyles::provide(*context.engine(), styles);
     ControlTexts::provide(*context.engine(), texts);
@@ -194,7 +194,7 @@ class ProjectScreensTest : public test::ProjectScreenFixture {
   PageLifecycle lifecycle{navigator, timers};
   std::unique_ptr<ProjectPages> pages = std::make_unique<ProjectPages>(
       [this](QObject*) { return deps(); }, registry, &lifecycle, [this] { return store; },
-      [this](QObject* page, const Project& project) -> QObject* {
+      [this](QObject* page, const Project& project) -> ProjectFileListController* {
         auto* section = new ProjectFileListController(
             project,
             ProjectFileListDeps{.connection = connection,
@@ -473,7 +473,7 @@ namespace veyrun {
 namespace {
 
 // The run's composition of the project pages: both named pages on the route table, the QML
-// context property, and the life-cycle notices the list listens to.
+// singleton, and the life-cycle notices the list listens to.
 TEST(ProjectPagesCompositionTest, theRunsCompositionRegistersBothPagesForTheNavigator) {
   Routes::clearRegistrations();
   Routes::registerPage("/", {QUrl("qrc:/home.qml"), {}});
@@ -482,7 +482,7 @@ TEST(ProjectPagesCompositionTest, theRunsCompositionRegistersBothPagesForTheNavi
   navigator.pushNamed("/");
   QQmlEngine engine;
   ProjectPages& composed = ProjectPages::compose(navigator, *engine.rootContext(), timers);
-  EXPECT_EQ(engine.rootContext()->contextProperty("projectPages").value<QObject*>(), &composed);
+  EXPECT_EQ(ProjectPages::provided(engine), &composed);
   ASSERT_NE(PageLifecycle::installed(), nullptr);
   ASSERT_TRUE(navigator.pushNamed("/projectList"));
   EXPECT_EQ(navigator.routes().back().page.page, QUrl("qrc:/ui/projectList/ProjectList.qml"));

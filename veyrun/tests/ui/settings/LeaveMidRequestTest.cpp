@@ -28,6 +28,7 @@
 #include "generated/ravlo/CloudEnginManager.h"
 #include "route/Routes.h"
 #include "slam/controllers/ServiceToastLayer.h"
+#include "slam/firmware/FirmwareUpdateDialog.h"
 #include "support/QuickWaits.h"
 #include "support/TakenAnswers.h"
 #include "support/TestGlobal.h"
@@ -125,6 +126,7 @@ class LeaveMidRequestTest : public test::SettingsFixture,
     Navigator::provide(*root.engine(), navigator);
     ShellController::provide(*root.engine(), shell);
     QmlDialogLayer::provide(*root.engine(), qmlLayer);
+    FirmwareDialogLayer::provide(*root.engine(), firmwareDialogs);
     ToastService::provide(*root.engine(), overlay);
     UiDimens::provide(*root.engine(), dimens);
     AppStyles::provide(*root.engine(), styles);
@@ -401,6 +403,7 @@ class LeaveMidRequestTest : public test::SettingsFixture,
   AppInstance<OvDialog>::Scope dialogScope{dialogs};
   AppInstance<ToastService>::Scope toastScope{overlay};
   QmlDialogLayer qmlLayer;
+  FirmwareDialogLayer firmwareDialogs;
   AppController app{Global::instance()};
   ChannelRegistry channels;
   // No source: the location service is off and nothing is fetched.

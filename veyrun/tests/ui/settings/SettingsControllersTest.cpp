@@ -769,7 +769,7 @@ TEST_F(SettingsRouteTest, theAppsCompositionOpensTheGeneralSettingsOfAScannerOnl
   EXPECT_EQ(page.page, QUrl("qrc:/ui/settings/RegularSettings.qml"));
   EXPECT_EQ(page.properties.value("device").value<QObject*>(), device.get());
   EXPECT_EQ(page.properties.value("shouldLeadWifi"), QVariant(true));
-  EXPECT_NE(engine.rootContext()->contextProperty("settingsPages").value<QObject*>(), nullptr);
+  EXPECT_NE(SettingsPage::provided(engine), nullptr);
 
   // Only the boolean true leads on to the Wi-Fi settings.
   QVariantMap text = Routes::settingsArgument(QVariant::fromValue<QObject*>(device.get()), false);
@@ -807,8 +807,7 @@ struct InstalledFormServices {
 
 TEST_F(SettingsRouteTest, theAppsCompositionMakesTheWifiFormsOverTheInstalledConnection) {
   const InstalledFormServices installed(folders, dialogs, overlay);
-  auto* pages = qobject_cast<SettingsPage*>(
-      engine.rootContext()->contextProperty("settingsPages").value<QObject*>());
+  auto* pages = SettingsPage::provided(engine);
   ASSERT_NE(pages, nullptr);
   auto device = pellarDevice();
   QObject owner;

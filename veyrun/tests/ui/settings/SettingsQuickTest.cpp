@@ -60,7 +60,7 @@ class SettingsQuickTest : public test::SettingsFixture {
     shown = device;
     view = std::make_unique<QQuickView>();
     QQmlContext& root = *view->rootContext();
-    root.setContextProperty("settingsPages", &pages);
+    SettingsPage::provide(*root.engine(), pages);
     ControlFactory::provide(*root.engine(), controls);
     QmlDialogLayer::provide(*root.engine(), qmlLayer);
     ToastService::provide(*root.engine(), overlay);
@@ -70,8 +70,8 @@ class SettingsQuickTest : public test::SettingsFixture {
     root.setContextProperty("scannerDevice", QVariant::fromValue<QObject*>(device.get()));
     root.setContextProperty(
         "settingsPageUrl",
-        QUrl::fromLocalFile(
-            QDir(QString::fromUtf8(VEYRUN_SETTINGS_QML_DIR)).filePath("RegularSettings.qml")));
+        // As the route names it: the page and the pages over it are all the module's.
+        QUrl(QStringLiteral("qrc:/ui/settings/RegularSettings.qml")));
     view->setSource(QUrl::fromLocalFile(
         QDir(QString::fromUtf8(VEYRUN_SETTINGS_TEST_QML_DIR)).filePath("SettingsWindow.qml")));
     ASSERT_EQ(view->status(), QQuickView::Ready)

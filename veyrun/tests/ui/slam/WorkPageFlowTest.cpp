@@ -12,6 +12,7 @@
 #include "route/ControllerRegistry.h"
 #include "support/ReadingDirection.h"
 #include "ui/debug/DiagnosticsPages.h"
+#include "ui/debug/slam_debug/SlamManageController.h"
 #include "ui/slam/SlamPages.h"
 #include "ui/slam/WorkPageWorld.h"
 #include "ui/slam/control/SlamPageController.h"
@@ -389,7 +390,7 @@ TEST_F(WorkPageFlowTest, theWorkingViewEmbedsInAnotherScreenOverTheControllerItR
   auto& registry = ControllerRegistry::instance();
   const QString name = QString::fromLatin1(SlamPage::controllerName);
   // Nothing registered: nothing to embed.
-  auto* pages = qobject_cast<SlamPages*>(root->contextProperty("workPages").value<QObject*>());
+  auto* pages = SlamPages::provided(*root->engine());
   ASSERT_NE(pages, nullptr);
   EXPECT_EQ(pages->embed(nullptr), nullptr);
 
@@ -451,8 +452,7 @@ TEST_F(WorkPageFlowTest, theTcpStreamPageShowsTheWorkingViewOverItsSampleScanner
 
 TEST_F(WorkPageFlowTest, theDiagnosticsJobConfigurationShowsTheDialogAndStartsNothing) {
   DiagnosticsPages::compose(*navigator, *root, layerTimers, liveHub());
-  auto* diagnostics =
-      qobject_cast<DiagnosticsPages*>(root->contextProperty("diagnosticsPages").value<QObject*>());
+  DiagnosticsPages* diagnostics = DiagnosticsPages::provided(*root->engine());
   ASSERT_NE(diagnostics, nullptr);
   QObject owner;
   QObject* manage = diagnostics->manageBlock(&owner);

@@ -21,6 +21,7 @@
 #include "slam/src/rtk/RtkManager.h"
 #include "support/ManualTimerSource.h"
 #include "support/TestGlobal.h"
+#include "ui/slam/WorkPageParts.h"
 #include "ui/slam/WorkScreens.h"
 #include "ui/slam/settings/SlamSettingsController.h"
 #include "ui/slam/waring/SlamWaringController.h"
@@ -76,9 +77,12 @@ TEST_F(WorkScreensStartup, theShellHoldsOneCountAndOnePillAndGivesCaptureItsPage
   AppLifetime run(StartupHooks{});
   const ShellParts shell = run.parts();
   WorkScreens* composed = &compose(shell);
-  const QVariant count = shell.context.contextProperty(QStringLiteral("remainPhotoCount"));
-  const QVariant pill = shell.context.contextProperty(QStringLiteral("slamFloatingStatus"));
   ASSERT_NE(composed, nullptr);
+  // What QML reads: the engine's WorkScreens and its count and pill.
+  WorkScreens* given = WorkScreens::provided(*shell.context.engine());
+  ASSERT_EQ(given, composed);
+  const QVariant count = given->property("remainPhotoCount");
+  const QVariant pill = given->property("floatingStatus");
   auto* cubit = qobject_cast<RemainPhotoCountCubit*>(count.value<QObject*>());
   ASSERT_EQ(cubit, &composed->remainPhotos());
   EXPECT_EQ(cubit->count(), 0);
@@ -103,23 +107,24 @@ TEST_F(WorkScreensStartup, theWorkPagePartsComeFromTheRunsRegistryAndWarningSour
     AppLifetime run(StartupHooks{});
     const ShellParts shell = run.parts();
     compose(shell);
-    QObject* parts =
-        shell.context.contextProperty(QStringLiteral("workPageParts")).value<QObject*>();
+    QObject* parts = WorkPageParts::provided(*shell.context.engine());
     ASSERT_NE(parts, nullptr);
     ASSERT_TRUE(WaringSources::isInstalled());
-    QObject* banner = nullptr;
-    ASSERT_TRUE(QMetaObject::invokeMethod(parts, "openWaring", Q_RETURN_ARG(QObject*, banner)));
-    ASSERT_NE(qobject_cast<SlamWaringController*>(banner), nullptr);
+    SlamWaringController* banner = nullptr;
+    ASSERT_TRUE(QMetaObject::invokeMethod(parts, "openWaring",
+                                          Q_RETURN_ARG(veyrun::SlamWaringController*, banner)));
+    ASSERT_NE(banner, nullptr);
     EXPECT_TRUE(WaringSources::instance().device().isRunning());
     EXPECT_TRUE(WaringSources::instance().odometry().isRunning());
-    QMetaObject::invokeMethod(parts, "close", Q_ARG(QObject*, banner));
+    QMetaObject::invokeMethod(parts, "close", Q_ARG(QObject*, static_cast<QObject*>(banner)));
     EXPECT_FALSE(WaringSources::instance().device().isRunning());
     EXPECT_FALSE(WaringSources::instance().odometry().isRunning());
-    QObject* menu = nullptr;
-    ASSERT_TRUE(QMetaObject::invokeMethod(parts, "openSettingsMenu", Q_RETURN_ARG(QObject*, menu)));
-    EXPECT_NE(qobject_cast<SlamSettingsController*>(menu), nullptr);
+    SlamSettingsController* menu = nullptr;
+    ASSERT_TRUE(QMetaObject::invokeMethod(parts, "openSettingsMenu",
+                                          Q_RETURN_ARG(veyrun::SlamSettingsController*, menu)));
+    EXPECT_NE(menu, nullptr);
     EXPECT_EQ(ControllerRegistry::instance().find(QStringLiteral("SlamSettingsController")), menu);
-    QMetaObject::invokeMethod(parts, "close", Q_ARG(QObject*, menu));
+    QMetaObject::invokeMethod(parts, "close", Q_ARG(QObject*, static_cast<QObject*>(menu)));
     EXPECT_EQ(ControllerRegistry::instance().find(QStringLiteral("SlamSettingsController")),
               nullptr);
   }

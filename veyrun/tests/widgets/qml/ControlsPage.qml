@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import "../../../widgets/qml"
+import widgets
 
 // Every shared control on one page, for a person to look at.
 Rectangle {

@@ -1,7 +1,6 @@
 import QtQuick
 import QtTest
 import widgets
-import "../../../widgets/qml"
 import "../../support/qml/ReadingDirection.js" as Reading
 
 Item {

@@ -1,4 +1,5 @@
 import QtQuick
+import ui.debug
 import kavo.ui
 import widgets
 
@@ -7,7 +8,7 @@ import widgets
 Item {
     id: card
 
-    property var content
+    required property LogExportContent content
 
     Rectangle {
         objectName: "logExportCard"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 
@@ -21,6 +22,8 @@ namespace logexport {
 // the button that closes the dialog.
 class ExportProgressContent : public QObject {
   Q_OBJECT
+  QML_NAMED_ELEMENT(LogExportContent)
+  QML_UNCREATABLE("made by the log export for its result dialog")
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(QString imageSource READ imageSource CONSTANT)
   Q_PROPERTY(QString path READ path CONSTANT)

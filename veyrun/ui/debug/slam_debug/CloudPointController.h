@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 
 #include <qcoro/qcorotask.h>
@@ -16,6 +17,8 @@ class ToastService;
 // was built. UI thread only; the toasts outlive it.
 class CloudPointController : public QObject, public TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by DiagnosticsPages for the transfer page")
   Q_PROPERTY(bool transferOn READ transferOn NOTIFY changed)
   Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
 

@@ -1,13 +1,13 @@
 import QtQuick
 import QtQuick.Controls
-import ".."
+import ui.debug
 
 // The point-cloud transfer page of the scanner current when it opened.
 Rectangle {
     id: page
 
     property var routeArgument
-    readonly property QtObject view: diagnosticsPages.cloudPoint(page)
+    readonly property CloudPointController view: DiagnosticsPages.cloudPoint(page)
 
     color: "#0f153e"
 

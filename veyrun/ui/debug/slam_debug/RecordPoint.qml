@@ -1,10 +1,5 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Layouts
-import ".."
-import "../../slam"
-import "../../slam/control_point"
-import widgets
+import ui.debug
 
 // The control-point page of the scanner current when it opened: the work page's controls,
 // the live point table and the static count-down. Without a scanner only the app bar shows.
@@ -12,7 +7,7 @@ Rectangle {
     id: page
 
     property var routeArgument
-    readonly property QtObject view: diagnosticsPages.recordPoint(page)
+    readonly property RecordPointPage view: DiagnosticsPages.recordPoint(page)
 
     color: "#0f153e"
 
@@ -23,37 +18,15 @@ Rectangle {
         anchors.top: parent.top
         title: "控制点"
     }
+    // The body takes the page's view when it is made, as its count-down starts then.
     Loader {
+        id: body
         objectName: "recordPointBody"
         anchors.top: bar.bottom
         anchors.bottom: parent.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         active: !!page.view && page.view.hasDevice
-        sourceComponent: ColumnLayout {
-            spacing: 12
-            Item {
-                Layout.alignment: Qt.AlignHCenter
-                Layout.preferredWidth: 100 * UiDimens.w
-                Layout.preferredHeight: controls.implicitHeight
-                SlamRecordPointControls {
-                    id: controls
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    controller: page.view.controls
-                    wide: true
-                }
-            }
-            RecordPointList {
-                objectName: "recordPointTable"
-                Layout.alignment: Qt.AlignHCenter
-                Layout.preferredWidth: 300
-                Layout.fillHeight: true
-                model: page.view.points.openTable()
-            }
-            ControlPointCountDown {
-                Layout.alignment: Qt.AlignHCenter
-                countDowns: page.view
-            }
-        }
+        Component.onCompleted: setSource("RecordPointBody.qml", { view: page.view })
     }
 }

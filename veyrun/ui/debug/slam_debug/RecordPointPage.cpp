@@ -5,6 +5,7 @@
 #include "ui/slam/StaticPointCountDownController.h"
 #include "ui/slam/control_point/RecordPointController.h"
 #include "ui/slam/control_point/SlamRecordPointControls.h"
+#include "widgets/slam/RecordPointList.h"
 
 namespace veyrun {
 
@@ -29,8 +30,8 @@ QObject* RecordPointPage::controlsObject() const {
   return controlsState.get();
 }
 
-QObject* RecordPointPage::pointsObject() const {
-  return list.get();
+QObject* RecordPointPage::openPointTable() {
+  return list ? list->openTable() : nullptr;
 }
 
 QObject* RecordPointPage::create() {

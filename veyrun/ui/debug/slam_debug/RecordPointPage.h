@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 
 #include "slam/controllers/SlamDeviceStore.h"
@@ -19,9 +20,10 @@ class ToastService;
 // nothing and polls nothing. UI thread only; the services outlive it.
 class RecordPointPage : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by DiagnosticsPages for the control-point page")
   Q_PROPERTY(bool hasDevice READ hasDevice CONSTANT)
   Q_PROPERTY(QObject* controls READ controlsObject CONSTANT)
-  Q_PROPERTY(QObject* points READ pointsObject CONSTANT)
 
  public:
   RecordPointPage(SlamDevicePtr device, TimerSource& timers, ToastService& toasts,
@@ -30,7 +32,8 @@ class RecordPointPage : public QObject {
 
   [[nodiscard]] bool hasDevice() const { return device != nullptr; }
   [[nodiscard]] QObject* controlsObject() const;
-  [[nodiscard]] QObject* pointsObject() const;
+  // A new table of the live points for the page's list; the list controller owns it.
+  Q_INVOKABLE QObject* openPointTable();
 
   // One showing of the static count-down; its panel closes it.
   Q_INVOKABLE QObject* create();

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 
@@ -31,6 +32,8 @@ struct SlamCalibDeps {
 // UI thread only; the deps outlive it.
 class SlamCalibController : public QObject, public TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by DiagnosticsPages for the calibration page")
   Q_PROPERTY(QString serialText READ serialText CONSTANT)
   Q_PROPERTY(QString deviceVersionText READ deviceVersionText NOTIFY changed)
   Q_PROPERTY(QString cloudVersionText READ cloudVersionText NOTIFY changed)

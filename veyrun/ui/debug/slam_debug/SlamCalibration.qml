@@ -1,13 +1,13 @@
 import QtQuick
 import QtQuick.Controls
-import ".."
+import ui.debug
 
 // The calibration page of the current scanner.
 Rectangle {
     id: page
 
     property var routeArgument
-    readonly property QtObject view: diagnosticsPages.calibration(page)
+    readonly property SlamCalibController view: DiagnosticsPages.calibration(page)
 
     color: "#0f153e"
 

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import ".."
+import ui.debug
 import widgets
 
 // The scanner debug menu: the manage block's shortcuts, the diagnostics pages and the current
@@ -9,8 +9,8 @@ Rectangle {
     id: page
 
     property var routeArgument
-    readonly property QtObject manage: diagnosticsPages.manageBlock(page)
-    readonly property QtObject cameraErrors: diagnosticsPages.cameraErrors(page)
+    readonly property SlamManageController manage: DiagnosticsPages.manageBlock(page)
+    readonly property ErrorStateController cameraErrors: DiagnosticsPages.cameraErrors(page)
 
     color: "#0f153e"
 
@@ -82,37 +82,37 @@ Rectangle {
                 Button {
                     objectName: "debugCalib"
                     text: "标定文件"
-                    onClicked: diagnosticsPages.pushPage("slam_debug/SlamCalibration.qml")
+                    onClicked: DiagnosticsPages.pushPage("slam_debug/SlamCalibration.qml")
                 }
                 Button {
                     objectName: "debugCommand"
                     text: "SLAM设备调试"
-                    onClicked: diagnosticsPages.pushRoute("/slamTest")
+                    onClicked: DiagnosticsPages.pushRoute("/slamTest")
                 }
                 Button {
                     objectName: "debugTransfer"
                     text: "点云传输控制"
-                    onClicked: diagnosticsPages.pushPage("slam_debug/CloudPointState.qml")
+                    onClicked: DiagnosticsPages.pushPage("slam_debug/CloudPointState.qml")
                 }
                 Button {
                     objectName: "debugTcp"
                     text: "TCP点云"
-                    onClicked: diagnosticsPages.pushRoute("/slamTcpCloud")
+                    onClicked: DiagnosticsPages.pushRoute("/slamTcpCloud")
                 }
                 Button {
                     objectName: "debugApi"
                     text: "API测试"
-                    onClicked: diagnosticsPages.pushRoute("/apiTest")
+                    onClicked: DiagnosticsPages.pushRoute("/apiTest")
                 }
                 Button {
                     objectName: "debugRecordPoint"
                     text: "控制点"
-                    onClicked: diagnosticsPages.pushPage("slam_debug/RecordPoint.qml")
+                    onClicked: DiagnosticsPages.pushPage("slam_debug/RecordPoint.qml")
                 }
                 Button {
                     objectName: "debugTime"
                     text: "时间/时区"
-                    onClicked: diagnosticsPages.pushPage("slam_debug/TimeSettings.qml")
+                    onClicked: DiagnosticsPages.pushPage("slam_debug/TimeSettings.qml")
                 }
                 Row {
                     spacing: 4

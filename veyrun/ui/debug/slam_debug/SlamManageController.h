@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 
 #include <qcoro/qcorotask.h>
@@ -32,6 +33,8 @@ struct SlamManageDeps {
 // only; nothing is asked of the scanner for them. UI thread only; the deps outlive it.
 class SlamManageController : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by DiagnosticsPages for the scanner debug menu")
 
  public:
   explicit SlamManageController(SlamManageDeps deps, QObject* parent = nullptr);

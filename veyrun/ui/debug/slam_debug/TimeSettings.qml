@@ -1,13 +1,13 @@
 import QtQuick
 import QtQuick.Controls
-import ".."
+import ui.debug
 
 // The time page: the network time, the computer's clock and zone, and the scanner's.
 Rectangle {
     id: page
 
     property var routeArgument
-    readonly property QtObject view: diagnosticsPages.timeSettings(page)
+    readonly property TimeSettingsController view: DiagnosticsPages.timeSettings(page)
 
     color: "#0f153e"
 
@@ -18,7 +18,7 @@ Rectangle {
         anchors.top: parent.top
         title: "时间设置"
     }
-    ListView {
+    TimeRowList {
         objectName: "timeRows"
         anchors.top: bar.bottom
         anchors.bottom: parent.bottom
@@ -27,6 +27,7 @@ Rectangle {
         anchors.margins: 12
         spacing: 8
         clip: true
+        view: page.view
         model: page.view ? [
             { title: "网络时间", value: page.view.networkTimeText },
             { title: "手机时间", value: page.view.phoneTimeText },
@@ -39,26 +40,28 @@ Rectangle {
             { button: "获取设备时间" }
         ] : []
         delegate: Item {
+            id: timeRow
             required property var modelData
+            readonly property TimeSettingsController view: (ListView.view as TimeRowList).view
             width: ListView.view.width
             height: modelData.button ? 44 : 48
             Button {
-                objectName: "time_" + parent.modelData.button
-                visible: !!parent.modelData.button
-                text: parent.modelData.button || ""
-                onClicked: parent.modelData.button === "同步时间" ? page.view.sync()
-                                                                 : page.view.readDeviceTime()
+                objectName: "time_" + timeRow.modelData.button
+                visible: !!timeRow.modelData.button
+                text: timeRow.modelData.button || ""
+                onClicked: timeRow.modelData.button === "同步时间" ? timeRow.view.sync()
+                                                                  : timeRow.view.readDeviceTime()
             }
             Column {
-                visible: !parent.modelData.button
+                visible: !timeRow.modelData.button
                 Text {
-                    text: parent.parent.modelData.title || ""
+                    text: timeRow.modelData.title || ""
                     textFormat: Text.PlainText
                     color: "white"
                 }
                 Text {
-                    objectName: "time_" + (parent.parent.modelData.title || "")
-                    text: parent.parent.modelData.value || ""
+                    objectName: "time_" + (timeRow.modelData.title || "")
+                    text: timeRow.modelData.value || ""
                     textFormat: Text.PlainText
                     color: "#b0b8e0"
                 }

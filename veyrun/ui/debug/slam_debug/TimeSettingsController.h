@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -32,6 +33,8 @@ struct TimeSettingsDeps {
 // when the previous one has ended. UI thread only; the deps outlive it.
 class TimeSettingsController : public QObject, public TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by DiagnosticsPages for the time page")
   Q_PROPERTY(QString networkTimeText READ networkTimeText NOTIFY changed)
   Q_PROPERTY(QString phoneTimeText READ phoneTimeText NOTIFY changed)
   Q_PROPERTY(QString phoneZoneText READ phoneZoneText NOTIFY changed)

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -39,6 +40,8 @@ struct FeedbackSettings {
 // over a client of its own (no token, no envelope). One submission at a time. UI thread only.
 class FeedbackController : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by AccountPages for its page")
   Q_PROPERTY(QString text READ text NOTIFY stateChanged)
   Q_PROPERTY(bool canSend READ canSend NOTIFY stateChanged)
   Q_PROPERTY(bool submitting READ submitting NOTIFY stateChanged)

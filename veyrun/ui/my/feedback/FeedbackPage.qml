@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import Veyrun.L10n
 import widgets
+import ui.login
 
 // The feedback form on the app's dark page background. Every decision is the view's
 // (FeedbackController).
 Rectangle {
     id: page
 
-    readonly property QtObject view: accountPages.feedbackView(page)
+    readonly property FeedbackController view: AccountPages.feedbackView(page)
 
     color: "#0f153e"
 

@@ -1,5 +1,6 @@
 import QtQuick
 import widgets
+import ui.login
 
 // The consent line: an optional check box, the lead text, then the links to the user and the
 // privacy agreement. The texts wrap beside the box, so a wrapped link starts under the lead
@@ -8,8 +9,8 @@ import widgets
 Row {
     id: line
 
-    // An AgreementLine (accountPages.agreement).
-    required property QtObject links
+    // The line's texts and links (AccountPages.agreement).
+    required property AgreementLine links
     property bool showCheckBox: true
     property bool checked: false
     // Undefined shows the catalogue's lead text; the empty text shows none.

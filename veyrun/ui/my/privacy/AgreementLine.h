@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 
@@ -14,6 +15,8 @@ class Navigator;
 // screen that shows the line keeps it. UI thread only.
 class AgreementLine : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made once by AccountPages")
   Q_PROPERTY(QString leadText READ leadText CONSTANT)
   Q_PROPERTY(QString userAgreementText READ userAgreementText CONSTANT)
   Q_PROPERTY(QString privacyAgreementText READ privacyAgreementText CONSTANT)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QStringList>
 
@@ -11,6 +12,8 @@ class Navigator;
 // label. Made per page. UI thread only.
 class PrivacyController : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by AccountPages for its page")
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(QStringList labels READ labels CONSTANT)
 

@@ -1,12 +1,12 @@
 import QtQuick
-import QtQuick.Layouts
 import widgets
+import ui.login
 
 // The menu of the four legal documents on the app's dark page background.
 Rectangle {
     id: page
 
-    readonly property QtObject view: accountPages.privacyView(page)
+    readonly property PrivacyController view: AccountPages.privacyView(page)
 
     color: "#0f153e"
 
@@ -41,18 +41,9 @@ Rectangle {
 
         Repeater {
             model: page.view.labels
-            delegate: Column {
-                required property int index
-                required property string modelData
-                width: parent.width
-                VYTextButton {
-                    objectName: "privacyRow" + index
-                    width: parent.width
-                    label: modelData
-                    onClicked: page.view.open(index)
-                }
-                VYDivider { width: parent.width }
-            }
+            // A delegate cannot name the page (Qt 6.4's lint): each row's tap reaches the view here.
+            onItemAdded: (index, item) => (item as PrivacyRow).tapped.connect(() => page.view.open(index))
+            delegate: PrivacyRow { }
         }
     }
 }

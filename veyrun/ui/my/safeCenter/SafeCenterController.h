@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 
@@ -39,6 +40,8 @@ struct SafeCenterSettings {
 // export. Made per page. UI thread only.
 class SafeCenterController : public QObject, public TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by MyPages for its page")
   Q_PROPERTY(bool showDelete READ showDelete CONSTANT)
 
  public:

@@ -1,7 +1,7 @@
 import QtQuick
-import QtQuick.Layouts
 import Veyrun.L10n
 import widgets
+import ui.login
 
 // The safety centre's four rows on the app's dark page background. Every decision is the
 // view's (SafeCenterController).
@@ -9,7 +9,7 @@ Rectangle {
     id: page
 
     property var routeArgument
-    readonly property QtObject view: myPages.safeCenterView(page)
+    readonly property SafeCenterController view: MyPages.safeCenterView(page)
 
     color: "#0f153e"
 

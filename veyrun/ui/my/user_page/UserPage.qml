@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Veyrun.L10n
 import widgets
+import ui.login
 
 // The user page: who is signed in (or a sign-in button) and the account hub's rows. Every
 // decision is the view's (UserPageState, UserPageController).
@@ -9,8 +10,8 @@ Rectangle {
     id: page
 
     property var routeArgument
-    readonly property QtObject view: myPages.userView(page)
-    readonly property QtObject user: view.user
+    readonly property UserPageState view: MyPages.userView(page)
+    readonly property UserPageController user: view.user
 
     color: "#0f153e"
 
@@ -65,6 +66,7 @@ Rectangle {
                 font.pixelSize: 14 * UiDimens.sp
             }
             Button {
+                id: signInButton
                 objectName: "userSignIn"
                 visible: !page.user.loggedIn
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -77,7 +79,7 @@ Rectangle {
                     color: AppStyles.vyColorTextBg
                 }
                 contentItem: Text {
-                    text: parent.text
+                    text: signInButton.text
                     textFormat: Text.PlainText
                     color: "white"
                     font.pixelSize: 16 * UiDimens.sp

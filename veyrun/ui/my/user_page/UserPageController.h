@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 
@@ -18,6 +19,8 @@ class Global;
 // while the user page is open. UI thread only.
 class UserPageController : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the user page's view")
   Q_PROPERTY(bool loggedIn READ loggedIn NOTIFY stateChanged)
   Q_PROPERTY(QString nickname READ nickname NOTIFY stateChanged)
   Q_PROPERTY(QString account READ account NOTIFY stateChanged)

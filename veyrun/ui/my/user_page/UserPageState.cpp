@@ -84,7 +84,7 @@ UserPageState::~UserPageState() {
   if (deps.registry.find(name) == controller) deps.registry.remove(name);
 }
 
-QObject* UserPageState::user() const {
+UserPageController* UserPageState::user() const {
   return controller.data();
 }
 

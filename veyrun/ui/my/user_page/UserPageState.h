@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -38,6 +39,8 @@ struct UserPageSettings {
 // Owned by its dialog. UI thread only.
 class LanguageChoice : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the user page's view for its language dialog")
   Q_PROPERTY(QStringList names READ names CONSTANT)
   Q_PROPERTY(int checked READ checked NOTIFY stateChanged)
 
@@ -67,7 +70,10 @@ class LanguageChoice : public QObject {
 // the page's login-state controller and removes it again when the page goes. UI thread only.
 class UserPageState : public QObject {
   Q_OBJECT
-  Q_PROPERTY(QObject* user READ user CONSTANT)
+  QML_ELEMENT
+  QML_UNCREATABLE("made by MyPages for its page")
+  Q_MOC_INCLUDE("ui/my/user_page/UserPageController.h")
+  Q_PROPERTY(veyrun::UserPageController* user READ user CONSTANT)
   Q_PROPERTY(QString localeTag READ localeTag NOTIFY stateChanged)
   // The rows follow the login state of `user`, whose changes this object passes on.
   Q_PROPERTY(bool safeCenterEnabled READ safeCenterEnabled NOTIFY stateChanged)
@@ -92,7 +98,7 @@ class UserPageState : public QObject {
   explicit UserPageState(Deps deps, QObject* parent = nullptr);
   ~UserPageState() override;
 
-  [[nodiscard]] QObject* user() const;
+  [[nodiscard]] UserPageController* user() const;
   // The page's language tag ("zh-CN"): the app's locale, else the catalogues' current name.
   [[nodiscard]] QString localeTag() const { return state.tag; }
   [[nodiscard]] bool safeCenterEnabled() const;

@@ -19,6 +19,7 @@ Column {
     width: parent ? parent.width : implicitWidth
 
     AbstractButton {
+        id: button
         objectName: "userPageRow"
         width: row.width
         padding: 16
@@ -27,7 +28,7 @@ Column {
             Rectangle {
                 anchors.fill: parent
                 color: "white"
-                opacity: parent.parent.down ? 0.08 : 0
+                opacity: button.down ? 0.08 : 0
             }
         }
         contentItem: RowLayout {

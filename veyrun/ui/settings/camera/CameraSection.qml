@@ -1,6 +1,6 @@
 import QtQuick
 import Veyrun.L10n
-import ".."
+import ui.settings
 import widgets
 
 // One camera of a second-generation scanner: heading, switch and anti-flicker row.

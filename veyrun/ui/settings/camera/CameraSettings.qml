@@ -1,6 +1,6 @@
 import QtQuick
 import Veyrun.L10n
-import ".."
+import ui.settings
 import widgets
 
 // "Camera Parameters" of a first-generation scanner: the switch, and while the camera was on
@@ -10,14 +10,16 @@ BaseSettingsPage {
     objectName: "pellarCameraPage"
 
     // A CameraSettingsController.
-    required property QtObject controller
+    required property CameraSettingsController controller
     property bool pickerOpen: false
 
     title: S.settingPageCameraParams
     indicator: ErrorState {
+        // The page, through the title row's loader: its id is out of a loaded component's reach.
+        readonly property CameraSettings host: parent.parent.parent as CameraSettings
         objectName: "pellarErrorState"
-        visible: camera.controller.errorState !== null
-        controller: camera.controller.errorState
+        visible: host.controller.errorState !== null
+        controller: host.controller.errorState
     }
 
     Column {

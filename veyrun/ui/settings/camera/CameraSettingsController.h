@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -39,6 +40,8 @@ struct CameraSettingsDeps {
 // once it is gone.
 class CameraSettingsController final : public QObject, public TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the general settings for their camera page")
   Q_PROPERTY(bool isLoaded READ isLoaded NOTIFY stateChanged)
   Q_PROPERTY(bool isCameraOn READ isCameraOn NOTIFY stateChanged)
   Q_PROPERTY(bool showCameraContent READ showCameraContent NOTIFY stateChanged)

@@ -23,11 +23,13 @@ Rectangle {
         anchors.centerIn: parent
         active: picker.visible
         sourceComponent: SelectorList {
-            items: picker.choices
-            value: picker.current
+            // The picker, through the loader: its id is out of a loaded component's reach.
+            readonly property ExposurePicker host: parent.parent as ExposurePicker
+            items: host.choices
+            value: host.current
             // The list closes before it confirms: the owner hears the pick first.
-            onCloseRoute: Qt.callLater(picker.closed)
-            onConfirmed: (text) => picker.picked(text)
+            onCloseRoute: Qt.callLater(host.closed)
+            onConfirmed: (text) => host.picked(text)
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -26,6 +27,8 @@ class ToastService;
 // late answer cannot put a switch back. UI thread only; the scanner may go first.
 class SorvikCameraController final : public QObject, public TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the general settings and kept in the controller registry")
   Q_PROPERTY(bool showOptical READ showOptical CONSTANT)
   Q_PROPERTY(bool isOpticalOn READ isOpticalOn NOTIFY stateChanged)
   Q_PROPERTY(bool isColorOn READ isColorOn NOTIFY stateChanged)

@@ -1,6 +1,6 @@
 import QtQuick
 import Veyrun.L10n
-import ".."
+import ui.settings
 import widgets
 
 // "Camera Parameters" of a second-generation scanner: the colour camera, and the optical one
@@ -10,9 +10,9 @@ BaseSettingsPage {
     objectName: "sorvikCameraPage"
 
     // The registered SorvikCameraController.
-    required property QtObject controller
+    required property SorvikCameraController controller
     // The indicator polls while the page is shown.
-    readonly property QtObject errorState: settingsPages.sorvikErrorState(controller, camera)
+    readonly property QtObject errorState: SettingsPages.sorvikErrorState(controller, camera)
     // The camera whose anti-flicker picker is open: 0 optical, 1 colour, -1 none.
     property int pickerCamera: -1
 
@@ -21,8 +21,10 @@ BaseSettingsPage {
     Component.onCompleted: controller.refresh()
 
     indicator: ErrorState {
+        // The page, through the title row's loader: its id is out of a loaded component's reach.
+        readonly property SorvikCameraSettings host: parent.parent.parent as SorvikCameraSettings
         objectName: "sorvikErrorState"
-        controller: camera.errorState
+        controller: host.errorState
     }
     Flickable {
         anchors.fill: parent

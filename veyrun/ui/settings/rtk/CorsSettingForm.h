@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 
@@ -21,6 +22,8 @@ class ToastService;
 // NTRIP status panel and the mount point picked from the caster's table. UI thread only.
 class CorsSettingFormState final : public kavo::CorsFormModel {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by RtkSettingsPages for its page")
   Q_PROPERTY(QString mountPoint READ mountPoint NOTIFY stateChanged)
 
  public:

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -23,6 +24,8 @@ class SlamDevice;
 // second while the panel is open. UI thread only.
 class RtkNtripStatusController : public QObject, public TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by RtkSettingsPages with the form")
   Q_PROPERTY(bool nTripError READ nTripError NOTIFY stateChanged)
   Q_PROPERTY(bool rtcmTimeout READ rtcmTimeout NOTIFY stateChanged)
   Q_PROPERTY(QString serverAddress READ serverAddress NOTIFY stateChanged)

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Veyrun.L10n
 import Kavo.L10n as Kavo
+import ui.settings.rtk
 import "../../../kavo/ui"
 import "../../../kavo/ui/settings"
 import "../../../kavo/ui/ThemeColor.js" as ThemeColor
@@ -16,7 +17,7 @@ Rectangle {
 
     // The scanner (a SlamDevice).
     required property QtObject device
-    readonly property QtObject form: rtkSettingsPages.form(page.device, page)
+    readonly property CorsSettingFormState form: RtkSettingsPages.form(page.device, page)
     readonly property QtObject status: page.form ? page.form.status : null
     readonly property string images: "../../../kavo/assets/images/"
 
@@ -27,7 +28,7 @@ Rectangle {
         anchors.top: parent.top
         width: parent.width
         title: S.settingsPageDeviceRtk
-        backAction: function() { rtkSettingsPages.back() }
+        backAction: function() { RtkSettingsPages.back() }
 
         ToolButton {
             objectName: "rtkDataButton"
@@ -38,7 +39,7 @@ Rectangle {
             text: "\u2263"
             font.pixelSize: 22 * UiDimens.sp
             palette.buttonText: "white"
-            onClicked: rtkDataPages.open(page.device)
+            onClicked: SlamRtkDataPages.open(page.device)
         }
     }
 

@@ -46,7 +46,7 @@ void RtkSettingsPages::registerRoute() {
       });
 }
 
-QObject* RtkSettingsPages::form(QObject* device, QObject* owner) {
+CorsSettingFormState* RtkSettingsPages::form(QObject* device, QObject* owner) {
   auto scanner = deps.scannerOf ? deps.scannerOf(device) : std::nullopt;
   if (!scanner) return nullptr;
   std::function<QObject*(QObject*)> makeStatus;
@@ -116,7 +116,7 @@ void composeRtkSettingsPages(Navigator& navigator, QQmlContext& context, TimerSo
                             SlamDevice* device,
                             QObject* parent) { return makeNtripStatus(device, timers, parent); }},
       &context);
-  context.setContextProperty(QStringLiteral("rtkSettingsPages"), pages);
+  RtkSettingsPages::provide(*context.engine(), *pages);
 }
 
 }  // namespace veyrun

@@ -3,11 +3,16 @@
 #include <functional>
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
 
 #include "kavo/rtk/core/NtripSourceGetter.h"
+#include "widgets/EngineProvided.h"
+
+// The form the factory hands to QML.
+Q_MOC_INCLUDE("ui/settings/rtk/CorsSettingForm.h")
 
 class QQmlContext;
 
@@ -18,6 +23,7 @@ class ModalLayer;
 
 namespace veyrun {
 
+class CorsSettingFormState;
 class Navigator;
 class SecureStore;
 class SlamApi;
@@ -53,10 +59,12 @@ struct RtkSettingsPagesDeps {
   kavo::NtripSourceSettings ntrip = {};
 };
 
-// Makes the RTK settings page's form for a scanner (QML context "rtkSettingsPages"). UI
+// Makes the RTK settings page's form for a scanner (QML's singleton `RtkSettingsPages`). UI
 // thread only; the navigator and timers outlive it.
-class RtkSettingsPages : public QObject {
+class RtkSettingsPages : public QObject, public EngineProvided<RtkSettingsPages> {
   Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
 
  public:
   explicit RtkSettingsPages(RtkSettingsPagesDeps deps, QObject* parent = nullptr);
@@ -66,7 +74,7 @@ class RtkSettingsPages : public QObject {
   static void registerRoute();
 
   // The form of `device`, owned by `owner`; null for an object that is no scanner.
-  Q_INVOKABLE QObject* form(QObject* device, QObject* owner);
+  Q_INVOKABLE veyrun::CorsSettingFormState* form(QObject* device, QObject* owner);
   Q_INVOKABLE void back();
 
  private:
@@ -78,8 +86,8 @@ class RtkSettingsPages : public QObject {
 // The NTRIP status panel's controller of `device` on `timers`, reading from now.
 [[nodiscard]] QObject* makeNtripStatus(SlamDevice* device, TimerSource& timers, QObject* parent);
 
-// Registers the route and puts `rtkSettingsPages` on the shell over the run's services and
-// `timers`, which outlive `context`.
+// Registers the route and gives the context's engine `RtkSettingsPages` over the run's services
+// and `timers`, which outlive `context`.
 void composeRtkSettingsPages(Navigator& navigator, QQmlContext& context, TimerSource& timers);
 
 }  // namespace veyrun

@@ -27,7 +27,7 @@ SlamRtkDataPages& composeRtkDataPages(Navigator& navigator, QQmlContext& context
           .navigator = navigator,
       },
       &context);
-  context.setContextProperty(QStringLiteral("rtkDataPages"), pages);
+  SlamRtkDataPages::provide(*context.engine(), *pages);
   return *pages;
 }
 

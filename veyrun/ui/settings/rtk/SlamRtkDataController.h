@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QDateTime>
 #include <QMetaObject>
 #include <QObject>
@@ -14,6 +15,8 @@ namespace veyrun {
 // local arrival time, at most 101 entries. It only listens. UI thread only.
 class SlamRtkDataController : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by SlamRtkDataPages for its page")
   // The entries newest first, as the page lists them.
   Q_PROPERTY(QStringList entries READ entries NOTIFY rtkDataChanged)
 

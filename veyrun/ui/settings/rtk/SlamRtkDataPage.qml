@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import widgets
+import ui.settings.rtk
 
 // The receiver text a scanner relays, newest entry on top; a title bar without a title.
 Rectangle {
@@ -9,7 +10,7 @@ Rectangle {
 
     // The scanner (a SlamDevice).
     required property QtObject device
-    readonly property QtObject view: rtkDataPages.controller(page.device, page)
+    readonly property SlamRtkDataController view: SlamRtkDataPages.controller(page.device, page)
 
     color: "#FF0F153E"
 
@@ -29,7 +30,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             palette.buttonText: "white"
             contentItem: ReadingArrow { implicitWidth: 28; implicitHeight: 28; color: back.palette.buttonText }
-            onClicked: rtkDataPages.back()
+            onClicked: SlamRtkDataPages.back()
         }
     }
     ListView {

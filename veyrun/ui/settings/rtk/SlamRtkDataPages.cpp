@@ -19,7 +19,7 @@ void SlamRtkDataPages::open(QObject* device) {
       PageSpec{pageUrl(), {{QStringLiteral("device"), QVariant::fromValue(device)}}});
 }
 
-QObject* SlamRtkDataPages::controller(QObject* device, QObject* owner) {
+SlamRtkDataController* SlamRtkDataPages::controller(QObject* device, QObject* owner) {
   if (!device || !owner) return nullptr;
   auto subscribe =
       deps.subscriptionOf ? deps.subscriptionOf(device) : SlamRtkDataController::Subscribe{};

@@ -2,10 +2,12 @@
 
 #include <functional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QUrl>
 
 #include "ui/settings/rtk/SlamRtkDataController.h"
+#include "widgets/EngineProvided.h"
 
 namespace veyrun {
 
@@ -18,10 +20,12 @@ struct SlamRtkDataPagesDeps {
   SlamRtkDataController::Clock clock = [] { return QDateTime::currentDateTime(); };
 };
 
-// The RTK data page on the shell: opens it for a scanner and makes its controller (QML context
-// "rtkDataPages"). UI thread only; the navigator outlives it.
-class SlamRtkDataPages : public QObject {
+// The RTK data page on the shell: opens it for a scanner and makes its controller (QML's
+// singleton `SlamRtkDataPages`). UI thread only; the navigator outlives it.
+class SlamRtkDataPages : public QObject, public EngineProvided<SlamRtkDataPages> {
   Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
 
  public:
   explicit SlamRtkDataPages(SlamRtkDataPagesDeps deps, QObject* parent = nullptr);
@@ -31,7 +35,7 @@ class SlamRtkDataPages : public QObject {
   // Pushes the page of `device`.
   Q_INVOKABLE void open(QObject* device);
   // The page's controller, listening from now and closed with `owner`; null without a scanner.
-  Q_INVOKABLE QObject* controller(QObject* device, QObject* owner);
+  Q_INVOKABLE veyrun::SlamRtkDataController* controller(QObject* device, QObject* owner);
   Q_INVOKABLE void back();
 
  private:

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -45,6 +46,8 @@ struct SlamPageDeps {
 // starting and stopping jobs. UI thread only; the device outlives the controller.
 class SlamPageController : public QObject, public SlamPageRepoSink, public TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("the work page registers its controller")
   Q_PROPERTY(QString deviceName READ deviceName NOTIFY stateChanged)
   Q_PROPERTY(bool hasDeviceName READ hasDeviceName NOTIFY stateChanged)
   Q_PROPERTY(int workTime READ workTime NOTIFY stateChanged)

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QMetaObject>
 #include <QObject>
 #include <QString>
@@ -43,6 +44,8 @@ struct StandByDeps {
 // first-generation job after the photo and storage checks. UI thread only.
 class StandByController : public QObject, public TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("the stand-by page registers it")
   Q_PROPERTY(bool isConnected READ isConnected NOTIFY connectedChanged)
 
  public:

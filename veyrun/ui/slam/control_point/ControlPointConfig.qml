@@ -4,13 +4,14 @@ import QtQuick.Layouts
 import Veyrun.L10n
 import Kavo.L10n as Kavo
 import kavo.ui
+import ui.slam
 
 // The orientation configuration ("/config", by name only): the projection among the projected
 // systems, the coordinate type and its axis names; "Save" writes the file's header line.
 ControlPointPage {
     id: page
 
-    required property QtObject points
+    required property RecordPointController points
 
     title: S.slamProjectGcpOrientationConfiguration
 

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import ui.slam
 
 // The point-list dialog: a navigator of its own over the point list. "/edit" shows a point's
 // edit page and "/config" the orientation configuration; other names are refused. Back pops a
@@ -7,7 +8,7 @@ import QtQuick.Controls
 FocusScope {
     id: dialog
 
-    required property QtObject controls
+    required property RecordPointControls controls
     property Item backdrop: null
 
     function openRoute(route, argument) {

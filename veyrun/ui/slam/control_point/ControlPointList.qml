@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Layouts
 import Veyrun.L10n
 import widgets
+import ui.slam
 
 // The point-list dialog's first page: the job's points in a table that follows the scanner,
 // and "Back", which closes the dialog like the arrow.
 ControlPointPage {
     id: page
 
-    required property QtObject points
+    required property RecordPointController points
     property var closeDialog: null
 
     title: S.slamPageControlPointList

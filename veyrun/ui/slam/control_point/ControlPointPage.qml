@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
 import widgets
+import ui.slam
 
 // The frame of the pages inside the work page's dialogs: what lies behind blurred and dimmed,
 // a white back arrow and title, the body below. The arrow runs `backAction` when one is given,

@@ -3,13 +3,14 @@ import QtQuick.Layouts
 import Veyrun.L10n
 import Kavo.L10n as Kavo
 import kavo.ui
+import ui.slam
 
 // The edit page of one point ("/edit"): its name, kept to name characters as typed; "Save"
 // renames and writes the point, then returns to the list.
 ControlPointPage {
     id: page
 
-    required property QtObject editor
+    required property SlamControlPointEditController editor
 
     title: S.slamPageControlPointEdit(page.editor.typeName)
 

@@ -2,14 +2,16 @@ import QtQuick
 import QtQuick.Controls
 import Veyrun.L10n
 import widgets
+import ui.slam
+import ui.capture
 
 // The add dialog's own part: the name field, whose name the form checks when the operator
 // confirms (its message shows under the field), and for a feature the capture panel.
 Column {
     id: content
 
-    property QtObject model: null
-    readonly property QtObject shot: content.model ? content.model.capture : null
+    property GcpNameForm model: null
+    readonly property CaptureController shot: content.model ? content.model.capture : null
 
     spacing: 8
 

@@ -1,5 +1,6 @@
 #include "ui/slam/control_point/GcpNameForm.h"
 
+#include "ui/capture/CaptureController.h"
 #include "ui/slam/control_point/RecordPointName.h"
 
 namespace veyrun {
@@ -20,6 +21,10 @@ void GcpNameForm::setHasNameField(bool hasField) {
   State next = state;
   next.hasNameField = hasField;
   setState(std::move(next));
+}
+
+CaptureController* GcpNameForm::capture() const {
+  return qobject_cast<CaptureController*>(state.capture);
 }
 
 void GcpNameForm::setCapture(QObject* capture) {

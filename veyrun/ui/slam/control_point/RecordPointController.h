@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -47,6 +48,8 @@ struct RecordPointControllerDeps {
 // wait on the file ends so too when a newer load replaces the file's helper. UI thread only.
 class RecordPointController : public QObject, public TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("the control-point controls make it")
   Q_PROPERTY(bool isWorking READ isWorking NOTIFY changed)
   Q_PROPERTY(QString projectionText READ projectionText WRITE setProjectionText NOTIFY changed)
   Q_PROPERTY(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -17,6 +18,8 @@ class RecordPointController;
 // its coordinates, which the page passes through unchanged. Lives as long as its page.
 class SlamControlPointEditController : public QObject, public TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("the point list opens it")
   Q_PROPERTY(QString name READ name NOTIFY changed)
   Q_PROPERTY(QString typeName READ typeName CONSTANT)
   Q_PROPERTY(bool isSaving READ isSaving NOTIFY changed)

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
@@ -63,6 +64,8 @@ struct RecordPointControlsDeps {
 // shows them; `dispose` ends them. UI thread only.
 class SlamRecordPointControls : public QObject, public TaskOwner {
   Q_OBJECT
+  QML_NAMED_ELEMENT(RecordPointControls)
+  QML_UNCREATABLE("the work page makes them")
   Q_PROPERTY(bool showModeButton READ showModeButton NOTIFY changed)
   Q_PROPERTY(bool recordPointMode READ recordPointMode NOTIFY changed)
   Q_PROPERTY(bool showAdd READ showAdd NOTIFY changed)

@@ -1,13 +1,13 @@
 import QtQuick
 import Veyrun.L10n
-import ".."
+import ui.slam
 
 // The control-point controls over the work page's view: square buttons with white labels, in
 // a run that is horizontal on a wide screen and vertical otherwise.
 Flow {
     id: controls
 
-    required property QtObject controller
+    required property RecordPointControls controller
     property bool wide: true
 
     flow: wide ? Flow.LeftToRight : Flow.TopToBottom

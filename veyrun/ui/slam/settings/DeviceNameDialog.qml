@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Veyrun.L10n
 import widgets
+import ui.slam
 
 // "Modify Device Name": one field holding the current name, checked on confirm; the dialog
 // closes once a valid name has been written. A tap outside leaves it open.
@@ -10,7 +11,7 @@ Popup {
     objectName: "deviceNameDialog"
 
     // A DeviceRenameController.
-    property QtObject controller: null
+    property DeviceRenameController controller: null
 
     anchors.centerIn: Overlay.overlay
     modal: true

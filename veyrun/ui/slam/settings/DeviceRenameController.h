@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 
@@ -21,6 +22,8 @@ class ToastLayer;
 // has finished. A failed write keeps the dialog open with a toast. UI thread only.
 class DeviceRenameController final : public QObject, public TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("WorkPageParts opens it")
   Q_PROPERTY(QString name READ name WRITE setName NOTIFY stateChanged)
   Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
   Q_PROPERTY(bool busy READ busy NOTIFY stateChanged)

@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import Veyrun.L10n
 import widgets
+import ui.slam
 
 // The menu's regular settings: renaming the scanner.
 Item {
     id: menu
 
     // The work page's SlamPageController.
-    property QtObject workPage: null
+    property SlamPageController workPage: null
 
     signal renameAsked()
 

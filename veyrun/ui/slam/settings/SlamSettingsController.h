@@ -1,13 +1,17 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 
 namespace veyrun {
 
 // The work page settings menu's page area: which of its three pages shows. The chosen page is
 // kept for the whole run, so the menu reopens on it. UI thread only.
-class SlamSettingsController final : public QObject {
+// Not final: QML registers a class it could make by deriving from it.
+class SlamSettingsController : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("WorkPageParts opens it")
   Q_PROPERTY(int page READ page NOTIFY pageChanged)
   Q_PROPERTY(int pageCount READ pageCount CONSTANT)
 

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Veyrun.L10n
 import widgets
+import ui.slam
 
 // The work page's settings menu: a panel from the middle to the right edge with a rail of
 // page buttons and the shown page; it reopens on the page chosen last.
@@ -11,8 +12,8 @@ Item {
     objectName: "slamSettingsMenu"
 
     // A SlamSettingsController and the work page's SlamPageController.
-    property QtObject controller: null
-    property QtObject workPage: null
+    property SlamSettingsController controller: null
+    property SlamPageController workPage: null
     // The preview page's panel and the Wi-Fi page, as the work page gives them.
     property Component previewPage: null
     property Component wifiPage: null

@@ -1,5 +1,6 @@
 import QtQuick
 import widgets
+import ui.slam
 
 // The warning banner: the first current warning as a pulsing pill in its level's colour; a
 // tap opens the note page with every warning. Nothing is drawn or tapped while there is none.
@@ -7,7 +8,7 @@ Item {
     id: banner
 
     // A SlamWaringController; the banner's owner opens and closes it.
-    property QtObject controller: null
+    property SlamWaringController controller: null
     readonly property bool shown: controller !== null && controller.hasWaring
     // The item the note page covers; the window's content by default.
     property Item noteParent: banner.Window.contentItem

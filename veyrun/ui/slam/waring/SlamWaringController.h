@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QObject>
 #include <QString>
@@ -19,6 +20,8 @@ class WaringSources;
 // UI thread only; the sources outlive it.
 class SlamWaringController final : public QObject, public WaringListener {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("WorkPageParts opens it")
   Q_PROPERTY(bool hasWaring READ hasWaring NOTIFY waringsChanged)
   Q_PROPERTY(QString firstTitle READ firstTitle NOTIFY waringsChanged)
   Q_PROPERTY(bool firstTitleRich READ firstTitleRich NOTIFY waringsChanged)

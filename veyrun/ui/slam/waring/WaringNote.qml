@@ -1,5 +1,6 @@
 import QtQuick
 import widgets
+import ui.slam
 
 // The note page over the whole window: every current warning with its explanation, each in
 // its level's colour. It follows the live list while open; a tap anywhere closes it.
@@ -7,7 +8,7 @@ Rectangle {
     id: note
     objectName: "waringNote"
 
-    property QtObject controller: null
+    property SlamWaringController controller: null
 
     anchors.fill: parent
     z: 1000

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtTest
-import "../../../../slam/status_dialog"
+import slam.status_dialog
 import widgets
 
 Item {

@@ -1,8 +1,8 @@
 import QtQuick
 import QtTest
 import Veyrun.L10n
-import "../../../../ui/desktop_setting"
-import "../../../../ui/about"
+import ui.desktop_setting
+import ui.about
 import widgets
 
 Item {

@@ -1,6 +1,5 @@
 import QtQuick
 import widgets
-import "../../../../widgets/qml"
 
 // The device grid as its route shows it, under the shell's dialog and toast layers.
 Item {

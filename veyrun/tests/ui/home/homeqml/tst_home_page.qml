@@ -1,5 +1,7 @@
 import QtQuick
 import QtTest
+// From the source folder: the page's view buttons are not in a module of their own yet, and
+// its relative import finds them beside it there.
 import "../../../../ui/home"
 
 Item {

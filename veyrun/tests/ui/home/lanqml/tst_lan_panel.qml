@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import "../../../../ui/home"
+import ui.home
 
 Item {
     id: testWindow

@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtTest
-import "../../../../ui/login"
-import "../../../../ui/my/privacy"
+import ui.login
+import ui.my
 import "../../../../widgets/ShowWebView"
 import widgets
 import "../../../../widgets/qml"

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtTest
-import "../../../../ui/login"
+import ui.login
 import widgets
 import "../../../../widgets/qml"
 

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtTest
-import "../../../../ui/my/safeCenter"
+import ui.my
 import widgets
 import "../../../../widgets/qml"
 import "../../../support/qml/ReadingDirection.js" as Reading

@@ -1,5 +1,5 @@
 import QtQuick
-import "../../../../ui/projectDetail"
+import ui.projectDetail
 
 // The file section alone on the detail page's background, at the window's size.
 Rectangle {

@@ -1,5 +1,5 @@
 import QtQuick
-import "../../../../ui/projectList"
+import ui.projectList
 
 // The synchronisation dialog alone over a page-coloured window, as the project list opens it.
 Rectangle {

@@ -26,6 +26,7 @@
 #include "support/ManualTimerSource.h"
 #include "support/ReadingDirection.h"
 #include "ui/settings/rtk/RtkSettingsPages.h"
+#include "ui/settings/rtk/SlamRtkDataPages.h"
 #include "widgets/UiDimens.h"
 #include "widgets/overlay/ToastService.h"
 
@@ -47,14 +48,6 @@ class NoOldAccounts final : public SecureStore {
 };
 
 // Stands in for the data pages of the shell: records which scanner's page was asked for.
-class DataPagesProbe final : public QObject {
-  Q_OBJECT
-
- public:
-  Q_INVOKABLE void open(QObject* device) { opened.append(device); }
-  QList<QObject*> opened;
-};
-
 class RtkSettingsScreenTest : public test::ControllerFixture {
  protected:
   static void SetUpTestSuite() {
@@ -93,8 +86,8 @@ class RtkSettingsScreenTest : public test::ControllerFixture {
     Navigator::provide(*root->engine(), navigator);
     root->setContextProperty("kavoModal", &modal);
     ToastService::provide(*root->engine(), toasts);
-    root->setContextProperty("rtkSettingsPages", &pages);
-    root->setContextProperty("rtkDataPages", &dataPages);
+    RtkSettingsPages::provide(*root->engine(), pages);
+    SlamRtkDataPages::provide(*root->engine(), dataPages);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(375, 667);
     view.setSource(QUrl::fromLocalFile(
@@ -221,7 +214,7 @@ class RtkSettingsScreenTest : public test::ControllerFixture {
       .makeStatus = [this](SlamDevice* scanner,
                            QObject* parent) { return makeNtripStatus(scanner, timers, parent); },
       .kavoRoot = QUrl::fromLocalFile(QString(VEYRUN_SOURCE_DIR) + "/")}};
-  DataPagesProbe dataPages;
+  SlamRtkDataPages dataPages{SlamRtkDataPagesDeps{.subscriptionOf = {}, .navigator = navigator}};
   QQuickView view;
 };
 
@@ -377,9 +370,11 @@ TEST_F(RtkSettingsScreenTest, ChoosingAServerFillsItsAccountAndCustomOpensTheAdd
 }
 
 TEST_F(RtkSettingsScreenTest, TheDataIconOpensTheDataPageOfTheSameScanner) {
+  QSignalSpy pushes(&navigator, &Navigator::pushed);
   ASSERT_TRUE(tap("rtkDataButton"));
-  ASSERT_EQ(dataPages.opened.size(), 1);
-  EXPECT_EQ(dataPages.opened[0], device.get());
+  ASSERT_EQ(pushes.size(), 1);
+  EXPECT_EQ(pushes[0][0].toUrl(), SlamRtkDataPages::pageUrl());
+  EXPECT_EQ(pushes[0][1].toMap().value("device").value<QObject*>(), device.get());
 }
 
 TEST_F(RtkSettingsScreenTest, TheRouteTakesAScannerAndKeepsItAsTheSettingsDevice) {
@@ -395,5 +390,3 @@ TEST_F(RtkSettingsScreenTest, TheRouteTakesAScannerAndKeepsItAsTheSettingsDevice
 
 }  // namespace
 }  // namespace veyrun
-
-#include "RtkSettingsScreenTest.moc"

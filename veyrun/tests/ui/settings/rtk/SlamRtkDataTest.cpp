@@ -114,7 +114,7 @@ class SlamRtkDataPageTest : public ::testing::Test {
                              .navigator = navigator,
                              .clock = [] { return at(13, 7, 9); }});
     view = std::make_unique<QQuickView>();
-    view->rootContext()->setContextProperty("rtkDataPages", pages.get());
+    SlamRtkDataPages::provide(*view->engine(), *pages);
     view->setInitialProperties({{"device", QVariant::fromValue<QObject*>(&device)}});
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->resize(900, 640);

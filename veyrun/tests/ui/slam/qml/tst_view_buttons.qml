@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import "../../../../ui/slam"
+import ui.slam
 
 Item {
     id: testWindow

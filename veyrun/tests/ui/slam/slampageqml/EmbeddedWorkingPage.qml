@@ -1,5 +1,5 @@
 import QtQuick
-import "../../../../ui/slam"
+import ui.slam
 
 // A screen of its own that shows the work page's working view over the controller it has
 // registered, as the diagnostics' stream test does.
@@ -10,6 +10,6 @@ Item {
 
     SlamWorkingPage {
         anchors.fill: parent
-        slam: workPages.embed(host)
+        slam: SlamPages.embed(host)
     }
 }

@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls
-import "../../../../ui/slam"
-import "../../../../ui/capture"
-import "../../../../ui/status"
+import ui.slam
+import ui.capture
+import ui.status
 import widgets
 import "../../../../widgets/qml"
 
@@ -71,8 +71,8 @@ Item {
         anchors.fill: parent
         SlamFloatingStatus {
             anchors.fill: parent
-            status: slamFloatingStatus
-            remainPhotos: remainPhotoCount
+            status: WorkScreens.floatingStatus
+            remainPhotos: WorkScreens.remainPhotoCount
         }
     }
 

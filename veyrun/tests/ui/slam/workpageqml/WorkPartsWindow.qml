@@ -1,11 +1,9 @@
 import QtQuick
 import QtQuick.Controls
-import "../../../../ui/slam"
-import "../../../../ui/slam/waring"
-import "../../../../ui/slam/settings"
+import ui.slam
 
 // The work page's banner, dashboard and settings menu as the page stacks them over a dark
-// view, each made by workPageParts as the page does.
+// view, each made by WorkPageParts as the page does.
 Item {
     id: root
     width: 1024
@@ -54,15 +52,15 @@ Item {
         onClosed: root.closeRename()
     }
 
-    function openWaring() { waring = workPageParts.openWaring() }
-    function closeWaring() { const part = waring; waring = null; workPageParts.close(part) }
-    function openDashboard() { dashboard = workPageParts.openDashboard() }
-    function closeDashboard() { const part = dashboard; dashboard = null; workPageParts.close(part) }
-    function openSettings() { settings = workPageParts.openSettingsMenu() }
-    function closeSettings() { const part = settings; settings = null; workPageParts.close(part) }
+    function openWaring() { waring = WorkPageParts.openWaring() }
+    function closeWaring() { const part = waring; waring = null; WorkPageParts.close(part) }
+    function openDashboard() { dashboard = WorkPageParts.openDashboard() }
+    function closeDashboard() { const part = dashboard; dashboard = null; WorkPageParts.close(part) }
+    function openSettings() { settings = WorkPageParts.openSettingsMenu() }
+    function closeSettings() { const part = settings; settings = null; WorkPageParts.close(part) }
     function openRename() {
-        rename = workPageParts.openRename(workPage)
+        rename = WorkPageParts.openRename(workPage)
         renameDialog.open()
     }
-    function closeRename() { const part = rename; rename = null; workPageParts.close(part) }
+    function closeRename() { const part = rename; rename = null; WorkPageParts.close(part) }
 }

@@ -1,8 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtTest
-import "../../../../ui/slam"
-import "../../../../ui/slam/control_point"
+import ui.slam
 
 Item {
     id: testWindow

@@ -12,6 +12,9 @@ Item {
     // The entry picked: the dialog or sheet around the list closes.
     signal tapped
 
+    // A pick on the model, from an entry's tap, is the list's tap (the first value counts as a change).
+    onModelChanged: if (model) model.picked.connect(() => tapped())
+
     implicitWidth: 360
     implicitHeight: 480
 
@@ -27,6 +30,7 @@ Item {
         inputMethodHints: Qt.ImhNoPredictiveText
         onTextChanged: list.model.searchText = text
     }
+
 
     ListView {
         id: view
@@ -49,7 +53,7 @@ Item {
             required property url roundFlagSource
 
             objectName: itemKey
-            width: view.width
+            width: ListView.view.width
             height: 60
 
             contentItem: Row {
@@ -87,10 +91,7 @@ Item {
                     }
                 }
             }
-            onClicked: {
-                list.model.pick(entry.index)
-                list.tapped()
-            }
+            onClicked: entry.ListView.view.model.pick(entry.index)
         }
     }
 }

@@ -11,9 +11,12 @@ Item {
     required property InputWidgetState controller
     property font labelFont
     property string searchPlaceholderText
+    // The flat button's face, null while another face shows.
+    readonly property CountryButtonFace buttonFace: face.item as CountryButtonFace
 
-    implicitWidth: face.item ? face.item.implicitWidth : 0
-    implicitHeight: face.item ? face.item.implicitHeight : 0
+    // The Loader's implicit size is its face's.
+    implicitWidth: face.implicitWidth
+    implicitHeight: face.implicitHeight
 
     LayoutMirroring.enabled: false
     LayoutMirroring.childrenInherit: true
@@ -29,6 +32,57 @@ Item {
         popup.open()
     }
 
+    // The faces are made outside this file's scope: each takes the controller and the font as
+    // its own properties, which the bindings below hand over.
+    component ItemFace: CountryItem {
+        property InputWidgetState controller
+
+        flagSource: controller ? controller.selectedFlagSource : ""
+        dialCodeText: controller ? controller.selectedDialCode : ""
+        leadingGap: controller ? controller.leadingGap : 0
+    }
+
+    component DropdownFace: ComboBox {
+        id: dropdown
+
+        property InputWidgetState controller
+        property font labelFont
+
+        objectName: "intl_dropdown_key"
+        flat: true
+        model: controller ? controller.dropdownModel : null
+        currentIndex: controller ? controller.selectedIndex : -1
+        implicitContentWidthPolicy: ComboBox.ContentItemImplicitWidth
+        contentItem: ItemFace {
+            controller: dropdown.controller
+            labelFont: dropdown.labelFont
+        }
+        popup.width: 180
+        popup.height: 320
+        // The entries take the label font from the popup, as controls inherit fonts.
+        popup.font: labelFont
+        // Wrapped by hand: Qt 6.4 makes no implicit Component inside an inline component.
+        delegate: Component {
+            ItemDelegate {
+                id: entry
+
+                required property string itemKey
+                required property url flagSource
+                required property string paddedDialCode
+
+                objectName: itemKey
+                width: ListView.view ? ListView.view.width : implicitWidth
+                contentItem: CountryItem {
+                    flagSource: entry.flagSource
+                    dialCodeText: entry.paddedDialCode
+                    leadingGap: 12
+                    labelFont: entry.font
+                }
+            }
+        }
+        onActivated: index => controller.selectCountryAt(index)
+    }
+
     Loader {
         id: face
         anchors.fill: parent
@@ -36,71 +90,34 @@ Item {
                          : selector.controller.selectorEnabled ? dropdownComponent
                          : itemComponent
     }
+    Binding {
+        target: face.item
+        property: "controller"
+        value: selector.controller
+    }
+    Binding {
+        target: face.item
+        property: "labelFont"
+        value: selector.labelFont
+    }
+    Connections {
+        target: selector.buttonFace
+        function onClicked() { selector.openList() }
+    }
 
     Component {
         id: itemComponent
-        CountryItem {
-            flagSource: selector.controller.selectedFlagSource
-            dialCodeText: selector.controller.selectedDialCode
-            leadingGap: selector.controller.leadingGap
-            labelFont: selector.labelFont
-        }
+        ItemFace {}
     }
 
     Component {
         id: buttonComponent
-        Button {
-            objectName: "intl_dropdown_key"
-            flat: true
-            padding: 0
-            horizontalPadding: 0
-            verticalPadding: 0
-            implicitWidth: implicitContentWidth
-            implicitHeight: Math.max(implicitContentHeight, 40)
-            enabled: selector.controller.selectorEnabled
-            background: Item {}
-            contentItem: CountryItem {
-                flagSource: selector.controller.selectedFlagSource
-                dialCodeText: selector.controller.selectedDialCode
-                leadingGap: selector.controller.leadingGap
-                labelFont: selector.labelFont
-            }
-            onClicked: selector.openList()
-        }
+        CountryButtonFace {}
     }
 
     Component {
         id: dropdownComponent
-        ComboBox {
-            id: dropdown
-            objectName: "intl_dropdown_key"
-            flat: true
-            model: selector.controller.dropdownModel
-            currentIndex: selector.controller.selectedIndex
-            implicitContentWidthPolicy: ComboBox.ContentItemImplicitWidth
-            contentItem: CountryItem {
-                flagSource: selector.controller.selectedFlagSource
-                dialCodeText: selector.controller.selectedDialCode
-                leadingGap: selector.controller.leadingGap
-                labelFont: selector.labelFont
-            }
-            popup.width: 180
-            popup.height: 320
-            delegate: ItemDelegate {
-                required property string itemKey
-                required property url flagSource
-                required property string paddedDialCode
-                objectName: itemKey
-                width: ListView.view ? ListView.view.width : implicitWidth
-                contentItem: CountryItem {
-                    flagSource: parent.flagSource
-                    dialCodeText: parent.paddedDialCode
-                    leadingGap: 12
-                    labelFont: selector.labelFont
-                }
-            }
-            onActivated: index => selector.controller.selectCountryAt(index)
-        }
+        DropdownFace {}
     }
 
     Component {

@@ -1,8 +1,7 @@
 import QtQuick
 import widgets
 import "../../../../../widgets/qml"
-import "../../../../../ui/slam"
-import "../../../../../ui/slam/control_point"
+import ui.slam
 
 // The control-point screens over a stand-in for the live view, as the work page stacks them:
 // the controls, the point-list dialog, the two count-downs, then the shell's dialog and toast
