@@ -151,5 +151,4 @@ PrivacyController* AccountPages::privacyView(QObject* owner) {
   return ownedByPage(new PrivacyController(navigator, owner));
 }
 
-
 }  // namespace veyrun
