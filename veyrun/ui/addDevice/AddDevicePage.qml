@@ -25,7 +25,10 @@ Rectangle {
         // Anchored, so a right-to-left language puts it at the right.
         anchors.left: parent.left
         y: page.topInset
-        controller: ControlFactory.pageHeader(page)
+        // Pops the route without the guard.
+        readonly property PageHeaderController header: ControlFactory.pageHeader(page)
+        tip: header.backTip
+        onClicked: header.close()
     }
 
     Rectangle {

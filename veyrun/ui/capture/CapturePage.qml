@@ -33,8 +33,9 @@ Rectangle {
         // Whole pixels, so it stands on the same pixel grid at either edge.
         anchors.leftMargin: Math.round(8 * UiDimens.w)
         y: page.topInset + 8 * UiDimens.w
-        controller: page.shownState
+        tip: page.shownState ? page.shownState.backTip : ""
         visible: page.shownState !== null
+        onClicked: page.shownState.close()
     }
 
     // The frame's soft light glow: fading rings around it.

@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "slam/controllers/SlamDeviceStore.h"
+#include "slam/status_dialog/SlamStatusMainController.h"
 #include "utils/OwnedTask.h"
 
 namespace veyrun {
@@ -39,7 +40,7 @@ class DebugSlamGen2Controller : public QObject, public TaskOwner {
   QML_UNCREATABLE("made by DiagnosticsPages for the command page")
   Q_PROPERTY(QObject* device READ deviceObject NOTIFY stateChanged)
   Q_PROPERTY(bool showsCommands READ showsCommands NOTIFY stateChanged)
-  Q_PROPERTY(QObject* statusMain READ statusMain NOTIFY stateChanged)
+  Q_PROPERTY(veyrun::work::SlamStatusMainController* statusMain READ statusMain NOTIFY stateChanged)
   Q_PROPERTY(QVariantList commandItems READ commandItems CONSTANT)
   Q_PROPERTY(bool sheetShown READ sheetShown NOTIFY stateChanged)
   Q_PROPERTY(QVariantList sheetRows READ sheetRows NOTIFY stateChanged)
@@ -65,7 +66,9 @@ class DebugSlamGen2Controller : public QObject, public TaskOwner {
 
   [[nodiscard]] QObject* deviceObject() const;
   [[nodiscard]] bool showsCommands() const;
-  [[nodiscard]] QObject* statusMain() const { return state.status.get(); }
+  [[nodiscard]] work::SlamStatusMainController* statusMain() const {
+    return qobject_cast<work::SlamStatusMainController*>(state.status.get());
+  }
   [[nodiscard]] QVariantList commandItems() const;
   [[nodiscard]] bool sheetShown() const { return state.sheetShown; }
   // {online, sn} per row, in sheet order.

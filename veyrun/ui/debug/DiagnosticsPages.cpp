@@ -33,6 +33,7 @@
 #include "ui/settings/rtk/SlamRtkDataPages.h"
 #include "ui/slam/SlamPage.h"
 #include "ui/slam/SlamPages.h"
+#include "ui/slam/WorkScreens.h"
 #include "ui/status/SlamFloatingStatus.h"
 #include "widgets/dialog/OvDialog.h"
 #include "widgets/overlay/ToastService.h"
@@ -40,10 +41,9 @@
 namespace veyrun {
 namespace {
 
-// The work screens' pages, once they have put them in the context.
+// The work screens' pages, once their composition has given them to the engine.
 SlamPages* workPagesOf(const QQmlContext& context) {
-  return qobject_cast<SlamPages*>(
-      context.contextProperty(QStringLiteral("workPages")).value<QObject*>());
+  return context.engine() ? SlamPages::provided(*context.engine()) : nullptr;
 }
 
 template <typename T>
@@ -123,13 +123,14 @@ DiagnosticsPages& DiagnosticsPages::compose(Navigator& navigator, QQmlContext& c
               made->onInit();
               co_return std::unique_ptr<QObject>(std::move(made));
             },
-            // The work screens' floating status, once they have put it in the context.
+            // The work screens' floating status, once their composition has given them to
+            // the engine.
             .showFloatingStatus =
                 [&context] {
-                  auto* floating = qobject_cast<SlamFloatingStatus*>(
-                      context.contextProperty(QStringLiteral("slamFloatingStatus"))
-                          .value<QObject*>());
-                  if (floating) floating->show();
+                  WorkScreens* screens =
+                      context.engine() ? WorkScreens::provided(*context.engine()) : nullptr;
+                  if (SlamFloatingStatus* floating = screens ? screens->floatingStatus() : nullptr)
+                    floating->show();
                 },
             .registerWorkController =
                 [&context](std::shared_ptr<SlamDevice> device) -> std::unique_ptr<QObject> {

@@ -8,7 +8,8 @@ import widgets
 Item {
     id: entry
 
-    required property SlamItemController item
+    // A SlamItemController, or any object with its properties.
+    required property QtObject item
     property bool checked: false
     property bool isSelecting: false
     readonly property real w: UiDimens.w

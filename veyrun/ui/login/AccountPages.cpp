@@ -1,7 +1,6 @@
 #include "ui/login/AccountPages.h"
 
 #include <QDebug>
-#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -23,8 +22,6 @@
 
 namespace veyrun {
 namespace {
-
-Q_LOGGING_CATEGORY(accountPagesLog, "veyrun.ui.account")
 
 template <typename T>
 T* ownedByPage(T* controller) {
@@ -77,9 +74,6 @@ AccountPages& AccountPages::compose(Navigator& navigator, QQmlContext& context,
                                  PhoneNumberUtil::withLibPhoneNumber(), ToastService::instance(),
                                  timers, &navigator);
   AccountPages::provide(*context.engine(), *pages);
-  // The web page screen of module widgets, which cannot import this module, still reads the
-  // route's argument through this name.
-  context.setContextProperty(QStringLiteral("accountPages"), pages);
   registerPages();
   return *pages;
 }
@@ -155,13 +149,6 @@ void AccountPages::openFeedback() {
 
 PrivacyController* AccountPages::privacyView(QObject* owner) {
   return ownedByPage(new PrivacyController(navigator, owner));
-}
-
-QVariantMap AccountPages::webViewArgument(const QVariant& argument) const {
-  const QVariantMap map = argument.toMap();
-  qCInfo(accountPagesLog).noquote() << "showWebView:" << map;
-  return {{QStringLiteral("url"), map.value(QStringLiteral("url")).toString()},
-          {QStringLiteral("title"), map.value(QStringLiteral("title")).toString()}};
 }
 
 }  // namespace veyrun

@@ -81,8 +81,6 @@ class AccountPages : public QObject, public EngineProvided<AccountPages> {
   Q_INVOKABLE void openFeedback();
   void setFeedbackSettings(FeedbackSettings settings) { feedback = std::move(settings); }
   Q_INVOKABLE veyrun::PrivacyController* privacyView(QObject* owner);
-  // The web page screen's {"url", "title"} (either may be absent); printed on the console.
-  Q_INVOKABLE QVariantMap webViewArgument(const QVariant& argument) const;
 
  private:
   Navigator& navigator;

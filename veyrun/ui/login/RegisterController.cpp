@@ -41,7 +41,7 @@ RegisterController::RegisterController(AccountScreenDeps deps, QObject* parent)
 
 RegisterController::~RegisterController() = default;
 
-QObject* RegisterController::sendButton() const {
+ValidateCodeSuffixController* RegisterController::sendButton() const {
   return suffix;
 }
 

@@ -9,6 +9,7 @@
 
 #include "ui/login/AccountFormController.h"
 #include "utils/OwnedTask.h"
+#include "widgets/ValidateCodeSuffixController.h"
 
 namespace veyrun {
 
@@ -39,7 +40,7 @@ class RegisterController : public veyrun::AccountFormController {
   Q_PROPERTY(QString code READ code NOTIFY stateChanged)
   Q_PROPERTY(QString confirmationError READ confirmationError NOTIFY stateChanged)
   Q_PROPERTY(QString codeError READ codeError NOTIFY stateChanged)
-  Q_PROPERTY(QObject* sendButton READ sendButton CONSTANT)
+  Q_PROPERTY(veyrun::ValidateCodeSuffixController* sendButton READ sendButton CONSTANT)
 
  public:
   explicit RegisterController(AccountScreenDeps deps, QObject* parent = nullptr);
@@ -50,7 +51,7 @@ class RegisterController : public veyrun::AccountFormController {
   [[nodiscard]] QString code() const { return state.code; }
   [[nodiscard]] QString confirmationError() const;
   [[nodiscard]] QString codeError() const;
-  [[nodiscard]] QObject* sendButton() const;
+  [[nodiscard]] ValidateCodeSuffixController* sendButton() const;
   [[nodiscard]] ValidateCodeSuffixController& sender() const { return *suffix; }
 
   Q_INVOKABLE void setTablet(bool tablet);

@@ -138,7 +138,7 @@ void ValidateController::setState(State next) {
   Q_EMIT stateChanged();
 }
 
-QObject* ValidateController::sendButton() const {
+ValidateCodeSuffixController* ValidateController::sendButton() const {
   return suffix;
 }
 

@@ -80,7 +80,7 @@ class ValidateController : public QObject, public TaskOwner {
   Q_PROPERTY(QString address READ address CONSTANT)
   Q_PROPERTY(QString code READ code NOTIFY stateChanged)
   Q_PROPERTY(QString codeError READ codeError NOTIFY stateChanged)
-  Q_PROPERTY(QObject* sendButton READ sendButton CONSTANT)
+  Q_PROPERTY(veyrun::ValidateCodeSuffixController* sendButton READ sendButton CONSTANT)
 
  public:
   // argument: {"phone": a PhoneNumber} or {"email": text}, or none.
@@ -90,7 +90,7 @@ class ValidateController : public QObject, public TaskOwner {
   [[nodiscard]] QString address() const;
   [[nodiscard]] QString code() const { return state.typed; }
   [[nodiscard]] QString codeError() const;
-  [[nodiscard]] QObject* sendButton() const;
+  [[nodiscard]] ValidateCodeSuffixController* sendButton() const;
   [[nodiscard]] ValidateCodeSuffixController& sender() const { return *suffix; }
 
   Q_INVOKABLE void setCode(const QString& text);

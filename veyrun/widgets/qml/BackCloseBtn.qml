@@ -7,8 +7,9 @@ ItemDelegate {
     id: button
     objectName: "backCloseBtn"
 
-    // A PageHeaderController; its close() pops the route without the guard.
-    required property Widgets.PageHeaderController controller
+    // The tooltip; a click asks the page to close (a page header's close(), or the capture
+    // page's own), through the button's clicked signal.
+    property string tip
 
     readonly property real w: Widgets.UiDimens.w
 
@@ -32,6 +33,5 @@ ItemDelegate {
     }
 
     ToolTip.visible: hovered
-    ToolTip.text: controller.backTip
-    onClicked: controller.close()
+    ToolTip.text: button.tip
 }

@@ -8,7 +8,7 @@ ItemDelegate {
     id: backButton
 
     // A PageHeaderController.
-    required property Widgets.PageHeaderController controller
+    required property QtObject controller
     property bool phone: Widgets.UiDimens.isPhone
     readonly property real w: Widgets.UiDimens.w
 

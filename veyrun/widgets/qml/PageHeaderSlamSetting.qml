@@ -8,7 +8,7 @@ Item {
     id: header
 
     // A PageHeaderController on the work-page headers' own guard.
-    required property Widgets.PageHeaderController controller
+    required property QtObject controller
     property string title
     // A text style map: color, fontSize, weight.
     property var titleStyle: ({ color: "white", fontSize: 16 * Widgets.UiDimens.sp, weight: Font.Normal })

@@ -10,7 +10,7 @@ Flow {
     Repeater {
         id: pieces
 
-        delegate: PrivacyPiece {}
-        onItemAdded: (index, item) => (item as PrivacyPiece).tapped.connect(flow.linkTapped)
+        delegate: PrivacyToken {}
+        onItemAdded: (index, item) => (item as PrivacyToken).tapped.connect(flow.linkTapped)
     }
 }

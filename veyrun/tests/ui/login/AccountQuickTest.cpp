@@ -182,8 +182,6 @@ class AccountHarness : public QObject {
       // Singletons are made once per engine: the new world's objects replace the last one's.
       test::clearSingletonsForNewWorld(*context->engine());
       AccountPages::provide(*context->engine(), world().pages);
-      // The web page screen's name for it.
-      context->setContextProperty(QStringLiteral("accountPages"), &world().pages);
       MyPages::provide(*context->engine(), world().my);
       ControlFactory::provide(*context->engine(), world().controls);
       ToastService::provide(*context->engine(), world().toasts);

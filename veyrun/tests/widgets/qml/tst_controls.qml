@@ -87,7 +87,9 @@ Item {
         }
 
         function test_backCloseBtnClosesTheRoute() {
-            const button = createTemporaryObject(closeComponent, testWindow, { controller: harness.pageHeader() })
+            const header = harness.pageHeader()
+            const button = createTemporaryObject(closeComponent, testWindow, { tip: header.backTip })
+            button.clicked.connect(header.close)
             mouseClick(button)
             compare(harness.routeCount, 2)
         }
@@ -141,7 +143,7 @@ Item {
                 { tag: "page header", back: true, make: (ground) => findChild(createTemporaryObject(
                       narrowHeaderComponent, ground, { controller: harness.pageHeader() }), "pageHeaderBack") },
                 { tag: "close button", back: true, make: (ground) => createTemporaryObject(
-                      closeComponent, ground, { controller: harness.pageHeader() }) },
+                      closeComponent, ground, { tip: harness.pageHeader().backTip }) },
                 { tag: "work page header", back: true, make: (ground) => findChild(createTemporaryObject(
                       narrowSlamHeaderComponent, ground, { controller: harness.slamHeader() }), "slamHeaderBack") },
             ]

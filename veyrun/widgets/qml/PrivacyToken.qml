@@ -1,7 +1,7 @@
 import QtQuick
 import widgets as Widgets
 
-// One piece of the consent summary in a PrivacyFlow, whose children the pieces are.
+// One token of the consent summary in a PrivacyFlow, whose children the tokens are.
 Item {
     id: cell
 
@@ -10,7 +10,7 @@ Item {
     required property string key
     required property bool isBreak
 
-    // Pieces in different fonts (Latin, CJK) share one baseline per row.
+    // Tokens in different fonts (Latin, CJK) share one baseline per row.
     readonly property real rowHeight: 22
     readonly property real textBaseline: 16
     readonly property real flowWidth: parent ? parent.width : 0
