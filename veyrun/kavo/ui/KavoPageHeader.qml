@@ -8,8 +8,11 @@ Rectangle {
     id: header
 
     property string title
-    // What the back icon does; closing the top route unless a page needs more.
-    property var backAction: function() { Navigator.pop() }
+    // The back icon closes the top route; a page that leaves some other way turns this off
+    // and handles backTapped.
+    property bool popsOnBack: true
+
+    signal backTapped()
 
     implicitHeight: 44 * UiDimens.w
     color: ThemeColor.dark
@@ -39,7 +42,11 @@ Rectangle {
         }
         MouseArea {
             anchors.fill: parent
-            onClicked: header.backAction()
+            onClicked: {
+                header.backTapped()
+                if (header.popsOnBack)
+                    Navigator.pop()
+            }
         }
     }
 }

@@ -43,7 +43,7 @@ Item {
             Loader {
                 objectName: "kavoDialogContent"
                 width: parent.width
-                active: messageDialog.dialog && messageDialog.dialog.contentSource.toString() !== ""
+                active: messageDialog.dialog !== null && messageDialog.dialog.hasContent
                 Component.onCompleted: {
                     if (active)
                         setSource(messageDialog.dialog.contentSource,

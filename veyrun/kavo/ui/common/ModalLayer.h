@@ -84,6 +84,7 @@ class MessageDialog : public QObject {
   QML_UNCREATABLE("made by the modal layer's message dialogs")
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(QUrl contentSource READ contentSource CONSTANT)
+  Q_PROPERTY(bool hasContent READ hasContent CONSTANT)
   Q_PROPERTY(QVariantMap contentProperties READ contentProperties CONSTANT)
 
  public:
@@ -98,6 +99,7 @@ class MessageDialog : public QObject {
 
   [[nodiscard]] QString title() const { return dialogTitle; }
   [[nodiscard]] QUrl contentSource() const { return options.contentSource; }
+  [[nodiscard]] bool hasContent() const { return !options.contentSource.isEmpty(); }
   [[nodiscard]] QVariantMap contentProperties() const { return options.contentProperties; }
 
   // Calls the confirm handler only: it closes the dialog when it should.

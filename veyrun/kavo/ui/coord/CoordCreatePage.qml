@@ -15,6 +15,30 @@ Rectangle {
 
     color: ThemeColor.background
 
+    // One of the three coordinate rows of the chosen system, its bounds on the field.
+    component CoordRow: ColumnLayout {
+        id: coordRow
+        required property int index
+        required property CoordCreateController controller
+        SettingTextFieldItem {
+            id: field
+            objectName: "coordRow" + coordRow.index
+            Layout.fillWidth: true
+            fieldName: "coordField" + coordRow.index
+            label: coordRow.controller.rowLabels[coordRow.index]
+            text: coordRow.controller.rowTexts[coordRow.index]
+            filter: coordFilter
+            onEdited: (text) => coordRow.controller.editRow(coordRow.index, text)
+        }
+        FormatterBinding {
+            id: coordFilter
+            target: field.field
+            kind: "floatNumber"
+            max: coordRow.controller.rowBounds[coordRow.index].max
+            min: coordRow.controller.rowBounds[coordRow.index].min
+        }
+    }
+
     KavoPageHeader {
         id: header
         anchors.top: parent.top
@@ -64,31 +88,9 @@ Rectangle {
                 selectedIndex: page.controller.systemIndex
                 onSelect: (index) => page.controller.chooseSystem(index)
             }
-            Repeater {
-                model: 3
-                delegate: ColumnLayout {
-                    id: coordRow
-                    required property int index
-                    Layout.fillWidth: true
-                    SettingTextFieldItem {
-                        id: field
-                        objectName: "coordRow" + coordRow.index
-                        Layout.fillWidth: true
-                        fieldName: "coordField" + coordRow.index
-                        label: page.controller.rowLabels[coordRow.index]
-                        text: page.controller.rowTexts[coordRow.index]
-                        filter: coordFilter
-                        onEdited: (text) => page.controller.editRow(coordRow.index, text)
-                    }
-                    FormatterBinding {
-                        id: coordFilter
-                        target: field.field
-                        kind: "floatNumber"
-                        max: page.controller.rowBounds[coordRow.index].max
-                        min: page.controller.rowBounds[coordRow.index].min
-                    }
-                }
-            }
+            CoordRow { index: 0; controller: page.controller; Layout.fillWidth: true }
+            CoordRow { index: 1; controller: page.controller; Layout.fillWidth: true }
+            CoordRow { index: 2; controller: page.controller; Layout.fillWidth: true }
             // Room under the last row, so that the button does not cover it.
             Item { Layout.preferredHeight: 60 * UiDimens.w }
         }

@@ -13,9 +13,8 @@ Rectangle {
     property string pointId
     readonly property CoordEditController controller: CoordPages.createEdit(page, pointId)
 
+    // A point gone meanwhile has nothing to edit: its maker closes the page.
     color: ThemeColor.background
-    // A point gone meanwhile has nothing to edit.
-    Component.onCompleted: if (!controller) Qt.callLater(Navigator.pop)
 
     KavoPageHeader {
         id: header

@@ -26,6 +26,12 @@ T* ownedByPage(T* made) {
   return made;
 }
 
+// The page being made has nothing to show: it goes once its push is done, on the next turn.
+void closeOnNextTurn(veyrun::Navigator& navigator) {
+  QMetaObject::invokeMethod(
+      &navigator, [&navigator] { navigator.pop(); }, Qt::QueuedConnection);
+}
+
 void push(const CoordPageDeps& deps, const char* path, QVariantMap properties) {
   deps.navigator.pushPage(
       veyrun::PageSpec{deps.page(QString::fromLatin1(path)), std::move(properties)});
@@ -61,7 +67,10 @@ CoordDetailController* CoordPages::createDetail(QObject* owner, const QVariant& 
 
 CoordEditController* CoordPages::createEdit(QObject* owner, const QString& pointId) {
   auto found = deps.projects().findPoint(pointId);
-  if (!found || !*found) return nullptr;
+  if (!found || !*found) {
+    closeOnNextTurn(deps.navigator);
+    return nullptr;
+  }
   return ownedByPage(new CoordEditController(deps, **found, owner));
 }
 
@@ -82,7 +91,10 @@ PointPhotoController* CoordPages::createPhotos(QObject* owner, const QString& po
 CameraController* CoordPages::createCamera(QObject* owner) {
   // The provider goes with the camera page's controller.
   std::unique_ptr<CameraProvider> provider = deps.camera ? deps.camera() : nullptr;
-  if (!provider) return nullptr;
+  if (!provider) {
+    closeOnNextTurn(deps.navigator);
+    return nullptr;
+  }
   CameraProvider* held = provider.release();
   auto* controller = new CameraController(
       CameraController::Deps{
@@ -91,6 +103,9 @@ CameraController* CoordPages::createCamera(QObject* owner) {
           .capturePath = deps.capturePath},
       owner);
   held->setParent(controller);
+  // A camera that cannot start closes its page.
+  QObject::connect(controller, &CameraController::closeRequested, &deps.navigator,
+                   [navigator = &deps.navigator] { closeOnNextTurn(*navigator); });
   return ownedByPage(controller);
 }
 

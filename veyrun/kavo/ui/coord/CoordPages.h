@@ -42,10 +42,12 @@ class CoordPages final : public QObject, public veyrun::EngineProvided<CoordPage
   Q_INVOKABLE kavo::CoordRepositoryController* createRepository(QObject* owner);
   Q_INVOKABLE kavo::CoordCreateController* createCreate(QObject* owner);
   Q_INVOKABLE kavo::CoordDetailController* createDetail(QObject* owner, const QVariant& arguments);
-  // Null when the point is gone: the page then closes.
+  // Null when the point is gone: the page then closes on the next turn.
   Q_INVOKABLE kavo::CoordEditController* createEdit(QObject* owner, const QString& pointId);
   Q_INVOKABLE kavo::CoordShowController* createMap(QObject* owner, const QStringList& pointIds);
   Q_INVOKABLE kavo::PointPhotoController* createPhotos(QObject* owner, const QString& pointId);
+  // Null without a camera: the page then closes on the next turn, as it does when the camera
+  // cannot start.
   Q_INVOKABLE kavo::CameraController* createCamera(QObject* owner);
 
   static void openEdit(const CoordPageDeps& deps, const QString& pointId);

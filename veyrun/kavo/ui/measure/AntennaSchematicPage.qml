@@ -26,7 +26,7 @@ Item {
     function keepBelowDrawn() {
         if (below && !below.visible && StackView.status === StackView.Active) below.visible = true
     }
-    Component.onCompleted: transition.run(1, null)
+    Component.onCompleted: transition.run(1, false)
 
     GaussianBlur {
         objectName: "schematicBlur"
@@ -51,7 +51,8 @@ Item {
             id: header
             width: parent.width
             title: Kavo.S.antennaSketchMap
-            backAction: function() { transition.run(0, function() { Navigator.pop() }) }
+            popsOnBack: false
+            onBackTapped: transition.run(0, true)
         }
 
         Item {
@@ -78,17 +79,18 @@ Item {
 
     NumberAnimation {
         id: transition
-        property var done: null
+        // Once out, the page closes.
+        property bool popsWhenDone: false
         target: page
         property: "shown"
         duration: 300
         easing.type: Easing.Bezier
         easing.bezierCurve: [0.4, 0.0, 0.2, 1.0, 1.0, 1.0]
-        onFinished: if (done) done()
+        onFinished: if (transition.popsWhenDone) Navigator.pop()
 
-        function run(to, then) {
+        function run(to: real, thenPop: bool) {
             stop()
-            done = then
+            transition.popsWhenDone = thenPop
             from = page.shown
             transition.to = to
             start()

@@ -95,21 +95,12 @@ Rectangle {
             }
         }
 
-        ListView {
-            id: list
+        ProjectList {
             objectName: "projectListView"
             anchors.top: heading.bottom
             anchors.bottom: parent.bottom
             width: parent.width
-            clip: true
-            model: page.controller.rows
-            footer: Item { width: list.width; height: 40 * UiDimens.w }
-            delegate: ProjectListItem {
-                width: list.width
-                objectName: "projectRow" + index
-                onOpened: page.controller.open(index)
-                onToggled: page.controller.toggleCheck(index)
-            }
+            controller: page.controller
         }
     }
 }

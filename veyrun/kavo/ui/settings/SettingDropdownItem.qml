@@ -31,7 +31,8 @@ SettingItem {
                 required property int index
                 objectName: "settingDropdownEntry" + index
                 width: ListView.view ? ListView.view.width : implicitWidth
-                highlighted: box.highlightedIndex === index
+                // The popup's list follows the box's highlighted entry.
+                highlighted: ListView.isCurrentItem
                 contentItem: RowLayout {
                     spacing: 6 * UiDimens.w
                     Text {

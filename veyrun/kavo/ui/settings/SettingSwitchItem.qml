@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import widgets
 
 // A full-width switch row. It keeps `isOn` from `value` as it was when the row was made:
 // a later `value` does not change it. While enabled, a tap on the row or a move of the
@@ -12,7 +13,8 @@ SettingButtonItem {
 
     signal toggled(bool on)
 
-    accessory: switchComponent
+    // The switch stands where the arrow would; the row takes the taps over it.
+    accessory: null
     onTapped: if (row.enabled) row.flip(!row.isOn)
 
     Component.onCompleted: isOn = value
@@ -22,10 +24,14 @@ SettingButtonItem {
         row.toggled(on)
     }
 
-    Component {
-        id: switchComponent
+    Item {
+        width: row.width
+        height: row.height
         Switch {
             objectName: "settingSwitch"
+            anchors.right: parent.right
+            anchors.rightMargin: 16 * UiDimens.w
+            anchors.verticalCenter: parent.verticalCenter
             enabled: row.enabled
             checked: row.isOn
             onToggled: row.flip(checked)

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 
@@ -18,6 +19,8 @@ class RtkStatus;
 // only; the streams must outlive the controller or its close.
 class NtripStatusController : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the CORS form")
   // "--", "Account Error" or "Login Error", in the module's current language.
   Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
   // The dot is red while either error is set.

@@ -28,7 +28,8 @@ Rectangle {
         anchors.top: parent.top
         width: parent.width
         title: S.settingsPageDeviceRtk
-        backAction: function() { RtkSettingsPages.back() }
+        popsOnBack: false
+        onBackTapped: RtkSettingsPages.back()
 
         ToolButton {
             objectName: "rtkDataButton"

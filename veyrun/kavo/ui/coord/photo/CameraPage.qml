@@ -16,18 +16,16 @@ Rectangle {
 
     color: "black"
 
+    // Without a camera, or when it cannot start, the camera's maker closes the page.
     Component.onCompleted: {
-        if (!camera) {
-            Qt.callLater(Navigator.pop)
+        if (!camera)
             return
-        }
         camera.setVideoOutput(preview)
         camera.initialise()
     }
 
     Connections {
         target: page.camera
-        function onCloseRequested() { Qt.callLater(Navigator.pop) }
         function onPhotoCaptured(path) { page.photos.confirmCapture(path) }
     }
 

@@ -15,6 +15,42 @@ Rectangle {
 
     color: "white"
 
+    // A round action button with its caption ({"name", "label", "glyph"}); greyed and deaf
+    // while not active.
+    component PhotoAction: Column {
+        id: action
+        required property var modelData
+        property bool active
+        signal tapped()
+        objectName: modelData.name
+        spacing: 4 * UiDimens.w
+        Rectangle {
+            width: 55 * UiDimens.w
+            height: 55 * UiDimens.w
+            radius: width / 2
+            color: "white"
+            border.color: "#EEEEEE"
+            Text {
+                anchors.centerIn: parent
+                text: action.modelData.glyph
+                color: action.active ? "#859FFC" : "#C9D8FF"
+                font.pixelSize: 22 * UiDimens.sp
+            }
+            MouseArea {
+                anchors.fill: parent
+                enabled: action.active
+                onClicked: action.tapped()
+            }
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: action.modelData.label
+            textFormat: Text.PlainText
+            color: "grey"
+            font.pixelSize: 10 * UiDimens.sp
+        }
+    }
+
     Item {
         id: header
         width: parent.width
@@ -90,44 +126,15 @@ Rectangle {
         anchors.bottomMargin: 20 * UiDimens.w
         anchors.horizontalCenter: parent.horizontalCenter
         spacing: 50 * UiDimens.w
-        Repeater {
-            model: [
-                { name: "takeButton", label: Kavo.S.takePhoto, glyph: "\u25c9", on: true },
-                { name: "deleteButton", label: App.S.delete, glyph: "\u2716", on: false }
-            ]
-            delegate: Column {
-                id: action
-                required property var modelData
-                required property int index
-                readonly property bool active: index === 0 || page.controller.canDelete
-                objectName: modelData.name
-                spacing: 4 * UiDimens.w
-                Rectangle {
-                    width: 55 * UiDimens.w
-                    height: 55 * UiDimens.w
-                    radius: width / 2
-                    color: "white"
-                    border.color: "#EEEEEE"
-                    Text {
-                        anchors.centerIn: parent
-                        text: action.modelData.glyph
-                        color: action.active ? "#859FFC" : "#C9D8FF"
-                        font.pixelSize: 22 * UiDimens.sp
-                    }
-                    MouseArea {
-                        anchors.fill: parent
-                        enabled: action.active
-                        onClicked: action.index === 0 ? page.controller.openCamera() : page.controller.removeCurrent()
-                    }
-                }
-                Text {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: action.modelData.label
-                    textFormat: Text.PlainText
-                    color: "grey"
-                    font.pixelSize: 10 * UiDimens.sp
-                }
-            }
+        PhotoAction {
+            modelData: ({ "name": "takeButton", "label": Kavo.S.takePhoto, "glyph": "\u25c9" })
+            active: true
+            onTapped: page.controller.openCamera()
+        }
+        PhotoAction {
+            modelData: ({ "name": "deleteButton", "label": App.S.delete, "glyph": "\u2716" })
+            active: page.controller.canDelete
+            onTapped: page.controller.removeCurrent()
         }
     }
 }

@@ -13,6 +13,30 @@ Item {
 
     anchors.fill: parent
 
+    // One of the two answers: its name, glyph and text ({"name", "glyph", "label"}), a tap
+    // anywhere on it.
+    component Choice: Item {
+        id: choice
+        required property var modelData
+        signal tapped()
+        objectName: modelData.name
+        Row {
+            anchors.centerIn: parent
+            spacing: 6 * UiDimens.w
+            Text { text: choice.modelData.glyph; color: "white"; font.pixelSize: 16 * UiDimens.sp }
+            Text {
+                text: choice.modelData.label
+                textFormat: Text.PlainText
+                color: "white"
+                font.pixelSize: 14 * UiDimens.sp
+            }
+        }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: choice.tapped()
+        }
+    }
+
     Rectangle {
         id: panel
         objectName: "takePictureDialog"
@@ -50,34 +74,17 @@ Item {
             anchors.top: separator.bottom
             width: parent.width
             height: 50 * UiDimens.w
-            Repeater {
-                model: [
-                    { name: "redoButton", label: Kavo.S.reShooting, glyph: "\u21bb" },
-                    { name: "savePhotoButton", label: App.S.save, glyph: "\u2713" }
-                ]
-                delegate: Item {
-                    id: choice
-                    required property var modelData
-                    required property int index
-                    objectName: modelData.name
-                    width: buttons.width / 2
-                    height: buttons.height
-                    Row {
-                        anchors.centerIn: parent
-                        spacing: 6 * UiDimens.w
-                        Text { text: choice.modelData.glyph; color: "white"; font.pixelSize: 16 * UiDimens.sp }
-                        Text {
-                            text: choice.modelData.label
-                            textFormat: Text.PlainText
-                            color: "white"
-                            font.pixelSize: 14 * UiDimens.sp
-                        }
-                    }
-                    MouseArea {
-                        anchors.fill: parent
-                        onClicked: choice.index === 0 ? dialog.confirmation.redo() : dialog.confirmation.save()
-                    }
-                }
+            Choice {
+                modelData: ({ "name": "redoButton", "label": Kavo.S.reShooting, "glyph": "\u21bb" })
+                width: buttons.width / 2
+                height: buttons.height
+                onTapped: dialog.confirmation.redo()
+            }
+            Choice {
+                modelData: ({ "name": "savePhotoButton", "label": App.S.save, "glyph": "\u2713" })
+                width: buttons.width / 2
+                height: buttons.height
+                onTapped: dialog.confirmation.save()
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "kavo/ui/coord/system/CoordSystemEditor.h"
 
 #include <QMetaObject>
+#include <QQmlEngine>
 
 #include "kavo/generated/l10n/S.h"
 #include "kavo/ui/common/ModalLayer.h"
@@ -39,7 +40,11 @@ CoordSystemEditor::CoordSystemEditor(CoordSystemEditorDeps given, const QString&
       modelPage(createMode),
       xyPage(createMode),
       heightPage(createMode) {
-  for (auto& model : models) model = new ParameterRows(this);
+  for (auto& model : models) {
+    model = new ParameterRows(this);
+    // The tabs' views read them through tabRows: the engine's collector must not take them.
+    QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
+  }
   stateSubscription = bloc.listenState([this](const CoordSystemState& state) { onState(state); });
   meridianSubscription = bloc.autoCentralMeridian().listen([this](double degrees) {
     projectionPage.showMeridian(degrees);
@@ -73,8 +78,8 @@ QString CoordSystemEditor::saveText() const {
   return l10n::S::current().save();
 }
 
-QList<QObject*> CoordSystemEditor::tabs() const {
-  return {models.begin(), models.end()};
+ParameterRows* CoordSystemEditor::tabRows(int tab) const {
+  return tab >= 0 && size_t(tab) < models.size() ? models[size_t(tab)] : nullptr;
 }
 
 QString CoordSystemEditor::status() const {

@@ -65,7 +65,6 @@ class CoordSystemEditor : public QObject, public veyrun::TaskOwner {
   Q_PROPERTY(QStringList tabTitles READ tabTitles CONSTANT)
   Q_PROPERTY(QString applyText READ applyText CONSTANT)
   Q_PROPERTY(QString saveText READ saveText CONSTANT)
-  Q_PROPERTY(QList<QObject*> tabs READ tabs CONSTANT)
   Q_PROPERTY(QString name READ name NOTIFY stateChanged)
   Q_PROPERTY(QString status READ status NOTIFY stateChanged)
   Q_PROPERTY(
@@ -83,7 +82,8 @@ class CoordSystemEditor : public QObject, public veyrun::TaskOwner {
   [[nodiscard]] QStringList tabTitles() const;
   [[nodiscard]] QString applyText() const;
   [[nodiscard]] QString saveText() const;
-  [[nodiscard]] QList<QObject*> tabs() const;
+  // The rows of a tab, in the order of the titles; null past the last.
+  Q_INVOKABLE [[nodiscard]] kavo::ParameterRows* tabRows(int tab) const;
   [[nodiscard]] QString name() const { return bloc.state().name.value(); }
   [[nodiscard]] QString status() const;
   [[nodiscard]] EllipsoidTypeSelect* ellipsoidSelect() const { return selection; }

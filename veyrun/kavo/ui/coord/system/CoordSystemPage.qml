@@ -19,111 +19,134 @@ Rectangle {
     color: "white"
     Component.onCompleted: controller = CoordSystemScreens.createEditor(page, coordSystemId, createMode)
 
-    Loader {
-        anchors.fill: parent
-        active: page.controller !== null
-        sourceComponent: content
+    // The editor's view, built once the controller is made.
+    Repeater {
+        model: page.controller ? [page.controller] : []
+        delegate: EditorView {
+            anchors.fill: parent
+        }
     }
 
-    Component {
-        id: content
-        Item {
+    component EditorView: Item {
+        id: editorView
+        required property CoordSystemEditor modelData
+        readonly property CoordSystemEditor controller: modelData
 
-            KavoPageHeader {
-                id: header
-                anchors.top: parent.top
-                width: parent.width
-                title: page.controller.title
-            }
+        KavoPageHeader {
+            id: header
+            anchors.top: parent.top
+            width: parent.width
+            title: editorView.controller.title
+        }
 
-            TabBar {
-                id: tabs
-                objectName: "coordSystemTabs"
-                anchors.top: header.bottom
-                width: parent.width
-                Repeater {
-                    model: page.controller.tabTitles
-                    TabButton {
-                        required property string modelData
-                        required property int index
-                        objectName: "coordSystemTab" + index
-                        text: modelData
-                        width: implicitWidth
-                    }
-                }
-            }
-            // The bar scrolls: while tabs lie beyond its end (the right edge, the left one in a
-            // right-to-left layout) that edge fades out under an arrow.
-            Rectangle {
-                id: more
-                objectName: "coordSystemTabsMore"
-                readonly property bool fromRight: LayoutMirroring.enabled
-                anchors.right: tabs.right
-                anchors.top: tabs.top
-                anchors.bottom: tabs.bottom
-                width: 36 * UiDimens.w
-                visible: tabs.contentWidth > tabs.width + 1 && tabs.contentItem
-                         && !(fromRight ? tabs.contentItem.atXBeginning : tabs.contentItem.atXEnd)
-                gradient: Gradient {
-                    orientation: Gradient.Horizontal
-                    // Clear towards the tabs, white at the bar's end.
-                    GradientStop { position: 0; color: more.fromRight ? "white" : "#00FFFFFF" }
-                    GradientStop { position: more.fromRight ? 0.4 : 0.6; color: "#F0FFFFFF" }
-                    GradientStop { position: 1; color: more.fromRight ? "#00FFFFFF" : "white" }
-                }
-                ReadingArrow {
-                    anchors.right: parent.right
-                    anchors.rightMargin: 6 * UiDimens.w
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 18 * UiDimens.w
-                    height: width
-                    forward: true
-                    color: ThemeColor.primary
-                    stroke: 0.16
+        TabBar {
+            id: tabs
+            objectName: "coordSystemTabs"
+            anchors.top: header.bottom
+            width: parent.width
+            Repeater {
+                model: editorView.controller.tabTitles
+                TabButton {
+                    required property string modelData
+                    required property int index
+                    objectName: "coordSystemTab" + index
+                    text: modelData
+                    width: implicitWidth
                 }
             }
-
-            StackLayout {
-                id: pages
-                anchors.top: tabs.bottom
-                anchors.bottom: buttons.visible ? buttons.top : parent.bottom
-                width: parent.width
-                currentIndex: tabs.currentIndex
-                Repeater {
-                    model: page.controller.tabs
-                    ParameterRowsView {
-                        required property var modelData
-                        required property int index
-                        objectName: "coordSystemPage" + index
-                        editor: page.controller
-                        tab: index
-                        rows: modelData
-                    }
-                }
+        }
+        // The bar scrolls: while tabs lie beyond its end (the right edge, the left one in a
+        // right-to-left layout) that edge fades out under an arrow.
+        Rectangle {
+            id: more
+            objectName: "coordSystemTabsMore"
+            readonly property bool fromRight: LayoutMirroring.enabled
+            readonly property Flickable strip: tabs.contentItem as Flickable
+            anchors.right: tabs.right
+            anchors.top: tabs.top
+            anchors.bottom: tabs.bottom
+            width: 36 * UiDimens.w
+            visible: tabs.contentWidth > tabs.width + 1 && strip !== null
+                     && !(fromRight ? strip.atXBeginning : strip.atXEnd)
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                // Clear towards the tabs, white at the bar's end.
+                GradientStop { position: 0; color: more.fromRight ? "white" : "#00FFFFFF" }
+                GradientStop { position: more.fromRight ? 0.4 : 0.6; color: "#F0FFFFFF" }
+                GradientStop { position: 1; color: more.fromRight ? "#00FFFFFF" : "white" }
             }
+            ReadingArrow {
+                anchors.right: parent.right
+                anchors.rightMargin: 6 * UiDimens.w
+                anchors.verticalCenter: parent.verticalCenter
+                width: 18 * UiDimens.w
+                height: width
+                forward: true
+                color: ThemeColor.primary
+                stroke: 0.16
+            }
+        }
 
-            RowLayout {
-                id: buttons
-                objectName: "coordSystemButtons"
-                visible: page.controller.createMode
-                anchors.bottom: parent.bottom
-                anchors.bottomMargin: 10 * UiDimens.w
-                width: parent.width
-                spacing: 0
-                CommonButton {
-                    objectName: "coordSystemApply"
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    text: page.controller.applyText
-                    onPressed: page.controller.apply()
-                }
-                CommonButton {
-                    objectName: "coordSystemSave"
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    text: page.controller.saveText
-                    onPressed: page.controller.save()
-                }
+        // The editor's five tabs, one view of rows each.
+        StackLayout {
+            id: pages
+            anchors.top: tabs.bottom
+            anchors.bottom: buttons.visible ? buttons.top : parent.bottom
+            width: parent.width
+            currentIndex: tabs.currentIndex
+            ParameterRowsView {
+                objectName: "coordSystemPage0"
+                editor: editorView.controller
+                tab: 0
+                rows: editorView.controller.tabRows(0)
+            }
+            ParameterRowsView {
+                objectName: "coordSystemPage1"
+                editor: editorView.controller
+                tab: 1
+                rows: editorView.controller.tabRows(1)
+            }
+            ParameterRowsView {
+                objectName: "coordSystemPage2"
+                editor: editorView.controller
+                tab: 2
+                rows: editorView.controller.tabRows(2)
+            }
+            ParameterRowsView {
+                objectName: "coordSystemPage3"
+                editor: editorView.controller
+                tab: 3
+                rows: editorView.controller.tabRows(3)
+            }
+            ParameterRowsView {
+                objectName: "coordSystemPage4"
+                editor: editorView.controller
+                tab: 4
+                rows: editorView.controller.tabRows(4)
+            }
+        }
+
+        RowLayout {
+            id: buttons
+            objectName: "coordSystemButtons"
+            visible: editorView.controller.createMode
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 10 * UiDimens.w
+            width: parent.width
+            spacing: 0
+            CommonButton {
+                objectName: "coordSystemApply"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                text: editorView.controller.applyText
+                onPressed: editorView.controller.apply()
+            }
+            CommonButton {
+                objectName: "coordSystemSave"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                text: editorView.controller.saveText
+                onPressed: editorView.controller.save()
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
 #include <QStringList>
 #include <QVariant>
@@ -37,6 +38,8 @@ struct ParameterRow {
 // being typed into is never remade; rows that come or go are inserted or removed.
 class ParameterRows : public QAbstractListModel {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the coordinate-system editor")
   Q_PROPERTY(int count READ count NOTIFY countChanged)
 
  public:

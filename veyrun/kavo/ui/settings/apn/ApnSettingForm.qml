@@ -143,38 +143,13 @@ Item {
                 visible: presetList.count > 0
                 text: Kavo.S.preset
             }
-            ListView {
+            ApnPresetList {
                 id: presetList
                 objectName: "presetList"
                 visible: count > 0
                 Layout.fillWidth: true
                 Layout.preferredHeight: visible ? form.Window.height * 0.3 : 0
-                clip: true
-                model: form.controller.presets
-                delegate: Item {
-                    id: preset
-                    required property int index
-                    required property var modelData
-                    objectName: "presetRow"
-                    width: ListView.view.width
-                    height: 40 * UiDimens.w
-
-                    Row {
-                        anchors.verticalCenter: parent.verticalCenter
-                        x: 12 * UiDimens.w
-                        PanelText {
-                            text: preset.modelData.carrier
-                            font.bold: true
-                        }
-                        PanelText {
-                            text: "  " + preset.modelData.apn
-                        }
-                    }
-                    MouseArea {
-                        anchors.fill: parent
-                        onClicked: form.controller.choosePreset(preset.index)
-                    }
-                }
+                controller: form.controller
             }
         }
     }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Kavo.L10n as Kavo
 import kavo.ui
@@ -70,62 +69,11 @@ Rectangle {
             radius: 8 * UiDimens.w
             color: ThemeColor.inputBackground
 
-            ListView {
-                id: servers
+            CorsServerList {
                 objectName: "serverList"
                 anchors.fill: parent
                 anchors.margins: 10 * UiDimens.w
-                clip: true
-                spacing: 8 * UiDimens.w
-                model: formView.form.servers
-                delegate: Rectangle {
-                    id: entry
-                    required property int index
-                    required property var modelData
-                    objectName: "serverEntry"
-                    width: servers.width
-                    height: 52 * UiDimens.w
-                    radius: 6 * UiDimens.w
-                    color: "white"
-                    Column {
-                        anchors.verticalCenter: parent.verticalCenter
-                        x: 10 * UiDimens.w
-                        width: parent.width - 20 * UiDimens.w - 44 * UiDimens.w
-                        Text {
-                            objectName: "serverEntryName"
-                            width: parent.width
-                            text: entry.modelData.name
-                            textFormat: Text.PlainText
-                            font.bold: true
-                            font.pixelSize: 15 * UiDimens.sp
-                            color: ThemeColor.textPrimary
-                            elide: Text.ElideRight
-                        }
-                        Text {
-                            objectName: "serverEntryDetail"
-                            width: parent.width
-                            text: entry.modelData.detail
-                            textFormat: Text.PlainText
-                            font.pixelSize: 12 * UiDimens.sp
-                            color: ThemeColor.textHint
-                            elide: Text.ElideRight
-                        }
-                    }
-                    MouseArea {
-                        anchors.fill: parent
-                        onClicked: formView.form.tapServer(entry.index)
-                    }
-                    ToolButton {
-                        objectName: "serverEntryClose"
-                        visible: formView.form.canDelete
-                        anchors.right: parent.right
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 44 * UiDimens.w
-                        height: 44 * UiDimens.w
-                        text: "\u00d7"
-                        onClicked: formView.form.askDelete(entry.index)
-                    }
-                }
+                form: formView.form
             }
         }
 

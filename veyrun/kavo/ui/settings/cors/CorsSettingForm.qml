@@ -12,6 +12,8 @@ Item {
     id: formView
 
     property CorsSettingFormState form
+    readonly property NtripStatusController ntripStatus:
+        form ? form.status as NtripStatusController : null
     readonly property string images: "../../../assets/images/"
 
     Flickable {
@@ -45,11 +47,11 @@ Item {
                         width: 10 * UiDimens.w
                         height: width
                         radius: width / 2
-                        color: formView.form.status.hasError ? "red" : ThemeColor.positive
+                        color: formView.ntripStatus && formView.ntripStatus.hasError ? "red" : ThemeColor.positive
                     }
                     Text {
                         objectName: "corsStatusText"
-                        text: formView.form.status.statusText
+                        text: formView.ntripStatus ? formView.ntripStatus.statusText : ""
                         textFormat: Text.PlainText
                         color: ThemeColor.textPrimary
                         font.pixelSize: 14 * UiDimens.sp

@@ -12,7 +12,7 @@ namespace cors_settings {
 
 // The CORS settings page's form: the CORS form with the receiver's NTRIP status, the mount
 // point from the caster's table or typed, and the typed one's history dialog. UI thread only.
-class CorsSettingFormState final : public CorsFormModel {
+class CorsSettingFormState final : public kavo::CorsFormModel {
   Q_OBJECT
   QML_NAMED_ELEMENT(CorsSettingFormState)
   QML_UNCREATABLE("made by its page's maker")

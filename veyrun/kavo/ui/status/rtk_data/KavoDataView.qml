@@ -55,6 +55,6 @@ Item {
 
     Connections {
         target: view.lines
-        function onScrollToEnd() { Qt.callLater(view.scrollToEnd) }
+        function onScrollToEnd() { view.scrollToEnd() }
     }
 }
