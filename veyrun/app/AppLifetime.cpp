@@ -78,14 +78,8 @@ AppLifetime::AppLifetime(StartupHooks hooks)
   // Each feature's QML module keeps its qmldir at its folder's path in the resources; Qt 6.4
   // does not look at the resource root by itself.
   engine.addImportPath(QStringLiteral("qrc:/"));
-  Navigator::provide(engine, navigator);
-  AppTheme::provide(engine, appTheme);
-  QmlDialogLayer::provide(engine, dialogLayer);
-  ToastService::provide(engine, toasts);
-  UiDimens::provide(engine, uiDimens);
-  AppStyles::provide(engine, appStyles);
-  ControlTexts::provide(engine, controlTexts);
-  ControlFactory::provide(engine, controls);
+  provideAll(engine, navigator, appTheme, dialogLayer, toasts, uiDimens, appStyles, controlTexts,
+             controls);
 }
 
 ShellParts AppLifetime::parts() {

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Veyrun.L10n
 import Kavo.L10n as Kavo
-import "../../../kavo/ui/settings"
+import kavo.ui
 import ui.slam
 
 // The orientation configuration ("/config", by name only): the projection among the projected
