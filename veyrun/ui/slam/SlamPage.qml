@@ -316,7 +316,7 @@ Item {
         y: 0
         width: parent ? parent.width : 0
         height: parent ? parent.height : 0
-        onClosed: Qt.callLater(page.closeSettings)
+        onClosed: Later.call(page.closeSettings)
         content: page.settingsPart ? menuComponent : null
         slam: page.slam
         device: page.device
@@ -355,7 +355,7 @@ Item {
         id: renameDialog
         controller: page.renamePart
         // Its controller may still be telling it is done.
-        onClosed: Qt.callLater(page.closeRename)
+        onClosed: Later.call(page.closeRename)
     }
 
     Loader {
