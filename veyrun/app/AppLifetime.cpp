@@ -78,14 +78,8 @@ AppLifetime::AppLifetime(StartupHooks hooks)
   // Each feature's QML module keeps its qmldir at its folder's path in the resources; Qt 6.4
   // does not look at the resource root by itself.
   engine.addImportPath(QStringLiteral("qrc:/"));
-  Navigator::provide(engine, navigator);
-  AppTheme::provide(engine, appTheme);
-  QmlDialogLayer::provide(engine, dialogLayer);
-  ToastService::provide(engine, toasts);
-  UiDimens::provide(engine, uiDimens);
-  AppStyles::provide(engine, appStyles);
-  ControlTexts::provide(engine, controlTexts);
-  ControlFactory::provide(engine, controls);
+  provideAll(engine, navigator, appTheme, dialogLayer, toasts, uiDimens, appStyles, controlTexts,
+             controls);
 }
 
 ShellParts AppLifetime::parts() {
@@ -114,7 +108,7 @@ void AppLifetime::openShell(ShellHooks hooks) {
 void AppLifetime::start(std::function<void()> startDevices) {
   detach([](AppStartup& start, QQmlApplicationEngine& qml,
             std::function<void()> devices) -> QCoro::Task<> {
-    co_await start.initMain(qml, QUrl(QStringLiteral("qrc:/app/Main.qml")), std::move(devices));
+    co_await start.initMain(qml, QUrl(QStringLiteral("qrc:/app/qml/Main.qml")), std::move(devices));
   }(startup, engine, std::move(startDevices)));
 }
 

@@ -3,13 +3,13 @@
 #include <memory>
 
 #include <QQmlContext>
+#include <QQmlEngine>
 #include <QUuid>
 
 #include "app/AppController.h"
 #include "app/AppFolders.h"
 #include "app/Global.h"
 #include "flavors/Flavor.h"
-#include "kavo/ui/KavoKit.h"
 #include "kavo/ui/KavoToast.h"
 #include "kavo/ui/coord/photo/QtCameraProvider.h"
 #include "kavo/ui/measure/PointMeasureBloc.h"
@@ -41,13 +41,11 @@ veyrun::ToastService& toasts() {
 }  // namespace
 
 KavoStartup::Registrations::Registrations() {
-  registerKitTypes();
   ProjectScreens::registerRoutes(resources());
   CoordSystemScreens::registerRoutes(resources());
   MeasurePages::registerRoutes(resources());
   CorsPages::registerRoutes(resources());
   ReceiverPages::registerRoutes(resources());
-  CoordPages::registerTypes();
   CoordPages::registerRoutes(resources());
 }
 
@@ -117,12 +115,16 @@ KavoStartup::KavoStartup(veyrun::AppController& app, veyrun::Navigator& navigato
                                             QUuid::createUuid().toString(QUuid::WithoutBraces) +
                                             QStringLiteral(".jpg");
                                    }}) {
+  QQmlEngine& engine = *context.engine();
+  ProjectScreens::provide(engine, projectScreens);
+  CoordSystemScreens::provide(engine, coordSystemScreens);
+  CorsPages::provide(engine, corsPages);
+  // The window's content (app/qml/AppRoot.qml) reads the first two by name. The other three
+  // stay names too: the screen tests open each world's pages on that world's own maker within
+  // one engine, and an engine keeps the first object of a singleton for good.
   context.setContextProperty(QStringLiteral("kavoModal"), &modal);
-  context.setContextProperty(QStringLiteral("projectScreens"), &projectScreens);
-  context.setContextProperty(QStringLiteral("coordSystemScreens"), &coordSystemScreens);
-  context.setContextProperty(QStringLiteral("measurePages"), &measurePages);
   context.setContextProperty(QStringLiteral("kavoStatusWindow"), &module.statusWindow());
-  context.setContextProperty(QStringLiteral("corsPages"), &corsPages);
+  context.setContextProperty(QStringLiteral("measurePages"), &measurePages);
   context.setContextProperty(QStringLiteral("receiverPages"), &receiverPages);
   context.setContextProperty(QStringLiteral("coordPages"), &coordPages);
 }

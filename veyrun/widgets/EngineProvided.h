@@ -4,6 +4,7 @@
 #include <QQmlEngine>
 #include <QVariant>
 #include <QtGlobal>
+#include <type_traits>
 
 namespace veyrun {
 
@@ -38,5 +39,11 @@ class EngineProvided {
  private:
   static const char* key() { return T::staticMetaObject.className(); }
 };
+
+// Hands each object to the engine as the singleton of the type it is provided as.
+template <typename... Objects>
+void provideAll(QQmlEngine& engine, Objects&... objects) {
+  (std::remove_cvref_t<Objects>::provide(engine, objects), ...);
+}
 
 }  // namespace veyrun

@@ -4,8 +4,8 @@ import widgets
 import slam.firmware
 import ui.status
 import ui.slam
-import "../../kavo/ui/common"
-import "../../kavo/ui/status" as KavoStatus
+import kavo.ui
+import kavo.ui as KavoStatus
 
 // The window's content: the navigator's page stack, the app-wide overlay of
 // floating controls, the dialog queue's layer and the toast layer above it.

@@ -210,6 +210,9 @@ class Setup : public QObject {
  public slots:
   void qmlEngineAvailable(QQmlEngine* engine) {
     veyrun::test::exposeWaits(engine);
+    // As the app does: the QML modules' qmldirs sit at the resource root (kavo.ui's
+    // KavoModalLayer).
+    engine->addImportPath(QStringLiteral("qrc:/"));
     // The entry sets the flavour before any screen; the consent window names the app by it.
     if (!F::isSet()) F::setAppFlavor(Flavor::VEYRUN);
     const QString source = QString(VEYRUN_QML_SOURCE_DIR);

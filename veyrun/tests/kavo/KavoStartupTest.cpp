@@ -108,7 +108,7 @@ TEST_F(KavoStartupTest, TheShellsCompositionOffersTheCoordinateSystemPage) {
   QQmlEngine engine;
   std::optional<KavoStartup> kavo;
   kavo.emplace(app, navigator, *engine.rootContext(), timers);
-  EXPECT_NE(engine.rootContext()->contextProperty("coordSystemScreens").value<QObject*>(), nullptr);
+  EXPECT_NE(CoordSystemScreens::provided(engine), nullptr);
   const auto spec = veyrun::Routes::onGenerateRoute(
       {QStringLiteral("/coord/CoordSystemPage"), QVariantMap{{"createMode", true}}});
   ASSERT_TRUE(spec);
@@ -125,7 +125,7 @@ TEST_F(KavoStartupTest, TheShellsCompositionOffersTheProjectPages) {
   QQmlEngine engine;
   std::optional<KavoStartup> kavo;
   kavo.emplace(app, navigator, *engine.rootContext(), timers);
-  EXPECT_NE(engine.rootContext()->contextProperty("projectScreens").value<QObject*>(), nullptr);
+  EXPECT_NE(ProjectScreens::provided(engine), nullptr);
   const std::vector<std::pair<QString, QString>> pages{
       {"/allProjectsPage", "qrc:/kavo/ui/project/AllProjectsPage.qml"},
       {"/CreateRTKProject", "qrc:/kavo/ui/project/ProjectCreatePage.qml"},
@@ -154,7 +154,7 @@ TEST_F(KavoStartupTest, TheShellsCompositionOffersTheCorsPageAndTheStatusWindow)
   QQmlEngine engine;
   std::optional<KavoStartup> kavo;
   kavo.emplace(app, navigator, *engine.rootContext(), timers);
-  EXPECT_NE(engine.rootContext()->contextProperty("corsPages").value<QObject*>(), nullptr);
+  EXPECT_NE(CorsPages::provided(engine), nullptr);
   const auto spec = veyrun::Routes::onGenerateRoute({QStringLiteral("/CORSSettingsPage"), {}});
   ASSERT_TRUE(spec);
   EXPECT_EQ(spec->page.page,
@@ -190,13 +190,11 @@ TEST_F(KavoStartupTest, TheShellsCompositionOffersTheReceiversPages) {
     ASSERT_TRUE(spec) << route.toStdString();
     EXPECT_EQ(spec->page.page, QUrl(file));
   }
-  auto* maker = engine.rootContext()->contextProperty("receiverPages").value<QObject*>();
+  auto* maker = qobject_cast<ReceiverPages*>(
+      engine.rootContext()->contextProperty("receiverPages").value<QObject*>());
   ASSERT_NE(maker, nullptr);
   QObject owner;
-  QObject* made = nullptr;
-  ASSERT_TRUE(QMetaObject::invokeMethod(maker, "createDataView", Q_RETURN_ARG(QObject*, made),
-                                        Q_ARG(QObject*, &owner)));
-  auto* view = qobject_cast<RtkDataModel*>(made);
+  RtkDataModel* view = maker->createDataView(&owner);
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->parent(), &owner);
   EXPECT_EQ(view->count(), 0);

@@ -1,7 +1,6 @@
 #include "kavo/common/utils/FormatterBinding.h"
 
 #include <QMetaProperty>
-#include <QQmlEngine>
 
 namespace kavo {
 namespace {
@@ -16,10 +15,6 @@ QMetaObject::Connection followNotify(QObject* source, const char* property, QObj
 }
 
 }  // namespace
-
-void FormatterBinding::registerType() {
-  qmlRegisterType<FormatterBinding>("Kavo.Input", 1, 0, "FormatterBinding");
-}
 
 void FormatterBinding::setTarget(QObject* target) {
   if (field == target) return;

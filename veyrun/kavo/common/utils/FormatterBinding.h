@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
@@ -15,6 +16,7 @@ namespace kavo {
 // After each change of the field's text it tells the text the chain left in the field.
 class FormatterBinding : public QObject {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(QObject* target READ target WRITE setTarget NOTIFY targetChanged)
   Q_PROPERTY(QString kind READ kind WRITE setKind NOTIFY kindChanged)
   Q_PROPERTY(QVariant max READ max WRITE setMax NOTIFY kindChanged)
@@ -22,9 +24,6 @@ class FormatterBinding : public QObject {
 
  public:
   explicit FormatterBinding(QObject* parent = nullptr) : QObject(parent) {}
-
-  // Registers the QML type "FormatterBinding" in the module "Kavo.Input".
-  static void registerType();
 
   [[nodiscard]] QObject* target() const { return field; }
   void setTarget(QObject* target);

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import kavo.ui
 import "../ThemeColor.js" as ThemeColor
 import widgets
 
@@ -15,7 +16,7 @@ Item {
     LayoutMirroring.enabled: false
     LayoutMirroring.childrenInherit: true
 
-    required property var stateManager
+    required property DataGridStateManager stateManager
     property real rowHeight: 40 * UiDimens.w
     property bool scaleToWidth: false
     readonly property int frozenCount: stateManager ? stateManager.frozenCount() : 0
@@ -53,9 +54,13 @@ Item {
             Repeater {
                 model: grid.stateManager ? grid.stateManager.columnCount() - grid.frozenCount : 0
                 delegate: Item {
+                    id: title
                     required property int index
-                    width: grid.widthOf(index + grid.frozenCount)
-                    height: grid.rowHeight
+                    // A repeater's titles sit in the repeater's parent: the row on the title
+                    // band of this grid.
+                    readonly property DataGrid owner: parent ? parent.parent.parent as DataGrid : null
+                    width: owner ? owner.widthOf(index + owner.frozenCount) : 0
+                    height: owner ? owner.rowHeight : 0
                     // A long title takes a second line before it is cut.
                     Text {
                         objectName: "dataGridTitle"
@@ -63,7 +68,7 @@ Item {
                         anchors.leftMargin: 4 * UiDimens.w
                         anchors.rightMargin: 2 * UiDimens.w
                         verticalAlignment: Text.AlignVCenter
-                        text: grid.stateManager.columnTitle(index + grid.frozenCount)
+                        text: title.owner ? title.owner.stateManager.columnTitle(title.index + title.owner.frozenCount) : ""
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         maximumLineCount: 2
@@ -109,13 +114,15 @@ Item {
         required property bool rowChecked
         required property bool checkable
         required property bool current
-        implicitHeight: grid.rowHeight
+        // The grid of the table this cell is in.
+        readonly property DataGrid owner: TableView.view ? TableView.view.parent as DataGrid : null
+        implicitHeight: owner ? owner.rowHeight : 0
         color: current ? "#E6ECFF" : (row % 2 ? "#FAFAFA" : "white")
         border.color: "#EEEEEE"
 
         MouseArea {
             anchors.fill: parent
-            onClicked: grid.stateManager.tapCell(cell.row, cell.column)
+            onClicked: cell.owner.stateManager.tapCell(cell.row, cell.column)
         }
         Row {
             anchors.fill: parent
@@ -126,7 +133,7 @@ Item {
                 visible: cell.checkable
                 anchors.verticalCenter: parent.verticalCenter
                 checked: cell.rowChecked
-                onClicked: grid.stateManager.setRowChecked(cell.row, checked)
+                onClicked: cell.owner.stateManager.setRowChecked(cell.row, checked)
             }
             Text {
                 width: parent.width

@@ -1,12 +1,6 @@
 #include "kavo/ui/common/GestureUnlock.h"
 
-#include <QQmlEngine>
-
 namespace kavo {
-
-void GestureUnlockState::registerType() {
-  qmlRegisterType<GestureUnlockState>("Kavo.Ui", 1, 0, "GestureUnlockState");
-}
 
 void GestureUnlockState::setBlockSize(double size) {
   if (size == block) return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 
 namespace kavo {
@@ -9,6 +10,7 @@ namespace kavo {
 // control draws from `knobPosition` and runs the spring-back on `dragOffset`. UI thread only.
 class GestureUnlockState : public QObject {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(double blockSize READ blockSize WRITE setBlockSize NOTIFY changed)
   Q_PROPERTY(double width READ width NOTIFY changed)
   Q_PROPERTY(double downX READ downX NOTIFY changed)
@@ -21,9 +23,6 @@ class GestureUnlockState : public QObject {
   Q_ENUM(Release)
 
   explicit GestureUnlockState(QObject* parent = nullptr) : QObject(parent) {}
-
-  // Registers the QML type "GestureUnlockState" in the module "Kavo.Ui".
-  static void registerType();
 
   [[nodiscard]] double blockSize() const { return block; }
   void setBlockSize(double size);

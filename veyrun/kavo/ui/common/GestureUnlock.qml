@@ -1,5 +1,5 @@
 import QtQuick
-import Kavo.Ui
+import kavo.ui
 import "../ThemeColor.js" as ThemeColor
 import widgets
 

@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Controls
 import widgets
+import kavo.ui
 
 // The module's message dialog card: the title, an optional content, cancel and confirm.
 Item {
     id: messageDialog
 
-    property var dialog
+    property MessageDialog dialog
 
     Accessible.name: dialog ? dialog.title : ""
 

@@ -1,12 +1,13 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
+import kavo.ui
 
 // The module's modal layer: the page behind blurs while the modal fades in over a
 // translucent white barrier. Only binds to the C++ layer.
 Item {
     id: modalLayer
 
-    property var modal
+    property ModalLayer modal
     property Item blurSource
 
     visible: modal.active

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QObject>
 #include <QPointer>
@@ -18,6 +19,8 @@ namespace kavo {
 // it. UI thread only.
 class ModalLayer : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the module's start")
   Q_PROPERTY(bool active READ active NOTIFY changed)
   // The modal's QML, relative to the module's common folder, and its properties.
   Q_PROPERTY(QUrl source READ source NOTIFY changed)
@@ -78,6 +81,8 @@ class ModalLayer : public QObject {
 // The module's message dialog: a title, an optional content, cancel and confirm.
 class MessageDialog : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the modal layer's message dialogs")
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(QUrl contentSource READ contentSource CONSTANT)
   Q_PROPERTY(QVariantMap contentProperties READ contentProperties CONSTANT)

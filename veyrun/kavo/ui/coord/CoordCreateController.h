@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QStringList>
 #include <QVariantList>
@@ -17,6 +18,8 @@ namespace kavo {
 // shows "Saved successfully" and closes the page. UI thread only.
 class CoordCreateController final : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by its page's maker")
   Q_PROPERTY(QString nameText READ nameText NOTIFY stateChanged)
   Q_PROPERTY(QString nameError READ nameError NOTIFY stateChanged)
   Q_PROPERTY(QStringList typeTabs READ typeTabs CONSTANT)

@@ -1,10 +1,7 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
-import Kavo.Input
+import kavo.ui
 import Kavo.L10n as Kavo
-import ".."
-import "../settings"
 import "../ThemeColor.js" as ThemeColor
 import widgets
 
@@ -14,7 +11,7 @@ Rectangle {
     id: page
 
     property var routeArgument
-    readonly property var controller: coordPages.createCreate(page)
+    readonly property CoordCreateController controller: coordPages.createCreate(page)
 
     color: ThemeColor.background
 

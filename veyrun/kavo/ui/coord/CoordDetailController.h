@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QVariant>
 
@@ -14,6 +15,8 @@ namespace kavo {
 // the point, and "Modify", enabled only while there is a point. UI thread only.
 class CoordDetailController final : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by its page's maker")
   Q_PROPERTY(QString pointId READ pointId CONSTANT)
   Q_PROPERTY(kavo::DataGridStateManager* grid READ grid CONSTANT)
   Q_PROPERTY(bool canModify READ canModify NOTIFY stateChanged)

@@ -1,11 +1,7 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Kavo.L10n as Kavo
-import ".."
-import "../common"
-import "photo"
-import "../ThemeColor.js" as ThemeColor
+import kavo.ui
 import widgets
 
 // Point details: the 13 rows of the stored point, following its changes, over the photo
@@ -15,7 +11,7 @@ Rectangle {
 
     property var routeArgument
     property var arguments
-    readonly property var controller: coordPages.createDetail(page, page.arguments)
+    readonly property CoordDetailController controller: coordPages.createDetail(page, page.arguments)
 
     color: "white"
 

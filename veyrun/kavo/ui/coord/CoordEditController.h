@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QStringList>
 
@@ -14,6 +15,8 @@ namespace kavo {
 // Save, which closes the page at once. A failed save tells "Operation failed" afterwards.
 class CoordEditController final : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by its page's maker")
   Q_PROPERTY(QString nameText READ nameText CONSTANT)
   Q_PROPERTY(QStringList typeTabs READ typeTabs CONSTANT)
   Q_PROPERTY(int typeIndex READ typeIndex CONSTANT)

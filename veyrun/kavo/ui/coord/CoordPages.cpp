@@ -10,7 +10,6 @@
 #include "kavo/ui/coord/CoordEditController.h"
 #include "kavo/ui/coord/CoordRepositoryController.h"
 #include "kavo/ui/coord/maps/CoordShowController.h"
-#include "kavo/ui/coord/maps/TileMapItem.h"
 #include "kavo/ui/coord/photo/CameraController.h"
 #include "kavo/ui/coord/photo/CameraProvider.h"
 #include "kavo/ui/coord/photo/PointPhotoController.h"
@@ -21,7 +20,8 @@ namespace kavo {
 namespace {
 
 // The page owns what it asked for; the engine's collector must not take it.
-QObject* ownedByPage(QObject* made) {
+template <typename T>
+T* ownedByPage(T* made) {
   QQmlEngine::setObjectOwnership(made, QQmlEngine::CppOwnership);
   return made;
 }
@@ -35,16 +35,6 @@ void push(const CoordPageDeps& deps, const char* path, QVariantMap properties) {
 
 CoordPages::CoordPages(CoordPageDeps deps, QObject* parent) : QObject(parent), deps(deps) {}
 
-void CoordPages::registerTypes() {
-  static const bool registered = [] {
-    qmlRegisterType<TileMapItem>("Kavo.Map", 1, 0, "TileMapItem");
-    qmlRegisterUncreatableType<DataGridStateManager>("Kavo.Grid", 1, 0, "DataGridStateManager",
-                                                     QStringLiteral("made by its page"));
-    return true;
-  }();
-  (void)registered;
-}
-
 void CoordPages::registerRoutes(const QUrl& root) {
   const auto page = [&root](const char* path) {
     return root.resolved(QUrl(QString::fromLatin1(path)));
@@ -57,25 +47,25 @@ void CoordPages::registerRoutes(const QUrl& root) {
                            page("kavo/ui/coord/CoordDetailPage.qml"));
 }
 
-QObject* CoordPages::createRepository(QObject* owner) {
+CoordRepositoryController* CoordPages::createRepository(QObject* owner) {
   return ownedByPage(new CoordRepositoryController(deps, owner));
 }
 
-QObject* CoordPages::createCreate(QObject* owner) {
+CoordCreateController* CoordPages::createCreate(QObject* owner) {
   return ownedByPage(new CoordCreateController(deps, owner));
 }
 
-QObject* CoordPages::createDetail(QObject* owner, const QVariant& arguments) {
+CoordDetailController* CoordPages::createDetail(QObject* owner, const QVariant& arguments) {
   return ownedByPage(new CoordDetailController(deps, arguments, owner));
 }
 
-QObject* CoordPages::createEdit(QObject* owner, const QString& pointId) {
+CoordEditController* CoordPages::createEdit(QObject* owner, const QString& pointId) {
   auto found = deps.projects().findPoint(pointId);
   if (!found || !*found) return nullptr;
   return ownedByPage(new CoordEditController(deps, **found, owner));
 }
 
-QObject* CoordPages::createMap(QObject* owner, const QStringList& pointIds) {
+CoordShowController* CoordPages::createMap(QObject* owner, const QStringList& pointIds) {
   std::vector<CoordPoint> points;
   for (const QString& id : pointIds) {
     auto found = deps.projects().findPoint(id);
@@ -85,11 +75,11 @@ QObject* CoordPages::createMap(QObject* owner, const QStringList& pointIds) {
       points, deps.preferences(), deps.localeName ? deps.localeName() : QString(), owner));
 }
 
-QObject* CoordPages::createPhotos(QObject* owner, const QString& pointId) {
+PointPhotoController* CoordPages::createPhotos(QObject* owner, const QString& pointId) {
   return ownedByPage(new PointPhotoController(deps, pointId, owner));
 }
 
-QObject* CoordPages::createCamera(QObject* owner) {
+CameraController* CoordPages::createCamera(QObject* owner) {
   // The provider goes with the camera page's controller.
   std::unique_ptr<CameraProvider> provider = deps.camera ? deps.camera() : nullptr;
   if (!provider) return nullptr;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 
 #include "kavo/ui/common/DataGridStateManager.h"
@@ -16,6 +17,8 @@ namespace kavo {
 // buttons; taps open the detail page. Made for a page and gone with it. UI thread only.
 class CoordRepositoryController final : public QObject, public veyrun::TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by its page's maker")
   Q_PROPERTY(int count READ count NOTIFY stateChanged)
   Q_PROPERTY(bool canDelete READ canDelete NOTIFY stateChanged)
   // Follows the grid's check boxes directly.

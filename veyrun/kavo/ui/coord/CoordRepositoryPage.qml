@@ -1,9 +1,7 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Kavo.L10n as Kavo
-import ".."
-import "../common"
+import kavo.ui
 import "../ThemeColor.js" as ThemeColor
 import widgets
 
@@ -13,7 +11,7 @@ Rectangle {
     id: page
 
     property var routeArgument
-    readonly property var controller: coordPages.createRepository(page)
+    readonly property CoordRepositoryController controller: coordPages.createRepository(page)
 
     color: "white"
 
@@ -51,6 +49,7 @@ Rectangle {
             }
         }
         Item {
+            id: deleteIcon
             objectName: "deleteIcon"
             readonly property bool active: page.controller.canDelete
             anchors.right: parent.right
@@ -63,12 +62,13 @@ Rectangle {
                 anchors.fill: parent
                 anchors.margins: 10 * UiDimens.w
                 source: "../../assets/images/icon_delete_coord.svg"
-                sourceSize: Qt.size(width, height)
+                sourceSize.width: width
+                sourceSize.height: height
                 fillMode: Image.PreserveAspectFit
             }
             MouseArea {
                 anchors.fill: parent
-                enabled: parent.active
+                enabled: deleteIcon.active
                 onClicked: page.controller.deleteChecked()
             }
         }

@@ -1,11 +1,11 @@
 import QtQuick
-import "../settings"
+import kavo.ui
 
 // The format dialog's list: "BLH + ENU", "ENU", "BLH", the row chosen so far marked.
 Column {
     id: list
 
-    property var select
+    property ExportFormatChoice select
 
     objectName: "exportFormatList"
     width: parent ? parent.width : 0
@@ -13,12 +13,15 @@ Column {
     Repeater {
         model: list.select ? list.select.texts : []
         DialogSelectItem {
-            objectName: "exportFormatRow" + model.index
-            width: list.width
-            index: model.index
-            text: model.modelData
-            selected: list.select.selected === model.index
-            onChosen: (row) => list.select.tap(row)
+            required index
+            required property string modelData
+            // A repeater's rows sit in the repeater's parent, this list.
+            readonly property ExportFormatSelectContent owner: parent as ExportFormatSelectContent
+            objectName: "exportFormatRow" + index
+            width: owner ? owner.width : 0
+            text: modelData
+            selected: owner !== null && owner.select.selected === index
+            onChosen: (row) => owner.select.tap(row)
         }
     }
 }

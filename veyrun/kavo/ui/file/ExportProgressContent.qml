@@ -1,4 +1,5 @@
 import QtQuick
+import kavo.ui
 import QtQuick.Controls
 import "../ThemeColor.js" as ThemeColor
 import widgets
@@ -8,7 +9,7 @@ import widgets
 Item {
     id: card
 
-    property var progress
+    property ExportProgress progress
 
     Rectangle {
         objectName: "exportProgressCard"

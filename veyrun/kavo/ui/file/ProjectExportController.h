@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -18,6 +19,8 @@ class ModalLayer;
 // so far marked (at first the format in force).
 class ExportFormatChoice : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the export page's controller")
   Q_PROPERTY(QStringList texts READ texts CONSTANT)
   Q_PROPERTY(int selected READ selected NOTIFY changed)
 
@@ -40,6 +43,8 @@ class ExportFormatChoice : public QObject {
 // the closing button, from the reports that follow its opening.
 class ExportProgress : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the export page's controller")
   Q_PROPERTY(QString title READ title NOTIFY changed)
   Q_PROPERTY(QString imageSource READ imageSource NOTIFY changed)
   Q_PROPERTY(QString message READ message NOTIFY changed)
@@ -73,6 +78,8 @@ class ExportProgress : public QObject {
 // button and the modal progress dialog opened on each `start`. Parented to its page.
 class ProjectExportController : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by its page's maker")
   Q_PROPERTY(QString projectName READ projectName NOTIFY changed)
   Q_PROPERTY(QString formatText READ formatText NOTIFY changed)
   Q_PROPERTY(bool canExport READ canExport NOTIFY changed)

@@ -1,10 +1,7 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Kavo.L10n as Kavo
-import ".."
-import "../settings"
-import "../ThemeColor.js" as ThemeColor
+import kavo.ui
 import widgets
 
 // "File Export": the project and the content format, and the export button at the foot.
@@ -13,7 +10,7 @@ Rectangle {
     id: page
 
     property var routeArgument
-    readonly property var controller: projectScreens.createExport(page)
+    readonly property ProjectExportController controller: ProjectScreens.createExport(page)
 
     color: "white"
 

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
 import Kavo.L10n as Kavo
-import ".."
+import kavo.ui
 import widgets
 
 // Which height the measurement asks for: the drawing with its labels in Chinese or English.

@@ -1,8 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Kavo.L10n as Kavo
-import ".."
-import "../settings"
+import kavo.ui
 import widgets
 
 // A fixed form: three rows showing "84" and the export button, none of which acts yet.

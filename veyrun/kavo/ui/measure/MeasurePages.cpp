@@ -22,7 +22,7 @@ void MeasurePages::registerRoutes(const QUrl& root) {
       root.resolved(QUrl(QStringLiteral("kavo/ui/measure/PointMeasurePage.qml"))));
 }
 
-QObject* MeasurePages::createPointMeasure(QObject* owner) {
+PointMeasureController* MeasurePages::createPointMeasure(QObject* owner) {
   auto* made = new PointMeasureController(
       PointMeasureController::Deps{
           .bloc = deps.makeBloc(),

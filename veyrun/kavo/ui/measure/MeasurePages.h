@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include <QtQml/qqmlregistration.h>
 #include <QLocale>
 #include <QObject>
 #include <QUrl>
@@ -13,6 +14,8 @@ class ToastService;
 }  // namespace veyrun
 
 namespace kavo {
+
+class PointMeasureController;
 
 class ModalLayer;
 class PointMeasureBloc;
@@ -27,6 +30,9 @@ class SpeechEngine;
 
 class MeasurePages final : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("reached as the context property `measurePages`")
+  Q_MOC_INCLUDE("kavo/ui/measure/PointMeasureController.h")
 
  public:
   struct Deps {
@@ -48,7 +54,7 @@ class MeasurePages final : public QObject {
   // Registers "/PointMeasurePage" in the module's route table, its QML under `root`.
   static void registerRoutes(const QUrl& root);
 
-  Q_INVOKABLE QObject* createPointMeasure(QObject* owner);
+  Q_INVOKABLE kavo::PointMeasureController* createPointMeasure(QObject* owner);
   // The label layer of the antenna schematic for the app's locale.
   Q_INVOKABLE QUrl schematicLabels() const;
 

@@ -1,6 +1,6 @@
 import QtQuick
 import Kavo.L10n as Kavo
-import "../common"
+import kavo.ui
 import "../ThemeColor.js" as ThemeColor
 import widgets
 
@@ -9,7 +9,7 @@ import widgets
 Item {
     id: dialog
 
-    property var controller
+    property PointMeasureController controller
 
     Rectangle {
         objectName: "progressCard"

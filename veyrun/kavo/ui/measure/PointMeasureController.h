@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
@@ -27,6 +28,8 @@ class SpeechEngine;
 // controller is closed then. UI thread only.
 class PointMeasureController final : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by its page's maker")
   Q_PROPERTY(QString nameText READ nameText NOTIFY stateChanged)
   Q_PROPERTY(QString nameError READ nameError NOTIFY stateChanged)
   Q_PROPERTY(QStringList samplingTabs READ samplingTabs CONSTANT)

@@ -1,10 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Kavo.Input
+import kavo.ui
 import Kavo.L10n as Kavo
-import ".."
-import "../settings"
 import "../ThemeColor.js" as ThemeColor
 import widgets
 
@@ -15,7 +13,7 @@ Rectangle {
     id: page
 
     property var routeArgument
-    readonly property var controller: measurePages.createPointMeasure(page)
+    readonly property PointMeasureController controller: measurePages.createPointMeasure(page)
 
     color: "white"
 

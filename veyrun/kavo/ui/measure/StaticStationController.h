@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 
 #include "kavo/ui/measure/StaticStationBloc.h"
@@ -22,6 +23,8 @@ class ModalLayer;
 // controller, made and initialised with it, and closes it when it goes. UI thread only.
 class StaticStationController final : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by its page's maker")
   Q_PROPERTY(bool stopEnabled READ stopEnabled NOTIFY stateChanged)
 
  public:

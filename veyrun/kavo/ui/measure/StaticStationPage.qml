@@ -1,13 +1,13 @@
 import QtQuick
 import Kavo.L10n as Kavo
-import ".."
+import kavo.ui
 
 // The static station: the header over the working screen, on white. The page's controller
 // starts with the page and reacts to the outcomes itself.
 Rectangle {
     id: page
 
-    readonly property var controller: receiverPages.createStaticStation(page)
+    readonly property StaticStationController controller: receiverPages.createStaticStation(page)
 
     color: "white"
 

@@ -1,7 +1,7 @@
 import QtQuick
 import Qt.labs.lottieqt
 import Kavo.L10n as Kavo
-import ".."
+import kavo.ui
 import widgets
 
 // The static station's working screen: an embossed disc with the looping working animation
@@ -10,7 +10,7 @@ Item {
     id: working
 
     // The static station's page controller: `stopEnabled` and `stopWork()`.
-    property var controller
+    property StaticStationController controller
 
     Item {
         id: area
@@ -59,7 +59,8 @@ Item {
             anchors.fill: disc
             visible: GraphicsInfo.api === GraphicsInfo.Software
             source: "../../assets/images/static_working_still.svg"
-            sourceSize: Qt.size(width, height)
+            sourceSize.width: width
+            sourceSize.height: height
         }
 
         // Kept inside the inner circle: a long translation shrinks rather than spills over.

@@ -1,7 +1,6 @@
 import QtQuick
-import QtQuick.Controls
 import Kavo.L10n as Kavo
-import ".."
+import kavo.ui
 import "../ThemeColor.js" as ThemeColor
 import widgets
 
@@ -11,7 +10,7 @@ Rectangle {
     id: page
 
     property var routeArgument
-    readonly property var controller: projectScreens.createList(page)
+    readonly property ProjectListController controller: ProjectScreens.createList(page)
 
     color: ThemeColor.background
 

@@ -1,11 +1,7 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
-import Kavo.Input
+import kavo.ui
 import Kavo.L10n as Kavo
-import ".."
-import "../settings"
-import "../ThemeColor.js" as ThemeColor
 import widgets
 
 // "New Project": name, operator and note, the creation time, and "Next" to the coordinate
@@ -14,7 +10,7 @@ Rectangle {
     id: page
 
     property var routeArgument
-    readonly property var controller: projectScreens.createCreation(page)
+    readonly property ProjectCreateController controller: ProjectScreens.createCreation(page)
 
     color: "white"
 

@@ -1,10 +1,7 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Kavo.L10n as Kavo
-import ".."
-import "../settings"
-import "../ThemeColor.js" as ThemeColor
+import kavo.ui
 import widgets
 
 // "Project Details": the project's rows, its coordinate system, and making it current.
@@ -13,7 +10,7 @@ Rectangle {
 
     property var routeArgument
     property var projectId
-    readonly property var controller: projectScreens.createDetail(page, projectId)
+    readonly property ProjectDetailController controller: ProjectScreens.createDetail(page, projectId)
 
     color: "white"
 

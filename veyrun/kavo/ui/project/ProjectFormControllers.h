@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 
@@ -17,6 +18,8 @@ namespace kavo {
 // the coordinate-system page in create mode. Parented to its page. UI thread only.
 class ProjectCreateController : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by its page's maker")
   Q_PROPERTY(QString projectName READ projectName NOTIFY changed)
   Q_PROPERTY(QString workerName READ workerName NOTIFY changed)
   Q_PROPERTY(QString note READ note NOTIFY changed)
@@ -55,6 +58,8 @@ class ProjectCreateController : public QObject {
 // current. Parented to its page. UI thread only.
 class ProjectDetailController : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by its page's maker")
   Q_PROPERTY(QString projectName READ projectName NOTIFY changed)
   Q_PROPERTY(QString workerName READ workerName NOTIFY changed)
   Q_PROPERTY(QString description READ description NOTIFY changed)

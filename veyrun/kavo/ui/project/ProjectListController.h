@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
 #include <QObject>
 
@@ -35,6 +36,8 @@ class ProjectListModel : public QAbstractListModel {
 // row and the delete dialog. Parented to its page. UI thread only.
 class ProjectListController : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by its page's maker")
   Q_PROPERTY(int total READ total NOTIFY changed)
   Q_PROPERTY(bool hasChecked READ hasChecked NOTIFY changed)
   Q_PROPERTY(QAbstractListModel* rows READ rows CONSTANT)

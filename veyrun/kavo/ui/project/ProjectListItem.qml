@@ -1,6 +1,6 @@
 import QtQuick
 import Kavo.L10n as Kavo
-import ".."
+import kavo.ui
 import "../ThemeColor.js" as ThemeColor
 import widgets
 

@@ -12,7 +12,8 @@ namespace kavo {
 namespace {
 
 // The page owns it; the engine's collector must not take it.
-QObject* ownedByPage(QObject* made) {
+template <typename T>
+T* ownedByPage(T* made) {
   QQmlEngine::setObjectOwnership(made, QQmlEngine::CppOwnership);
   return made;
 }
@@ -36,21 +37,21 @@ void ProjectScreens::registerRoutes(const QUrl& root) {
                            page("kavo/ui/file/ProjectExportPage.qml"));
 }
 
-QObject* ProjectScreens::createList(QObject* owner) {
+ProjectListController* ProjectScreens::createList(QObject* owner) {
   return ownedByPage(new ProjectListController(deps.projects(), deps.modal, deps.navigator, owner));
 }
 
-QObject* ProjectScreens::createCreation(QObject* owner) {
+ProjectCreateController* ProjectScreens::createCreation(QObject* owner) {
   return ownedByPage(new ProjectCreateController(deps.projects(), deps.navigator, owner));
 }
 
-QObject* ProjectScreens::createDetail(QObject* owner, const QVariant& projectId) {
+ProjectDetailController* ProjectScreens::createDetail(QObject* owner, const QVariant& projectId) {
   // The id reaches the store only as a bound value.
   const QString id = projectId.typeId() == QMetaType::QString ? projectId.toString() : QString();
   return ownedByPage(new ProjectDetailController(deps.projects(), deps.navigator, id, owner));
 }
 
-QObject* ProjectScreens::createExport(QObject* owner) {
+ProjectExportController* ProjectScreens::createExport(QObject* owner) {
   return ownedByPage(new ProjectExportController(deps.projects(), deps.modal,
                                                  ProjectExportSettings::fromAppFolders(), owner));
 }

@@ -2,11 +2,13 @@
 
 #include <functional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QUrl>
 #include <QVariant>
 
 #include "kavo/data/Schemas.h"
+#include "widgets/EngineProvided.h"
 
 namespace veyrun {
 class Navigator;
@@ -14,14 +16,24 @@ class Navigator;
 
 namespace kavo {
 
+class ProjectCreateController;
+class ProjectDetailController;
+class ProjectExportController;
+class ProjectListController;
+
 class ModalLayer;
 class ProjectRepository;
 
 // Makes the controllers of the project pages (list, creation, detail, export) on the run's
 // services; each page asks for its own and parents it to itself, so it goes with the page.
-// The QML finds it as `projectScreens`. UI thread only.
-class ProjectScreens final : public QObject {
+// The QML reads it as the singleton `ProjectScreens`. UI thread only.
+class ProjectScreens final : public QObject, public veyrun::EngineProvided<ProjectScreens> {
   Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+  Q_MOC_INCLUDE("kavo/ui/file/ProjectExportController.h")
+  Q_MOC_INCLUDE("kavo/ui/project/ProjectFormControllers.h")
+  Q_MOC_INCLUDE("kavo/ui/project/ProjectListController.h")
 
  public:
   struct Deps {
@@ -37,11 +49,12 @@ class ProjectScreens final : public QObject {
   // "/coord/ProjectExportPage" in the module's route table, their QML under `root`.
   static void registerRoutes(const QUrl& root);
 
-  Q_INVOKABLE QObject* createList(QObject* owner);
-  Q_INVOKABLE QObject* createCreation(QObject* owner);
+  Q_INVOKABLE kavo::ProjectListController* createList(QObject* owner);
+  Q_INVOKABLE kavo::ProjectCreateController* createCreation(QObject* owner);
   // `projectId`: a text; anything else is the current project.
-  Q_INVOKABLE QObject* createDetail(QObject* owner, const QVariant& projectId);
-  Q_INVOKABLE QObject* createExport(QObject* owner);
+  Q_INVOKABLE kavo::ProjectDetailController* createDetail(QObject* owner,
+                                                          const QVariant& projectId);
+  Q_INVOKABLE kavo::ProjectExportController* createExport(QObject* owner);
 
   // The project select dialog for other pages (the coordinate-system page's "Apply").
   void selectProject(std::function<void(const RtkProject&)> chosen);

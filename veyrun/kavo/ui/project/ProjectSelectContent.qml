@@ -1,12 +1,12 @@
 import QtQuick
-import "../settings"
+import kavo.ui
 import widgets
 
 // The select dialog's list: one 45-unit row per project, the last tapped one marked.
 Column {
     id: list
 
-    property var content
+    property ProjectSelectState content
 
     objectName: "projectSelectList"
     width: parent ? parent.width : 0
@@ -14,13 +14,16 @@ Column {
     Repeater {
         model: list.content ? list.content.names : []
         DialogSelectItem {
-            objectName: "projectSelectRow" + model.index
-            width: list.width
+            required index
+            required property string modelData
+            // A repeater's rows sit in the repeater's parent, this list.
+            readonly property ProjectSelectContent owner: parent as ProjectSelectContent
+            objectName: "projectSelectRow" + index
+            width: owner ? owner.width : 0
             implicitHeight: 45 * UiDimens.w
-            index: model.index
-            text: model.modelData
-            selected: list.content.selected === model.index
-            onChosen: (row) => list.content.tap(row)
+            text: modelData
+            selected: owner !== null && owner.content.selected === index
+            onChosen: (row) => owner.content.tap(row)
         }
     }
 }

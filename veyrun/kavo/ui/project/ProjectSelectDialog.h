@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QStringList>
 
@@ -16,6 +17,9 @@ class ModalLayer;
 // marked; each tap hands its project to `onTap`.
 class ProjectSelectContent : public QObject {
   Q_OBJECT
+  // Named apart from the dialog's QML file, a type of the same module.
+  QML_NAMED_ELEMENT(ProjectSelectState)
+  QML_UNCREATABLE("made by the project select dialog")
   Q_PROPERTY(QStringList names READ names NOTIFY changed)
   Q_PROPERTY(int selected READ selected NOTIFY changed)
 

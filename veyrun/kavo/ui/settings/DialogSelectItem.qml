@@ -1,5 +1,5 @@
 import QtQuick
-import ".."
+import kavo.ui
 import "../ThemeColor.js" as ThemeColor
 import widgets
 
@@ -42,7 +42,8 @@ InkWellButton {
             anchors.verticalCenter: parent.verticalCenter
             width: 20 * UiDimens.w
             height: 20 * UiDimens.w
-            sourceSize: Qt.size(width, height)
+            sourceSize.width: width
+            sourceSize.height: height
             source: "../../assets/images/icon_dialog_selected.svg"
         }
     }

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import ".."
+import kavo.ui
 import "../ThemeColor.js" as ThemeColor
 
 // The receiver's settings page: only its header, over an empty white area.

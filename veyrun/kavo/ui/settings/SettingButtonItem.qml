@@ -1,5 +1,5 @@
 import QtQuick
-import ".."
+import kavo.ui
 import widgets
 import "../ThemeColor.js" as ThemeColor
 

@@ -26,6 +26,7 @@ SettingItem {
             displayText: row.valueText
             onActivated: (index) => row.chosen(row.items[index].value)
             delegate: ItemDelegate {
+                id: entry
                 required property var modelData
                 required property int index
                 objectName: "settingDropdownEntry" + index
@@ -35,7 +36,7 @@ SettingItem {
                     spacing: 6 * UiDimens.w
                     Text {
                         Layout.fillWidth: true
-                        text: modelData.text
+                        text: entry.modelData.text
                         textFormat: Text.PlainText
                         color: ThemeColor.textPrimary
                         font.pixelSize: 14 * UiDimens.sp
@@ -43,7 +44,7 @@ SettingItem {
                     }
                     Image {
                         objectName: "settingDropdownAdd"
-                        visible: modelData.add === true
+                        visible: entry.modelData.add === true
                         source: "../../assets/images/icon_add.svg"
                         sourceSize.width: 20 * UiDimens.w
                         sourceSize.height: 20 * UiDimens.w

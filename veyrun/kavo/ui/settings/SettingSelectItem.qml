@@ -1,6 +1,5 @@
 import QtQuick
-import QtQuick.Layouts
-import ".."
+import kavo.ui
 import widgets
 import "../ThemeColor.js" as ThemeColor
 

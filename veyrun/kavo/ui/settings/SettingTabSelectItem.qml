@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import ".."
+import kavo.ui
 import "../ThemeColor.js" as ThemeColor
 import widgets
 
@@ -30,12 +30,15 @@ ColumnLayout {
                 id: tab
                 required property string modelData
                 required property int index
-                readonly property bool selected: index === row.selectedIndex
+                // A repeater's tabs sit in the repeater's parent, the row of tabs in this item.
+                readonly property SettingTabSelectItem owner:
+                    parent ? parent.parent as SettingTabSelectItem : null
+                readonly property bool selected: owner !== null && index === owner.selectedIndex
                 objectName: "tab_" + modelData
                 width: tabText.implicitWidth + 24 * UiDimens.w
                 height: 36 * UiDimens.w
                 enabled: !selected
-                onTapped: row.select(index)
+                onTapped: tab.owner.select(tab.index)
                 Rectangle {
                     objectName: "tabBox"
                     width: tab.width
@@ -47,7 +50,7 @@ ColumnLayout {
                         anchors.centerIn: parent
                         text: tab.modelData
                         textFormat: Text.PlainText
-                        color: tab.selected ? "white" : row.tabColor
+                        color: tab.selected ? "white" : (tab.owner ? tab.owner.tabColor : "#808080")
                         font.pixelSize: 14 * UiDimens.sp
                     }
                 }

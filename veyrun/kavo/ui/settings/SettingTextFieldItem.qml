@@ -1,4 +1,5 @@
 import QtQuick
+import kavo.ui
 import QtQuick.Controls
 import QtQuick.Layouts
 import "../ThemeColor.js" as ThemeColor
@@ -24,7 +25,7 @@ ColumnLayout {
     property int maximumLength: 32767
     property string fieldName: "settingTextField"
     // The input filter on this row's field, when its text is filtered.
-    property QtObject filter: null
+    property FormatterBinding filter: null
     default property alias trailing: trailingRow.data
     readonly property alias field: input
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 
@@ -18,6 +19,8 @@ class RtkStatus;
 // UI thread only; the streams must outlive the controller.
 class KavoStatusController : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the floating status window")
   Q_PROPERTY(QString qualityText READ qualityText NOTIFY changed)
   Q_PROPERTY(QString satellitesText READ satellitesText NOTIFY changed)
   // The first error code of the last error report; "--" without one or when it is 0.

@@ -13,7 +13,8 @@ namespace kavo {
 namespace {
 
 // The page owns what it asked for; the engine's collector must not take it.
-QObject* ownedBy(QObject* made) {
+template <typename T>
+T* ownedBy(T* made) {
   QQmlEngine::setObjectOwnership(made, QQmlEngine::CppOwnership);
   return made;
 }
@@ -39,11 +40,11 @@ void ReceiverPages::registerRoutes(const QUrl& root) {
                            page("kavo/ui/settings/apn/ApnSettingsPage.qml"));
 }
 
-QObject* ReceiverPages::createDataView(QObject* owner) {
+RtkDataModel* ReceiverPages::createDataView(QObject* owner) {
   return ownedBy(new RtkDataModel(std::make_unique<RtkDataBloc>(deps.receivers), owner));
 }
 
-QObject* ReceiverPages::createStaticStation(QObject* owner) {
+StaticStationController* ReceiverPages::createStaticStation(QObject* owner) {
   return ownedBy(new StaticStationController(
       std::make_unique<StaticStationBloc>(StaticStationDeps{
           .receivers = deps.receivers, .projects = deps.projects(), .configs = deps.configs}),
@@ -52,7 +53,7 @@ QObject* ReceiverPages::createStaticStation(QObject* owner) {
       owner));
 }
 
-QObject* ReceiverPages::createApnSettings(QObject* owner) {
+ApnSettingsController* ReceiverPages::createApnSettings(QObject* owner) {
   return ownedBy(new ApnSettingsController(
       std::make_unique<ApnSettingsBloc>(deps.receivers),
       ApnSettingsController::Deps{

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QUrl>
 
@@ -13,6 +14,10 @@ class ToastService;
 
 namespace kavo {
 
+class ApnSettingsController;
+class RtkDataModel;
+class StaticStationController;
+
 class KavoConfigManager;
 class KavoRepository;
 class ModalLayer;
@@ -23,6 +28,11 @@ class ProjectRepository;
 // the page. The QML finds it as `receiverPages`. UI thread only.
 class ReceiverPages final : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("reached as the context property `receiverPages`")
+  Q_MOC_INCLUDE("kavo/ui/measure/StaticStationController.h")
+  Q_MOC_INCLUDE("kavo/ui/settings/apn/ApnSettingsController.h")
+  Q_MOC_INCLUDE("kavo/ui/status/rtk_data/RtkDataModel.h")
 
  public:
   // The project store and the shell's services are reached only when a page is made.
@@ -42,9 +52,9 @@ class ReceiverPages final : public QObject {
   // folder holding "kavo/").
   static void registerRoutes(const QUrl& root);
 
-  Q_INVOKABLE QObject* createDataView(QObject* owner);
-  Q_INVOKABLE QObject* createStaticStation(QObject* owner);
-  Q_INVOKABLE QObject* createApnSettings(QObject* owner);
+  Q_INVOKABLE kavo::RtkDataModel* createDataView(QObject* owner);
+  Q_INVOKABLE kavo::StaticStationController* createStaticStation(QObject* owner);
+  Q_INVOKABLE kavo::ApnSettingsController* createApnSettings(QObject* owner);
 
  private:
   Deps deps;

@@ -26,7 +26,8 @@ Item {
                 id: cellIcon
                 anchors.fill: parent
                 source: cell.icon
-                sourceSize: Qt.size(width, height)
+                sourceSize.width: width
+                sourceSize.height: height
             }
             // The tint covers the icon's own shape; where effects are not drawn (the software
             // renderer) the icon shows untinted.

@@ -2,8 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Kavo.L10n as Kavo
-import ".."
-import "rtk_data"
+import kavo.ui
 import "../ThemeColor.js" as ThemeColor
 import widgets
 

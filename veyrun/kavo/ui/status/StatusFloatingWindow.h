@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointF>
 #include <QSizeF>
@@ -21,6 +22,9 @@ namespace kavo {
 // `KavoStatusController`. UI thread only.
 class StatusFloatingWindow : public QObject, public StatusWindow {
   Q_OBJECT
+  // Named apart from the window's QML file, a type of the same module.
+  QML_NAMED_ELEMENT(FloatingStatusWindow)
+  QML_UNCREATABLE("made by the module")
   // An entry is in the overlay (built or about to be); the QML builds one per entry id.
   Q_PROPERTY(bool entryActive READ entryActive NOTIFY entryChanged)
   Q_PROPERTY(int entryId READ entryId NOTIFY entryChanged)
@@ -28,7 +32,7 @@ class StatusFloatingWindow : public QObject, public StatusWindow {
   Q_PROPERTY(bool expanded READ expanded NOTIFY drawn)
   Q_PROPERTY(bool isPortrait READ isPortrait NOTIFY drawn)
   Q_PROPERTY(QPointF position READ position NOTIFY drawn)
-  Q_PROPERTY(QObject* status READ status CONSTANT)
+  Q_PROPERTY(kavo::KavoStatusController* status READ status CONSTANT)
 
  public:
   static constexpr std::chrono::milliseconds expandDuration{200};
@@ -69,7 +73,7 @@ class StatusFloatingWindow : public QObject, public StatusWindow {
     return window ? QSizeF(window->screenWidth, window->screenHeight) : QSizeF(0, 0);
   }
   [[nodiscard]] bool initialized() const { return window && window->initialized; }
-  [[nodiscard]] QObject* status() { return &statusController; }
+  [[nodiscard]] KavoStatusController* status() { return &statusController; }
 
  Q_SIGNALS:
   void entryChanged();

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Window
 import widgets
+import kavo.ui
 
 // The floating receiver status window over every page: collapsed the fix quality and the
 // satellites in use, expanded also the receiver's error state. A tap expands or collapses
@@ -9,9 +10,9 @@ import widgets
 Item {
     id: floating
 
-    property var window
+    property FloatingStatusWindow window
     property int entryId: -1
-    readonly property var status: window.status
+    readonly property KavoStatusController status: window.status
     readonly property real unit: UiDimens.w
     readonly property real rowHeight: 22 * unit
 

@@ -1,5 +1,5 @@
 // Every picture the module's screens name exists under exactly that name, reads as an
-// image, and is one of the app's resources.
+// image, and is one of the module's resources.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -13,12 +13,12 @@ namespace kavo {
 namespace {
 
 QString resourceList() {
-  QFile file(QString(VEYRUN_APP_CMAKELISTS));
+  QFile file(QString(VEYRUN_KAVO_CMAKELISTS));
   EXPECT_TRUE(file.open(QIODevice::ReadOnly));
   return QString::fromUtf8(file.readAll());
 }
 
-TEST(KavoAssets, everyNamedPictureReadsAndIsAnAppResource) {
+TEST(KavoAssets, everyNamedPictureReadsAndIsAModuleResource) {
   const QString resources = resourceList();
   QStringList all = assets::vectorImages();
   all += assets::rasterImages();
@@ -29,10 +29,10 @@ TEST(KavoAssets, everyNamedPictureReadsAndIsAnAppResource) {
     EXPECT_FALSE(image.isNull()) << path.toStdString() << ": "
                                  << reader.errorString().toStdString();
     // One word of the resource list, whatever stands around it.
-    const QRegularExpression listed(QStringLiteral("(^|\\s)kavo/") +
+    const QRegularExpression listed(QStringLiteral("(^|\\s)") +
                                     QRegularExpression::escape(path) + QStringLiteral("(\\s|\\))"));
     EXPECT_TRUE(listed.match(resources).hasMatch())
-        << path.toStdString() << " is not among the app's resources";
+        << path.toStdString() << " is not among the module's resources";
   }
 }
 

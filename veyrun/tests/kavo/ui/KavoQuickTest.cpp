@@ -13,7 +13,6 @@
 #include "BuildPath.h"
 #include "kavo/generated/AppLocalizationsDelegate.h"
 #include "kavo/route/KavoRoutes.h"
-#include "kavo/ui/KavoKit.h"
 #include "kavo/ui/measure/MeasurePageWorld.h"
 #include "kavo/ui/measure/MeasurePages.h"
 #include "route/Navigator.h"
@@ -136,7 +135,6 @@ class Setup : public QObject {
  public slots:
   void qmlEngineAvailable(QQmlEngine* engine) {
     veyrun::test::exposeWaits(engine);
-    kavo::registerKitTypes();
     const QString pages = QString(QUICK_TEST_SOURCE_DIR);
     Routes::registerPage(QStringLiteral("/"), {QUrl::fromLocalFile(pages + "/Blank.qml"), {}});
     navigator.pushNamed(QStringLiteral("/"));

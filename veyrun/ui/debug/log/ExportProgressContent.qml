@@ -1,6 +1,6 @@
 import QtQuick
 import ui.debug
-import "../../../kavo/ui"
+import kavo.ui
 import widgets
 
 // The log export's result card: title, success picture, the archive's path

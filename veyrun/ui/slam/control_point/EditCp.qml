@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Veyrun.L10n
 import Kavo.L10n as Kavo
-import "../../../kavo/ui/settings"
+import kavo.ui
 import ui.slam
 
 // The edit page of one point ("/edit"): its name, kept to name characters as typed; "Save"

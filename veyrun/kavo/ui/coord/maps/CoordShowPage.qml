@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Kavo.Map
+import kavo.ui
 import widgets
 
 // The chosen points on satellite imagery with annotations: a bold name over a red dot each,
@@ -9,7 +9,7 @@ Item {
     id: page
 
     property var pointIds: []
-    readonly property var controller: coordPages.createMap(page, pointIds)
+    readonly property CoordShowController controller: coordPages.createMap(page, pointIds)
 
     TileMapItem {
         id: map
@@ -31,9 +31,12 @@ Item {
             delegate: Item {
                 id: marker
                 required property var modelData
+                // A repeater's markers sit in the repeater's parent, the map.
+                readonly property TileMapItem onMap: parent as TileMapItem
                 readonly property point at: {
-                    map.viewRevision
-                    return map.toScreen(modelData.latitude, modelData.longitude)
+                    if (!onMap) return Qt.point(0, 0)
+                    onMap.viewRevision
+                    return onMap.toScreen(modelData.latitude, modelData.longitude)
                 }
                 objectName: "pointMarker"
                 x: at.x - width / 2

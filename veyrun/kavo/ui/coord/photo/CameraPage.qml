@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtMultimedia
 import widgets
+import kavo.ui
 
 // The camera: the live view, a close button and the shutter. The page stays open for
 // several shots; each one is confirmed in a dialog before it is saved.
@@ -10,8 +11,8 @@ Rectangle {
 
     property string pointId
     property bool fromThumbnail: false
-    readonly property var camera: coordPages.createCamera(page)
-    readonly property var photos: coordPages.createPhotos(page, pointId)
+    readonly property CameraController camera: coordPages.createCamera(page)
+    readonly property PointPhotoController photos: coordPages.createPhotos(page, pointId)
 
     color: "black"
 

@@ -1,9 +1,8 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Kavo.L10n as Kavo
 import Veyrun.L10n as App
-import "../.."
+import kavo.ui
 import widgets
 
 // The point's photos: "2/5" in a clear header, one photo per page (zoom 0.5 to 4.1), and
@@ -12,7 +11,7 @@ Rectangle {
     id: page
 
     property string pointId
-    readonly property var controller: coordPages.createPhotos(page, pointId)
+    readonly property PointPhotoController controller: coordPages.createPhotos(page, pointId)
 
     color: "white"
 
@@ -56,8 +55,8 @@ Rectangle {
         delegate: Flickable {
             id: item
             required property url modelData
-            width: gallery.width
-            height: gallery.height
+            width: ListView.view ? ListView.view.width : 0
+            height: ListView.view ? ListView.view.height : 0
             contentWidth: width * image.scale
             contentHeight: height * image.scale
             clip: true
@@ -97,6 +96,7 @@ Rectangle {
                 { name: "deleteButton", label: App.S.delete, glyph: "\u2716", on: false }
             ]
             delegate: Column {
+                id: action
                 required property var modelData
                 required property int index
                 readonly property bool active: index === 0 || page.controller.canDelete
@@ -110,19 +110,19 @@ Rectangle {
                     border.color: "#EEEEEE"
                     Text {
                         anchors.centerIn: parent
-                        text: modelData.glyph
-                        color: parent.parent.active ? "#859FFC" : "#C9D8FF"
+                        text: action.modelData.glyph
+                        color: action.active ? "#859FFC" : "#C9D8FF"
                         font.pixelSize: 22 * UiDimens.sp
                     }
                     MouseArea {
                         anchors.fill: parent
-                        enabled: parent.parent.active
-                        onClicked: index === 0 ? page.controller.openCamera() : page.controller.removeCurrent()
+                        enabled: action.active
+                        onClicked: action.index === 0 ? page.controller.openCamera() : page.controller.removeCurrent()
                     }
                 }
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: modelData.label
+                    text: action.modelData.label
                     textFormat: Text.PlainText
                     color: "grey"
                     font.pixelSize: 10 * UiDimens.sp

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
@@ -16,6 +17,8 @@ namespace kavo {
 // camera and the gallery. UI thread only.
 class PointPhotoController final : public QObject, public veyrun::TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by its page's maker")
   Q_PROPERTY(QString pointId READ pointId CONSTANT)
   Q_PROPERTY(QList<QUrl> images READ images NOTIFY stateChanged)
   Q_PROPERTY(int imageCount READ imageCount NOTIFY stateChanged)
@@ -59,6 +62,8 @@ class PointPhotoController final : public QObject, public veyrun::TaskOwner {
 // The confirmation dialog's object: the captured photo, "Redo" and "Save".
 class PhotoConfirmation final : public QObject, public veyrun::TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the point's photos")
   Q_PROPERTY(QUrl image READ image CONSTANT)
 
  public:

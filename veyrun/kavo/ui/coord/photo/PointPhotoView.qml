@@ -1,5 +1,6 @@
 import QtQuick
 import widgets
+import kavo.ui
 
 // The point's photo thumbnail: the first photo with the count over it (the gallery on a tap),
 // or a round camera button (the camera on a tap).
@@ -7,7 +8,7 @@ Item {
     id: thumbnail
 
     required property string pointId
-    readonly property var controller: coordPages.createPhotos(thumbnail, pointId)
+    readonly property PointPhotoController controller: coordPages.createPhotos(thumbnail, pointId)
     readonly property bool hasPhotos: controller.imageCount > 0
 
     width: 44 * UiDimens.w
@@ -52,7 +53,8 @@ Item {
             anchors.fill: parent
             anchors.margins: 10 * UiDimens.w
             source: "camera.svg"
-            sourceSize: Qt.size(width, height)
+            sourceSize.width: width
+            sourceSize.height: height
         }
     }
     MouseArea {

@@ -1,4 +1,5 @@
 import QtQuick
+import kavo.ui
 import Kavo.L10n as Kavo
 import Veyrun.L10n as App
 import widgets
@@ -8,7 +9,7 @@ import widgets
 Item {
     id: dialog
 
-    property var confirmation
+    property PhotoConfirmation confirmation
 
     anchors.fill: parent
 

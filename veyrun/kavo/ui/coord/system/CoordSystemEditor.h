@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -24,6 +25,8 @@ class ModalLayer;
 // The ellipsoid selection dialog's list: the five types, the list's choice highlighted.
 class EllipsoidTypeSelect : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the coordinate-system editor")
   Q_PROPERTY(QStringList labels READ labels CONSTANT)
   Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY selectedIndexChanged)
 
@@ -55,6 +58,8 @@ struct CoordSystemEditorDeps {
 // and the way back to the root once the project is created. Made by the page, lives with it.
 class CoordSystemEditor : public QObject, public veyrun::TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by its page's maker")
   Q_PROPERTY(bool createMode READ createMode CONSTANT)
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(QStringList tabTitles READ tabTitles CONSTANT)
@@ -63,7 +68,8 @@ class CoordSystemEditor : public QObject, public veyrun::TaskOwner {
   Q_PROPERTY(QList<QObject*> tabs READ tabs CONSTANT)
   Q_PROPERTY(QString name READ name NOTIFY stateChanged)
   Q_PROPERTY(QString status READ status NOTIFY stateChanged)
-  Q_PROPERTY(QObject* ellipsoidSelect READ ellipsoidSelect NOTIFY ellipsoidSelectChanged)
+  Q_PROPERTY(
+      kavo::EllipsoidTypeSelect* ellipsoidSelect READ ellipsoidSelect NOTIFY ellipsoidSelectChanged)
 
  public:
   enum Tab { ellipsoid, projection, datumModel, xyFitting, heightFitting };
@@ -80,7 +86,7 @@ class CoordSystemEditor : public QObject, public veyrun::TaskOwner {
   [[nodiscard]] QList<QObject*> tabs() const;
   [[nodiscard]] QString name() const { return bloc.state().name.value(); }
   [[nodiscard]] QString status() const;
-  [[nodiscard]] QObject* ellipsoidSelect() const { return selection; }
+  [[nodiscard]] EllipsoidTypeSelect* ellipsoidSelect() const { return selection; }
   [[nodiscard]] CoordSystemBloc& controller() { return bloc; }
   [[nodiscard]] ParameterRows& rowsOf(Tab tab) { return *models[size_t(tab)]; }
 

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../.."
+import kavo.ui
 import widgets
 import "../../ThemeColor.js" as ThemeColor
 
@@ -14,10 +14,10 @@ Rectangle {
     property var coordSystemId
     property bool createMode: false
     // Made once, with the route's arguments in place; it goes with the page.
-    property var controller: null
+    property CoordSystemEditor controller: null
 
     color: "white"
-    Component.onCompleted: controller = coordSystemScreens.createEditor(page, coordSystemId, createMode)
+    Component.onCompleted: controller = CoordSystemScreens.createEditor(page, coordSystemId, createMode)
 
     Loader {
         anchors.fill: parent

@@ -17,8 +17,8 @@ void CoordSystemScreens::registerRoutes(const QUrl& root) {
       root.resolved(QUrl(QStringLiteral("kavo/ui/coord/system/CoordSystemPage.qml"))));
 }
 
-QObject* CoordSystemScreens::createEditor(QObject* owner, const QVariant& coordSystemId,
-                                          bool createMode) {
+CoordSystemEditor* CoordSystemScreens::createEditor(QObject* owner, const QVariant& coordSystemId,
+                                                    bool createMode) {
   // The route hands a text or none; the id reaches the store only as a bound value.
   const QString id =
       coordSystemId.typeId() == QMetaType::QString ? coordSystemId.toString() : QString();

@@ -2,11 +2,13 @@
 
 #include <functional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QUrl>
 #include <QVariant>
 
 #include "kavo/data/Schemas.h"
+#include "widgets/EngineProvided.h"
 
 namespace veyrun {
 class LocationController;
@@ -15,15 +17,20 @@ class Navigator;
 
 namespace kavo {
 
+class CoordSystemEditor;
+
 class CoordinateSystemRepository;
 class ModalLayer;
 class ProjectRepository;
 
 // Makes the coordinate-system page's controller on the run's services; the page asks for its
-// own and parents it to itself, so it goes with the page. The QML finds it as
-// `coordSystemScreens`. UI thread only.
-class CoordSystemScreens final : public QObject {
+// own and parents it to itself, so it goes with the page. The QML reads it as the
+// singleton `CoordSystemScreens`. UI thread only.
+class CoordSystemScreens final : public QObject, public veyrun::EngineProvided<CoordSystemScreens> {
   Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+  Q_MOC_INCLUDE("kavo/ui/coord/system/CoordSystemEditor.h")
 
  public:
   struct Deps {
@@ -44,7 +51,8 @@ class CoordSystemScreens final : public QObject {
   static void registerRoutes(const QUrl& root);
 
   // `coordSystemId`: a text, or none in create mode.
-  Q_INVOKABLE QObject* createEditor(QObject* owner, const QVariant& coordSystemId, bool createMode);
+  Q_INVOKABLE kavo::CoordSystemEditor* createEditor(QObject* owner, const QVariant& coordSystemId,
+                                                    bool createMode);
 
  private:
   Deps deps;

@@ -1,6 +1,5 @@
 import QtQuick
-import Kavo.Input
-import "../../settings"
+import kavo.ui
 import widgets
 
 // One tab of the coordinate-system editor: its rows as settings rows, by kind. A row whose
@@ -8,7 +7,7 @@ import widgets
 Flickable {
     id: view
 
-    property var editor
+    property CoordSystemEditor editor
     property int tab
     property var rows
 

@@ -1,8 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Kavo.L10n as Kavo
-import "../.."
-import ".."
+import kavo.ui
 import "../../ThemeColor.js" as ThemeColor
 import widgets
 
@@ -12,8 +11,8 @@ Item {
     id: form
 
     // The page's controller (ApnSettingsController).
-    property var controller
-    readonly property var sim: controller ? controller.simInfo : null
+    property ApnSettingsController controller
+    readonly property SimInfoController sim: controller ? controller.simInfo : null
 
     component PanelText: Text {
         textFormat: Text.PlainText
@@ -153,6 +152,9 @@ Item {
                 clip: true
                 model: form.controller.presets
                 delegate: Item {
+                    id: preset
+                    required property int index
+                    required property var modelData
                     objectName: "presetRow"
                     width: ListView.view.width
                     height: 40 * UiDimens.w
@@ -161,16 +163,16 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         x: 12 * UiDimens.w
                         PanelText {
-                            text: modelData.carrier
+                            text: preset.modelData.carrier
                             font.bold: true
                         }
                         PanelText {
-                            text: "  " + modelData.apn
+                            text: "  " + preset.modelData.apn
                         }
                     }
                     MouseArea {
                         anchors.fill: parent
-                        onClicked: form.controller.choosePreset(index)
+                        onClicked: form.controller.choosePreset(preset.index)
                     }
                 }
             }

@@ -59,8 +59,8 @@ QVariantList ApnSettingsController::presets() const {
   return rows;
 }
 
-QObject* ApnSettingsController::simInfo() const {
-  return sim.data();
+SimInfoController* ApnSettingsController::simInfo() const {
+  return qobject_cast<SimInfoController*>(sim.data());
 }
 
 void ApnSettingsController::setApnName(const QString& text) {

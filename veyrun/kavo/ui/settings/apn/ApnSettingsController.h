@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
@@ -24,6 +25,9 @@ class SimInfoController;
 // goes no outcome is shown. UI thread only.
 class ApnSettingsController final : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by its page's maker")
+  Q_MOC_INCLUDE("kavo/ui/settings/apn/SimInfoController.h")
   Q_PROPERTY(QString deviceApnText READ deviceApnText NOTIFY stateChanged)
   Q_PROPERTY(QString deviceUsernameText READ deviceUsernameText NOTIFY stateChanged)
   Q_PROPERTY(QString devicePasswordText READ devicePasswordText NOTIFY stateChanged)
@@ -32,7 +36,7 @@ class ApnSettingsController final : public QObject {
   Q_PROPERTY(QString password READ password NOTIFY stateChanged)
   Q_PROPERTY(QVariantList presets READ presets NOTIFY stateChanged)
   Q_PROPERTY(bool saving READ saving NOTIFY stateChanged)
-  Q_PROPERTY(QObject* simInfo READ simInfo CONSTANT)
+  Q_PROPERTY(kavo::SimInfoController* simInfo READ simInfo CONSTANT)
   Q_PROPERTY(int apnMaxLength MEMBER apnMaxLength CONSTANT)
   Q_PROPERTY(int usernameMaxLength MEMBER usernameMaxLength CONSTANT)
   Q_PROPERTY(int passwordMaxLength MEMBER passwordMaxLength CONSTANT)
@@ -63,7 +67,7 @@ class ApnSettingsController final : public QObject {
   // Rows of {carrier, apn}.
   [[nodiscard]] QVariantList presets() const;
   [[nodiscard]] bool saving() const { return controller->state().isSaving(); }
-  [[nodiscard]] QObject* simInfo() const;
+  [[nodiscard]] SimInfoController* simInfo() const;
 
   Q_INVOKABLE void setApnName(const QString& text);
   Q_INVOKABLE void setUsername(const QString& text);

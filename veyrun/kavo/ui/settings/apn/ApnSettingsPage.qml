@@ -1,6 +1,6 @@
 import QtQuick
 import Kavo.L10n as Kavo
-import "../.."
+import kavo.ui
 import "../../ThemeColor.js" as ThemeColor
 
 // The access point the receiver's modem uses: the header over the APN form. The page's
@@ -8,7 +8,7 @@ import "../../ThemeColor.js" as ThemeColor
 Rectangle {
     id: page
 
-    readonly property var controller: receiverPages.createApnSettings(page)
+    readonly property ApnSettingsController controller: receiverPages.createApnSettings(page)
 
     color: ThemeColor.background
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 #include <QObject>
 #include <QString>
@@ -17,6 +18,8 @@ class KavoRepository;
 // and shows as "--". Registered by the APN form for the form's life. UI thread only.
 class SimInfoController final : public QObject, public veyrun::TaskOwner {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the APN page's controller")
   Q_PROPERTY(QString imeiText READ imeiText NOTIFY changed)
   Q_PROPERTY(QString imsiText READ imsiText NOTIFY changed)
 

@@ -1,13 +1,13 @@
 import QtQuick
 import Kavo.L10n as Kavo
-import "../.."
+import kavo.ui
 
 // The CORS settings page: the module's header and the form, on the page's own form state.
 Rectangle {
     id: page
 
     property var routeArgument
-    readonly property var form: corsPages.createCorsSettingForm(page)
+    readonly property CorsSettingFormState form: CorsPages.createCorsSettingForm(page)
 
     color: "white"
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -28,6 +29,8 @@ class ModalLayer;
 // Made for a page and gone with it; the controller is closed then. UI thread only.
 class CorsFormModel : public QObject, public veyrun::TaskOwner {
   Q_OBJECT
+  // The base of the pages' form states, known to QML only through them.
+  QML_ANONYMOUS
   // The NTRIP status panel's controller; null when there is none.
   Q_PROPERTY(QObject* status READ status CONSTANT)
   // {"value": -1, "text": "custom", "add": true}, then {"value": i, "text": name} per server.

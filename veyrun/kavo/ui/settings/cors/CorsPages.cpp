@@ -17,7 +17,7 @@ void CorsPages::registerRoutes(const QUrl& root) {
       root.resolved(QUrl(QStringLiteral("kavo/ui/settings/cors/CORSSettingsPage.qml"))));
 }
 
-QObject* CorsPages::createCorsSettingForm(QObject* owner) {
+cors_settings::CorsSettingFormState* CorsPages::createCorsSettingForm(QObject* owner) {
   auto* made = new cors_settings::CorsSettingFormState(
       cors_settings::CorsSettingFormState::Deps{
           .bloc =
@@ -38,7 +38,7 @@ QObject* CorsPages::createCorsSettingForm(QObject* owner) {
   return made;
 }
 
-QObject* CorsPages::createServerAddForm(QObject* owner) {
+server_add::CorsSettingFormState* CorsPages::createServerAddForm(QObject* owner) {
   auto* made = new server_add::CorsSettingFormState(
       server_add::CorsSettingFormState::Deps{
           .configs = deps.configs, .toasts = deps.toasts(), .modal = deps.modal},

@@ -2,9 +2,12 @@
 
 #include <functional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <QUrl>
+
+#include "widgets/EngineProvided.h"
 
 namespace veyrun {
 class Navigator;
@@ -14,15 +17,26 @@ class ToastService;
 
 namespace kavo {
 
+namespace cors_settings {
+class CorsSettingFormState;
+}  // namespace cors_settings
+namespace server_add {
+class CorsSettingFormState;
+}  // namespace server_add
+
 class KavoConfigManager;
 class KavoRepository;
 class ModalLayer;
 
 // Makes the CORS pages' form states on the run's services; each page asks for its own and
-// parents it to itself, so it goes with the page. The QML finds it as `corsPages`. UI thread
-// only.
-class CorsPages final : public QObject {
+// parents it to itself, so it goes with the page. The QML reads it as the singleton `CorsPages`. UI
+// thread only.
+class CorsPages final : public QObject, public veyrun::EngineProvided<CorsPages> {
   Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+  Q_MOC_INCLUDE("kavo/ui/settings/cors/CorsServerAddPage.h")
+  Q_MOC_INCLUDE("kavo/ui/settings/cors/CorsSettingFormState.h")
 
  public:
   struct Deps {
@@ -43,8 +57,8 @@ class CorsPages final : public QObject {
   // Registers "/CORSSettingsPage" in the module's route table, its QML under `root`.
   static void registerRoutes(const QUrl& root);
 
-  Q_INVOKABLE QObject* createCorsSettingForm(QObject* owner);
-  Q_INVOKABLE QObject* createServerAddForm(QObject* owner);
+  Q_INVOKABLE kavo::cors_settings::CorsSettingFormState* createCorsSettingForm(QObject* owner);
+  Q_INVOKABLE kavo::server_add::CorsSettingFormState* createServerAddForm(QObject* owner);
 
  private:
   Deps deps;

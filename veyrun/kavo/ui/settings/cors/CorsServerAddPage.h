@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -35,6 +36,8 @@ namespace server_add {
 // page and gone with it. UI thread only.
 class CorsSettingFormState final : public QObject, public veyrun::TaskOwner {
   Q_OBJECT
+  QML_NAMED_ELEMENT(ServerAddFormState)
+  QML_UNCREATABLE("made by its page's maker")
   Q_PROPERTY(QString labelText READ labelText NOTIFY fieldsChanged)
   Q_PROPERTY(QString hostText READ hostText NOTIFY fieldsChanged)
   Q_PROPERTY(QString portText READ portText NOTIFY fieldsChanged)

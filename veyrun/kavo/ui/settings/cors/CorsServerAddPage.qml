@@ -2,8 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Kavo.L10n as Kavo
-import "../.."
-import ".."
+import kavo.ui
 import "../../ThemeColor.js" as ThemeColor
 import widgets
 
@@ -14,7 +13,7 @@ Rectangle {
 
     property var routeArgument
     property int slideInMilliseconds: 0
-    readonly property var form: corsPages.createServerAddForm(page)
+    readonly property ServerAddFormState form: CorsPages.createServerAddForm(page)
 
     color: "white"
 
@@ -22,7 +21,7 @@ Rectangle {
     component CorsSettingForm: Item {
         id: formView
 
-        property var form
+        property ServerAddFormState form
 
         ColumnLayout {
             id: fields
@@ -80,6 +79,9 @@ Rectangle {
                 spacing: 8 * UiDimens.w
                 model: formView.form.servers
                 delegate: Rectangle {
+                    id: entry
+                    required property int index
+                    required property var modelData
                     objectName: "serverEntry"
                     width: servers.width
                     height: 52 * UiDimens.w
@@ -92,7 +94,7 @@ Rectangle {
                         Text {
                             objectName: "serverEntryName"
                             width: parent.width
-                            text: modelData.name
+                            text: entry.modelData.name
                             textFormat: Text.PlainText
                             font.bold: true
                             font.pixelSize: 15 * UiDimens.sp
@@ -102,7 +104,7 @@ Rectangle {
                         Text {
                             objectName: "serverEntryDetail"
                             width: parent.width
-                            text: modelData.detail
+                            text: entry.modelData.detail
                             textFormat: Text.PlainText
                             font.pixelSize: 12 * UiDimens.sp
                             color: ThemeColor.textHint
@@ -111,7 +113,7 @@ Rectangle {
                     }
                     MouseArea {
                         anchors.fill: parent
-                        onClicked: formView.form.tapServer(index)
+                        onClicked: formView.form.tapServer(entry.index)
                     }
                     ToolButton {
                         objectName: "serverEntryClose"
@@ -121,7 +123,7 @@ Rectangle {
                         width: 44 * UiDimens.w
                         height: 44 * UiDimens.w
                         text: "\u00d7"
-                        onClicked: formView.form.askDelete(index)
+                        onClicked: formView.form.askDelete(entry.index)
                     }
                 }
             }

@@ -2,8 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Kavo.L10n as Kavo
-import "../.."
-import ".."
+import kavo.ui
 import "../../ThemeColor.js" as ThemeColor
 import widgets
 
@@ -12,7 +11,7 @@ import widgets
 Item {
     id: formView
 
-    property var form
+    property CorsSettingFormState form
     readonly property string images: "../../../assets/images/"
 
     Flickable {
@@ -159,7 +158,8 @@ Item {
                             height: width
                             visible: formView.form.isGetting
                             source: formView.images + "ic_progress.svg"
-                            sourceSize: Qt.size(width, height)
+                            sourceSize.width: width
+                            sourceSize.height: height
                             RotationAnimator on rotation {
                                 from: 0
                                 to: 360

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include "kavo/ui/settings/cors/CorsFormModel.h"
 #include "kavo/ui/settings/cors/CorsSettingsBloc.h"
 #include "kavo/ui/status/NtripStatusController.h"
@@ -12,6 +14,8 @@ namespace cors_settings {
 // point from the caster's table or typed, and the typed one's history dialog. UI thread only.
 class CorsSettingFormState final : public CorsFormModel {
   Q_OBJECT
+  QML_NAMED_ELEMENT(CorsSettingFormState)
+  QML_UNCREATABLE("made by its page's maker")
   Q_PROPERTY(QString mountPointText READ mountPointText NOTIFY fieldsChanged)
   Q_PROPERTY(bool manualMode READ manualMode NOTIFY stateChanged)
   Q_PROPERTY(QString selectedMountPoint READ selectedMountPoint NOTIFY stateChanged)

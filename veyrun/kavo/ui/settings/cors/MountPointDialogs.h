@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -21,6 +22,8 @@ class KavoConfigManager;
 // until a row is tapped), a tap reported to the owner. UI thread only.
 class MountPointSelectContentState final : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the CORS form")
   // Each {"title", "detail", "selected"}, plain texts.
   Q_PROPERTY(QVariantList rows READ rows NOTIFY selectedChanged)
 
@@ -47,6 +50,8 @@ class MountPointSelectContentState final : public QObject {
 // each row's delete confirmation. UI thread only.
 class MountPointHistorySelectContentState final : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the CORS form")
   // Each {"name", "time", "selected", "confirming"}, plain texts.
   Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
   Q_PROPERTY(bool stripShown READ stripShown NOTIFY changed)

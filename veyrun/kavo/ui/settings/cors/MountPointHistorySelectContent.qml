@@ -1,5 +1,6 @@
 import QtQuick
 import "../../ThemeColor.js" as ThemeColor
+import kavo.ui
 import widgets
 
 // The mount-point history in its dialog, newest first. A tap picks a name, a long press
@@ -8,7 +9,7 @@ import widgets
 ListView {
     id: list
 
-    property var content
+    property MountPointHistorySelectContentState content
     readonly property real buttonWidth: 44 * UiDimens.w
 
     implicitHeight: Math.min(contentHeight, 300 * UiDimens.w)
@@ -19,37 +20,43 @@ ListView {
 
     delegate: Item {
         id: row
+        required property int index
+        required property var modelData
+        readonly property MountPointHistorySelectContent view:
+            ListView.view as MountPointHistorySelectContent
+        readonly property MountPointHistorySelectContentState content: view ? view.content : null
+        readonly property real buttonWidth: view ? view.buttonWidth : 0
         objectName: "historyRow"
-        width: list.width
+        width: view ? view.width : 0
         height: 52 * UiDimens.w
         clip: true
 
         Rectangle {
             anchors.fill: parent
             radius: 8 * UiDimens.w
-            border.width: modelData.selected ? 1 : 0
+            border.width: row.modelData.selected ? 1 : 0
             border.color: ThemeColor.primary
             color: "transparent"
         }
         Column {
             anchors.verticalCenter: parent.verticalCenter
             x: 10 * UiDimens.w
-            width: parent.width - 20 * UiDimens.w - 2 * list.buttonWidth
+            width: parent.width - 20 * UiDimens.w - 2 * row.buttonWidth
             Text {
                 objectName: "historyName"
                 width: parent.width
-                text: modelData.name
+                text: row.modelData.name
                 textFormat: Text.PlainText
                 font.bold: true
                 font.pixelSize: 15 * UiDimens.sp
-                color: modelData.selected ? ThemeColor.primary : ThemeColor.textPrimary
+                color: row.modelData.selected ? ThemeColor.primary : ThemeColor.textPrimary
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
             Text {
                 objectName: "historyTime"
                 width: parent.width
-                text: modelData.time
+                text: row.modelData.time
                 textFormat: Text.PlainText
                 font.pixelSize: 12 * UiDimens.sp
                 color: ThemeColor.textHint
@@ -58,8 +65,8 @@ ListView {
         }
         MouseArea {
             anchors.fill: parent
-            onClicked: list.content.tap(index)
-            onPressAndHold: list.content.longPress()
+            onClicked: row.content.tap(row.index)
+            onPressAndHold: row.content.longPress()
         }
 
         Row {
@@ -67,13 +74,13 @@ ListView {
             objectName: "historyDeleteStrip"
             height: parent.height
             // Out of the row by one button's width while hidden.
-            x: list.content.stripShown ? row.width - width : row.width - width + list.buttonWidth
-            Behavior on x { NumberAnimation { duration: list.content.stripMilliseconds } }
+            x: row.content && row.content.stripShown ? row.width - width : row.width - width + row.buttonWidth
+            Behavior on x { NumberAnimation { duration: row.content ? row.content.stripMilliseconds : 0 } }
 
             Rectangle {
                 objectName: "historyDeleteConfirm"
-                visible: modelData.confirming
-                width: list.buttonWidth
+                visible: row.modelData.confirming
+                width: row.buttonWidth
                 height: parent.height
                 color: "#FF4D4F"
                 Image {
@@ -81,14 +88,15 @@ ListView {
                     width: 22 * UiDimens.w
                     height: width
                     source: "../../../assets/images/icon_dialog_selected.svg"
-                    sourceSize: Qt.size(width, height)
+                    sourceSize.width: width
+                    sourceSize.height: height
                 }
-                MouseArea { anchors.fill: parent; onClicked: list.content.confirmDelete(index) }
+                MouseArea { anchors.fill: parent; onClicked: row.content.confirmDelete(row.index) }
             }
             Rectangle {
                 objectName: "historyDeleteCancel"
-                visible: modelData.confirming
-                width: list.buttonWidth
+                visible: row.modelData.confirming
+                width: row.buttonWidth
                 height: parent.height
                 color: "#DDE7FF"
                 Text {
@@ -98,12 +106,12 @@ ListView {
                     font.pixelSize: 20 * UiDimens.sp
                     color: ThemeColor.primary
                 }
-                MouseArea { anchors.fill: parent; onClicked: list.content.cancelDelete(index) }
+                MouseArea { anchors.fill: parent; onClicked: row.content.cancelDelete(row.index) }
             }
             Rectangle {
                 objectName: "historyDelete"
-                visible: !modelData.confirming
-                width: list.buttonWidth
+                visible: !row.modelData.confirming
+                width: row.buttonWidth
                 height: parent.height
                 color: "#FF4D4F"
                 Image {
@@ -111,9 +119,10 @@ ListView {
                     width: 22 * UiDimens.w
                     height: width
                     source: "../../../assets/images/icon_delete_coord.svg"
-                    sourceSize: Qt.size(width, height)
+                    sourceSize.width: width
+                    sourceSize.height: height
                 }
-                MouseArea { anchors.fill: parent; onClicked: list.content.askDelete(index) }
+                MouseArea { anchors.fill: parent; onClicked: row.content.askDelete(row.index) }
             }
         }
     }

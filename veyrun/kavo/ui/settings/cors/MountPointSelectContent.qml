@@ -1,12 +1,13 @@
 import QtQuick
 import "../../ThemeColor.js" as ThemeColor
+import kavo.ui
 import widgets
 
 // The rows of a fetched source table in the mount-point dialog; a tap makes a row the pick.
 ListView {
     id: list
 
-    property var content
+    property MountPointSelectContentState content
 
     implicitHeight: Math.min(contentHeight, 300 * UiDimens.w)
     height: implicitHeight
@@ -15,11 +16,15 @@ ListView {
     spacing: 6 * UiDimens.w
 
     delegate: Rectangle {
+        id: row
+        required property int index
+        required property var modelData
+        readonly property MountPointSelectContent view: ListView.view as MountPointSelectContent
         objectName: "mountPointRow"
-        width: list.width
+        width: view ? view.width : 0
         height: 52 * UiDimens.w
         radius: 8 * UiDimens.w
-        border.width: modelData.selected ? 1 : 0
+        border.width: row.modelData.selected ? 1 : 0
         border.color: ThemeColor.primary
         color: "transparent"
 
@@ -30,26 +35,26 @@ ListView {
             Text {
                 objectName: "mountPointRowTitle"
                 width: parent.width
-                text: modelData.title
+                text: row.modelData.title
                 textFormat: Text.PlainText
                 font.bold: true
                 font.pixelSize: 15 * UiDimens.sp
-                color: modelData.selected ? ThemeColor.primary : ThemeColor.textPrimary
+                color: row.modelData.selected ? ThemeColor.primary : ThemeColor.textPrimary
                 elide: Text.ElideRight
             }
             Text {
                 objectName: "mountPointRowDetail"
                 width: parent.width
-                text: modelData.detail
+                text: row.modelData.detail
                 textFormat: Text.PlainText
                 font.pixelSize: 12 * UiDimens.sp
-                color: modelData.selected ? ThemeColor.primary : ThemeColor.textHint
+                color: row.modelData.selected ? ThemeColor.primary : ThemeColor.textHint
                 elide: Text.ElideRight
             }
         }
         MouseArea {
             anchors.fill: parent
-            onClicked: list.content.tap(index)
+            onClicked: row.view.content.tap(row.index)
         }
     }
 }

@@ -1,12 +1,13 @@
 import QtQuick
 import widgets
+import kavo.ui
 
 // The receiver's raw text, one line per chunk in small grey type. It follows new lines,
 // scrolling to the end over 300 ms, except while a long press holds the list.
 Item {
     id: view
 
-    readonly property var lines: receiverPages.createDataView(view)
+    readonly property RtkDataModel lines: receiverPages.createDataView(view)
     readonly property alias list: list
 
     function scrollToEnd() {
@@ -28,8 +29,9 @@ Item {
         clip: true
         model: view.lines
         delegate: Text {
+            // The model's "text" role.
+            required text
             width: ListView.view.width
-            text: model.text
             textFormat: Text.PlainText
             wrapMode: Text.WrapAnywhere
             color: "grey"

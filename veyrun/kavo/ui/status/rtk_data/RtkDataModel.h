@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
 #include <QStringList>
 
@@ -16,6 +17,8 @@ namespace kavo {
 // press ends. Owns its controller and closes it when it goes. UI thread only.
 class RtkDataModel final : public QAbstractListModel {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by its page's maker")
   Q_PROPERTY(bool autoScroll READ autoScroll NOTIFY autoScrollChanged)
   Q_PROPERTY(int count READ count NOTIFY countChanged)
 

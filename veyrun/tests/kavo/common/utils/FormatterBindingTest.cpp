@@ -19,9 +19,8 @@ namespace {
 class TypedField {
  public:
   TypedField(const QString& text, const QString& kind, const QString& extra = {}) {
-    FormatterBinding::registerType();
     QQmlComponent component(&engine);
-    component.setData(QStringLiteral("import QtQuick\nimport QtQuick.Controls\nimport Kavo.Input\n"
+    component.setData(QStringLiteral("import QtQuick\nimport QtQuick.Controls\nimport kavo.ui\n"
                                      "Window { width: 400; height: 80; visible: true\n"
                                      "  TextField { id: field; objectName: \"field\"; width: 300;"
                                      " text: \"%1\" }\n"

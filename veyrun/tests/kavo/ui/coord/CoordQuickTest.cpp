@@ -20,7 +20,6 @@
 #include "kavo/generated/AppLocalizationsDelegate.h"
 #include "kavo/route/KavoRoutes.h"
 #include "kavo/support/TransformationStandIn.h"
-#include "kavo/ui/KavoKit.h"
 #include "kavo/ui/common/ModalLayer.h"
 #include "kavo/ui/coord/CoordPages.h"
 #include "kavo/ui/coord/maps/CoordShowController.h"
@@ -220,8 +219,6 @@ class Setup : public QObject {
  public slots:
   void qmlEngineAvailable(QQmlEngine* engine) {
     veyrun::test::exposeWaits(engine);
-    registerKitTypes();
-    CoordPages::registerTypes();
     // The photo dialog and gallery take "Save" and "Delete" from the app's texts.
     veyrun::l10n::AppLocalizationDelegate().registerQmlModule();
     const QString pages = QString(QUICK_TEST_SOURCE_DIR);

@@ -16,7 +16,6 @@
 #include "kavo/data/ProjectRepository.h"
 #include "kavo/generated/AppLocalizationsDelegate.h"
 #include "kavo/route/KavoRoutes.h"
-#include "kavo/ui/KavoKit.h"
 #include "kavo/ui/common/ModalLayer.h"
 #include "kavo/ui/coord/system/CoordSystemScreens.h"
 #include "kavo/ui/coord/system/CoordSystemWorld.h"
@@ -123,7 +122,6 @@ class Setup : public QObject {
  public slots:
   void qmlEngineAvailable(QQmlEngine* engine) {
     veyrun::test::exposeWaits(engine);
-    registerKitTypes();
     world = std::make_unique<CoordSystemWorld>();
     harness = std::make_unique<ProjectHarness>(*world, navigator);
     screens = std::make_unique<ProjectScreens>(
@@ -152,8 +150,8 @@ class Setup : public QObject {
     veyrun::UiDimens::provide(*context.engine(), dimens);
     context.setContextProperty(QStringLiteral("harness"), harness.get());
     context.setContextProperty(QStringLiteral("kavoModal"), &modal);
-    context.setContextProperty(QStringLiteral("projectScreens"), screens.get());
-    context.setContextProperty(QStringLiteral("coordSystemScreens"), coordSystems.get());
+    ProjectScreens::provide(*context.engine(), *screens);
+    CoordSystemScreens::provide(*context.engine(), *coordSystems);
   }
   void cleanupTestCase() { KavoRoutes::clearPages(); }
 

@@ -1,9 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import QtTest
-import "../../../../kavo/ui"
-import "../../../../kavo/ui/common"
-import "../../../../kavo/ui/settings"
+import kavo.ui
 import "../../../../kavo/ui/ThemeColor.js" as ThemeColor
 import widgets
 

@@ -13,7 +13,6 @@
 #include "BuildPath.h"
 #include "kavo/generated/AppLocalizationsDelegate.h"
 #include "kavo/route/KavoRoutes.h"
-#include "kavo/ui/KavoKit.h"
 #include "kavo/ui/common/ModalLayer.h"
 #include "kavo/ui/status/ReceiverPages.h"
 #include "kavo/ui/status/ReceiverPagesWorld.h"
@@ -168,7 +167,6 @@ class Setup : public QObject {
  public slots:
   void qmlEngineAvailable(QQmlEngine* engine) {
     veyrun::test::exposeWaits(engine);
-    kavo::registerKitTypes();
     const QString tests = QString(QUICK_TEST_SOURCE_DIR);
     Routes::registerPage(QStringLiteral("/"), {QUrl::fromLocalFile(tests + "/Root.qml"), {}});
     kavo::ReceiverPages::registerRoutes(QUrl::fromLocalFile(QString(VEYRUN_QML_SOURCE_DIR) + "/"));

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtTest
-import "../../../../../kavo/ui/common"
+import kavo.ui
 import "../../../../support/qml/ReadingDirection.js" as Reading
 import widgets
 

@@ -13,7 +13,6 @@
 #include "BuildPath.h"
 #include "kavo/generated/AppLocalizationsDelegate.h"
 #include "kavo/route/KavoRoutes.h"
-#include "kavo/ui/KavoKit.h"
 #include "kavo/ui/common/ModalLayer.h"
 #include "kavo/ui/coord/system/CoordSystemScreens.h"
 #include "kavo/ui/coord/system/CoordSystemWorld.h"
@@ -97,7 +96,6 @@ class Setup : public QObject {
  public slots:
   void qmlEngineAvailable(QQmlEngine* engine) {
     veyrun::test::exposeWaits(engine);
-    registerKitTypes();
     world = std::make_unique<CoordSystemWorld>();
     harness = std::make_unique<CoordSystemHarness>(*world, navigator);
     screens = std::make_unique<CoordSystemScreens>(CoordSystemScreens::Deps{
@@ -126,7 +124,7 @@ class Setup : public QObject {
     veyrun::UiDimens::provide(*context.engine(), dimens);
     context.setContextProperty(QStringLiteral("harness"), harness.get());
     context.setContextProperty(QStringLiteral("kavoModal"), &modal);
-    context.setContextProperty(QStringLiteral("coordSystemScreens"), screens.get());
+    CoordSystemScreens::provide(*context.engine(), *screens);
   }
   void cleanupTestCase() { KavoRoutes::clearPages(); }
 

@@ -57,7 +57,7 @@ class CorsScreensTest : public ::testing::Test {
     veyrun::Navigator::provide(*context->engine(), navigator);
     context->setContextProperty("kavoModal", &modal);
     veyrun::ToastService::provide(*context->engine(), toasts);
-    context->setContextProperty("corsPages", &pages);
+    CorsPages::provide(*context->engine(), pages);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(375, 667);
     view.setSource(QUrl::fromLocalFile(

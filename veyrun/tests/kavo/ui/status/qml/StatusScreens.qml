@@ -1,5 +1,5 @@
 import QtQuick
-import "../../../../../kavo/ui/status"
+import kavo.ui
 
 // The status band in the dark band of the details page, and the main window's overlay with
 // the floating status window as the app's root builds it.

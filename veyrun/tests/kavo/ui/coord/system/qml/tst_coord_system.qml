@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import "../../../../../../kavo/ui/common"
+import kavo.ui
 import "../../../../../support/qml/ReadingDirection.js" as Reading
 import widgets
 

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import widgets
 import "../../../../../../widgets/qml"
-import "../../../../../../kavo/ui/common"
+import kavo.ui
 
 // The main window's layers as the app's root stacks them: the navigator's pages, the
 // module's modal layer and the toasts.
