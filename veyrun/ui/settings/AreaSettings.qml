@@ -24,6 +24,6 @@ BaseSettingsPage {
     Connections {
         target: area.form
         // After the form's own signal has returned: closing takes this page away.
-        function onCloseRequested() { Deferred.call(() => area.closer.back()) }
+        function onCloseRequested() { Later.call(() => area.closer.back()) }
     }
 }

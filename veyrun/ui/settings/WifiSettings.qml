@@ -25,6 +25,6 @@ BaseSettingsPage {
     Connections {
         target: wifi.form
         // After the form's own signal has returned: closing takes this page away.
-        function onCloseRequested() { Deferred.call(() => wifi.closer.back()) }
+        function onCloseRequested() { Later.call(() => wifi.closer.back()) }
     }
 }

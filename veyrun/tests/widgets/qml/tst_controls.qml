@@ -62,7 +62,7 @@ Item {
                 sourceComponent: SelectorList {
                     items: ["One", "Two"]
                     value: "Two"
-                    onCloseRoute: Deferred.call(() => pickerHost.visible = false)
+                    onCloseRoute: Later.call(() => pickerHost.visible = false)
                     onConfirmed: (text) => pickerHost.confirmedTexts.push(text)
                 }
             }
@@ -222,7 +222,7 @@ Item {
             compare(spy.signalArguments[0][0], "Two")
         }
 
-        function test_deferredCallRunsOnceTheEmitterHasReturned() {
+        function test_aPickerHiddenLaterStillHearsTheConfirm() {
             const picker = createTemporaryObject(hidingPickerComponent, testWindow)
             mouseClick(findChild(picker, "selectorConfirm"))
             compare(picker.confirmedTexts, ["Two"])
