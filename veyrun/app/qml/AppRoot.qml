@@ -47,11 +47,11 @@ Item {
         }
 
         // The RTK module's floating receiver status window: one delegate per inserted entry.
+        // Without the module composed the singleton has no entry.
         Repeater {
-            model: typeof kavoStatusWindow !== "undefined" && kavoStatusWindow !== null
-                   && kavoStatusWindow.entryActive ? [kavoStatusWindow.entryId] : []
+            model: KavoStatusWindow.entryActive ? [KavoStatusWindow.entryId] : []
             delegate: KavoStatus.StatusFloatingWindow {
-                window: kavoStatusWindow
+                window: KavoStatusWindow
                 entryId: modelData
             }
         }
@@ -67,13 +67,14 @@ Item {
         anchors.fill: parent
     }
 
-    // The RTK module's modal layer: above the pages and dialogs, below the toasts.
+    // The RTK module's modal layer: above the pages and dialogs, below the toasts. Without the
+    // module composed the singleton has no layer state.
     Loader {
         objectName: "kavoModalLayer"
         anchors.fill: parent
-        active: typeof kavoModal !== "undefined" && kavoModal !== null
+        active: KavoModal.active !== undefined
         sourceComponent: KavoModalLayer {
-            modal: kavoModal
+            modal: KavoModal
             blurSource: pageStack
         }
     }
@@ -94,7 +95,7 @@ Item {
 
     // A modal of the module takes the back key while it shows.
     function modalTakesBack() {
-        return typeof kavoModal !== "undefined" && kavoModal !== null && kavoModal.back()
+        return KavoModal.active === true && KavoModal.back()
     }
 
     Component.onCompleted: {
