@@ -116,17 +116,14 @@ KavoStartup::KavoStartup(veyrun::AppController& app, veyrun::Navigator& navigato
                                             QStringLiteral(".jpg");
                                    }}) {
   QQmlEngine& engine = *context.engine();
+  ModalLayer::provide(engine, modal);
+  StatusFloatingWindow::provide(engine, module.statusWindow());
   ProjectScreens::provide(engine, projectScreens);
   CoordSystemScreens::provide(engine, coordSystemScreens);
+  MeasurePages::provide(engine, measurePages);
   CorsPages::provide(engine, corsPages);
-  // The window's content (app/qml/AppRoot.qml) reads the first two by name. The other three
-  // stay names too: the screen tests open each world's pages on that world's own maker within
-  // one engine, and an engine keeps the first object of a singleton for good.
-  context.setContextProperty(QStringLiteral("kavoModal"), &modal);
-  context.setContextProperty(QStringLiteral("kavoStatusWindow"), &module.statusWindow());
-  context.setContextProperty(QStringLiteral("measurePages"), &measurePages);
-  context.setContextProperty(QStringLiteral("receiverPages"), &receiverPages);
-  context.setContextProperty(QStringLiteral("coordPages"), &coordPages);
+  ReceiverPages::provide(engine, receiverPages);
+  CoordPages::provide(engine, coordPages);
 }
 
 void KavoStartup::start(bool isTest) {

@@ -5,7 +5,6 @@ import slam.firmware
 import ui.status
 import ui.slam
 import kavo.ui
-import kavo.ui as KavoStatus
 
 // The window's content: the navigator's page stack, the app-wide overlay of
 // floating controls, the dialog queue's layer and the toast layer above it.
@@ -47,11 +46,12 @@ Item {
         }
 
         // The RTK module's floating receiver status window: one delegate per inserted entry.
+        // Without the module composed the singleton has no entry.
         Repeater {
-            model: typeof kavoStatusWindow !== "undefined" && kavoStatusWindow !== null
-                   && kavoStatusWindow.entryActive ? [kavoStatusWindow.entryId] : []
-            delegate: KavoStatus.StatusFloatingWindow {
-                window: kavoStatusWindow
+            model: KavoStatusWindow.entryActive ? [KavoStatusWindow.entryId] : []
+            delegate: StatusFloatingWindow {
+                required property int modelData
+                window: KavoStatusWindow
                 entryId: modelData
             }
         }
@@ -67,15 +67,22 @@ Item {
         anchors.fill: parent
     }
 
-    // The RTK module's modal layer: above the pages and dialogs, below the toasts.
+    // The RTK module's modal layer: above the pages and dialogs, below the toasts. Without the
+    // module composed the singleton has no layer state.
     Loader {
+        id: kavoModalLayer
         objectName: "kavoModalLayer"
         anchors.fill: parent
-        active: typeof kavoModal !== "undefined" && kavoModal !== null
+        active: KavoModal.active !== undefined
         sourceComponent: KavoModalLayer {
-            modal: kavoModal
-            blurSource: pageStack
+            modal: KavoModal
         }
+    }
+    Binding {
+        target: kavoModalLayer.item
+        property: "blurSource"
+        value: pageStack
+        when: kavoModalLayer.status === Loader.Ready
     }
 
     ToastLayer {
@@ -94,7 +101,7 @@ Item {
 
     // A modal of the module takes the back key while it shows.
     function modalTakesBack() {
-        return typeof kavoModal !== "undefined" && kavoModal !== null && kavoModal.back()
+        return KavoModal.active === true && KavoModal.back()
     }
 
     Component.onCompleted: {

@@ -23,9 +23,9 @@
 #include "route/Navigator.h"
 #include "route/RouteGuard.h"
 #include "route/Routes.h"
-#include "support/ProvidedSingletons.h"
 #include "slam/firmware/FirmwareUpdateDialog.h"
 #include "support/ManualTimerSource.h"
+#include "support/ProvidedSingletons.h"
 #include "support/QuickWaits.h"
 #include "support/TempFolders.h"
 #include "utils/location/LocationController.h"
@@ -130,7 +130,7 @@ class ShellHarness : public QObject {
     QmlDialogLayer::provide(*context.engine(), world.layer);
     FirmwareDialogLayer::provide(*context.engine(), world.firmwareDialogs);
     ToastService::provide(*context.engine(), world.toasts);
-    context.setContextProperty(QStringLiteral("kavoModal"), &world.modal);
+    kavo::ModalLayer::provide(*context.engine(), world.modal);
     UiDimens::provide(*context.engine(), world.dimens);
     AppStyles::provide(*context.engine(), world.styles);
     ControlTexts::provide(*context.engine(), world.texts);

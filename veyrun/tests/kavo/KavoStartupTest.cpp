@@ -59,8 +59,7 @@ TEST_F(KavoStartupTest, TheShellsInitKavoStartsTheComposedModule) {
   std::optional<KavoStartup> kavo;
   kavo.emplace(app, navigator, *engine.rootContext(), timers);
   // The window's content finds the module's modal layer, the run's installed one.
-  EXPECT_EQ(engine.rootContext()->contextProperty("kavoModal").value<QObject*>(),
-            &ModalLayer::instance());
+  EXPECT_EQ(ModalLayer::provided(engine), &ModalLayer::instance());
   EXPECT_FALSE(Kavo::instance().isStarted()) << "only the consent starts it";
 
   kavo->start(true);
@@ -88,7 +87,7 @@ TEST_F(KavoStartupTest, TheShellsCompositionOffersThePointMeasurementPage) {
   QQmlEngine engine;
   std::optional<KavoStartup> kavo;
   kavo.emplace(app, navigator, *engine.rootContext(), timers);
-  auto* pages = engine.rootContext()->contextProperty("measurePages").value<QObject*>();
+  auto* pages = MeasurePages::provided(engine);
   ASSERT_NE(pages, nullptr);
   const auto spec = veyrun::Routes::onGenerateRoute({QStringLiteral("/PointMeasurePage"), {}});
   ASSERT_TRUE(spec);
@@ -159,8 +158,7 @@ TEST_F(KavoStartupTest, TheShellsCompositionOffersTheCorsPageAndTheStatusWindow)
   ASSERT_TRUE(spec);
   EXPECT_EQ(spec->page.page,
             QUrl(QStringLiteral("qrc:/kavo/ui/settings/cors/CORSSettingsPage.qml")));
-  auto* window = qobject_cast<StatusFloatingWindow*>(
-      engine.rootContext()->contextProperty("kavoStatusWindow").value<QObject*>());
+  auto* window = StatusFloatingWindow::provided(engine);
   ASSERT_NE(window, nullptr);
   EXPECT_FALSE(window->entryActive());
   kavo->start(false);
@@ -190,8 +188,7 @@ TEST_F(KavoStartupTest, TheShellsCompositionOffersTheReceiversPages) {
     ASSERT_TRUE(spec) << route.toStdString();
     EXPECT_EQ(spec->page.page, QUrl(file));
   }
-  auto* maker = qobject_cast<ReceiverPages*>(
-      engine.rootContext()->contextProperty("receiverPages").value<QObject*>());
+  auto* maker = ReceiverPages::provided(engine);
   ASSERT_NE(maker, nullptr);
   QObject owner;
   RtkDataModel* view = maker->createDataView(&owner);

@@ -7,7 +7,7 @@ import kavo.ui
 Item {
     id: modalLayer
 
-    property ModalLayer modal
+    property KavoModal modal
     property Item blurSource
 
     visible: modal.active

@@ -11,16 +11,15 @@
 #include <QVariantMap>
 
 #include "kavo/KavoSeams.h"
+#include "widgets/EngineProvided.h"
 
 namespace kavo {
 
 // The module's modal layer, beside the shell's dialog queue: one modal at a time over a
 // translucent barrier with the page behind it blurred. The QML layer in the window binds to
-// it. UI thread only.
-class ModalLayer : public QObject {
+// it, as the singleton `KavoModal`. UI thread only.
+class ModalLayer : public QObject, public veyrun::EngineProvided<ModalLayer> {
   Q_OBJECT
-  QML_ELEMENT
-  QML_UNCREATABLE("made by the module's start")
   Q_PROPERTY(bool active READ active NOTIFY changed)
   // The modal's QML, relative to the module's common folder, and its properties.
   Q_PROPERTY(QUrl source READ source NOTIFY changed)

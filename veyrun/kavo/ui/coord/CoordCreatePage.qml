@@ -11,7 +11,7 @@ Rectangle {
     id: page
 
     property var routeArgument
-    readonly property CoordCreateController controller: coordPages.createCreate(page)
+    readonly property CoordCreateController controller: CoordPages.createCreate(page)
 
     color: ThemeColor.background
 

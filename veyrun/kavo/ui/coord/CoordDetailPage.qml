@@ -11,7 +11,7 @@ Rectangle {
 
     property var routeArgument
     property var arguments
-    readonly property CoordDetailController controller: coordPages.createDetail(page, page.arguments)
+    readonly property CoordDetailController controller: CoordPages.createDetail(page, page.arguments)
 
     color: "white"
 

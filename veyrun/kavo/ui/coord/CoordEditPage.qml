@@ -11,7 +11,7 @@ Rectangle {
     id: page
 
     property string pointId
-    readonly property CoordEditController controller: coordPages.createEdit(page, pointId)
+    readonly property CoordEditController controller: CoordPages.createEdit(page, pointId)
 
     color: ThemeColor.background
     // A point gone meanwhile has nothing to edit.

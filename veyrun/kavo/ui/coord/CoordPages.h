@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
 #include <QVariant>
 
 #include "kavo/ui/coord/CoordPageDeps.h"
+#include "widgets/EngineProvided.h"
 
 namespace kavo {
 
@@ -19,13 +19,11 @@ class CoordShowController;
 class PointPhotoController;
 
 // Makes the controllers of the coordinate point pages on the run's services; each page asks
-// for its own and parents it to itself, so it goes with the page. The QML finds it as
-// `coordPages`. The edit, map, gallery and camera pages are pushed directly. UI thread
+// for its own and parents it to itself, so it goes with the page. The QML reads it as the
+// singleton `CoordPages`. The edit, map, gallery and camera pages are pushed directly. UI thread
 // only.
-class CoordPages final : public QObject {
+class CoordPages final : public QObject, public veyrun::EngineProvided<CoordPages> {
   Q_OBJECT
-  QML_ELEMENT
-  QML_UNCREATABLE("reached as the context property `coordPages`")
   Q_MOC_INCLUDE("kavo/ui/coord/CoordCreateController.h")
   Q_MOC_INCLUDE("kavo/ui/coord/CoordDetailController.h")
   Q_MOC_INCLUDE("kavo/ui/coord/CoordEditController.h")

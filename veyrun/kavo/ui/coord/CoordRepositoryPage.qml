@@ -11,7 +11,7 @@ Rectangle {
     id: page
 
     property var routeArgument
-    readonly property CoordRepositoryController controller: coordPages.createRepository(page)
+    readonly property CoordRepositoryController controller: CoordPages.createRepository(page)
 
     color: "white"
 

@@ -71,7 +71,7 @@ Item {
                 objectName: "schematicLabels"
                 anchors.fill: parent
                 fillMode: Image.PreserveAspectFit
-                source: measurePages.schematicLabels()
+                source: MeasurePages.schematicLabels()
             }
         }
     }

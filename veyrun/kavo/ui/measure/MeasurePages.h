@@ -3,10 +3,11 @@
 #include <functional>
 #include <memory>
 
-#include <QtQml/qqmlregistration.h>
 #include <QLocale>
 #include <QObject>
 #include <QUrl>
+
+#include "widgets/EngineProvided.h"
 
 namespace veyrun {
 class Navigator;
@@ -21,17 +22,15 @@ class ModalLayer;
 class PointMeasureBloc;
 class SpeechEngine;
 
-// Makes the point measurement page's controller on the run's services; the page asks for
-// its own and parents it to itself, so it goes with the page. The QML finds it as
-// `measurePages`. UI thread only.
 // The antenna schematic's label layer for a locale: Chinese of every script and region gets
 // the Chinese labels, every other language the English ones.
 [[nodiscard]] QString schematicLabelLayer(const QLocale& locale);
 
-class MeasurePages final : public QObject {
+// Makes the point measurement page's controller on the run's services; the page asks for
+// its own and parents it to itself, so it goes with the page. The QML reads it as the
+// singleton `MeasurePages`. UI thread only.
+class MeasurePages final : public QObject, public veyrun::EngineProvided<MeasurePages> {
   Q_OBJECT
-  QML_ELEMENT
-  QML_UNCREATABLE("reached as the context property `measurePages`")
   Q_MOC_INCLUDE("kavo/ui/measure/PointMeasureController.h")
 
  public:

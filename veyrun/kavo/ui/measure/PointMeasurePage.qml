@@ -13,7 +13,7 @@ Rectangle {
     id: page
 
     property var routeArgument
-    readonly property PointMeasureController controller: measurePages.createPointMeasure(page)
+    readonly property PointMeasureController controller: MeasurePages.createPointMeasure(page)
 
     color: "white"
 

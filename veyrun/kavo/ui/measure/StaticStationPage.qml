@@ -7,7 +7,7 @@ import kavo.ui
 Rectangle {
     id: page
 
-    readonly property StaticStationController controller: receiverPages.createStaticStation(page)
+    readonly property StaticStationController controller: ReceiverPages.createStaticStation(page)
 
     color: "white"
 

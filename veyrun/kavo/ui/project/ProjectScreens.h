@@ -2,7 +2,6 @@
 
 #include <functional>
 
-#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QUrl>
 #include <QVariant>
@@ -29,8 +28,6 @@ class ProjectRepository;
 // The QML reads it as the singleton `ProjectScreens`. UI thread only.
 class ProjectScreens final : public QObject, public veyrun::EngineProvided<ProjectScreens> {
   Q_OBJECT
-  QML_ELEMENT
-  QML_SINGLETON
   Q_MOC_INCLUDE("kavo/ui/file/ProjectExportController.h")
   Q_MOC_INCLUDE("kavo/ui/project/ProjectFormControllers.h")
   Q_MOC_INCLUDE("kavo/ui/project/ProjectListController.h")

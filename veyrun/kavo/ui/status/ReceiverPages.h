@@ -2,9 +2,10 @@
 
 #include <functional>
 
-#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QUrl>
+
+#include "widgets/EngineProvided.h"
 
 namespace veyrun {
 class ControllerRegistry;
@@ -25,11 +26,9 @@ class ProjectRepository;
 
 // Makes the controllers of the receiver's pages (status details, static station, APN) on
 // the run's services; each page asks for its own and parents it to itself, so it goes with
-// the page. The QML finds it as `receiverPages`. UI thread only.
-class ReceiverPages final : public QObject {
+// the page. The QML reads it as the singleton `ReceiverPages`. UI thread only.
+class ReceiverPages final : public QObject, public veyrun::EngineProvided<ReceiverPages> {
   Q_OBJECT
-  QML_ELEMENT
-  QML_UNCREATABLE("reached as the context property `receiverPages`")
   Q_MOC_INCLUDE("kavo/ui/measure/StaticStationController.h")
   Q_MOC_INCLUDE("kavo/ui/settings/apn/ApnSettingsController.h")
   Q_MOC_INCLUDE("kavo/ui/status/rtk_data/RtkDataModel.h")

@@ -11,6 +11,7 @@
 
 #include "kavo/KavoSeams.h"
 #include "kavo/ui/status/KavoStatusController.h"
+#include "widgets/EngineProvided.h"
 #include "widgets/dialog/TimerSource.h"
 
 namespace kavo {
@@ -19,12 +20,11 @@ namespace kavo {
 // entry, which the overlay's QML builds (`mounted`) and draws (`firstFrameDrawn`); the window
 // then expands and collapses over 200 ms on a tap and moves by drags, with one position for
 // portrait and one for landscape. Its content reads the current receiver through a
-// `KavoStatusController`. UI thread only.
-class StatusFloatingWindow : public QObject, public StatusWindow {
+// `KavoStatusController`. The QML reads it as the singleton `KavoStatusWindow`. UI thread only.
+class StatusFloatingWindow : public QObject,
+                             public StatusWindow,
+                             public veyrun::EngineProvided<StatusFloatingWindow> {
   Q_OBJECT
-  // Named apart from the window's QML file, a type of the same module.
-  QML_NAMED_ELEMENT(FloatingStatusWindow)
-  QML_UNCREATABLE("made by the module")
   // An entry is in the overlay (built or about to be); the QML builds one per entry id.
   Q_PROPERTY(bool entryActive READ entryActive NOTIFY entryChanged)
   Q_PROPERTY(int entryId READ entryId NOTIFY entryChanged)

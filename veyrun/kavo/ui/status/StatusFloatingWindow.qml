@@ -10,7 +10,7 @@ import kavo.ui
 Item {
     id: floating
 
-    property FloatingStatusWindow window
+    property KavoStatusWindow window
     property int entryId: -1
     readonly property KavoStatusController status: window.status
     readonly property real unit: UiDimens.w

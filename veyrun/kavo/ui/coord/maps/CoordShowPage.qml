@@ -9,7 +9,7 @@ Item {
     id: page
 
     property var pointIds: []
-    readonly property CoordShowController controller: coordPages.createMap(page, pointIds)
+    readonly property CoordShowController controller: CoordPages.createMap(page, pointIds)
 
     TileMapItem {
         id: map

@@ -11,8 +11,8 @@ Rectangle {
 
     property string pointId
     property bool fromThumbnail: false
-    readonly property CameraController camera: coordPages.createCamera(page)
-    readonly property PointPhotoController photos: coordPages.createPhotos(page, pointId)
+    readonly property CameraController camera: CoordPages.createCamera(page)
+    readonly property PointPhotoController photos: CoordPages.createPhotos(page, pointId)
 
     color: "black"
 

@@ -11,7 +11,7 @@ Rectangle {
     id: page
 
     property string pointId
-    readonly property PointPhotoController controller: coordPages.createPhotos(page, pointId)
+    readonly property PointPhotoController controller: CoordPages.createPhotos(page, pointId)
 
     color: "white"
 

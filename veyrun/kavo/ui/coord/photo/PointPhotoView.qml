@@ -8,7 +8,7 @@ Item {
     id: thumbnail
 
     required property string pointId
-    readonly property PointPhotoController controller: coordPages.createPhotos(thumbnail, pointId)
+    readonly property PointPhotoController controller: CoordPages.createPhotos(thumbnail, pointId)
     readonly property bool hasPhotos: controller.imageCount > 0
 
     width: 44 * UiDimens.w

@@ -2,7 +2,6 @@
 
 #include <functional>
 
-#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QUrl>
 #include <QVariant>
@@ -28,8 +27,6 @@ class ProjectRepository;
 // singleton `CoordSystemScreens`. UI thread only.
 class CoordSystemScreens final : public QObject, public veyrun::EngineProvided<CoordSystemScreens> {
   Q_OBJECT
-  QML_ELEMENT
-  QML_SINGLETON
   Q_MOC_INCLUDE("kavo/ui/coord/system/CoordSystemEditor.h")
 
  public:

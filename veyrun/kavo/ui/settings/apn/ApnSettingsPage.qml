@@ -8,7 +8,7 @@ import "../../ThemeColor.js" as ThemeColor
 Rectangle {
     id: page
 
-    readonly property ApnSettingsController controller: receiverPages.createApnSettings(page)
+    readonly property ApnSettingsController controller: ReceiverPages.createApnSettings(page)
 
     color: ThemeColor.background
 

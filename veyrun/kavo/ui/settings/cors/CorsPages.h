@@ -2,7 +2,6 @@
 
 #include <functional>
 
-#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -33,8 +32,6 @@ class ModalLayer;
 // thread only.
 class CorsPages final : public QObject, public veyrun::EngineProvided<CorsPages> {
   Q_OBJECT
-  QML_ELEMENT
-  QML_SINGLETON
   Q_MOC_INCLUDE("kavo/ui/settings/cors/CorsServerAddPage.h")
   Q_MOC_INCLUDE("kavo/ui/settings/cors/CorsSettingFormState.h")
 

@@ -7,7 +7,7 @@ import kavo.ui
 Item {
     id: view
 
-    readonly property RtkDataModel lines: receiverPages.createDataView(view)
+    readonly property RtkDataModel lines: ReceiverPages.createDataView(view)
     readonly property alias list: list
 
     function scrollToEnd() {

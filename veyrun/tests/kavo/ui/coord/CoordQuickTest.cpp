@@ -28,6 +28,7 @@
 #include "route/Navigator.h"
 #include "route/Routes.h"
 #include "support/MemorySecureStore.h"
+#include "support/ProvidedSingletons.h"
 #include "support/QuickWaits.h"
 #include "support/ReadingDirection.h"
 #include "support/TempFolders.h"
@@ -108,8 +109,10 @@ class CoordHarness : public QObject {
     CoordPages::registerRoutes(root);
     worlds.push_back(std::make_unique<CoordPagesWorld>(navigator, root, realCamera));
     auto& w = world();
-    context->setContextProperty(QStringLiteral("coordPages"), &w.pages);
-    context->setContextProperty(QStringLiteral("kavoModal"), &w.modal);
+    // The engine made the last world's singletons; these replace them.
+    veyrun::test::clearSingletonsForNewWorld(*context->engine());
+    CoordPages::provide(*context->engine(), w.pages);
+    ModalLayer::provide(*context->engine(), w.modal);
     veyrun::ToastService::provide(*context->engine(), w.toasts);
     for (int i = 0; i < points; ++i) {
       CoordPoint point;

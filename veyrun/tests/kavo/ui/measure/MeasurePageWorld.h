@@ -28,6 +28,7 @@
 #include "kavo/ui/support/SimulatedReceiver.h"
 #include "route/Navigator.h"
 #include "support/MemorySecureStore.h"
+#include "support/ProvidedSingletons.h"
 #include "support/TempFolders.h"
 #include "widgets/overlay/ToastService.h"
 
@@ -64,8 +65,10 @@ struct MeasurePageWorld {
   }
 
   void publish(QQmlContext& context) {
-    context.setContextProperty(QStringLiteral("measurePages"), &pages);
-    context.setContextProperty(QStringLiteral("kavoModal"), &modal);
+    // The engine made the last world's singletons; these replace them.
+    veyrun::test::clearSingletonsForNewWorld(*context.engine());
+    MeasurePages::provide(*context.engine(), pages);
+    ModalLayer::provide(*context.engine(), modal);
     veyrun::ToastService::provide(*context.engine(), toasts);
   }
 

@@ -149,7 +149,7 @@ class Setup : public QObject {
     veyrun::Navigator::provide(*context.engine(), navigator);
     veyrun::UiDimens::provide(*context.engine(), dimens);
     context.setContextProperty(QStringLiteral("harness"), harness.get());
-    context.setContextProperty(QStringLiteral("kavoModal"), &modal);
+    ModalLayer::provide(*context.engine(), modal);
     ProjectScreens::provide(*context.engine(), *screens);
     CoordSystemScreens::provide(*context.engine(), *coordSystems);
   }

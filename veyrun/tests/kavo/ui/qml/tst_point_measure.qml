@@ -30,7 +30,7 @@ Item {
             }
             KavoModalLayer {
                 anchors.fill: parent
-                modal: kavoModal
+                modal: KavoModal
                 blurSource: stack
             }
         }
@@ -194,7 +194,7 @@ Item {
             compare(findChild(shell, "kavoModalBlur").deviation, 4)
             // Neither a tap beside the card nor the back key closes it.
             mouseClick(shell, 5, 5)
-            verify(kavoModal.back())
+            verify(KavoModal.back())
             verify(harness.modalActive())
             waitForRendering(shell)
             verify(harness.saveArtifact(shell, "kavo-progress-dialog.png"))

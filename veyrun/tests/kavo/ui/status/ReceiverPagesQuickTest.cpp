@@ -18,6 +18,7 @@
 #include "kavo/ui/status/ReceiverPagesWorld.h"
 #include "route/Navigator.h"
 #include "route/Routes.h"
+#include "support/ProvidedSingletons.h"
 #include "support/QuickWaits.h"
 #include "support/ReadingDirection.h"
 #include "support/SteppedAnimationDriver.h"
@@ -59,8 +60,10 @@ class ReceiverHarness : public QObject {
   Q_INVOKABLE bool open(bool receiver, int points) {
     worlds.push_back(std::make_unique<PagesWorld>(navigator));
     auto& w = world();
-    context->setContextProperty(QStringLiteral("receiverPages"), &worlds.back()->pages);
-    context->setContextProperty(QStringLiteral("kavoModal"), &w.modal);
+    // The engine made the last world's singletons; these replace them.
+    veyrun::test::clearSingletonsForNewWorld(*context->engine());
+    kavo::ReceiverPages::provide(*context->engine(), worlds.back()->pages);
+    kavo::ModalLayer::provide(*context->engine(), w.modal);
     veyrun::ToastService::provide(*context->engine(), w.toasts);
     if (!w.projects.currentProject()) return false;
     for (int n = 1; n <= points; ++n) {

@@ -29,7 +29,7 @@ class StatusScreensTest : public ::testing::Test {
     ASSERT_TRUE(world.connectReceiver());
     dimens.setWindowSize(375, 667);
     veyrun::UiDimens::provide(*view.rootContext()->engine(), dimens);
-    view.rootContext()->setContextProperty("kavoStatusWindow", &window);
+    kavo::StatusFloatingWindow::provide(*view.rootContext()->engine(), window);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(375, 667);
     view.setSource(QUrl::fromLocalFile(

@@ -72,7 +72,7 @@ class Setup : public QObject {
     dimens.setWindowSize(375, 667);
     QQmlContext& context = *engine->rootContext();
     UiDimens::provide(*context.engine(), dimens);
-    context.setContextProperty(QStringLiteral("kavoModal"), &modal);
+    kavo::ModalLayer::provide(*context.engine(), modal);
     ToastService::provide(*context.engine(), toasts);
     context.setContextProperty(QStringLiteral("harness"), &harness);
   }

@@ -84,7 +84,7 @@ class RtkSettingsScreenTest : public test::ControllerFixture {
     QQmlContext* root = view.rootContext();
     UiDimens::provide(*root->engine(), dimens);
     Navigator::provide(*root->engine(), navigator);
-    root->setContextProperty("kavoModal", &modal);
+    kavo::ModalLayer::provide(*root->engine(), modal);
     ToastService::provide(*root->engine(), toasts);
     RtkSettingsPages::provide(*root->engine(), pages);
     SlamRtkDataPages::provide(*root->engine(), dataPages);

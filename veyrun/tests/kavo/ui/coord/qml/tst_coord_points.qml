@@ -31,7 +31,7 @@ Item {
             }
             KavoModalLayer {
                 anchors.fill: parent
-                modal: kavoModal
+                modal: KavoModal
                 blurSource: stack
             }
         }

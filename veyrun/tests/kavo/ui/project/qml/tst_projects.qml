@@ -35,7 +35,7 @@ Item {
     KavoModalLayer {
         id: modalLayer
         anchors.fill: parent
-        modal: kavoModal
+        modal: KavoModal
         blurSource: pageHost
     }
 
@@ -45,7 +45,7 @@ Item {
         when: windowShown
 
         function cleanup() {
-            kavoModal.close()
+            KavoModal.close()
             while (harness.routeCount > 1)
                 Navigator.pop()
             harness.blockExportFolder(false)
@@ -148,7 +148,7 @@ Item {
             const del = findChild(page, "projectDeleteButton")
             compare(del.opacity, 0.38)
             mouseClick(del)
-            verify(!kavoModal.active)
+            verify(!KavoModal.active)
             // The current project's row has no check control to tap.
             const current = currentRow(page)
             verify(current)
@@ -164,12 +164,12 @@ Item {
             tryVerify(() => dialogCard() !== null, shortWait)
             compare(findChild(modalLayer, "kavoDialogTitle").text, "Delete the selected project")
             mouseClick(findChild(modalLayer, "kavoDialogCancel"))
-            tryVerify(() => !kavoModal.active, shortWait)
+            tryVerify(() => !KavoModal.active, shortWait)
             compare(del.opacity, 1)
             mouseClick(del)
             tryVerify(() => dialogCard() !== null, shortWait)
             mouseClick(findChild(modalLayer, "kavoDialogConfirm"))
-            tryVerify(() => !kavoModal.active, shortWait)
+            tryVerify(() => !KavoModal.active, shortWait)
             tryCompare(page.controller, "total", before - 2, shortWait)
             compare(total(page), String(before - 2))
             compare(harness.projectCount(), before - 2)
@@ -302,7 +302,7 @@ Item {
             tryVerify(() => findChild(modalLayer, "projectSelectList") !== null, shortWait)
             compare(findChild(modalLayer, "kavoDialogTitle").text, "Select project")
             mouseClick(findChild(modalLayer, "kavoDialogConfirm"))
-            tryVerify(() => !kavoModal.active, shortWait)
+            tryVerify(() => !KavoModal.active, shortWait)
             compare(findChild(page, "exportProjectRow").value, "")
             mouseClick(findChild(page, "exportProjectRow"))
             tryVerify(() => findChild(modalLayer, "projectSelectRow1") !== null, shortWait)
@@ -317,7 +317,7 @@ Item {
             verify(harness.saveArtifact(page, "kavo-project-select-dialog.png"))
             const chosen = second.text
             mouseClick(findChild(modalLayer, "kavoDialogConfirm"))
-            tryVerify(() => !kavoModal.active, shortWait)
+            tryVerify(() => !KavoModal.active, shortWait)
             compare(findChild(page, "exportProjectRow").value, chosen)
             verify(findChild(page, "exportButton").enabled)
             // Cancel after a tap passes nothing either.
@@ -325,7 +325,7 @@ Item {
             tryVerify(() => findChild(modalLayer, "projectSelectRow0") !== null, shortWait)
             mouseClick(findChild(modalLayer, "projectSelectRow0"))
             mouseClick(findChild(modalLayer, "kavoDialogCancel"))
-            tryVerify(() => !kavoModal.active, shortWait)
+            tryVerify(() => !KavoModal.active, shortWait)
             compare(findChild(page, "exportProjectRow").value, chosen)
         }
 
@@ -335,7 +335,7 @@ Item {
             tryVerify(() => findChild(modalLayer, "projectSelectRow0") !== null, shortWait)
             mouseClick(findChild(modalLayer, "projectSelectRow0"))
             mouseClick(findChild(modalLayer, "kavoDialogConfirm"))
-            tryVerify(() => !kavoModal.active, shortWait)
+            tryVerify(() => !KavoModal.active, shortWait)
         }
 
         function test_anExportEndsWithTheArchivesFullPath() {
@@ -347,7 +347,7 @@ Item {
             verify(findChild(modalLayer, "exportFormatRow0").selected)
             mouseClick(findChild(modalLayer, "exportFormatRow1"))
             mouseClick(findChild(modalLayer, "kavoDialogConfirm"))
-            tryVerify(() => !kavoModal.active, shortWait)
+            tryVerify(() => !KavoModal.active, shortWait)
             compare(findChild(page, "exportFormatRow").value, "ENU")
             waitForRendering(page)
             verify(harness.saveArtifact(page, "kavo-project-export-page.png"))
@@ -360,13 +360,13 @@ Item {
             verify(harness.archiveExists(path))
             // Modal: a tap outside does not close it.
             mouseClick(modalLayer, 5, 5)
-            verify(kavoModal.active)
+            verify(KavoModal.active)
             const button = findChild(modalLayer, "exportProgressButton")
             compare(button.text, "Okay")
             waitForRendering(modalLayer)
             verify(harness.saveArtifact(page, "kavo-project-export-success.png"))
             mouseClick(button)
-            tryVerify(() => !kavoModal.active, shortWait)
+            tryVerify(() => !KavoModal.active, shortWait)
         }
 
         function test_aFailedExportShowsItsErrorAndGotIt() {
@@ -384,7 +384,7 @@ Item {
             waitForRendering(modalLayer)
             verify(harness.saveArtifact(page, "kavo-project-export-error.png"))
             mouseClick(button)
-            tryVerify(() => !kavoModal.active, shortWait)
+            tryVerify(() => !KavoModal.active, shortWait)
             compare(findChild(page, "exportProjectRow").value !== "", true)
         }
     }

@@ -55,7 +55,7 @@ class CorsScreensTest : public ::testing::Test {
     QQmlContext* context = view.rootContext();
     veyrun::UiDimens::provide(*context->engine(), dimens);
     veyrun::Navigator::provide(*context->engine(), navigator);
-    context->setContextProperty("kavoModal", &modal);
+    ModalLayer::provide(*context->engine(), modal);
     veyrun::ToastService::provide(*context->engine(), toasts);
     CorsPages::provide(*context->engine(), pages);
     view.setResizeMode(QQuickView::SizeRootObjectToView);

@@ -31,10 +31,10 @@ Item {
         objectName: "appOverlay"
         anchors.fill: parent
         Repeater {
-            model: kavoStatusWindow.entryActive ? [kavoStatusWindow.entryId] : []
+            model: KavoStatusWindow.entryActive ? [KavoStatusWindow.entryId] : []
             delegate: StatusFloatingWindow {
                 objectName: "floatingWindow"
-                window: kavoStatusWindow
+                window: KavoStatusWindow
                 entryId: modelData
             }
         }

@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import "../../../../../kavo/ui/common"
+import kavo.ui
 
 // The log export as service staff meet it: the question, the result card with
 // the archive's path, and the button that closes it, driven with mouse events.
@@ -17,7 +17,7 @@ Item {
     KavoModalLayer {
         id: modalLayer
         anchors.fill: parent
-        modal: kavoModal
+        modal: KavoModal
         blurSource: page
     }
 
@@ -26,7 +26,7 @@ Item {
         when: windowShown
 
         function cleanup() {
-            kavoModal.close()
+            KavoModal.close()
         }
 
         function test_confirmShowsTheArchivesPathAndConfirmCloses() {
@@ -49,10 +49,10 @@ Item {
 
             // Neither a tap beside the card closes it ...
             mouseClick(modalLayer, 5, 5)
-            verify(kavoModal.active)
+            verify(KavoModal.active)
             // ... nor anything but its button.
             mouseClick(findChild(modalLayer, "logExportConfirm"))
-            tryVerify(() => !kavoModal.active, shortWait)
+            tryVerify(() => !KavoModal.active, shortWait)
         }
 
         function test_cancelClosesTheQuestionAndWritesNothing() {
@@ -60,7 +60,7 @@ Item {
             harness.show()
             tryVerify(() => findChild(modalLayer, "kavoDialogCancel") !== null, shortWait)
             mouseClick(findChild(modalLayer, "kavoDialogCancel"))
-            tryVerify(() => !kavoModal.active, shortWait)
+            tryVerify(() => !KavoModal.active, shortWait)
             wait(300)
             compare(harness.archives().length, 0)
         }

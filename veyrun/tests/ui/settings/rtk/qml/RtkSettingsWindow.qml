@@ -23,7 +23,7 @@ Item {
     }
     KavoModalLayer {
         anchors.fill: parent
-        modal: kavoModal
+        modal: KavoModal
         blurSource: pageStack
     }
     ToastLayer {

@@ -36,7 +36,7 @@ Item {
     KavoModalLayer {
         id: modalLayer
         anchors.fill: parent
-        modal: kavoModal
+        modal: KavoModal
         blurSource: pageHost
     }
 
@@ -46,7 +46,7 @@ Item {
         when: windowShown
 
         function cleanup() {
-            kavoModal.close()
+            KavoModal.close()
             while (harness.routeCount > 1)
                 Navigator.pop()
         }
@@ -175,14 +175,14 @@ Item {
             verify(!field(ellipsoid, "src.a").enabled)
             compare(field(ellipsoid, "src.a").text, "6378137.0")
             mouseClick(findChild(row(ellipsoid, "src"), "settingSelectBox"))
-            tryCompare(kavoModal, "active", true, shortWait)
+            tryCompare(KavoModal, "active", true, shortWait)
             tryVerify(() => findChild(modalLayer, "ellipsoidType_Custom") !== null, shortWait)
             waitForRendering(modalLayer)
             verify(harness.saveArtifact(root, "coordsys-ellipsoid-dialog.png"))
             mouseClick(findChild(modalLayer, "ellipsoidType_Custom"))
             compare(page.controller.ellipsoidSelect.selectedIndex, 4)
             mouseClick(findChild(modalLayer, "kavoDialogConfirm"))
-            tryCompare(kavoModal, "active", false, shortWait)
+            tryCompare(KavoModal, "active", false, shortWait)
             tryVerify(() => findChild(ellipsoid, "row_src.a.custom") !== null, shortWait)
             compare(rowText(ellipsoid, "src"), "Custom")
             const a = field(ellipsoid, "src.a.custom")
@@ -196,7 +196,7 @@ Item {
             tryVerify(() => findChild(modalLayer, "ellipsoidType_WGS-84") !== null, shortWait)
             mouseClick(findChild(modalLayer, "ellipsoidType_WGS-84"))
             mouseClick(findChild(modalLayer, "kavoDialogCancel"))
-            tryCompare(kavoModal, "active", false, shortWait)
+            tryCompare(KavoModal, "active", false, shortWait)
             compare(rowText(ellipsoid, "target"), "CGCS2000")
             press(page, "coordSystemSave")
             tryCompare(harness, "routeCount", 1, shortWait)
@@ -221,7 +221,7 @@ Item {
             typeInto(projection, "northward", "42")
             // Another project's system replaces what the fields show, typed texts included.
             press(page, "coordSystemApply")
-            tryCompare(kavoModal, "active", true, shortWait)
+            tryCompare(KavoModal, "active", true, shortWait)
             tryVerify(() => findChild(modalLayer, "projectSelectRow0") !== null, shortWait)
             let row = null
             for (let i = 0; findChild(modalLayer, "projectSelectRow" + i); ++i) {
@@ -234,7 +234,7 @@ Item {
             // The list is drawn anew with the mark: the card settles before the confirm.
             waitForRendering(modalLayer)
             mouseClick(findChild(modalLayer, "kavoDialogConfirm"))
-            tryCompare(kavoModal, "active", false, shortWait)
+            tryCompare(KavoModal, "active", false, shortWait)
             tryVerify(() => rowText(projection, "centralMeridian") === "114:00:00", shortWait)
             compare(rowText(projection, "northward"), "0.0")
             const plane = tab(page, 3)
