@@ -108,7 +108,7 @@ void AppLifetime::openShell(ShellHooks hooks) {
 void AppLifetime::start(std::function<void()> startDevices) {
   detach([](AppStartup& start, QQmlApplicationEngine& qml,
             std::function<void()> devices) -> QCoro::Task<> {
-    co_await start.initMain(qml, QUrl(QStringLiteral("qrc:/app/Main.qml")), std::move(devices));
+    co_await start.initMain(qml, QUrl(QStringLiteral("qrc:/app/qml/Main.qml")), std::move(devices));
   }(startup, engine, std::move(startDevices)));
 }
 

@@ -78,9 +78,9 @@ class ShellController : public QObject, public EngineProvided<ShellController> {
   Q_OBJECT
   Q_PROPERTY(bool inputEnabled READ inputEnabled NOTIFY stateChanged)
   Q_PROPERTY(bool consentVisible READ consentVisible NOTIFY stateChanged)
-  Q_PROPERTY(AgreePolicyController* consent READ consent NOTIFY stateChanged)
+  Q_PROPERTY(veyrun::AgreePolicyController* consent READ consent NOTIFY stateChanged)
   // The consent summary cut for a Flow of plain Text items.
-  Q_PROPERTY(PrivacyTokenModel* consentTokens READ consentTokens NOTIFY stateChanged)
+  Q_PROPERTY(veyrun::PrivacyTokenModel* consentTokens READ consentTokens NOTIFY stateChanged)
   Q_PROPERTY(int currentPage READ currentPage NOTIFY stateChanged)
   Q_PROPERTY(QUrl homePage READ homePage CONSTANT)
   Q_PROPERTY(QUrl settingsPage READ settingsPage CONSTANT)

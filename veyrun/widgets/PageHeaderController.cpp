@@ -1,20 +1,15 @@
 #include "widgets/PageHeaderController.h"
 
-#include "app/Messages.h"
 #include "route/Navigator.h"
 #include "utils/Detached.h"
 
 namespace veyrun {
 
 PageHeaderController::PageHeaderController(BackGuard& guard, Navigator& navigator, QObject* parent)
-    : QObject(parent), guard(guard), navigator(navigator) {}
+    : HeaderController(parent), guard(guard), navigator(navigator) {}
 
 void PageHeaderController::setOnBackPress(BackGuard::BackPress callback) {
   onBackPress = std::move(callback);
-}
-
-QString PageHeaderController::backTip() {
-  return Messages::text(QStringLiteral("back"), QStringLiteral("Back"));
 }
 
 void PageHeaderController::back() {

@@ -2,9 +2,9 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
-#include <QString>
 
 #include "widgets/BackGuard.h"
+#include "widgets/HeaderController.h"
 
 namespace veyrun {
 
@@ -12,11 +12,10 @@ class Navigator;
 
 // The back action of a page header for QML: the guard decides whether a tap
 // counts and the navigator closes the route.
-class PageHeaderController : public QObject {
+class PageHeaderController : public veyrun::HeaderController {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("made by ControlFactory for its page")
-  Q_PROPERTY(QString backTip READ backTip CONSTANT)
 
  public:
   PageHeaderController(BackGuard& guard, Navigator& navigator, QObject* parent = nullptr);
@@ -24,10 +23,8 @@ class PageHeaderController : public QObject {
   // Asked before the route closes; none closes at once.
   void setOnBackPress(BackGuard::BackPress onBackPress);
 
-  [[nodiscard]] static QString backTip();
-
   // A tap on the guarded back button of a page header.
-  Q_INVOKABLE void back();
+  void back() override;
   // A tap on a plain close button: no guard, no callback.
   Q_INVOKABLE void close();
 

@@ -5,7 +5,6 @@ import slam.firmware
 import ui.status
 import ui.slam
 import kavo.ui
-import kavo.ui as KavoStatus
 
 // The window's content: the navigator's page stack, the app-wide overlay of
 // floating controls, the dialog queue's layer and the toast layer above it.
@@ -50,7 +49,8 @@ Item {
         // Without the module composed the singleton has no entry.
         Repeater {
             model: KavoStatusWindow.entryActive ? [KavoStatusWindow.entryId] : []
-            delegate: KavoStatus.StatusFloatingWindow {
+            delegate: StatusFloatingWindow {
+                required property int modelData
                 window: KavoStatusWindow
                 entryId: modelData
             }
@@ -70,13 +70,19 @@ Item {
     // The RTK module's modal layer: above the pages and dialogs, below the toasts. Without the
     // module composed the singleton has no layer state.
     Loader {
+        id: kavoModalLayer
         objectName: "kavoModalLayer"
         anchors.fill: parent
         active: KavoModal.active !== undefined
         sourceComponent: KavoModalLayer {
             modal: KavoModal
-            blurSource: pageStack
         }
+    }
+    Binding {
+        target: kavoModalLayer.item
+        property: "blurSource"
+        value: pageStack
+        when: kavoModalLayer.status === Loader.Ready
     }
 
     ToastLayer {

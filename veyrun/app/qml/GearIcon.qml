@@ -10,8 +10,9 @@ Item {
     Repeater {
         model: 8
         Rectangle {
+            id: tooth
             required property int index
-            x: gear.width / 2 - width / 2
+            x: parent.width / 2 - width / 2
             y: 1.5
             width: 4.5
             height: 6
@@ -20,7 +21,7 @@ Item {
             transform: Rotation {
                 origin.x: 2.25
                 origin.y: 10.5
-                angle: index * 45
+                angle: tooth.index * 45
             }
         }
     }

@@ -29,5 +29,9 @@ Item {
     }
 
     // After the first layout, so that the width is the window's.
-    Component.onCompleted: Qt.callLater(() => Shell.onReady(page.width))
+    Timer {
+        running: true
+        interval: 0
+        onTriggered: Shell.onReady(page.width)
+    }
 }

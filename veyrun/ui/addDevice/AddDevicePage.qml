@@ -1,6 +1,4 @@
 import QtQuick
-import QtQuick.Controls
-import Veyrun.L10n
 import widgets
 
 // The page that adds a scanner: joining its access point, giving it a network over

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Veyrun.L10n
 import ui.addDevice
 import widgets
@@ -57,27 +58,28 @@ Item {
             color: "white"
             font.pixelSize: 14 * UiDimens.sp
         }
-        ListView {
+        WifiList {
             objectName: "btDeviceList"
             anchors.fill: parent
             visible: bt.control.isBluetoothOn && bt.control.deviceList.length > 0
                      && !bt.control.hasConnection
-            clip: true
+            rowName: "btDevice"
+            rowHeight: bt.rowHeight
             model: bt.control.deviceList
-            delegate: WifiItem {
-                required property int index
-                required property string modelData
-                objectName: "btDevice" + index
-                width: ListView.view.width
-                height: bt.rowHeight
-                ssid: modelData
-                onTapped: if (!bt.control.isConnecting) bt.control.connectTo(index)
-            }
+            onRowTapped: (row) => { if (!bt.control.isConnecting) bt.control.connectTo(row) }
         }
-        Loader {
-            anchors.fill: parent
-            active: bt.control.isBluetoothOn && bt.control.hasConnection
-            sourceComponent: configView
+    }
+    // Over the search's place, a child of the tab so that the link view finds the tab.
+    Loader {
+        anchors.fill: main
+        active: bt.control.isBluetoothOn && bt.control.hasConnection
+        sourceComponent: BtLinkView {
+            // The tab, past the loader: ids are out of a component's reach.
+            readonly property SlamBtConfig tab: parent.parent as SlamBtConfig
+            control: tab.control
+            rowHeight: tab.rowHeight
+            onWifiDialogAsked: (ssid) => tab.openWifiDialog(ssid)
+            onHistoryAsked: tab.openHistory()
         }
     }
 
@@ -98,7 +100,8 @@ Item {
             height: width
             visible: bt.control.isScanning
             source: "images/icon_refresh.svg"
-            sourceSize: Qt.size(width, height)
+            sourceSize.width: Math.round(width)
+            sourceSize.height: Math.round(height)
             opacity: 0.8
             RotationAnimator on rotation {
                 running: scanning.visible
@@ -116,150 +119,9 @@ Item {
             height: width
             visible: !bt.control.isScanning
             source: "images/icon_refresh.svg"
-            sourceSize: Qt.size(width, height)
+            sourceSize.width: Math.round(width)
+            sourceSize.height: Math.round(height)
             TapHandler { onTapped: bt.control.scan() }
-        }
-    }
-
-    Component {
-        id: configView
-        Column {
-            objectName: "btConfigView"
-            spacing: 8 * bt.w
-            leftPadding: 16 * bt.w
-            rightPadding: 16 * bt.w
-            readonly property real inner: width - leftPadding - rightPadding
-
-            Item {
-                width: parent.inner
-                height: 36 * bt.w
-                Text {
-                    objectName: "btLinkName"
-                    // Over-the-air text: shown as it stands, never as markup.
-                    textFormat: Text.PlainText
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: bt.control.connectionName
-                    color: "white"
-                    font.bold: true
-                    font.pixelSize: 16 * UiDimens.sp
-                }
-                BusyIndicator {
-                    objectName: "btConnecting"
-                    anchors.right: parent.right
-                    height: parent.height
-                    visible: bt.control.isConnecting
-                    running: visible
-                }
-                RoundButton {
-                    objectName: "btClose"
-                    anchors.right: parent.right
-                    height: parent.height
-                    width: height
-                    visible: !bt.control.isConnecting
-                    text: "\u2715"
-                    onClicked: bt.control.closeLink()
-                }
-            }
-            Item {
-                width: parent.inner
-                height: 30 * bt.w
-                Text {
-                    textFormat: Text.PlainText
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: S.settingsNetworkWifi
-                    color: "white"
-                    font.pixelSize: 14 * UiDimens.sp
-                }
-                Text {
-                    objectName: "btWifiSettings"
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    visible: !bt.control.isConnecting
-                    text: "\u2699"
-                    color: "white"
-                    font.pixelSize: 20 * UiDimens.sp
-                    TapHandler { onTapped: bt.openWifiDialog("") }
-                }
-            }
-            Item {
-                width: parent.inner
-                height: 30 * bt.w
-                Text {
-                    textFormat: Text.PlainText
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: S.wlanConnected
-                    color: Qt.rgba(1, 1, 1, 0.6)
-                    font.pixelSize: 13 * UiDimens.sp
-                }
-                Text {
-                    objectName: "btHistory"
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    opacity: bt.control.isConnecting ? 0 : 1
-                    text: "\u231A"
-                    color: "white"
-                    font.pixelSize: 20 * UiDimens.sp
-                    TapHandler { onTapped: bt.openHistory() }
-                }
-            }
-            Rectangle {
-                objectName: "btStatusBox"
-                visible: bt.control.hasWifiStatus
-                width: parent.inner
-                height: statusColumn.height + 16 * bt.w
-                radius: 6 * bt.w
-                color: Qt.rgba(1, 1, 1, 0.08)
-                Column {
-                    id: statusColumn
-                    x: 10 * bt.w
-                    y: 8 * bt.w
-                    Text {
-                        objectName: "btStatusSsid"
-                        textFormat: Text.PlainText
-                        text: bt.control.statusSsid
-                        color: "white"
-                        font.pixelSize: 15 * UiDimens.sp
-                    }
-                    Text {
-                        objectName: "btStatusIp"
-                        textFormat: Text.PlainText
-                        visible: bt.control.statusIpText.length > 0
-                        text: bt.control.statusIpText
-                        color: Qt.rgba(1, 1, 1, 0.6)
-                        font.pixelSize: 12 * UiDimens.sp
-                    }
-                }
-            }
-            Item {
-                width: parent.inner
-                height: 30 * bt.w
-                Text {
-                    textFormat: Text.PlainText
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: S.wlanAvailable
-                    color: Qt.rgba(1, 1, 1, 0.6)
-                    font.pixelSize: 13 * UiDimens.sp
-                }
-                BusyIndicator {
-                    objectName: "btListLoading"
-                    anchors.right: parent.right
-                    height: parent.height
-                    visible: bt.control.isLoadingWifiList
-                    running: visible
-                }
-            }
-            Repeater {
-                model: bt.control.hasWifiStatus ? bt.control.wifiSsids : []
-                delegate: WifiItem {
-                    required property int index
-                    required property string modelData
-                    objectName: "btNetwork" + index
-                    width: parent ? parent.inner : 0
-                    height: bt.rowHeight
-                    ssid: modelData
-                    onTapped: bt.openWifiDialog(modelData)
-                }
-            }
         }
     }
 
@@ -307,19 +169,22 @@ Item {
                 color: "white"
                 font.pixelSize: 14 * UiDimens.sp
             }
-            Row {
+            // A layout, not a row: the dialog's deferred content takes no id to size the field by.
+            RowLayout {
                 visible: bt.dialogSsid.length === 0
+                width: wifiDialog.availableWidth
                 spacing: 8 * bt.w
                 TextField {
                     objectName: "btNameField"
-                    width: wifiDialog.availableWidth - nameButton.width - 8 * bt.w
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignTop
                     placeholderText: S.settingsWiFiName
                     text: bt.control.wifiNameField
                     onTextEdited: bt.control.wifiNameField = text
                 }
                 Button {
-                    id: nameButton
                     objectName: "btNameFromWifi"
+                    Layout.alignment: Qt.AlignTop
                     text: "\u25CE"
                     onClicked: bt.control.fillCurrentWifiName()
                 }
@@ -362,39 +227,30 @@ Item {
         closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
         background: Rectangle { radius: 10 * bt.w; color: "#FF1B2558" }
 
-        contentItem: Column {
+        contentItem: ColumnLayout {
             spacing: 8 * bt.w
             Text {
                 textFormat: Text.PlainText
-                id: historyTitle
                 text: S.savedNetworks
                 color: "white"
                 font.bold: true
                 font.pixelSize: 16 * UiDimens.sp
             }
-            ListView {
+            WifiList {
                 objectName: "btHistoryList"
-                width: historyDialog.availableWidth
-                height: historyDialog.availableHeight - historyTitle.height - 8 * bt.w
-                clip: true
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                rowName: "btSaved"
+                rowHeight: bt.rowHeight
+                longPressable: true
                 model: bt.control.historySsids
-                delegate: WifiItem {
-                    id: entry
-                    required property int index
-                    required property string modelData
-                    objectName: "btSaved" + index
-                    width: ListView.view.width
-                    height: bt.rowHeight
-                    ssid: modelData
-                    longPressable: true
-                    onTapped: {
-                        historyDialog.close()
-                        bt.control.selectNetwork(index)
-                    }
-                    onLongPressed: {
-                        forgetMenu.row = index
-                        forgetMenu.popup(entry, 0, entry.height)
-                    }
+                onRowTapped: (row) => {
+                    historyDialog.close()
+                    bt.control.selectNetwork(row)
+                }
+                onRowHeld: (row, rowItem) => {
+                    forgetMenu.row = row
+                    forgetMenu.popup(rowItem, 0, rowItem.height)
                 }
             }
         }

@@ -1,4 +1,5 @@
 import QtQuick
+import widgets
 import ui.debug as Debug
 import ui.settings
 
@@ -8,7 +9,7 @@ Item {
     id: body
 
     required property Debug.DebugSlamGen2Controller view
-    required property QtObject closer
+    required property HeaderController closer
 
     WifiSettings {
         anchors.fill: parent

@@ -91,7 +91,7 @@ OwnedTask<> DebugSlamGen2Controller::loadStatus(std::shared_ptr<SlamDevice> devi
   setState(std::move(next));
 }
 
-QObject* DebugSlamGen2Controller::deviceObject() const {
+SlamDevice* DebugSlamGen2Controller::deviceObject() const {
   return state.shown.get();
 }
 

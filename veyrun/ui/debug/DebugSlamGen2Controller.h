@@ -38,7 +38,7 @@ class DebugSlamGen2Controller : public QObject, public TaskOwner {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("made by DiagnosticsPages for the command page")
-  Q_PROPERTY(QObject* device READ deviceObject NOTIFY stateChanged)
+  Q_PROPERTY(veyrun::SlamDevice* device READ deviceObject NOTIFY stateChanged)
   Q_PROPERTY(bool showsCommands READ showsCommands NOTIFY stateChanged)
   Q_PROPERTY(veyrun::work::SlamStatusMainController* statusMain READ statusMain NOTIFY stateChanged)
   Q_PROPERTY(QVariantList commandItems READ commandItems CONSTANT)
@@ -64,7 +64,7 @@ class DebugSlamGen2Controller : public QObject, public TaskOwner {
 
   explicit DebugSlamGen2Controller(DebugSlamGen2Deps deps, QObject* parent = nullptr);
 
-  [[nodiscard]] QObject* deviceObject() const;
+  [[nodiscard]] SlamDevice* deviceObject() const;
   [[nodiscard]] bool showsCommands() const;
   [[nodiscard]] work::SlamStatusMainController* statusMain() const {
     return qobject_cast<work::SlamStatusMainController*>(state.status.get());

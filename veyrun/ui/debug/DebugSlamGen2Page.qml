@@ -161,9 +161,9 @@ Rectangle {
         visible: page.view !== null && page.view.wifiShown
         color: Qt.rgba(0, 0, 0, 0.5)
         MouseArea { anchors.fill: parent }
-        QtObject {
+        HeaderAction {
             id: wifiCloser
-            function back() { page.view.closeWifi() }
+            onBackRequested: page.view.closeWifi()
         }
         Loader {
             anchors.fill: parent

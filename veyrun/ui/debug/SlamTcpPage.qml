@@ -62,14 +62,15 @@ Rectangle {
         anchors.right: parent.right
 
         // The work page's working view over the sample scanner's controller, made once the
-        // page has registered it; the view's own controller goes with this loader.
+        // page has registered it; the view's own controller goes with the view. (The view has a
+        // `working` property of its own, which an id of that name here would not reach.)
         Loader {
-            id: working
             objectName: "tcpWorkingView"
             anchors.fill: parent
             active: page.view !== null && page.view.showsWorkingView
             sourceComponent: SlamWorkingPage {
-                slam: SlamPages.embed(working)
+                id: embeddedView
+                slam: SlamPages.embed(embeddedView)
             }
         }
         Text {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import ui.home
 
 // The device box: "No Devices Found", or a horizontal list of the scanners
@@ -42,6 +41,8 @@ Rectangle {
             required property string host
             required property string idText
             required property string picture
+            // The box, past the list: ids are out of a delegate's reach.
+            readonly property DeviceContainer container: ListView.view.parent as DeviceContainer
             objectName: "deviceCard_" + serial
             spacing: 4
 
@@ -50,7 +51,7 @@ Rectangle {
                 idText: entry.idText
                 picture: entry.picture
 
-                TapHandler { onTapped: box.deviceChosen(entry.serial, entry.host) }
+                TapHandler { onTapped: entry.container.deviceChosen(entry.serial, entry.host) }
             }
             Text {
                 objectName: "cardHost"

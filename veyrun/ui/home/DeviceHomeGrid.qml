@@ -90,7 +90,7 @@ Rectangle {
             }
         }
 
-        GridView {
+        DeviceGrid {
             id: grid
             objectName: "deviceGrid"
             readonly property int columns: page.phone ? 2 : 4
@@ -106,39 +106,8 @@ Rectangle {
             boundsBehavior: Flickable.DragAndOvershootBounds
             cellWidth: width / columns
             cellHeight: cellWidth * (page.phone ? 27 / 20 : 16 / 13)
-            model: page.home.devices
-
-            delegate: Item {
-                id: cell
-                required property QtObject modelData
-                required property int index
-                readonly property SlamItemController item: page.home.itemFor(modelData)
-                readonly property string deviceId: item ? item.deviceId : ""
-                objectName: "deviceCell" + index
-                width: grid.cellWidth
-                height: grid.cellHeight
-                Component.onDestruction: page.home.releaseItem(deviceId)
-
-                // The entry lives as long as its controller does.
-                Loader {
-                    anchors.fill: parent
-                    anchors.margins: 6 * page.w
-                    active: cell.item !== null
-                    sourceComponent: SlamItem {
-                        item: cell.item
-                        isSelecting: page.home.isSelecting
-                        checked: page.home.selectedSns, page.home.isChecked(cell.item.sn)
-                    }
-                }
-                MouseArea {
-                    objectName: "deviceCellTap" + cell.index
-                    anchors.fill: parent
-                    enabled: page.home.isSelecting || (cell.item !== null && !cell.item.isChecking)
-                    onClicked: page.home.isSelecting ? page.home.tapCell(cell.modelData)
-                                                     : cell.item.press()
-                    onPressAndHold: page.home.enterDeleteDevicesMode()
-                }
-            }
+            home: page.home
+            delegate: DeviceCell {}
         }
 
         Rectangle {

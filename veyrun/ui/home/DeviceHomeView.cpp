@@ -65,8 +65,26 @@ MultiselectController* DeviceHomeView::selection() const {
       deps.registry.find(QString::fromLatin1(MultiselectController::registryName)));
 }
 
-QList<QObject*> DeviceHomeView::devices() const {
-  return followedPage ? followedPage->deviceObjects() : QList<QObject*>();
+QList<SlamDevice*> DeviceHomeView::devices() const {
+  QList<SlamDevice*> shown;
+  if (!followedPage) return shown;
+  for (const auto& device : followedPage->devices()) shown.append(device.get());
+  return shown;
+}
+
+QQmlListProperty<SlamDevice> DeviceHomeView::deviceList() {
+  // Reads the followed list on each access; a new list notifies devicesChanged.
+  return {this, nullptr,
+          [](QQmlListProperty<SlamDevice>* list) -> qsizetype {
+            const auto* view = static_cast<DeviceHomeView*>(list->object);
+            return view->followedPage ? view->followedPage->devices().size() : 0;
+          },
+          [](QQmlListProperty<SlamDevice>* list, qsizetype index) -> SlamDevice* {
+            const auto* view = static_cast<DeviceHomeView*>(list->object);
+            if (!view->followedPage) return nullptr;
+            const auto& known = view->followedPage->devices();
+            return index < known.size() ? known[index].get() : nullptr;
+          }};
 }
 
 bool DeviceHomeView::isSelecting() const {
@@ -118,7 +136,7 @@ QString DeviceHomeView::addNowText() {
   return homeText("addDevice", "Add Now");
 }
 
-SlamItemController* DeviceHomeView::itemFor(QObject* device) {
+SlamItemController* DeviceHomeView::itemFor(SlamDevice* device) {
   if (!followedPage || !device || !deps.itemDeps) return nullptr;
   std::shared_ptr<SlamDevice> found;
   for (const auto& known : followedPage->devices()) {
@@ -160,8 +178,7 @@ bool DeviceHomeView::isChecked(const QString& sn) const {
   return followedSelection && followedSelection->isChecked(sn);
 }
 
-void DeviceHomeView::tapCell(QObject* device) {
-  auto* slam = qobject_cast<SlamDevice*>(device);
+void DeviceHomeView::tapCell(SlamDevice* slam) {
   if (!slam || !followedSelection || !followedSelection->isSelecting()) return;
   const QString sn = slam->sn.value_or(QString());
   followedSelection->toggle(sn);

@@ -7,12 +7,14 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QQmlListProperty>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <qcoro/qcorotask.h>
 
+#include "slam/controllers/SlamDevice.h"
 #include "ui/home/SlamItemController.h"
 #include "utils/OwnedTask.h"
 
@@ -45,7 +47,8 @@ class DeviceHomeView : public QObject, public TaskOwner {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("made by DeviceHomePages for each grid")
-  Q_PROPERTY(QList<QObject*> devices READ devices NOTIFY devicesChanged)
+  // The known scanners, in the store's order.
+  Q_PROPERTY(QQmlListProperty<veyrun::SlamDevice> devices READ deviceList NOTIFY devicesChanged)
   Q_PROPERTY(bool hasDevices READ hasDevices NOTIFY devicesChanged)
   Q_PROPERTY(bool isSelecting READ isSelecting NOTIFY stateChanged)
   Q_PROPERTY(QStringList selectedSns READ selectedSns NOTIFY stateChanged)
@@ -68,7 +71,8 @@ class DeviceHomeView : public QObject, public TaskOwner {
   explicit DeviceHomeView(DeviceHomeViewDeps deps, QObject* parent = nullptr);
   ~DeviceHomeView() override;
 
-  [[nodiscard]] QList<QObject*> devices() const;
+  [[nodiscard]] QList<SlamDevice*> devices() const;
+  [[nodiscard]] QQmlListProperty<SlamDevice> deviceList();
   [[nodiscard]] bool hasDevices() const { return !devices().isEmpty(); }
   [[nodiscard]] bool isSelecting() const;
   [[nodiscard]] QStringList selectedSns() const;
@@ -85,14 +89,14 @@ class DeviceHomeView : public QObject, public TaskOwner {
   [[nodiscard]] static QString addDeviceTip();
   [[nodiscard]] static QString addNowText();
 
-  // The entry's controller of a device object, made and registered on the entry's first
-  // layout; null for anything but a device.
-  Q_INVOKABLE veyrun::SlamItemController* itemFor(QObject* device);
+  // The entry's controller of a known device, made and registered on the entry's first
+  // layout; null for a device the home does not list.
+  Q_INVOKABLE veyrun::SlamItemController* itemFor(veyrun::SlamDevice* device);
   // The entry left the view: its controller is closed and removed.
   Q_INVOKABLE void releaseItem(const QString& deviceId);
   Q_INVOKABLE bool isChecked(const QString& sn) const;
   // A tap on a cell while selecting toggles its serial; otherwise the entry opens it.
-  Q_INVOKABLE void tapCell(QObject* device);
+  Q_INVOKABLE void tapCell(veyrun::SlamDevice* device);
   Q_INVOKABLE void enterDeleteDevicesMode();
   Q_INVOKABLE void cancelDeleteDevices();
   // The system back action; the page never leaves by it. True when it was used here.

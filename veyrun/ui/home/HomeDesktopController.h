@@ -57,8 +57,9 @@ struct HomeDesktopDeps {
 // opening the viewer window, the relay's byte counter, LAS recording and the view settings of
 // the side panel. Closing the viewer window always ends LAS recording, the MQTT subscription,
 // the on-top state, the relay connection and the relay, in that order. A relay that ends by
-// itself closes the window and tells the user why. UI thread only.
-class HomeDesktopController : public SlamViewControlPanelController, public TaskOwner {
+// itself closes the window and tells the user why. UI thread only. The base is named in full
+// so that the type registration finds the view panel's controller as its QML prototype.
+class HomeDesktopController : public veyrun::SlamViewControlPanelController, public TaskOwner {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("made by the home page's state")

@@ -30,31 +30,47 @@ Item {
         font.pixelSize: 14
     }
 
+    // The panels' shared fields and buttons, each handed the page's state.
     component SerialField: TextField {
+        required property HomeDesktopPageState pageState
         objectName: "serialField"
         // Latin text and digits: left to right in every language.
         LayoutMirroring.enabled: false
         Layout.fillWidth: true
         placeholderText: "SerialNumber"
-        text: page.home.serialText
-        enabled: page.pageState.inputsEnabled
-        onTextEdited: page.home.serialText = text
+        text: pageState.home.serialText
+        enabled: pageState.inputsEnabled
+        onTextEdited: pageState.home.serialText = text
     }
 
     component ConfirmButton: Button {
+        id: confirm
+        required property HomeDesktopPageState pageState
         objectName: "confirmButton"
         Layout.alignment: Qt.AlignRight
         text: S.confirm
-        enabled: page.pageState.inputsEnabled
-        onClicked: page.home.startPreview()
+        enabled: pageState.inputsEnabled
+        onClicked: pageState.home.startPreview()
         contentItem: Text {
-            text: parent.text
+            text: confirm.text
             textFormat: Text.PlainText
-            color: parent.enabled ? "#536DFE" : "#9E9E9E"
+            color: confirm.enabled ? "#536DFE" : "#9E9E9E"
             font.pixelSize: 16
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
         }
+    }
+
+    // One connection mode of the switch; `mode` is its ConnectMode value.
+    component ModeButton: Button {
+        required property HomeDesktopPageState pageState
+        required property int mode
+        objectName: "mode" + text
+        width: 110
+        checkable: false
+        highlighted: pageState.home.connectMode === mode
+        enabled: pageState.modeEnabled[mode]
+        onClicked: pageState.home.switchConnectMode(mode)
     }
 
     ColumnLayout {
@@ -85,21 +101,10 @@ Item {
                     objectName: "modeSwitch"
                     spacing: 0
 
-                    Repeater {
-                        // The labels of ConnectMode, in its order; not translated.
-                        model: ["Internet", "Link", "LAN"]
-                        delegate: Button {
-                            required property string modelData
-                            required property int index
-                            objectName: "mode" + modelData
-                            text: modelData
-                            width: 110
-                            checkable: false
-                            highlighted: page.home.connectMode === index
-                            enabled: page.pageState.modeEnabled[index]
-                            onClicked: page.home.switchConnectMode(index)
-                        }
-                    }
+                    // The labels of ConnectMode, in its order; not translated.
+                    ModeButton { text: "Internet"; mode: 0; pageState: page.pageState }
+                    ModeButton { text: "Link"; mode: 1; pageState: page.pageState }
+                    ModeButton { text: "LAN"; mode: 2; pageState: page.pageState }
                 }
 
                 StackLayout {
@@ -111,8 +116,8 @@ Item {
                     ColumnLayout {
                         objectName: "internetPanel"
                         spacing: 12
-                        SerialField {}
-                        ConfirmButton {}
+                        SerialField { pageState: page.pageState }
+                        ConfirmButton { pageState: page.pageState }
                         PanelText {
                             objectName: "internetStatusText"
                             Layout.fillWidth: true
@@ -126,7 +131,7 @@ Item {
                     ColumnLayout {
                         objectName: "linkPanel"
                         spacing: 12
-                        SerialField {}
+                        SerialField { pageState: page.pageState }
                         TextField {
                             objectName: "codeField"
                             // Latin text and digits: left to right in every language.
@@ -143,7 +148,7 @@ Item {
                             font.letterSpacing: 8
                             onTextEdited: page.home.codeText = text
                         }
-                        ConfirmButton {}
+                        ConfirmButton { pageState: page.pageState }
                         Rectangle {
                             objectName: "statusBox"
                             Layout.fillWidth: true

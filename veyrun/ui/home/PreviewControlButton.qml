@@ -23,7 +23,9 @@ AbstractButton {
         border.color: button.selected ? "#536DFE" : "#66FFFFFF"
     }
 
-    contentItem: Item {
+    // Declared here rather than in place: the control's deferred content item takes no id.
+    contentItem: holder
+    Item {
         id: holder
     }
 

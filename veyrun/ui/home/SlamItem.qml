@@ -8,8 +8,8 @@ import widgets
 Item {
     id: entry
 
-    // A SlamItemController, or any object with its properties.
-    required property QtObject item
+    // The entry's controller, or any other card.
+    required property SlamItemCard item
     property bool checked: false
     property bool isSelecting: false
     readonly property real w: UiDimens.w

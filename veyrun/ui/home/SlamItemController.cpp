@@ -46,7 +46,7 @@ void logCalibrationFailure(const QString& serial) {
 
 SlamItemController::SlamItemController(SlamItemDeps deps, std::shared_ptr<SlamDevice> device,
                                        QObject* parent)
-    : QObject(parent), deps(std::move(deps)), slam(std::move(device)) {}
+    : SlamItemCard(parent), deps(std::move(deps)), slam(std::move(device)) {}
 
 SlamItemController::~SlamItemController() {
   onClose();

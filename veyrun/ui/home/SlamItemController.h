@@ -14,6 +14,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "ui/home/SlamItemCard.h"
 #include "utils/OwnedTask.h"
 #include "widgets/dialog/TimerSource.h"
 
@@ -55,20 +56,13 @@ struct SlamItemDeps {
 // One device entry of the home: whether its scanner is reachable from here and the attempt
 // that opens it onto the work page. An attempt keeps only a guarded reference to its entry:
 // when the entry goes first, the attempt's toasts, dialog and push still happen. UI thread only.
-class SlamItemController : public QObject, public TaskOwner {
+// The card's base is named in full so that the type registration finds it as the prototype.
+class SlamItemController : public veyrun::SlamItemCard, public TaskOwner {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("made by the device grid's view")
-  Q_PROPERTY(bool isChecking READ isChecking NOTIFY stateChanged)
   Q_PROPERTY(bool isReachable READ isReachable NOTIFY stateChanged)
-  Q_PROPERTY(bool isConnected READ isConnected NOTIFY stateChanged)
-  // Connected or reachable: the entry is drawn at full strength.
-  Q_PROPERTY(bool isLinked READ isLinked NOTIFY stateChanged)
-  Q_PROPERTY(QString nameText READ nameText NOTIFY stateChanged)
-  Q_PROPERTY(QString idText READ idText NOTIFY stateChanged)
   Q_PROPERTY(QString sn READ sn NOTIFY stateChanged)
-  // The model picture relative to the home's folder; empty for a model without one.
-  Q_PROPERTY(QString picture READ picture CONSTANT)
   // The device object's identifier, under which the entry is registered.
   Q_PROPERTY(QString deviceId READ deviceId CONSTANT)
 
@@ -85,14 +79,14 @@ class SlamItemController : public QObject, public TaskOwner {
   void onClose();
 
   [[nodiscard]] bool isClosed() const { return closed; }
-  [[nodiscard]] bool isChecking() const { return state.checking; }
+  [[nodiscard]] bool isChecking() const override { return state.checking; }
   [[nodiscard]] bool isReachable() const { return state.reachable; }
-  [[nodiscard]] bool isConnected() const;
-  [[nodiscard]] bool isLinked() const { return isConnected() || state.reachable; }
-  [[nodiscard]] QString nameText() const;
-  [[nodiscard]] QString idText() const;
+  [[nodiscard]] bool isConnected() const override;
+  [[nodiscard]] bool isLinked() const override { return isConnected() || state.reachable; }
+  [[nodiscard]] QString nameText() const override;
+  [[nodiscard]] QString idText() const override;
   [[nodiscard]] QString sn() const;
-  [[nodiscard]] QString picture() const;
+  [[nodiscard]] QString picture() const override;
   [[nodiscard]] QString deviceId() const;
   [[nodiscard]] const std::shared_ptr<SlamDevice>& device() const { return slam; }
 
@@ -100,9 +94,6 @@ class SlamItemController : public QObject, public TaskOwner {
   Q_INVOKABLE void press();
   // One open attempt; ignored while one runs.
   void openDevice();
-
- signals:
-  void stateChanged();
 
  private:
   [[nodiscard]] static QCoro::Task<> runAttempt(QPointer<SlamItemController> self,

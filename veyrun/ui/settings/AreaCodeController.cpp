@@ -6,7 +6,6 @@
 #include "ui/settings/SettingsText.h"
 #include "ui/settings/WifiCountryList.h"
 #include "utils/log/LogUtils.h"
-#include "widgets/PageHeaderController.h"
 #include "widgets/overlay/ToastService.h"
 
 namespace veyrun {
@@ -17,7 +16,7 @@ const QString areaFormTag = QStringLiteral("WifiConfig");
 }  // namespace
 
 AreaCodeController::AreaCodeController(WifiFormDeps deps, QObject* parent)
-    : QObject(parent), deps(deps) {}
+    : HeaderController(parent), deps(deps) {}
 
 void AreaCodeController::setState(State next) {
   if (next == state) return;
@@ -31,10 +30,6 @@ void AreaCodeController::onInit() {
 
 QStringList AreaCodeController::countryCodes() const {
   return WifiCountryList::codes();
-}
-
-QString AreaCodeController::backTip() {
-  return PageHeaderController::backTip();
 }
 
 OwnedTask<> AreaCodeController::load() {

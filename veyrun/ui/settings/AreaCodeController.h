@@ -11,13 +11,14 @@
 
 #include "ui/settings/WifiConfigController.h"
 #include "utils/OwnedTask.h"
+#include "widgets/HeaderController.h"
 
 namespace veyrun {
 
 // The country-code form of a quillon or tormund: the access point's country, written back with
 // the band the scanner reported, unchanged. UI thread only; work it started does nothing once
 // it is gone.
-class AreaCodeController final : public QObject, public TaskOwner {
+class AreaCodeController final : public veyrun::HeaderController, public TaskOwner {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("made by SettingsPages for its country-code page")
@@ -26,7 +27,6 @@ class AreaCodeController final : public QObject, public TaskOwner {
   Q_PROPERTY(bool unsavedShown READ unsavedShown NOTIFY stateChanged)
   Q_PROPERTY(bool unsavedShowsIgnore READ unsavedShowsIgnore NOTIFY stateChanged)
   Q_PROPERTY(QStringList countryCodes READ countryCodes CONSTANT)
-  Q_PROPERTY(QString backTip READ backTip CONSTANT)
 
  public:
   explicit AreaCodeController(WifiFormDeps deps, QObject* parent = nullptr);
@@ -37,7 +37,7 @@ class AreaCodeController final : public QObject, public TaskOwner {
   Q_INVOKABLE void pickCountry(const QString& code);
   // The Save button; it does nothing while nothing changed.
   Q_INVOKABLE void save();
-  Q_INVOKABLE void back();
+  void back() override;
   Q_INVOKABLE void unsavedSave();
   Q_INVOKABLE void unsavedIgnore();
 
@@ -47,7 +47,6 @@ class AreaCodeController final : public QObject, public TaskOwner {
   [[nodiscard]] bool unsavedShown() const { return state.unsaved; }
   [[nodiscard]] bool unsavedShowsIgnore() const { return state.unsavedIgnoreShown; }
   [[nodiscard]] QStringList countryCodes() const;
-  [[nodiscard]] static QString backTip();
 
  signals:
   void stateChanged();

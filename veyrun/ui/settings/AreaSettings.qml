@@ -1,5 +1,6 @@
 import QtQuick
 import Veyrun.L10n
+import widgets
 import ui.settings
 
 // The Wi-Fi country code of a scanner over the general settings: the country-code form, whose
@@ -8,9 +9,9 @@ BaseSettingsPage {
     id: area
     objectName: "areaSettingsPage"
 
-    // The scanner, and what closes this page (the general settings' state, its back()).
-    property QtObject device
-    property QtObject closer
+    // The scanner, and what closes this page: its back() (the general settings' state).
+    property SlamDevice device
+    property HeaderController closer
     readonly property AreaCodeController form: SettingsPages.areaCode(device, area)
 
     title: S.settingsPageWifiSettingsCountry
@@ -23,6 +24,6 @@ BaseSettingsPage {
     Connections {
         target: area.form
         // After the form's own signal has returned: closing takes this page away.
-        function onCloseRequested() { Qt.callLater(() => area.closer.back()) }
+        function onCloseRequested() { Later.call(() => area.closer.back()) }
     }
 }

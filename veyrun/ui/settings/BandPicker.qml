@@ -27,7 +27,7 @@ Rectangle {
             items: host.form.bandOptions
             value: host.form.bandPickerStart
             // The list closes before it confirms: it goes once the confirm is handed on.
-            onCloseRoute: Qt.callLater(() => picker.visible = false)
+            onCloseRoute: Later.call(() => host.visible = false)
             onConfirmed: (text) => host.form.chooseBandOption(text)
         }
     }

@@ -6,9 +6,9 @@ import widgets
 Rectangle {
     id: frame
 
-    // What the header's back arrow does: a PageHeaderController, or anything with back() and
-    // backTip.
-    required property QtObject headerController
+    // What the header's back arrow does: a PageHeaderController, the general settings' state
+    // (it closes the page opened over it) or a form that asks about unsaved changes first.
+    required property HeaderController headerController
     property string title
     // Shown beside the title (a fault indicator); none by default.
     property Component indicator: null

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Veyrun.L10n
 import widgets.intl_input_phone_number
+import ui.settings
 
 // The country picker of the Wi-Fi and country-code forms: the searchable list over the full
 // width; a tap on a country picks it, a tap outside closes it and keeps the chosen country.
@@ -33,15 +33,11 @@ Popup {
     }
 
     background: Rectangle { color: "white"; radius: 8 }
-    contentItem: Loader {
-        active: picker.listModel !== null
-        sourceComponent: CountrySearchListWidget {
-            model: picker.listModel
-            searchPlaceholderText: S.loginPageFormSearchCountry
-            onTapped: {
-                picker.picked = true
-                picker.close()
-            }
+    contentItem: CountryListLoader {
+        listModel: picker.listModel
+        onTapped: {
+            picker.picked = true
+            picker.close()
         }
     }
     onClosed: {

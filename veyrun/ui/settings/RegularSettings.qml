@@ -9,8 +9,7 @@ Item {
     id: page
     objectName: "regularSettingsPage"
 
-    // The scanner (a SlamDevice).
-    property QtObject device
+    property SlamDevice device
     property bool shouldLeadWifi: false
     readonly property RegularSettingsController settings:
         SettingsPages.regular(device, shouldLeadWifi, page)

@@ -21,7 +21,6 @@
 #include "ui/settings/camera/SorvikCameraController.h"
 #include "utils/Detached.h"
 #include "utils/log/LogUtils.h"
-#include "widgets/PageHeaderController.h"
 #include "widgets/dialog/OvDialog.h"
 #include "widgets/overlay/ToastService.h"
 
@@ -97,13 +96,9 @@ QString RegularSettingsController::nameError(const QString& name) {
   return {};
 }
 
-QString RegularSettingsController::backTip() {
-  return PageHeaderController::backTip();
-}
-
 RegularSettingsController::RegularSettingsController(RegularSettingsDeps deps, SlamDevice& device,
                                                      bool shouldLeadWifi, QObject* parent)
-    : QObject(parent),
+    : HeaderController(parent),
       deps(std::move(deps)),
       device(&device),
       deviceModel(device.deviceType()),

@@ -16,6 +16,7 @@
 #include "slam/controllers/SlamDevice.h"
 #include "slam/models/SlamDeviceType.h"
 #include "utils/OwnedTask.h"
+#include "widgets/HeaderController.h"
 #include "widgets/dialog/TimerSource.h"
 
 // The page controllers the properties hand to QML.
@@ -63,7 +64,7 @@ struct RegularSettingsDeps {
 // camera page). While it lives, the camera controller of the scanner's generation is in the
 // controller registry; it goes with this object. UI thread only; timers and tasks it started do
 // nothing once it is gone.
-class RegularSettingsController final : public QObject, public TaskOwner {
+class RegularSettingsController final : public veyrun::HeaderController, public TaskOwner {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("made by SettingsPages for its page")
@@ -86,7 +87,6 @@ class RegularSettingsController final : public QObject, public TaskOwner {
   Q_PROPERTY(bool renameOpen READ renameOpen NOTIFY stateChanged)
   Q_PROPERTY(QString renameStart READ renameStart NOTIFY stateChanged)
   Q_PROPERTY(QString renameError READ renameError NOTIFY stateChanged)
-  Q_PROPERTY(QString backTip READ backTip CONSTANT)
 
  public:
   static constexpr std::chrono::milliseconds leadWifiDelay{300};
@@ -144,7 +144,6 @@ class RegularSettingsController final : public QObject, public TaskOwner {
   [[nodiscard]] bool renameOpen() const { return state.rename.open; }
   [[nodiscard]] QString renameStart() const { return state.rename.start; }
   [[nodiscard]] QString renameError() const { return state.rename.error; }
-  [[nodiscard]] static QString backTip();
   [[nodiscard]] SlamDeviceType model() const { return deviceModel; }
 
   Q_INVOKABLE void pressName();
@@ -160,7 +159,7 @@ class RegularSettingsController final : public QObject, public TaskOwner {
   Q_INVOKABLE void pressPointCloud();
   Q_INVOKABLE void pressFirmware();
   // The back arrow of a page opened over this one: closes it.
-  Q_INVOKABLE void back();
+  void back() override;
 
   [[nodiscard]] OwnedTask<> pressSetCameraParams();
   [[nodiscard]] OwnedTask<> formatSsd();

@@ -21,10 +21,11 @@ Item {
         text: value.text !== "" ? value.text : value.placeholder
         textFormat: Text.PlainText
         elide: Text.ElideRight
-        color: value.text !== "" ? AppStyles.commonValueStyle.color
-                                 : AppStyles.commonLabelStyle.color
-        font.pixelSize: value.text !== "" ? AppStyles.commonValueStyle.fontSize
-                                          : AppStyles.commonLabelStyle.fontSize
+        // A text style map (color, fontSize): the value's, or the label's for the placeholder.
+        readonly property var style: value.text !== "" ? AppStyles.commonValueStyle
+                                                       : AppStyles.commonLabelStyle
+        color: style.color
+        font.pixelSize: style.fontSize
     }
     ReadingArrow {
         id: arrow

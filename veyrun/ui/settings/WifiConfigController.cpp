@@ -7,7 +7,6 @@
 #include "ui/settings/SettingsText.h"
 #include "ui/settings/WifiCountryList.h"
 #include "utils/log/LogUtils.h"
-#include "widgets/PageHeaderController.h"
 #include "widgets/dialog/OvDialog.h"
 #include "widgets/overlay/ToastService.h"
 
@@ -19,7 +18,7 @@ const QString wifiFormTag = QStringLiteral("WifiConfig");
 }  // namespace
 
 WifiConfigController::WifiConfigController(WifiFormDeps deps, QObject* parent)
-    : QObject(parent), deps(deps) {}
+    : HeaderController(parent), deps(deps) {}
 
 void WifiConfigController::setState(State next) {
   if (next == state) return;
@@ -92,10 +91,6 @@ QStringList WifiConfigController::bandOptions() {
 
 QString WifiConfigController::bandPickerStart() const {
   return bandOptions().value(bandPickerStartsOn24G() ? 0 : 1);
-}
-
-QString WifiConfigController::backTip() {
-  return PageHeaderController::backTip();
 }
 
 void WifiConfigController::pickCountry(const QString& code) {

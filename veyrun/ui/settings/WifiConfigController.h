@@ -9,6 +9,7 @@
 
 #include <qcoro/qcorotask.h>
 #include "utils/OwnedTask.h"
+#include "widgets/HeaderController.h"
 
 namespace veyrun {
 
@@ -31,7 +32,7 @@ struct WifiFormDeps {
 // the computer is on that access point, a band fixed by countries that allow one, a warning
 // before a band change, and both written in one operation. UI thread only; work it started
 // does nothing once it is gone.
-class WifiConfigController final : public QObject, public TaskOwner {
+class WifiConfigController final : public veyrun::HeaderController, public TaskOwner {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("made by SettingsPages for its Wi-Fi page")
@@ -46,7 +47,6 @@ class WifiConfigController final : public QObject, public TaskOwner {
   Q_PROPERTY(QStringList countryCodes READ countryCodes CONSTANT)
   Q_PROPERTY(QStringList bandOptions READ bandOptions CONSTANT)
   Q_PROPERTY(QString bandPickerStart READ bandPickerStart NOTIFY stateChanged)
-  Q_PROPERTY(QString backTip READ backTip CONSTANT)
 
  public:
   explicit WifiConfigController(WifiFormDeps deps, QObject* parent = nullptr);
@@ -62,7 +62,7 @@ class WifiConfigController final : public QObject, public TaskOwner {
   Q_INVOKABLE void chooseBandOption(const QString& option);
   Q_INVOKABLE void save();
   // The page's back: asks about unsaved changes on the scanner's network, else closes.
-  Q_INVOKABLE void back();
+  void back() override;
   Q_INVOKABLE void unsavedSave();
   Q_INVOKABLE void unsavedIgnore();
 
@@ -79,7 +79,6 @@ class WifiConfigController final : public QObject, public TaskOwner {
   [[nodiscard]] static QStringList bandOptions();
   // The choice the band picker starts on: 2.4 GHz only when that band is chosen.
   [[nodiscard]] QString bandPickerStart() const;
-  [[nodiscard]] static QString backTip();
 
  signals:
   void stateChanged();

@@ -1,5 +1,6 @@
 import QtQuick
 import Veyrun.L10n
+import widgets
 import ui.settings
 
 // The Wi-Fi settings of a scanner over the general settings: the Wi-Fi form, whose back
@@ -8,9 +9,10 @@ BaseSettingsPage {
     id: wifi
     objectName: "wifiSettingsPage"
 
-    // The scanner, and what closes this page (the general settings' state, its back()).
-    property QtObject device
-    property QtObject closer
+    // The scanner, and what closes this page: its back() (the general settings' state, or the
+    // command page's action for its Wi-Fi dialog).
+    property SlamDevice device
+    property HeaderController closer
     readonly property WifiConfigController form: SettingsPages.wifiConfig(device, wifi)
 
     title: S.settingsPageWifiSettings
@@ -23,6 +25,6 @@ BaseSettingsPage {
     Connections {
         target: wifi.form
         // After the form's own signal has returned: closing takes this page away.
-        function onCloseRequested() { Qt.callLater(() => wifi.closer.back()) }
+        function onCloseRequested() { Later.call(() => wifi.closer.back()) }
     }
 }

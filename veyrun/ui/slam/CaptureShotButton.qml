@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import ui.slam
 
 // The round test-shot button; a spinner on a dark disc, without taps, while a shot runs.
 AbstractButton {
@@ -14,6 +13,34 @@ AbstractButton {
     height: diameter
     padding: 0
     enabled: !loading
+
+    // One arc of the spinner, a share of the disc wide, turning one way.
+    component Arc: Canvas {
+        id: arc
+        property real share: 0.5
+        property bool clockwise: true
+        property bool running: false
+        anchors.centerIn: parent
+        width: parent.width * share
+        height: width
+        onPaint: {
+            const ctx = getContext("2d")
+            ctx.reset()
+            ctx.strokeStyle = "white"
+            ctx.lineWidth = 4
+            ctx.lineCap = "round"
+            ctx.beginPath()
+            ctx.arc(width / 2, height / 2, width / 2 - 3, 0, Math.PI * 1.2)
+            ctx.stroke()
+        }
+        RotationAnimation on rotation {
+            running: arc.running
+            loops: Animation.Infinite
+            from: arc.clockwise ? 0 : 360
+            to: arc.clockwise ? 360 : 0
+            duration: 1200
+        }
+    }
 
     contentItem: Item {
         Image {
@@ -36,31 +63,8 @@ AbstractButton {
             radius: width / 2
             color: Qt.rgba(0, 0, 0, 0.6)
             // Two arcs turning against each other.
-            Repeater {
-                model: 2
-                Canvas {
-                    anchors.centerIn: parent
-                    width: parent.width * (index === 0 ? 0.5 : 0.36)
-                    height: width
-                    onPaint: {
-                        const ctx = getContext("2d")
-                        ctx.reset()
-                        ctx.strokeStyle = "white"
-                        ctx.lineWidth = 4
-                        ctx.lineCap = "round"
-                        ctx.beginPath()
-                        ctx.arc(width / 2, height / 2, width / 2 - 3, 0, Math.PI * 1.2)
-                        ctx.stroke()
-                    }
-                    RotationAnimation on rotation {
-                        running: button.loading
-                        loops: Animation.Infinite
-                        from: index === 0 ? 0 : 360
-                        to: index === 0 ? 360 : 0
-                        duration: 1200
-                    }
-                }
-            }
+            Arc { share: 0.5; clockwise: true; running: button.loading }
+            Arc { share: 0.36; clockwise: false; running: button.loading }
         }
     }
 }

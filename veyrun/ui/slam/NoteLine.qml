@@ -1,5 +1,4 @@
 import QtQuick
-import ui.slam
 
 // One note of the count-down panels: a text with a bold (optionally coloured) part, each part
 // shown as plain text.

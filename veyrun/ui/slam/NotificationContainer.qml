@@ -1,6 +1,5 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
-import ui.slam
 
 // The frosted card of the work page's panels: what lies behind blurred (sigma 5) under a
 // translucent fill with corners of radius 25 and a soft shadow, the content clipped to the

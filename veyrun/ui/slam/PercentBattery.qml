@@ -1,6 +1,5 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
-import ui.slam
 
 // A battery of `size` filled to `percent`, with the number over it, in `color`.
 Item {

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import ui.slam
 
 // The 2D/3D switch: a round button whose picture names the view a tap
 // switches to; the owner applies the asked dimension and sets `dimension`.

@@ -62,8 +62,9 @@ ComboBox {
         required property int index
         required property string modelData
         objectName: "renderModeRow" + index
-        width: box.width
-        highlighted: box.highlightedIndex === index
+        // The list's current row is the box's highlighted one.
+        width: ListView.view.width
+        highlighted: ListView.isCurrentItem
         contentItem: Text {
             text: row.modelData
             textFormat: Text.PlainText

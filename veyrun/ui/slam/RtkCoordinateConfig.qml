@@ -38,31 +38,35 @@ ControlPointPage {
                 onClicked: page.controller.sourceProjectionText = ""
             }
         }
-        ListView {
+        SuggestionList {
             objectName: "sourceSuggestions"
             Layout.fillWidth: true
             Layout.preferredHeight: Math.min(contentHeight, 160)
             visible: sourceField.activeFocus && count > 0
             clip: true
             model: page.controller.sourceSuggestions
+            onChosen: (index) => {
+                page.controller.chooseSourceSuggestion(index)
+                sourceField.focus = false
+            }
             delegate: ItemDelegate {
+                id: sourceRow
+                required property int index
+                required property string modelData
                 objectName: "sourceSuggestion" + index
                 width: ListView.view.width
                 // The field keeps the focus, so the list stays open through the tap.
                 focusPolicy: Qt.NoFocus
                 text: modelData
-                contentItem: Text { text: modelData; textFormat: Text.PlainText; color: "white" }
-                background: Rectangle { color: parent.down ? "#3A3A3C" : "#2C2C2E" }
-                onClicked: {
-                    page.controller.chooseSourceSuggestion(index)
-                    sourceField.focus = false
-                }
+                contentItem: Text { text: sourceRow.modelData; textFormat: Text.PlainText; color: "white" }
+                background: Rectangle { color: sourceRow.down ? "#3A3A3C" : "#2C2C2E" }
+                onClicked: (ListView.view as SuggestionList).chosen(index)
             }
         }
 
         Item { Layout.fillHeight: true }
 
-        ListView {
+        SuggestionList {
             objectName: "targetSuggestions"
             Layout.fillWidth: true
             Layout.preferredHeight: Math.min(contentHeight, 160)
@@ -70,18 +74,22 @@ ControlPointPage {
             clip: true
             verticalLayoutDirection: ListView.BottomToTop
             model: page.controller.targetSuggestions
+            onChosen: (index) => {
+                page.controller.chooseTargetSuggestion(index)
+                targetField.focus = false
+            }
             delegate: ItemDelegate {
+                id: targetRow
+                required property int index
+                required property string modelData
                 objectName: "targetSuggestion" + index
                 width: ListView.view.width
                 // The field keeps the focus, so the list stays open through the tap.
                 focusPolicy: Qt.NoFocus
                 text: modelData
-                contentItem: Text { text: modelData; textFormat: Text.PlainText; color: "white" }
-                background: Rectangle { color: parent.down ? "#3A3A3C" : "#2C2C2E" }
-                onClicked: {
-                    page.controller.chooseTargetSuggestion(index)
-                    targetField.focus = false
-                }
+                contentItem: Text { text: targetRow.modelData; textFormat: Text.PlainText; color: "white" }
+                background: Rectangle { color: targetRow.down ? "#3A3A3C" : "#2C2C2E" }
+                onClicked: (ListView.view as SuggestionList).chosen(index)
             }
         }
         Label { text: S.slamSettingsRealTimeRTKTargetProjection; color: "white"; textFormat: Text.PlainText }

@@ -13,7 +13,7 @@ FocusScope {
     // False, with the controller's error line, for a route without a page.
     function openRoute(route) {
         const page = dialog.controller.pageOf(route)
-        if (page.toString() === "") return false
+        if (String(page) === "") return false
         navigator.push(Qt.resolvedUrl(page), { controller: dialog.controller, backdrop: dialog.backdrop })
         return true
     }

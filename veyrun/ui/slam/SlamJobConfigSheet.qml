@@ -25,10 +25,11 @@ Item {
         closePolicy: Popup.NoAutoClose
         padding: 0
         background: Rectangle { color: "#0B1220" }
-        contentItem: Loader {
+        contentItem: JobConfigLoader {
+            controller: sheet.model
             active: sheet.model !== null
             focus: true
-            sourceComponent: SlamJobConfigDialog { controller: sheet.model }
+            sourceComponent: SlamJobConfigDialog { controller: (parent as JobConfigLoader).controller }
         }
     }
 }

@@ -13,8 +13,8 @@ Item {
     id: page
     objectName: "slamPage"
 
-    // The scanner's SlamDevice, and the key every work page gets.
-    property QtObject device: null
+    // The scanner, and the key every work page gets (a handle of the route's, opaque here).
+    property SlamDevice device
     property var pageKey: null
 
     property SlamPageState slam: null
@@ -68,10 +68,13 @@ Item {
 
     Rectangle { anchors.fill: parent; color: "black" }
 
-    Loader {
+    WorkPartLoader {
         id: body
         objectName: "slamBody"
         anchors.fill: parent
+        slam: page.slam
+        device: page.device
+        headerHeight: page.headerHeight
         active: page.layers !== null
         sourceComponent: page.layers && page.layers.showWorkingView ? workingComponent
                                                                     : standbyComponent
@@ -81,13 +84,16 @@ Item {
         // Made anew on every visit, so each one syncs the clock and watches for the job again.
         StandbyPage {
             pageState: null
-            Component.onCompleted: pageState = WorkScreens.openStandby(page.device)
+            Component.onCompleted: pageState = WorkScreens.openStandby((parent as WorkPartLoader).device)
             Component.onDestruction: WorkScreens.closeStandby(pageState)
         }
     }
     Component {
         id: workingComponent
-        SlamWorkingPage { slam: page.slam; headerHeight: page.headerHeight }
+        SlamWorkingPage {
+            slam: (parent as WorkPartLoader).slam
+            headerHeight: (parent as WorkPartLoader).headerHeight
+        }
     }
 
     Rectangle {
@@ -96,8 +102,10 @@ Item {
         visible: page.layers ? page.layers.showJobOverlay : false
         color: Qt.rgba(0, 0, 0, 0.54)
         MouseArea { anchors.fill: parent }
-        Loader {
+        WorkPartLoader {
             anchors.centerIn: parent
+            slam: page.slam
+            backdrop: body
             active: parent.visible
             sourceComponent: !page.layers ? null
                            : page.layers.jobPanel === "saving" ? savingPanel
@@ -106,23 +114,26 @@ Item {
     }
     Component {
         id: countDownPanel
-        StartWorkCountDown { objectName: "startCountDown"; seconds: page.layers.countDownSeconds }
+        StartWorkCountDown {
+            objectName: "startCountDown"
+            seconds: (parent as WorkPartLoader).slam.view.countDownSeconds
+        }
     }
     Component {
         id: savingPanel
         NotificationContainer {
             objectName: "savingPanel"
-            width: 300 * page.w
-            height: savingColumn.implicitHeight + 30 * page.w
+            width: 300 * UiDimens.w
+            height: savingColumn.implicitHeight + 30 * UiDimens.w
             padding: 0
-            backdrop: body
+            backdrop: (parent as WorkPartLoader).backdrop
             // A dark glass over the dimmed page, so the white texts read.
             fill: Qt.rgba(0.16, 0.18, 0.26, 0.85)
             Column {
                 id: savingColumn
-                x: 25 * page.w
-                y: 15 * page.w
-                width: 250 * page.w
+                x: 25 * UiDimens.w
+                y: 15 * UiDimens.w
+                width: 250 * UiDimens.w
                 Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: 70
@@ -164,6 +175,7 @@ Item {
                     Repeater {
                         model: [S.slamStateSavingDataNote1, S.slamStateSavingDataNote2]
                         Row {
+                            id: note
                             required property string modelData
                             width: parent.width
                             spacing: 6
@@ -182,7 +194,7 @@ Item {
                             Text {
                                 id: noteText
                                 width: parent.width - 18
-                                text: modelData
+                                text: note.modelData
                                 textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
                                 lineHeight: 1.5
@@ -201,15 +213,11 @@ Item {
         anchors.rightMargin: 12 * page.w
         y: page.headerHeight + 8 * page.w
         spacing: 8 * page.w
-        Loader {
+        WorkPartLoader {
             anchors.right: parent.right
+            slam: page.slam
             active: !page.landscape && page.slam !== null
-            sourceComponent: Column {
-                spacing: 8 * page.w
-                SlamWorkState { anchors.right: parent.right; status: page.slam.statusBar }
-                SlamWorkTime { anchors.right: parent.right; status: page.slam.statusBar }
-                SlamStatusItems { anchors.right: parent.right; status: page.slam.statusBar; vertical: true }
-            }
+            sourceComponent: SlamStatusColumn { status: (parent as WorkPartLoader).slam.statusBar }
         }
         Loader {
             anchors.right: parent.right
@@ -231,14 +239,16 @@ Item {
         controller: page.waring
     }
 
-    Loader {
+    WorkPartLoader {
         id: landscapeHeader
+        readonly property SlamLandscapeHeader header: item as SlamLandscapeHeader
         anchors.left: parent.left
         anchors.right: parent.right
+        slam: page.slam
         active: page.landscape && page.slam !== null
         visible: active
-        height: active && item ? item.implicitHeight : 0
-        sourceComponent: SlamLandscapeHeader { status: page.slam.statusBar }
+        height: active && header ? header.implicitHeight : 0
+        sourceComponent: SlamLandscapeHeader { status: (parent as WorkPartLoader).slam.statusBar }
     }
     Connections {
         target: page.slam ? page.slam.statusBar : null
@@ -300,39 +310,52 @@ Item {
 
     SlamDialogAnimation {
         id: settingsMenu
+        readonly property SlamSettingsMenu menu: shown as SlamSettingsMenu
         parent: Overlay.overlay
         x: 0
         y: 0
         width: parent ? parent.width : 0
         height: parent ? parent.height : 0
-        onClosed: Qt.callLater(page.closeSettings)
+        onClosed: Later.call(page.closeSettings)
         content: page.settingsPart ? menuComponent : null
+        slam: page.slam
+        device: page.device
     }
     Component {
         id: menuComponent
         SlamSettingsMenu {
-            controller: page.settingsPart
-            workPage: page.controller
+            slam: (parent as WorkPartLoader).slam
+            device: (parent as WorkPartLoader).device
+            workPage: (parent as WorkPartLoader).slam.controller
             previewPage: SlamViewControlPanel {
-                controller: page.slam.panel
-                renderModeController: page.slam.renderMode
+                controller: (parent as WorkPartLoader).slam.panel
+                renderModeController: (parent as WorkPartLoader).slam.renderMode
             }
             // The scanner's Wi-Fi form of the device settings, whose pages the shell composes;
             // its controller goes with it.
             wifiPage: DeviceSettings.WifiConfigForm {
                 id: wifiForm
-                form: DeviceSettings.SettingsPages.wifiConfig(page.device, wifiForm)
+                form: DeviceSettings.SettingsPages.wifiConfig((parent as WorkPartLoader).device,
+                                                              wifiForm)
             }
-            onCloseAsked: settingsMenu.close()
-            onRenameAsked: page.openRename()
         }
+    }
+    Binding {
+        target: settingsMenu.menu
+        property: "controller"
+        value: page.settingsPart
+    }
+    Connections {
+        target: settingsMenu.menu
+        function onCloseAsked() { settingsMenu.close() }
+        function onRenameAsked() { page.openRename() }
     }
 
     DeviceNameDialog {
         id: renameDialog
         controller: page.renamePart
         // Its controller may still be telling it is done.
-        onClosed: Qt.callLater(page.closeRename)
+        onClosed: Later.call(page.closeRename)
     }
 
     Loader {

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import ui.slam
 
 // A square toggle with slightly rounded corners: bright blue while selected, black at 35 %
 // otherwise, shrinking a little while pressed.

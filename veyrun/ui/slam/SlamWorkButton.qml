@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Veyrun.L10n
-import ui.slam
 
 // The round start/stop button of the working view with its label below: blue with a play sign
 // to start, red with a stop sign to end.
@@ -32,7 +31,6 @@ Column {
         contentItem: Item {
             // A triangle to play, a square to stop, 0.6 of the button.
             Canvas {
-                id: sign
                 anchors.centerIn: parent
                 width: button.size * 0.6
                 height: width

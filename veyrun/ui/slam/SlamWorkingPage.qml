@@ -74,22 +74,32 @@ Rectangle {
         onStop: view.state.endWork()
     }
 
-    Loader {
+    WorkPartLoader {
         objectName: "recordPointControls"
         anchors.left: parent.left
         anchors.leftMargin: 16 * view.w
         y: view.headerHeight + 12 * view.w
+        slam: view.slam
+        wide: !view.portrait
         active: view.points !== null
         visible: view.working
-        sourceComponent: SlamRecordPointControls { controller: view.points; wide: !view.portrait }
+        sourceComponent: SlamRecordPointControls {
+            controller: (parent as WorkPartLoader).slam.recordPointControls
+            wide: (parent as WorkPartLoader).wide
+        }
     }
 
-    Loader {
+    WorkPartLoader {
         objectName: "pointDialogLoader"
         anchors.fill: parent
         z: 5
+        slam: view.slam
+        backdrop: pointCloudView
         active: view.points !== null && view.points.pointListOpen
-        sourceComponent: ControlPointDialog { controls: view.points; backdrop: pointCloudView }
+        sourceComponent: ControlPointDialog {
+            controls: (parent as WorkPartLoader).slam.recordPointControls
+            backdrop: (parent as WorkPartLoader).backdrop
+        }
     }
 
     SlamViewControlPanel {
@@ -145,15 +155,21 @@ Rectangle {
         visible: view.controller ? view.controller.staticCountDownVisible : false
         color: Qt.rgba(0, 0, 0, 0.54)
         MouseArea { anchors.fill: parent }
-        Loader {
+        WorkPartLoader {
+            id: countDown
             anchors.centerIn: parent
+            slam: view.slam
+            backdrop: pointCloudView
             active: parent.visible
             sourceComponent: ControlPointCountDown {
-                countDowns: view.slam.staticCountDowns
-                backdrop: pointCloudView
-                onExit: view.controller.staticCountDownVisible = false
-                onFrameSelect: view.points.frameSelect()
+                countDowns: (parent as WorkPartLoader).slam.staticCountDowns
+                backdrop: (parent as WorkPartLoader).backdrop
             }
+        }
+        Connections {
+            target: countDown.item as ControlPointCountDown
+            function onExit() { view.controller.staticCountDownVisible = false }
+            function onFrameSelect() { view.points.frameSelect() }
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <QAbstractListModel>
+#include <QtQml/qqmlregistration.h>
 
 #include "widgets/dialog/PrivacyView.h"
 
@@ -14,6 +15,8 @@ namespace veyrun {
 // and "isBreak" (a forced line break). Fixed at construction.
 class PrivacyTokenModel : public QAbstractListModel {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the consent's owner")
 
  public:
   enum Role { TextRole = Qt::UserRole + 1, IsLinkRole, KeyRole, IsBreakRole };

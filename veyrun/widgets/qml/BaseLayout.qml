@@ -7,7 +7,7 @@ Rectangle {
     id: layout
 
     // A PageHeaderController for the header's back button (no back callback).
-    required property QtObject headerController
+    required property Widgets.HeaderController headerController
     property string title
     property Component errorState: null
     default property alias content: contentArea.data

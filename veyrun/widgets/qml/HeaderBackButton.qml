@@ -7,8 +7,8 @@ import widgets as Widgets
 ItemDelegate {
     id: backButton
 
-    // A PageHeaderController.
-    required property QtObject controller
+    // The header's controller: its back() takes the tap.
+    required property Widgets.HeaderController controller
     property bool phone: Widgets.UiDimens.isPhone
     readonly property real w: Widgets.UiDimens.w
 

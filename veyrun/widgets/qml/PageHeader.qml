@@ -5,9 +5,9 @@ import widgets as Widgets
 Item {
     id: header
 
-    // A PageHeaderController, or a page's own controller with the same back(), backTip and
-    // title (the device settings pages hand theirs); it decides whether the tap closes the route.
-    required property QtObject controller
+    // A PageHeaderController, or a page's own controller (the device settings pages hand
+    // theirs); it decides whether the tap closes the route.
+    required property Widgets.HeaderController controller
     property bool phone: Widgets.UiDimens.isPhone
     readonly property real w: Widgets.UiDimens.w
 

@@ -8,7 +8,7 @@ Item {
     id: header
 
     // A PageHeaderController on the work-page headers' own guard.
-    required property QtObject controller
+    required property Widgets.HeaderController controller
     property string title
     // A text style map: color, fontSize, weight.
     property var titleStyle: ({ color: "white", fontSize: 16 * Widgets.UiDimens.sp, weight: Font.Normal })

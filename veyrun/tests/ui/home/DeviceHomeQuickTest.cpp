@@ -16,6 +16,7 @@
 #include "ui/home/DeviceHomePages.h"
 #include "ui/home/HomePageState.h"
 #include "ui/home/SlamDevicePageController.h"
+#include "ui/home/SlamItemCard.h"
 #include "widgets/AppStyles.h"
 #include "widgets/ControlTexts.h"
 #include "widgets/UiDimens.h"
@@ -30,23 +31,24 @@ using test::await;
 using test::otherSerial;
 using test::waitUntil;
 
-// An entry's controller as the entry view reads it, for what no stored scanner can show: a
-// model without its picture and a device without any name.
-class EntryStandIn : public QObject {
+// An entry's card as the entry view reads it, for what no stored scanner can show: a model
+// without its picture and a device without any name.
+class EntryStandIn final : public SlamItemCard {
   Q_OBJECT
-  Q_PROPERTY(bool isChecking MEMBER checking CONSTANT)
-  Q_PROPERTY(bool isConnected MEMBER connected CONSTANT)
-  Q_PROPERTY(bool isLinked MEMBER connected CONSTANT)
-  Q_PROPERTY(QString nameText MEMBER name CONSTANT)
-  Q_PROPERTY(QString idText MEMBER id CONSTANT)
-  Q_PROPERTY(QString picture MEMBER picture CONSTANT)
 
  public:
+  [[nodiscard]] bool isChecking() const override { return checking; }
+  [[nodiscard]] bool isConnected() const override { return connected; }
+  [[nodiscard]] bool isLinked() const override { return connected; }
+  [[nodiscard]] QString nameText() const override { return name; }
+  [[nodiscard]] QString idText() const override { return id; }
+  [[nodiscard]] QString picture() const override { return pictureFile; }
+
   bool checking = false;
   bool connected = false;
   QString name;
   QString id = QStringLiteral("ID：");
-  QString picture;
+  QString pictureFile;
 };
 
 constexpr QSize phone{375, 667};

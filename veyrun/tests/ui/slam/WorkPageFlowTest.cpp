@@ -440,6 +440,10 @@ TEST_F(WorkPageFlowTest, theTcpStreamPageShowsTheWorkingViewOverItsSampleScanner
   ASSERT_NE(registered, nullptr);
   EXPECT_EQ(registered->slamDevice().sn, QString("SORVIK123456"));
   EXPECT_NE(shown("tcpConnect"), nullptr);
+  // The view works over the registered controller, through a page of its own.
+  auto* embedded = host->findChild<SlamPage*>();
+  ASSERT_NE(embedded, nullptr);
+  EXPECT_EQ(embedded->controller(), registered);
   screenshot("tcp-page-working-view");
 
   // Leaving takes the view down first, then the controller.

@@ -47,6 +47,27 @@ Item {
         }
     }
     Component { id: arrowComponent; ReadingArrow { anchors.centerIn: parent; width: 40; height: 40 } }
+    // A picker whose list hides it on closeRoute, as the settings pickers do: the list's own
+    // confirm, which follows closeRoute, must still get out before the list goes.
+    Component {
+        id: hidingPickerComponent
+        Item {
+            id: pickerHost
+            property var confirmedTexts: []
+            width: 400
+            height: 300
+            Loader {
+                anchors.fill: parent
+                active: pickerHost.visible
+                sourceComponent: SelectorList {
+                    items: ["One", "Two"]
+                    value: "Two"
+                    onCloseRoute: Later.call(() => pickerHost.visible = false)
+                    onConfirmed: (text) => pickerHost.confirmedTexts.push(text)
+                }
+            }
+        }
+    }
 
     SignalSpy { id: spy }
 
@@ -199,6 +220,15 @@ Item {
             mouseClick(findChild(list, "selectorConfirm"))
             compare(spy.count, 1)
             compare(spy.signalArguments[0][0], "Two")
+        }
+
+        function test_aPickerHiddenLaterStillHearsTheConfirm() {
+            const picker = createTemporaryObject(hidingPickerComponent, testWindow)
+            mouseClick(findChild(picker, "selectorConfirm"))
+            compare(picker.confirmedTexts, ["Two"])
+            verify(picker.visible)
+            tryCompare(picker, "visible", false, shortWait)
+            compare(picker.confirmedTexts, ["Two"])
         }
 
         function test_numberStepShowsTheControllersNumber() {

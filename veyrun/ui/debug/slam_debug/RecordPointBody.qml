@@ -1,8 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import ui.debug
-import "../../slam"
-import "../../slam/control_point"
+import ui.slam
 import widgets
 
 // The control-point page's body over the page's view: the work page's controls, the live point
@@ -33,6 +32,6 @@ ColumnLayout {
     }
     ControlPointCountDown {
         Layout.alignment: Qt.AlignHCenter
-        countDowns: body.view
+        countDowns: body.view.countDowns
     }
 }

@@ -1,8 +1,5 @@
 #include "ui/debug/slam_debug/RecordPointPage.h"
 
-#include <QQmlEngine>
-
-#include "ui/slam/StaticPointCountDownController.h"
 #include "ui/slam/control_point/RecordPointController.h"
 #include "ui/slam/control_point/SlamRecordPointControls.h"
 #include "widgets/slam/RecordPointList.h"
@@ -11,7 +8,7 @@ namespace veyrun {
 
 RecordPointPage::RecordPointPage(SlamDevicePtr device, TimerSource& timers, ToastService& toasts,
                                  OvDialog& dialogs, QObject* parent)
-    : QObject(parent), device(std::move(device)), timers(timers) {
+    : QObject(parent), device(std::move(device)), countDownSource(timers) {
   if (!this->device) return;
   list = std::make_unique<RecordPointController>(RecordPointControllerDeps{
       .device = *this->device, .timers = timers, .toasts = toasts, .dialogs = dialogs});
@@ -26,20 +23,8 @@ RecordPointPage::~RecordPointPage() {
   if (list) list->onClose();
 }
 
-QObject* RecordPointPage::controlsObject() const {
-  return controlsState.get();
-}
-
 QObject* RecordPointPage::openPointTable() {
   return list ? list->openTable() : nullptr;
-}
-
-QObject* RecordPointPage::create() {
-  auto* made = new StaticPointCountDownController(timers, {}, this);
-  QQmlEngine::setObjectOwnership(made, QQmlEngine::CppOwnership);
-  made->onInit();
-  made->onReady();
-  return made;
 }
 
 }  // namespace veyrun

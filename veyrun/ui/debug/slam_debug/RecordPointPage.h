@@ -6,6 +6,10 @@
 #include <QObject>
 
 #include "slam/controllers/SlamDeviceStore.h"
+#include "ui/slam/StaticCountDownSource.h"
+
+// The controls' type the property hands to QML.
+Q_MOC_INCLUDE("ui/slam/control_point/SlamRecordPointControls.h")
 
 namespace veyrun {
 
@@ -23,7 +27,8 @@ class RecordPointPage : public QObject {
   QML_ELEMENT
   QML_UNCREATABLE("made by DiagnosticsPages for the control-point page")
   Q_PROPERTY(bool hasDevice READ hasDevice CONSTANT)
-  Q_PROPERTY(QObject* controls READ controlsObject CONSTANT)
+  Q_PROPERTY(veyrun::SlamRecordPointControls* controls READ controls CONSTANT)
+  Q_PROPERTY(veyrun::StaticCountDownSource* countDowns READ countDowns CONSTANT)
 
  public:
   RecordPointPage(SlamDevicePtr device, TimerSource& timers, ToastService& toasts,
@@ -31,16 +36,16 @@ class RecordPointPage : public QObject {
   ~RecordPointPage() override;
 
   [[nodiscard]] bool hasDevice() const { return device != nullptr; }
-  [[nodiscard]] QObject* controlsObject() const;
+  // Null without a scanner.
+  [[nodiscard]] SlamRecordPointControls* controls() const { return controlsState.get(); }
+  // Where the static count-down panel gets the count-down of each showing.
+  [[nodiscard]] StaticCountDownSource* countDowns() { return &countDownSource; }
   // A new table of the live points for the page's list; the list controller owns it.
   Q_INVOKABLE QObject* openPointTable();
 
-  // One showing of the static count-down; its panel closes it.
-  Q_INVOKABLE QObject* create();
-
  private:
   SlamDevicePtr device;
-  TimerSource& timers;
+  StaticCountDownSource countDownSource;
   std::unique_ptr<RecordPointController> list;
   std::unique_ptr<SlamRecordPointControls> controlsState;
 };

@@ -31,7 +31,13 @@ Column {
                 opacity: button.down ? 0.08 : 0
             }
         }
-        contentItem: RowLayout {
+        // Declared as the button's child, not inline: the caller's element is placed through
+        // an id, and ids inside a deferred contentItem would make it immediate.
+        contentItem: content
+        onClicked: row.tapped()
+
+        RowLayout {
+            id: content
             spacing: 0
             FlavorText {
                 Layout.fillWidth: true
@@ -52,7 +58,6 @@ Column {
                 color: "#999999"
             }
         }
-        onClicked: row.tapped()
     }
     VYDivider {
         visible: row.showDivider

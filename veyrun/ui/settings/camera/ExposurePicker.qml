@@ -28,7 +28,7 @@ Rectangle {
             items: host.choices
             value: host.current
             // The list closes before it confirms: the owner hears the pick first.
-            onCloseRoute: Qt.callLater(host.closed)
+            onCloseRoute: Later.call(() => host.closed())
             onConfirmed: (text) => host.picked(text)
         }
     }

@@ -12,7 +12,7 @@ BaseSettingsPage {
     // The registered SorvikCameraController.
     required property SorvikCameraController controller
     // The indicator polls while the page is shown.
-    readonly property QtObject errorState: SettingsPages.sorvikErrorState(controller, camera)
+    readonly property ErrorStateController errorState: SettingsPages.sorvikErrorState(controller, camera)
     // The camera whose anti-flicker picker is open: 0 optical, 1 colour, -1 none.
     property int pickerCamera: -1
 

@@ -3,10 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Veyrun.L10n
 import Kavo.L10n as Kavo
+import kavo.ui
 import ui.settings.rtk
-import "../../../kavo/ui"
-import "../../../kavo/ui/settings"
-import "../../../kavo/ui/ThemeColor.js" as ThemeColor
 import widgets
 
 // A scanner's RTK settings: the title bar with the data icon, the scanner's own NTRIP state,
@@ -15,10 +13,10 @@ Rectangle {
     id: page
     objectName: "rtkSettingsPage"
 
-    // The scanner (a SlamDevice).
-    required property QtObject device
+    required property SlamDevice device
     readonly property CorsSettingFormState form: RtkSettingsPages.form(page.device, page)
-    readonly property QtObject status: page.form ? page.form.status : null
+    readonly property RtkNtripStatusController status:
+        page.form ? page.form.status as RtkNtripStatusController : null
     readonly property string images: "../../../kavo/assets/images/"
 
     color: "white"
@@ -201,7 +199,8 @@ Rectangle {
                             height: width
                             visible: page.form !== null && page.form.isGetting
                             source: page.images + "ic_progress.svg"
-                            sourceSize: Qt.size(width, height)
+                            sourceSize.width: width
+                            sourceSize.height: height
                             RotationAnimator on rotation {
                                 from: 0
                                 to: 360

@@ -8,7 +8,8 @@ Rectangle {
     id: page
     objectName: "slamRtkDataPage"
 
-    // The scanner (a SlamDevice).
+    // The scanner whose receiver text the page shows: only a handle for SlamRtkDataPages, which
+    // picks the subscription for it (a test hands a plain object).
     required property QtObject device
     readonly property SlamRtkDataController view: SlamRtkDataPages.controller(page.device, page)
 
@@ -46,6 +47,8 @@ Rectangle {
         model: page.view ? page.view.entries : []
         ScrollBar.vertical: ScrollBar {}
         delegate: Text {
+            required property int index
+            required property string modelData
             objectName: "rtkDataEntry" + index
             width: ListView.view.width
             text: modelData

@@ -37,21 +37,23 @@ ControlPointPage {
                 page.points.searchProjection(typed)
             }
         }
-        ListView {
+        SuggestionList {
             objectName: "projectionSuggestions"
             Layout.fillWidth: true
             Layout.preferredHeight: Math.min(contentHeight, 160)
             visible: projection.field.activeFocus && count > 0
             clip: true
             model: page.points.suggestions
+            onChosen: (index) => page.points.pickSuggestion(index)
             delegate: ItemDelegate {
+                id: row
                 required property string modelData
                 required property int index
                 width: ListView.view.width
                 text: modelData
-                contentItem: Text { text: parent.text; textFormat: Text.PlainText; color: "white" }
-                background: Rectangle { color: parent.pressed ? Qt.rgba(1, 1, 1, 0.25) : Qt.rgba(1, 1, 1, 0.1) }
-                onClicked: page.points.pickSuggestion(index)
+                contentItem: Text { text: row.text; textFormat: Text.PlainText; color: "white" }
+                background: Rectangle { color: row.pressed ? Qt.rgba(1, 1, 1, 0.25) : Qt.rgba(1, 1, 1, 0.1) }
+                onClicked: (ListView.view as SuggestionList).chosen(index)
             }
         }
         SettingTabSelectItem {

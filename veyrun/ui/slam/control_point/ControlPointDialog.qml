@@ -13,11 +13,11 @@ FocusScope {
 
     function openRoute(route, argument) {
         if (route === "/edit" && argument) {
-            navigator.push(editPage, { editor: argument })
+            navigator.push(editPage, { editor: argument, backdrop: dialog.backdrop })
             return true
         }
         if (route === "/config") {
-            navigator.push(configPage, { points: dialog.controls.points })
+            navigator.push(configPage, { points: dialog.controls.points, backdrop: dialog.backdrop })
             return true
         }
         console.warn("control points: no page for the route " + route)
@@ -40,8 +40,8 @@ FocusScope {
         function onEditRequested(editor) { dialog.openRoute("/edit", editor) }
     }
 
-    Component { id: editPage; EditCp { backdrop: dialog.backdrop } }
-    Component { id: configPage; ControlPointConfig { backdrop: dialog.backdrop } }
+    Component { id: editPage; EditCp {} }
+    Component { id: configPage; ControlPointConfig {} }
 
     StackView {
         id: navigator

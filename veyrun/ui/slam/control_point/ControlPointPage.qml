@@ -3,7 +3,6 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
 import widgets
-import ui.slam
 
 // The frame of the pages inside the work page's dialogs: what lies behind blurred and dimmed,
 // a white back arrow and title, the body below. The arrow runs `backAction` when one is given,
@@ -19,7 +18,7 @@ Item {
 
     function back() {
         if (frame.backAction) {
-            frame.backAction()
+            frame.backAction.call(null)
         } else if (frame.StackView.view) {
             frame.StackView.view.pop()
         }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import ui.slam
 
 // The outlined button of the work page's dialog pages: a white border one unit wide and white
 // text.

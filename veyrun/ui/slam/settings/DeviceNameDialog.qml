@@ -24,7 +24,8 @@ Popup {
         function onDone() { dialog.close() }
     }
 
-    contentItem: Column {
+    // The popup's one child: it sizes the popup, and its ids stay out of a deferred content item.
+    Column {
         spacing: 10 * UiDimens.w
         Text {
             textFormat: Text.PlainText

@@ -22,7 +22,6 @@ Item {
         background: Rectangle { color: row.down ? "#3a3a3a" : "#262626"; radius: 6 * UiDimens.w }
         contentItem: Item {
             Image {
-                id: icon
                 anchors.verticalCenter: parent.verticalCenter
                 x: 8 * UiDimens.w
                 width: 24 * UiDimens.w
@@ -32,8 +31,8 @@ Item {
             Text {
                 textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
-                anchors.left: icon.right
-                anchors.leftMargin: 10 * UiDimens.w
+                // 10 past the icon's right edge.
+                x: (8 + 24 + 10) * UiDimens.w
                 color: Qt.rgba(1, 1, 1, 0.6)
                 font.pixelSize: 14 * UiDimens.sp
                 text: S.settingsPageDeviceName

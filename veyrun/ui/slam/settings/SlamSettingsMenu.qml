@@ -14,9 +14,12 @@ Item {
     // A SlamSettingsController and the work page's SlamPageController.
     property SlamSettingsController controller: null
     property SlamPageController workPage: null
-    // The preview page's panel and the Wi-Fi page, as the work page gives them.
+    // The preview page's panel and the Wi-Fi page, as the work page gives them; they read the
+    // page's state and scanner from their loaders.
     property Component previewPage: null
     property Component wifiPage: null
+    property SlamPageState slam: null
+    property SlamDevice device
     readonly property real railWidth: 44 * UiDimens.w * (UiDimens.isTablet ? 1.3 : 1)
 
     signal closeAsked()
@@ -25,22 +28,26 @@ Item {
     anchors.fill: parent
 
     component RailButton: Button {
+        id: rail
         property int index
         property string iconSource
+        property SlamSettingsController controller
+        property real side
         objectName: "settingsRail" + index
-        width: menu.railWidth
-        height: menu.railWidth
-        enabled: menu.controller !== null && menu.controller.page !== index
-        onClicked: menu.controller.toPage(index)
-        background: Rectangle { color: enabled ? "transparent" : Qt.rgba(1, 1, 1, 0.12) }
+        width: side
+        height: side
+        enabled: controller !== null && controller.page !== index
+        onClicked: rail.controller.toPage(index)
+        background: Rectangle { color: rail.enabled ? "transparent" : Qt.rgba(1, 1, 1, 0.12) }
         contentItem: Image {
-            source: parent.iconSource
+            source: rail.iconSource
             fillMode: Image.PreserveAspectFit
             sourceSize.width: 72
             sourceSize.height: 72
         }
     }
     component PageFrame: ColumnLayout {
+        id: frame
         property string title
         default property alias body: holder.data
         spacing: 10 * UiDimens.w
@@ -49,7 +56,7 @@ Item {
             color: "white"
             font.bold: true
             font.pixelSize: 20 * UiDimens.sp
-            text: parent.title
+            text: frame.title
         }
         Item {
             id: holder
@@ -72,9 +79,24 @@ Item {
             Column {
                 y: 48 * UiDimens.w
                 // The pages' rebuild follows the controller's page.
-                RailButton { index: 0; iconSource: "images/icon_settings.webp" }
-                RailButton { index: 1; iconSource: "images/icon_settings_model.svg" }
-                RailButton { index: 2; iconSource: "images/icon_settings_wifi.webp" }
+                RailButton {
+                    index: 0
+                    iconSource: "images/icon_settings.webp"
+                    controller: menu.controller
+                    side: menu.railWidth
+                }
+                RailButton {
+                    index: 1
+                    iconSource: "images/icon_settings_model.svg"
+                    controller: menu.controller
+                    side: menu.railWidth
+                }
+                RailButton {
+                    index: 2
+                    iconSource: "images/icon_settings_wifi.webp"
+                    controller: menu.controller
+                    side: menu.railWidth
+                }
             }
         }
         Rectangle {
@@ -102,12 +124,22 @@ Item {
                 PageFrame {
                     objectName: "settingsPreviewPage"
                     title: S.settingsPreview
-                    Loader { anchors.fill: parent; sourceComponent: menu.previewPage }
+                    WorkPartLoader {
+                        anchors.fill: parent
+                        slam: menu.slam
+                        device: menu.device
+                        sourceComponent: menu.previewPage
+                    }
                 }
                 PageFrame {
                     objectName: "settingsWifiPage"
                     title: S.settingsPageWifiSettings
-                    Loader { anchors.fill: parent; sourceComponent: menu.wifiPage }
+                    WorkPartLoader {
+                        anchors.fill: parent
+                        slam: menu.slam
+                        device: menu.device
+                        sourceComponent: menu.wifiPage
+                    }
                 }
             }
         }

@@ -18,8 +18,7 @@ Rectangle {
     Component.onCompleted: opacity = 1
     Behavior on opacity { NumberAnimation { duration: 200 } }
 
-    ListView {
-        id: list
+    WaringNoteList {
         objectName: "waringNoteList"
         anchors.fill: parent
         anchors.topMargin: 50 * UiDimens.w
@@ -28,15 +27,24 @@ Rectangle {
         spacing: 10 * UiDimens.w
         boundsBehavior: Flickable.DragOverBounds
         model: note.controller ? note.controller.warings : null
+        onEntryTapped: note.destroy()
 
         delegate: Rectangle {
+            id: waring
+            required property string title
+            required property bool titleRich
+            required property string content
+            required property bool contentRich
+            required property color levelColor
+            readonly property WaringNoteList list: ListView.view as WaringNoteList
+
             objectName: "waringNoteEntry"
-            width: list.width
+            width: ListView.view.width
             height: entry.implicitHeight + 20 * UiDimens.w
             radius: 8 * UiDimens.w
-            color: model.levelColor
+            color: levelColor
 
-            TapHandler { onTapped: note.destroy() }
+            TapHandler { onTapped: waring.list.entryTapped() }
 
             Column {
                 id: entry
@@ -51,8 +59,8 @@ Rectangle {
                     font.bold: true
                     font.pixelSize: 17 * UiDimens.sp
                     wrapMode: Text.Wrap
-                    textFormat: model.titleRich ? Text.RichText : Text.PlainText
-                    text: model.title
+                    textFormat: waring.titleRich ? Text.RichText : Text.PlainText
+                    text: waring.title
                 }
                 Text {
                     objectName: "waringNoteContent"
@@ -60,8 +68,8 @@ Rectangle {
                     color: "white"
                     font.pixelSize: 14 * UiDimens.sp
                     wrapMode: Text.Wrap
-                    textFormat: model.contentRich ? Text.RichText : Text.PlainText
-                    text: model.content
+                    textFormat: waring.contentRich ? Text.RichText : Text.PlainText
+                    text: waring.content
                 }
             }
         }

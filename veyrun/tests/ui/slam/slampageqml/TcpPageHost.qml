@@ -1,5 +1,5 @@
 import QtQuick
-import "../../../../ui/debug"
+import ui.debug
 
 // The diagnostics' TCP stream page on its own, as the route lays it out.
 Item {

@@ -1,13 +1,12 @@
 import QtQuick
 import QtQuick.Controls
-import "qml"
 import widgets
 
 ApplicationWindow {
     id: root
     width: 1194
     height: 834
-    title: Qt.application.displayName
+    title: Application.displayName
     color: "black"
     font.family: AppTheme.fontFamily
 
@@ -26,8 +25,8 @@ ApplicationWindow {
         modal: true
         title: CloseGuard.exitQuestion
         footer: DialogButtonBox {
-            Button { text: CloseGuard.confirmText; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
-            Button { text: CloseGuard.cancelText; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+            Button { text: CloseGuard.confirmText; onClicked: exitDialog.accept() }
+            Button { text: CloseGuard.cancelText; onClicked: exitDialog.reject() }
         }
         onAccepted: CloseGuard.confirmExit()
     }
