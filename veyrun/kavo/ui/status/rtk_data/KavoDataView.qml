@@ -55,6 +55,6 @@ Item {
 
     Connections {
         target: view.lines
-        function onScrollToEnd() { view.scrollToEnd() }
+        function onScrollToEnd() { Later.call(() => view.scrollToEnd()) }
     }
 }
