@@ -124,16 +124,9 @@ class ShellHarness : public QObject {
     QQmlContext& context = *engine->rootContext();
     // The engine made the last world's singletons; these replace them.
     test::clearSingletonsForNewWorld(*engine);
-    Navigator::provide(*context.engine(), world.navigator);
-    ShellController::provide(*context.engine(), world.shell);
-    AppTheme::provide(*context.engine(), world.theme);
-    QmlDialogLayer::provide(*context.engine(), world.layer);
-    FirmwareDialogLayer::provide(*context.engine(), world.firmwareDialogs);
-    ToastService::provide(*context.engine(), world.toasts);
-    kavo::ModalLayer::provide(*context.engine(), world.modal);
-    UiDimens::provide(*context.engine(), world.dimens);
-    AppStyles::provide(*context.engine(), world.styles);
-    ControlTexts::provide(*context.engine(), world.texts);
+    provideAll(*context.engine(), world.navigator, world.shell, world.theme, world.layer,
+               world.firmwareDialogs, world.toasts, world.modal, world.dimens, world.styles,
+               world.texts);
     Q_EMIT changed();
   }
   Q_INVOKABLE void advance(int milliseconds) {

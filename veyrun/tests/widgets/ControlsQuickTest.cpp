@@ -170,9 +170,7 @@ class Setup : public QObject {
     harness.reset();
     QQmlContext& context = *engine->rootContext();
     context.setContextProperty(QStringLiteral("harness"), &harness);
-    UiDimens::provide(*context.engine(), dimens);
-    AppStyles::provide(*context.engine(), styles);
-    ControlTexts::provide(*context.engine(), texts);
+    provideAll(*context.engine(), dimens, styles, texts);
   }
 
  private:

@@ -47,9 +47,7 @@ class DeviceConnectChecksQuickTest : public test::ControllerFixture {
   void SetUp() override {
     test::ControllerFixture::SetUp();
     dialogs.attachLayer(layer);
-    QmlDialogLayer::provide(*view.rootContext()->engine(), layer);
-    ToastService::provide(*view.rootContext()->engine(), toastService);
-    UiDimens::provide(*view.rootContext()->engine(), dimens);
+    provideAll(*view.rootContext()->engine(), layer, toastService, dimens);
     view.setSource(QUrl::fromLocalFile(
         QDir(QString::fromUtf8(VEYRUN_CHECKS_TEST_QML_DIR)).filePath("ConnectChecksWindow.qml")));
     ASSERT_EQ(view.status(), QQuickView::Ready) << view.errors().value(0).toString().toStdString();

@@ -32,9 +32,7 @@ class FirmwarePromptsQuickTest : public test::ControllerFixture {
     test::ControllerFixture::SetUp();
     ASSERT_TRUE(await(store.init()).has_value());
     dialogs.attachLayer(layer);
-    QmlDialogLayer::provide(*view.rootContext()->engine(), layer);
-    ToastService::provide(*view.rootContext()->engine(), toasts);
-    UiDimens::provide(*view.rootContext()->engine(), dimens);
+    provideAll(*view.rootContext()->engine(), layer, toasts, dimens);
     view.setSource(QUrl::fromLocalFile(QDir(QString::fromUtf8(VEYRUN_FIRMWARE_TEST_QML_DIR))
                                            .filePath("FirmwarePromptsWindow.qml")));
     ASSERT_EQ(view.status(), QQuickView::Ready) << view.errors().value(0).toString().toStdString();

@@ -192,8 +192,7 @@ class Setup : public QObject {
     l10n::installMessageSeam({}, {});
     QQmlContext& context = *engine->rootContext();
     context.setContextProperty(QStringLiteral("harness"), &harness);
-    UiDimens::provide(*context.engine(), dimens);
-    AppStyles::provide(*context.engine(), styles);
+    provideAll(*context.engine(), dimens, styles);
   }
 
  private:

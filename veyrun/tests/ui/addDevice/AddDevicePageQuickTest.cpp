@@ -63,11 +63,7 @@ class AddDevicePageQuickTest : public ::testing::Test {
   void showPage(int width, int height) {
     view = std::make_unique<QQuickView>();
     QQmlContext& root = *view->rootContext();
-    AddDevicePages::provide(*root.engine(), pages);
-    ControlFactory::provide(*root.engine(), controls);
-    UiDimens::provide(*root.engine(), dimens);
-    AppStyles::provide(*root.engine(), styles);
-    ControlTexts::provide(*root.engine(), texts);
+    provideAll(*root.engine(), pages, controls, dimens, styles, texts);
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->resize(width, height);
     dimens.setWindowSize(width, height);

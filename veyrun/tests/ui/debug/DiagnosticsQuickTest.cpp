@@ -113,10 +113,7 @@ class DiagnosticsQuickTest : public test::DiagnosticsFixture {
     view = std::make_unique<QQuickView>();
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     QQmlContext& root = *view->rootContext();
-    DiagnosticsPages::provide(*root.engine(), *pages);
-    UiDimens::provide(*root.engine(), dimens);
-    AppStyles::provide(*root.engine(), styles);
-    ControlTexts::provide(*root.engine(), texts);
+    provideAll(*root.engine(), *pages, dimens, styles, texts);
     view->setSource(
         QUrl::fromLocalFile(QDir(QString::fromUtf8(VEYRUN_SOURCE_DIR)).filePath("ui/" + file)));
     ASSERT_EQ(view->status(), QQuickView::Ready)

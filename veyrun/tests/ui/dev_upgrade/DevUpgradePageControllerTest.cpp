@@ -435,11 +435,7 @@ class DevUpgradePageQuickTest : public DevUpgradePageControllerTest {
   void showPage() {
     view = std::make_unique<QQuickView>();
     QQmlContext& root = *view->rootContext();
-    DevUpgradePages::provide(*root.engine(), pages);
-    ControlFactory::provide(*root.engine(), controls);
-    QmlDialogLayer::provide(*root.engine(), layer);
-    ToastService::provide(*root.engine(), overlay);
-    UiDimens::provide(*root.engine(), dimens);
+    provideAll(*root.engine(), pages, controls, layer, overlay, dimens);
     root.setContextProperty("scannerDevice", QVariant::fromValue<QObject*>(device.get()));
     root.setContextProperty(
         "upgradePageUrl",

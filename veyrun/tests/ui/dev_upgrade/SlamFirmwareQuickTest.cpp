@@ -102,11 +102,7 @@ class SlamFirmwareQuickTest : public test::ControllerFixture {
         });
     view = std::make_unique<QQuickView>();
     QQmlContext& context = *view->rootContext();
-    SlamFirmwarePages::provide(*context.engine(), pages);
-    ControlFactory::provide(*context.engine(), controls);
-    QmlDialogLayer::provide(*context.engine(), layer);
-    ToastService::provide(*context.engine(), toasts);
-    UiDimens::provide(*context.engine(), dimens);
+    provideAll(*context.engine(), pages, controls, layer, toasts, dimens);
     context.setContextProperty(
         "firmwarePageUrl",
         QUrl::fromLocalFile(

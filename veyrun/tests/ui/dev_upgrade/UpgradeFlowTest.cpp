@@ -109,9 +109,7 @@ class UpgradeFlowTest : public test::ControllerFixture {
     FirmwareStartup::composeShell(*engine.rootContext(), firmwareDialogs);
 
     dialogs.attachLayer(layer);
-    QmlDialogLayer::provide(*view.rootContext()->engine(), layer);
-    ToastService::provide(*view.rootContext()->engine(), toasts);
-    UiDimens::provide(*view.rootContext()->engine(), dimens);
+    provideAll(*view.rootContext()->engine(), layer, toasts, dimens);
     view.setSource(QUrl::fromLocalFile(
         QDir(QString::fromUtf8(VEYRUN_CHECKS_TEST_QML_DIR)).filePath("ConnectChecksWindow.qml")));
     ASSERT_EQ(view.status(), QQuickView::Ready) << view.errors().value(0).toString().toStdString();

@@ -101,12 +101,7 @@ class DeviceHomeQuickTest : public test::DeviceEntryFixture {
     home->initState({});
     view = std::make_unique<QQuickView>();
     QQmlContext& root = *view->rootContext();
-    DeviceHomePages::provide(*root.engine(), pages);
-    UiDimens::provide(*root.engine(), dimens);
-    AppStyles::provide(*root.engine(), styles);
-    ControlTexts::provide(*root.engine(), texts);
-    QmlDialogLayer::provide(*root.engine(), qmlLayer);
-    ToastService::provide(*root.engine(), overlay);
+    provideAll(*root.engine(), pages, dimens, styles, texts, qmlLayer, overlay);
     root.setContextProperty(
         "deviceHomeUrl",
         QUrl::fromLocalFile(

@@ -181,11 +181,8 @@ class AccountHarness : public QObject {
     if (context) {
       // Singletons are made once per engine: the new world's objects replace the last one's.
       test::clearSingletonsForNewWorld(*context->engine());
-      AccountPages::provide(*context->engine(), world().pages);
-      MyPages::provide(*context->engine(), world().my);
-      ControlFactory::provide(*context->engine(), world().controls);
-      ToastService::provide(*context->engine(), world().toasts);
-      Navigator::provide(*context->engine(), world().navigator);
+      provideAll(*context->engine(), world().pages, world().my, world().controls, world().toasts,
+                 world().navigator);
     }
     Q_EMIT changed();
   }
@@ -337,9 +334,7 @@ class Setup : public QObject {
     harness.useContext(&context);
     harness.reset(false);
     context.setContextProperty(QStringLiteral("harness"), &harness);
-    UiDimens::provide(*context.engine(), dimens);
-    AppStyles::provide(*context.engine(), styles);
-    ControlTexts::provide(*context.engine(), texts);
+    provideAll(*context.engine(), dimens, styles, texts);
   }
 
  private:

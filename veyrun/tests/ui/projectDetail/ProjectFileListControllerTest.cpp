@@ -296,8 +296,7 @@ class ProjectFileListViewTest : public ProjectFileListControllerTest,
   void show() {
     l10n::installMessageSeam({}, {});
     dimens.setWindowSize(GetParam().width, GetParam().height);
-    UiDimens::provide(*view.rootContext()->engine(), dimens);
-    AppStyles::provide(*view.rootContext()->engine(), styles);
+    provideAll(*view.rootContext()->engine(), dimens, styles);
     view.rootContext()->setContextProperty("fileListController", controller.get());
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(GetParam().width, GetParam().height);

@@ -78,13 +78,7 @@ class ProjectScreensTest : public test::ProjectScreenFixture {
     dimens.setWindowSize(size.width, size.height);
     view = std::make_unique<QQuickView>();
     QQmlContext& context = *view->rootContext();
-    ProjectPages::provide(*context.engine(), *pages);
-    UiDimens::provide(*context.engine(), dimens);
-    AppStyles::provide(*context.engine(), styles);
-    ControlTexts::provide(*context.engine(), texts);
-    ControlFactory::provide(*context.engine(), controls);
-    Navigator::provide(*context.engine(), navigator);
-    ToastService::provide(*context.engine(), toastService);
+    provideAll(*context.engine(), *pages, dimens, styles, texts, controls, navigator, toastService);
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->resize(size.width, size.height);
     view->setSource(QUrl::fromLocalFile(QDir(QString::fromUtf8(VEYRUN_PROJECT_SCREENS_QML_DIR))

@@ -123,15 +123,8 @@ class LeaveMidRequestTest : public test::SettingsFixture,
   void showRoot() {
     view = std::make_unique<QQuickView>();
     QQmlContext& root = *view->rootContext();
-    Navigator::provide(*root.engine(), navigator);
-    ShellController::provide(*root.engine(), shell);
-    QmlDialogLayer::provide(*root.engine(), qmlLayer);
-    FirmwareDialogLayer::provide(*root.engine(), firmwareDialogs);
-    ToastService::provide(*root.engine(), overlay);
-    UiDimens::provide(*root.engine(), dimens);
-    AppStyles::provide(*root.engine(), styles);
-    ControlTexts::provide(*root.engine(), texts);
-    ControlFactory::provide(*root.engine(), controlFactory);
+    provideAll(*root.engine(), navigator, shell, qmlLayer, firmwareDialogs, overlay, dimens, styles,
+               texts, controlFactory);
     composeSettingsShell(navigator, root, pageTimers, rtk, [this]() -> CloudEnginManager& {
       if (!appViewer) {
         appViewer.emplace(ViewerSettings{.libraryPath = FAKE_RAVLO_UI_PATH,

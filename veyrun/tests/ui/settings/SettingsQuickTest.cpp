@@ -60,13 +60,7 @@ class SettingsQuickTest : public test::SettingsFixture {
     shown = device;
     view = std::make_unique<QQuickView>();
     QQmlContext& root = *view->rootContext();
-    SettingsPage::provide(*root.engine(), pages);
-    ControlFactory::provide(*root.engine(), controls);
-    QmlDialogLayer::provide(*root.engine(), qmlLayer);
-    ToastService::provide(*root.engine(), overlay);
-    UiDimens::provide(*root.engine(), dimens);
-    AppStyles::provide(*root.engine(), styles);
-    ControlTexts::provide(*root.engine(), texts);
+    provideAll(*root.engine(), pages, controls, qmlLayer, overlay, dimens, styles, texts);
     root.setContextProperty("scannerDevice", QVariant::fromValue<QObject*>(device.get()));
     root.setContextProperty(
         "settingsPageUrl",

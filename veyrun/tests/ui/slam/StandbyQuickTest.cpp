@@ -108,11 +108,7 @@ class StandbyQuickTest : public test::WorkScreenFixture {
             .cacheFolder = [this] { return folders.get().cache; },
         },
         [this](SlamDevice*) { return device; }, &kavo::GpsStateExt::displayName);
-    Navigator::provide(*context->engine(), navigator);
-    QmlDialogLayer::provide(*context->engine(), layer);
-    ToastService::provide(*context->engine(), toastService);
-    UiDimens::provide(*context->engine(), dimens);
-    ControlTexts::provide(*context->engine(), texts);
+    provideAll(*context->engine(), navigator, layer, toastService, dimens, texts);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.setSource(QUrl::fromLocalFile(
         QDir(QString::fromUtf8(VEYRUN_STANDBY_TEST_QML_DIR)).filePath("StandbyWindow.qml")));

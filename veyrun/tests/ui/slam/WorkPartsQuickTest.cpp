@@ -83,8 +83,7 @@ class WorkPartsQuickTest : public test::WorkScreenFixture {
             },
     });
     auto* context = view.rootContext();
-    UiDimens::provide(*context->engine(), dimens);
-    WorkPageParts::provide(*context->engine(), *parts);
+    provideAll(*context->engine(), dimens, *parts);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.setSource(QUrl::fromLocalFile(
         QDir(QString::fromUtf8(VEYRUN_WORK_PAGE_TEST_QML_DIR)).filePath("WorkPartsWindow.qml")));

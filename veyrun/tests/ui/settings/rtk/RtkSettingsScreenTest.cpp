@@ -82,12 +82,9 @@ class RtkSettingsScreenTest : public test::ControllerFixture {
 
     dimens.setWindowSize(375, 667);
     QQmlContext* root = view.rootContext();
-    UiDimens::provide(*root->engine(), dimens);
-    Navigator::provide(*root->engine(), navigator);
+    provideAll(*root->engine(), dimens, navigator);
     kavo::ModalLayer::provide(*root->engine(), modal);
-    ToastService::provide(*root->engine(), toasts);
-    RtkSettingsPages::provide(*root->engine(), pages);
-    SlamRtkDataPages::provide(*root->engine(), dataPages);
+    provideAll(*root->engine(), toasts, pages, dataPages);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(375, 667);
     view.setSource(QUrl::fromLocalFile(

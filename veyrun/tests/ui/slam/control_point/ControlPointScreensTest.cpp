@@ -79,10 +79,7 @@ class ControlPointScreensTest : public ::testing::Test {
     context->setContextProperty("recordPointControls", controls);
     context->setContextProperty("countDownSource", countDowns.get());
     context->setContextProperty("harness", &harness);
-    QmlDialogLayer::provide(*context->engine(), layer);
-    ToastService::provide(*context->engine(), world->toastService);
-    UiDimens::provide(*context->engine(), dimens);
-    AppStyles::provide(*context->engine(), styles);
+    provideAll(*context->engine(), layer, world->toastService, dimens, styles);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(1000, 700);
     view.setSource(QUrl::fromLocalFile(QDir(QString::fromUtf8(VEYRUN_CONTROL_POINT_TEST_QML_DIR))
