@@ -141,8 +141,7 @@ class Setup : public QObject {
     dimens.setWindowSize(375, 667);
     rootContext = engine->rootContext();
     QQmlContext& context = *rootContext;
-    veyrun::Navigator::provide(*context.engine(), navigator);
-    veyrun::UiDimens::provide(*context.engine(), dimens);
+    provideAll(*context.engine(), navigator, dimens);
     context.setContextProperty(QStringLiteral("harness"), &harness);
     context.setContextProperty(QStringLiteral("kavoQmlDir"),
                                QUrl::fromLocalFile(QString(VEYRUN_QML_SOURCE_DIR) + "/kavo/ui/"));

@@ -111,9 +111,7 @@ class CoordHarness : public QObject {
     auto& w = world();
     // The engine made the last world's singletons; these replace them.
     veyrun::test::clearSingletonsForNewWorld(*context->engine());
-    CoordPages::provide(*context->engine(), w.pages);
-    ModalLayer::provide(*context->engine(), w.modal);
-    veyrun::ToastService::provide(*context->engine(), w.toasts);
+    provideAll(*context->engine(), w.pages, w.modal, w.toasts);
     for (int i = 0; i < points; ++i) {
       CoordPoint point;
       point.id = QStringLiteral("p%1").arg(i + 1);
@@ -230,8 +228,7 @@ class Setup : public QObject {
     navigator.pushNamed(QStringLiteral("/"));
     dimens.setWindowSize(375, 667);
     rootContext = engine->rootContext();
-    veyrun::Navigator::provide(*rootContext->engine(), navigator);
-    veyrun::UiDimens::provide(*rootContext->engine(), dimens);
+    provideAll(*rootContext->engine(), navigator, dimens);
     rootContext->setContextProperty(QStringLiteral("harness"), &harness);
   }
 

@@ -67,9 +67,7 @@ struct MeasurePageWorld {
   void publish(QQmlContext& context) {
     // The engine made the last world's singletons; these replace them.
     veyrun::test::clearSingletonsForNewWorld(*context.engine());
-    MeasurePages::provide(*context.engine(), pages);
-    ModalLayer::provide(*context.engine(), modal);
-    veyrun::ToastService::provide(*context.engine(), toasts);
+    provideAll(*context.engine(), pages, modal, toasts);
   }
 
   // Sends the fixture's sentences [from, to) in chunks of 37 characters.

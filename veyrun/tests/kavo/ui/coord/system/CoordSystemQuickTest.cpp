@@ -120,11 +120,9 @@ class Setup : public QObject {
     navigator.pushNamed(QStringLiteral("/"));
     dimens.setWindowSize(375, 667);
     QQmlContext& context = *engine->rootContext();
-    veyrun::Navigator::provide(*context.engine(), navigator);
-    veyrun::UiDimens::provide(*context.engine(), dimens);
+    provideAll(*context.engine(), navigator, dimens);
     context.setContextProperty(QStringLiteral("harness"), harness.get());
-    ModalLayer::provide(*context.engine(), modal);
-    CoordSystemScreens::provide(*context.engine(), *screens);
+    provideAll(*context.engine(), modal, *screens);
   }
   void cleanupTestCase() { KavoRoutes::clearPages(); }
 

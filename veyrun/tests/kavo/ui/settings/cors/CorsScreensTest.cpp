@@ -53,11 +53,7 @@ class CorsScreensTest : public ::testing::Test {
         .server = "Loopback", .mountPointMode = MountPointInputMode::auto_, .mountPointName = ""});
     dimens.setWindowSize(375, 667);
     QQmlContext* context = view.rootContext();
-    veyrun::UiDimens::provide(*context->engine(), dimens);
-    veyrun::Navigator::provide(*context->engine(), navigator);
-    ModalLayer::provide(*context->engine(), modal);
-    veyrun::ToastService::provide(*context->engine(), toasts);
-    CorsPages::provide(*context->engine(), pages);
+    provideAll(*context->engine(), dimens, navigator, modal, toasts, pages);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(375, 667);
     view.setSource(QUrl::fromLocalFile(
