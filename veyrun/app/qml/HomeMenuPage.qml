@@ -29,9 +29,5 @@ Item {
     }
 
     // After the first layout, so that the width is the window's.
-    Timer {
-        running: true
-        interval: 0
-        onTriggered: Shell.onReady(page.width)
-    }
+    Component.onCompleted: Later.call(() => Shell.onReady(page.width))
 }
